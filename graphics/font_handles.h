@@ -1,0 +1,4 @@
+// Font handles.
+#pragma once
+
+int ReleaseFontHandle(int fontHandle);

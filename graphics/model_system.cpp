@@ -1,0 +1,6 @@
+// No model bases exist in this system; the tables are empty until models arrive.
+// FIXME: the model instance tables are not built yet.
+#include "graphics/model_system.h"
+
+int StartModelSystem() { return 0; }
+int EndModelSystem() { return 0; }

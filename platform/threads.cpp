@@ -1,0 +1,63 @@
+// Threads, events and locks on the C++ runtime.
+#include "platform/threads.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace platform {
+
+ThreadId CurrentThreadId() {
+    static std::atomic<ThreadId> nextId{1};
+    thread_local ThreadId id = nextId.fetch_add(1);
+    return id;
+}
+
+void SleepMilliseconds(std::uint32_t milliseconds) {
+    if (milliseconds == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void ManualResetEvent::Set() {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        signalled_ = true;
+    }
+    changed_.notify_all();
+}
+
+void ManualResetEvent::Reset() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    signalled_ = false;
+}
+
+void ManualResetEvent::Wait() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    changed_.wait(hold, [this] { return signalled_; });
+}
+
+bool ManualResetEvent::WaitFor(std::uint32_t milliseconds) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    return changed_.wait_for(hold, std::chrono::milliseconds(milliseconds),
+                             [this] { return signalled_; });
+}
+
+bool ManualResetEvent::IsSet() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return signalled_;
+}
+
+Thread::~Thread() { Join(); }
+
+void Thread::Start(std::function<void()> body) {
+    Join();
+    thread_ = std::thread(std::move(body));
+}
+
+void Thread::Join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+// Sound and music system start and end, and the music calls the library's core makes.
+#pragma once
+
+int InitSoundSystem();
+int EndSoundSystem();
+int StopMusicFile();
+int RefreshMusicPlayState();

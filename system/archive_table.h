@@ -1,0 +1,5 @@
+// The archive table.
+#pragma once
+
+int StartArchives();
+int EndArchives();

@@ -1,0 +1,4 @@
+// The character-code queue of typed text.
+#pragma once
+
+int StartCharCodeBuffer();

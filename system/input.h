@@ -1,0 +1,5 @@
+// Keyboard, mouse and pad input.
+#pragma once
+
+int StartInputSystem();
+int EndInputSystem();

@@ -1,0 +1,50 @@
+// The steps of the start and end sequences that belong to other components, called through
+// one table so that tests can watch their order and make chosen steps fail. The defaults are
+// the real functions; nothing in the library changes the table.
+#pragma once
+
+#include "graphics/screen.h"
+
+struct LibrarySteps {
+    // Start
+    int (*queryGraphModeSize)(int* width, int* height);
+    int (*countDisplayModes)();
+    DisplayModeRecord (*queryDisplayMode)(int index);
+    int (*isHardwareUseAllowed)();
+    int (*changeWindowMode)(int windowMode);
+    int (*buildYuvToRgbTables)();
+    int (*startArchives)();
+    int (*setupFileFunctions)();
+    int (*startLogFile)();
+    int (*queryDesktopColorDepth)();
+    int (*queryColorDepth)();
+    int (*logSystemInfo)();
+    int (*fillStreamOpSets)();
+    int (*resetRestoreCallback)();
+    int (*createMainWindow)();
+    int (*startInputSystem)();
+    int (*initSoundSystem)();
+    int (*startGraphicsSystem)();
+    int (*startCharCodeBuffer)();
+    int (*forceMainWindowForeground)();
+    int (*startScreenLog)();
+    int (*changeDrawTarget)(int target);
+    int (*startModelSystem)();
+    // End
+    int (*releaseScreenLogFont)();
+    int (*endNetworkSystem)();
+    int (*stopMusicFile)();
+    int (*endModelSystem)();
+    int (*endGraphicsSystem)();
+    int (*endInputSystem)();
+    int (*endSoundSystem)();
+    int (*destroyMainWindow)();
+    int (*resetSoftImages)();
+    int (*pumpMessages)();
+    int (*endArchives)();
+    void (*dumpAllocations)();
+};
+
+extern LibrarySteps g_librarySteps;
+// Puts the real functions back.
+void ResetLibrarySteps();

@@ -1,0 +1,4 @@
+// Network handles.
+#pragma once
+
+int EndNetworkSystem();

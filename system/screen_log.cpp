@@ -1,0 +1,28 @@
+// The on-screen log.
+// FIXME: the on-screen log is not built yet; it never becomes active.
+#include "system/screen_log.h"
+
+#include "graphics/font_handles.h"
+
+namespace {
+
+struct ScreenLogState {
+    int active = 0;
+    int fontHandle = -1;
+    int fontDeleted = 0;
+};
+
+ScreenLogState g_screenLog;
+
+}  // namespace
+
+int StartScreenLog() { return 0; }
+
+int ReleaseScreenLogFont() {
+    if (!g_screenLog.active) return 0;
+    if (!g_screenLog.fontDeleted) ReleaseFontHandle(g_screenLog.fontHandle);
+    g_screenLog.fontDeleted = 1;
+    g_screenLog.fontHandle = -1;
+    g_screenLog.active = 0;
+    return 0;
+}

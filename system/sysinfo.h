@@ -1,0 +1,4 @@
+// The system information written to the log at start-up.
+#pragma once
+
+int LogSystemInfo();
