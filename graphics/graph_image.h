@@ -32,5 +32,8 @@ std::uint32_t GetGraphImagePixelArgb(const GraphImage* image, int x, int y);
 int ShrinkGraphImageHalf(const ColorFormat* format, void* destination, int destinationPitch,
                          const void* source, int sourcePitch, int sourceWidth, int sourceHeight);
 
-// Turns a DXT image into plain 32-bit ARGB; 0 at once for a plain image.
+// Turns a DXT image into plain 32-bit ARGB; 0 at once for a plain image. The compressed
+// pixels must hold at least the level-0 blocks, ceil(width / 4) x ceil(height / 4) of them
+// (the loader checks its sizes); only whole blocks are decoded, the rest of the picture is 0.
+// Only level 0 remains afterwards and the mipmap count becomes 1.
 int ConvertGraphImageStandard(GraphImage* image);

@@ -290,6 +290,7 @@ struct Ditherer {
     std::uint32_t carried[4] = {0, 0, 0, 0};
 
     std::uint32_t Adjust(std::uint32_t v, int from, int to, int channel, int x, int y) {
+        if (from == 0 || to == 0) return 0;
         const int d = from - to;
         if (d <= 0) return ScaleChannel(v, from, to);
         std::uint32_t out = v >> d;
