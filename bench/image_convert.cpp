@@ -1,9 +1,10 @@
 // Throughput of the rectangle converter's paths and of the software image fill.
+#include "graphics/image_convert.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
-#include "graphics/image_convert.h"
 #include "softrender/mem_img_fill.h"
 
 namespace {
@@ -32,10 +33,18 @@ void Run(benchmark::State& state, const ColorFormat& src, const ColorFormat& dst
 const ColorFormat kRgb565 = Masks(16, 0xF800, 0x7E0, 0x1F, 0);
 const ColorFormat kXrgb = Masks(32, 0xFF0000, 0xFF00, 0xFF, 0);
 
-void BM_FastRgb565ToXrgb(benchmark::State& state) { Run(state, kRgb565, kXrgb, 0, 0); }
-void BM_GeneralRgb565ToXrgb(benchmark::State& state) { Run(state, kRgb565, kXrgb, 1, 0); }
-void BM_SameLayoutCopy(benchmark::State& state) { Run(state, kXrgb, kXrgb, 0, 0); }
-void BM_OrderedDitherXrgbTo565(benchmark::State& state) { Run(state, kXrgb, kRgb565, 0, 1); }
+void BM_FastRgb565ToXrgb(benchmark::State& state) {
+    Run(state, kRgb565, kXrgb, 0, 0);
+}
+void BM_GeneralRgb565ToXrgb(benchmark::State& state) {
+    Run(state, kRgb565, kXrgb, 1, 0);
+}
+void BM_SameLayoutCopy(benchmark::State& state) {
+    Run(state, kXrgb, kXrgb, 0, 0);
+}
+void BM_OrderedDitherXrgbTo565(benchmark::State& state) {
+    Run(state, kXrgb, kRgb565, 0, 1);
+}
 
 void BM_FillScreen(benchmark::State& state) {
     MEMIMG view{};

@@ -13,8 +13,9 @@ std::uint8_t* PixelAt(const GraphImage* image, int x, int y) {
            static_cast<std::ptrdiff_t>(x) * image->format.bytesPerPixel;
 }
 
-int RoundUp4(int bytes) {
-    return (bytes + 3) & ~3;
+// Pixel memory is capped at 2^31 - 1 bytes; negative sizes are refused.
+bool SizeFits(std::int64_t pitch, int height) {
+    return pitch >= 0 && height >= 0 && pitch * height <= 0x7FFFFFFF;
 }
 
 // --- DXT decoding -------------------------------------------------------------------------
@@ -139,9 +140,12 @@ int CreateGraphImage(int width, int height, const ColorFormat* format, GraphImag
     image->format = *format;
     image->width = width;
     image->height = height;
-    image->pitch = RoundUp4(format->bytesPerPixel * width);
     image->mipmapCount = 0;
-    image->pixels = AllocTracked(static_cast<std::size_t>(image->pitch) * height, "", 0);
+    image->pixels = nullptr;
+    const std::int64_t pitch = (std::int64_t{format->bytesPerPixel} * width + 3) & ~std::int64_t{3};
+    image->pitch = static_cast<int>(pitch);
+    if (!SizeFits(pitch, height)) return -1;
+    image->pixels = AllocTracked(static_cast<std::size_t>(pitch * height), "", 0);
     return image->pixels ? 0 : -1;
 }
 
@@ -156,9 +160,12 @@ int CreateArgb8GraphImage(int width, int height, GraphImage* image) {
     MakeArgb8ColorFormat(&image->format);
     image->width = width;
     image->height = height;
-    image->pitch = 4 * width;
     image->mipmapCount = 0;
-    image->pixels = AllocTracked(static_cast<std::size_t>(image->pitch) * height, "", 0);
+    image->pixels = nullptr;
+    const std::int64_t pitch = std::int64_t{4} * width;
+    image->pitch = static_cast<int>(pitch);
+    if (!SizeFits(pitch, height)) return -1;
+    image->pixels = AllocTracked(static_cast<std::size_t>(pitch * height), "", 0);
     return image->pixels ? 0 : -1;
 }
 
@@ -276,7 +283,9 @@ int ShrinkGraphImageHalf(const ColorFormat* format, void* destination, int desti
 int ConvertGraphImageStandard(GraphImage* image) {
     const int kind = static_cast<int>(image->format.compressedKind);
     if (kind == 0) return 0;
-    if (kind < 1 || kind > 5 || image->width < 0 || image->height < 0) return -1;
+    if (kind < 1 || kind > 5 || !SizeFits(std::int64_t{4} * image->width, image->height)) {
+        return -1;
+    }
     const std::size_t size = static_cast<std::size_t>(image->width) * 4 * image->height;
     auto* out = static_cast<std::uint32_t*>(AllocTrackedZero(size ? size : 1, "", 0));
     if (out == nullptr) return -1;

@@ -36,6 +36,11 @@ TEST(GraphImage, CreateRoundsPitchAndFreeZeroes) {
     EXPECT_EQ(argb.format.alphaMask, 0xFF000000u);
     EXPECT_EQ(argb.format.noChannelShift, 9);
     FreeGraphImage(&argb);
+    // Sizes past 2^31 bytes or negative are refused without allocating.
+    GraphImage huge{};
+    EXPECT_EQ(CreateArgb8GraphImage(0x10000, 0x8000, &huge), -1);
+    EXPECT_EQ(huge.pixels, nullptr);
+    EXPECT_EQ(CreateGraphImage(-4, 2, &rgb24, &huge), -1);
     GraphImage xrgb{};
     ASSERT_EQ(CreateXrgb8GraphImage(3, 2, &xrgb), 0);
     EXPECT_EQ(xrgb.format.noChannelMask, 0xFF000000u);
