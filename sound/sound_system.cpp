@@ -14,3 +14,4 @@ int StopMusicFile() {
 int RefreshMusicPlayState() {
     return -1;
 }
+int OnMciMusicNotify() { return 0; }
