@@ -10,9 +10,13 @@
 #include "system/library.h"
 #include "system/system_state.h"
 
-int PumpMessages() { return g_system.quitFlag ? -1 : 0; }
+int PumpMessages() {
+    return g_system.quitFlag ? -1 : 0;
+}
 
-int WaitWhileInactive() { return 0; }
+int WaitWhileInactive() {
+    return 0;
+}
 
 int WaitMilliseconds(int milliseconds) {
     const std::int64_t deadline =

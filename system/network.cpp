@@ -1,4 +1,6 @@
 // FIXME: network handles are not built yet; there is nothing to close.
 #include "system/network.h"
 
-int EndNetworkSystem() { return 0; }
+int EndNetworkSystem() {
+    return 0;
+}

@@ -1,4 +1,6 @@
 // FIXME: the system report is not written yet.
 #include "system/sysinfo.h"
 
-int LogSystemInfo() { return 0; }
+int LogSystemInfo() {
+    return 0;
+}

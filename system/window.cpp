@@ -5,17 +5,27 @@
 
 #include "system/system_state.h"
 
-int CreateMainWindow() { return 0; }
+int CreateMainWindow() {
+    return 0;
+}
 
-int DestroyMainWindow() { return 0; }
+int DestroyMainWindow() {
+    return 0;
+}
 
 int ChangeWindowMode(int windowMode) {
     g_system.windowMode = windowMode ? 1 : 0;
     return 0;
 }
 
-int ForceForeground(int) { return 0; }
+int ForceForeground(int) {
+    return 0;
+}
 
-int QueryDesktopColorDepth() { return 32; }
+int QueryDesktopColorDepth() {
+    return 32;
+}
 
-int HasMainWindow() { return 0; }
+int HasMainWindow() {
+    return 0;
+}
