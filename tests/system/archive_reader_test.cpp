@@ -16,15 +16,16 @@ using qvtest::File;
 using qvtest::Folder;
 
 ArchiveWriterEntry SampleTree() {
-    return Folder("", {
-        File("README.TXT", qvtest::Bytes("read me")),
-        File("x.png", qvtest::Bytes("png bytes")),
-        File("A.B.PNG", qvtest::Bytes("ab")),
-        File("表.dat", qvtest::Bytes("sjis")),
-        Folder("a", {File("x.png", qvtest::Bytes("inner x")),
-                     Folder("b", {File("deep.bin", qvtest::Compressible(5000, 1))})}),
-        Folder("b", {File("ReadMe.txt", qvtest::Bytes("other readme"))}),
-    });
+    return Folder("",
+                  {
+                      File("README.TXT", qvtest::Bytes("read me")),
+                      File("x.png", qvtest::Bytes("png bytes")),
+                      File("A.B.PNG", qvtest::Bytes("ab")),
+                      File("表.dat", qvtest::Bytes("sjis")),
+                      Folder("a", {File("x.png", qvtest::Bytes("inner x")),
+                                   Folder("b", {File("deep.bin", qvtest::Compressible(5000, 1))})}),
+                      Folder("b", {File("ReadMe.txt", qvtest::Bytes("other readme"))}),
+                  });
 }
 
 std::vector<unsigned char> Pack(const ArchiveWriterEntry& root, int version = 3,
@@ -114,8 +115,9 @@ TEST(ArchiveReader, VersionOneUsesFortyByteHeadersAndStoresEverything) {
     InitArchive(&state);
     ASSERT_EQ(OpenArchiveFromMemory(&state, image.data(), image.size(), "pelvo"), 0);
     EXPECT_EQ(state.header.version, 1);
-    EXPECT_EQ(MemberText(&state, "a\\b\\deep.bin"),
-              std::string(reinterpret_cast<const char*>(qvtest::Compressible(5000, 1).data()), 5000));
+    EXPECT_EQ(
+        MemberText(&state, "a\\b\\deep.bin"),
+        std::string(reinterpret_cast<const char*>(qvtest::Compressible(5000, 1).data()), 5000));
     ReleaseArchive(&state);
 }
 
@@ -130,10 +132,12 @@ TEST(ArchiveReader, LookupsIgnoreAsciiCaseOnlyAndWalkPaths) {
         bool found;
         std::uint32_t size;
     } cases[] = {
-        {"readme.txt", true, 7},     {"README.TXT", true, 7},      {"b\\readme.txt", true, 12},
-        {"B/README.TXT", true, 12},  {"表.dat", true, 4},          {"a\\b", false, 0},
+        {"readme.txt", true, 7},     {"README.TXT", true, 7},
+        {"b\\readme.txt", true, 12}, {"B/README.TXT", true, 12},
+        {"表.dat", true, 4},         {"a\\b", false, 0},
         {"a\\x.png\\c", true, 7},    {"a\\..\\b\\readme.txt", false, 0},
-        {"\\a\\x.png", true, 7},     {"nothing", false, 0},        {"a\\nothing\\x", false, 0},
+        {"\\a\\x.png", true, 7},     {"nothing", false, 0},
+        {"a\\nothing\\x", false, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FindArchiveFileHeader(c.path, &state, &header), c.found) << c.path;
@@ -203,10 +207,10 @@ TEST(ArchiveReader, MatchWildcardRules) {
         const char* pattern;
         int result;
     } cases[] = {
-        {"A.PNG", "*.PNG", 0},  {"A.B.PNG", "*.PNG", -1}, {"ABC", "A?C", 0},
-        {"ABC", "A??C", -1},    {"ABC", "*", 0},          {"ABC", "**C", 0},
-        {"ABC", "ABC", 0},      {"ABC", "AB", -1},        {"AB", "ABC", -1},
-        {"表X", "表?", 0},      {"表X", "\x95\x5D?", -1},
+        {"A.PNG", "*.PNG", 0}, {"A.B.PNG", "*.PNG", -1}, {"ABC", "A?C", 0},
+        {"ABC", "A??C", -1},   {"ABC", "*", 0},          {"ABC", "**C", 0},
+        {"ABC", "ABC", 0},     {"ABC", "AB", -1},        {"AB", "ABC", -1},
+        {"表X", "表?", 0},     {"表X", "\x95\x5D?", -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MatchWildcard(c.name, c.pattern), c.result) << c.name << " " << c.pattern;

@@ -23,8 +23,8 @@ struct Mode {
     int cache;
     int async;
 };
-const Mode kModes[] = {{"direct", 0, 0}, {"thread", 0, 1}, {"thread+cache", 1, 0},
-                       {"thread+cache+async", 1, 1}};
+const Mode kModes[] = {
+    {"direct", 0, 0}, {"thread", 0, 1}, {"thread+cache", 1, 0}, {"thread+cache+async", 1, 1}};
 
 void WaitIdle(PlainFile* file) {
     while (!WaitPlainFileIdle(file)) platform::SleepMilliseconds(1);
@@ -74,8 +74,8 @@ TEST(PlainFile, ThreadReadsEqualDirectReadsOnScatteredPieces) {
     struct Piece {
         int offset;
         std::uint32_t size;
-    } pieces[] = {{0, 1000}, {1000, 150000}, {151000, 7}, {90000, 300}, {399990, 10},
-                  {200000, 131072}, {331072, 60000}};
+    } pieces[] = {{0, 1000},    {1000, 150000},   {151000, 7},    {90000, 300},
+                  {399990, 10}, {200000, 131072}, {331072, 60000}};
     for (const Mode& mode : kModes) {
         PlainFile* file = OpenPlainFile("big.bin", mode.cache, 1, mode.async);
         ASSERT_NE(file, nullptr);
