@@ -66,6 +66,13 @@ bool SetCurrentDirectoryPath(std::string_view sjisPath) {
     return ::chdir(ToHostPath(sjisPath).c_str()) == 0;
 }
 
+bool CreateDirectoryPath(std::string_view sjisPath) {
+    const std::string host = ToHostPath(sjisPath);
+    if (::mkdir(host.c_str(), 0755) == 0) return true;
+    struct stat info;
+    return errno == EEXIST && ::stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Open files
 

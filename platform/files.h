@@ -18,6 +18,8 @@ bool AppendToFile(std::string_view sjisPath, const void* data, std::size_t size)
 // The current directory as a system path (Shift-JIS; host separators kept).
 std::string GetCurrentDirectoryPath();
 bool SetCurrentDirectoryPath(std::string_view sjisPath);
+// Creates one folder; true when it exists afterwards.
+bool CreateDirectoryPath(std::string_view sjisPath);
 
 // ---------------------------------------------------------------------------------------------
 // Open files. A file is a small integer handle; kNoFile means none.

@@ -202,7 +202,9 @@ TEST_F(CorruptArchives, TruncationAtAnyLengthFails) {
     for (std::size_t length = 0; length < good.size(); length += (length < 64 ? 1 : 37)) {
         std::vector<unsigned char> cut(good.begin(), good.begin() + length);
         EXPECT_EQ(OpenFromMemoryAndRead(cut), -1) << length;
-        if (length % 5 == 0) EXPECT_EQ(ReadThroughFiles(cut), 0) << length;
+        if (length % 5 == 0) {
+            EXPECT_EQ(ReadThroughFiles(cut), 0) << length;
+        }
     }
 }
 

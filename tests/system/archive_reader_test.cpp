@@ -141,7 +141,9 @@ TEST(ArchiveReader, LookupsIgnoreAsciiCaseOnlyAndWalkPaths) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FindArchiveFileHeader(c.path, &state, &header), c.found) << c.path;
-        if (c.found) EXPECT_EQ(header.size, c.size) << c.path;
+        if (c.found) {
+            EXPECT_EQ(header.size, c.size) << c.path;
+        }
         EXPECT_EQ(state.currentDirectory, 0u) << "current directory restored after " << c.path;
     }
     std::string longName(2000, 'q');

@@ -183,7 +183,9 @@ TEST(PlainFile, FullPathBuilders) {
         const int got = c.kind == 0 ? MakeFullPath(c.relative, result, c.base)
                                     : MakeFullPathUnc(c.relative, result, c.base);
         EXPECT_EQ(got, c.result) << (c.relative ? c.relative : "(null)");
-        if (got == 0) EXPECT_STREQ(result, c.expected) << c.relative;
+        if (got == 0) {
+            EXPECT_STREQ(result, c.expected) << c.relative;
+        }
     }
     std::string longPath(300, 'a');
     char result[260];
