@@ -5,3 +5,9 @@ int InitSoundSystem();
 int EndSoundSystem();
 int StopMusicFile();
 int RefreshMusicPlayState();
+// A music device said it finished playing (delivered through the window's messages).
+int OnMciMusicNotify();
+// Movies follow the window's activation.
+int ResumePlayingMovies();
+int PauseAllMovies();
+int PlaceWindowMovies();
