@@ -6,7 +6,6 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <mutex>
 
 namespace platform {
 namespace {
@@ -273,6 +272,8 @@ void NoteMouseButton(int sdlButton, bool down) {
 
 bool StartPadDevices() {
     if (g_devices.padsStarted) return true;
+    // Pads are read whether or not the window has the focus, as the game always did.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
     g_devices.hapticStarted = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
     g_devices.padsStarted = true;
@@ -372,6 +373,7 @@ bool SetPadRumble(int padId, float lowStrength, float highStrength) {
 }
 
 int AttachVirtualPad(int axes, int buttons, int hats) {
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return -1;
     const int index =
         SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);

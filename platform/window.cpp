@@ -257,20 +257,23 @@ void SetFullScreenMode(int width, int height) {
 }  // namespace
 
 bool OpenVideo() {
-    if (g_video.openCount == 0) {
+    // Video starts once and stays up for the rest of the process, with the GL driver loaded:
+    // unloading the driver when a window closes would make its per-process caches look like
+    // leaks of unknown code, and the next window would load it all again.
+    static const bool started = [] {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         MessageEventType();
-    }
+        SDL_GL_LoadLibrary(nullptr);  // may fail on a display without GL; the window still opens
+        return true;
+    }();
+    if (!started) return false;
     ++g_video.openCount;
     return true;
 }
 
 void CloseVideo() {
     if (g_video.openCount <= 0) return;
-    if (--g_video.openCount == 0) {
-        g_video.translated.clear();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    if (--g_video.openCount == 0) g_video.translated.clear();
 }
 
 DesktopInfo QueryDesktop() {

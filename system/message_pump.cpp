@@ -48,8 +48,10 @@ void RunMessageLoop() {
             if (g_system.quitFlag) return;
             if (message.kind == platform::WindowMessageKind::Quit) g_system.quitFlag = 1;
             MainWindowProc(message);
+            // Five messages end the call's share; otherwise a pass ends only on an empty queue.
             if (++count == kMessageBudget) {
                 count = 0;
+                passFinished = true;
                 break;
             }
             passFinished = false;
