@@ -24,11 +24,17 @@ int QueryGraphModeSize(int* width, int* height) {
     return 0;
 }
 
-int QueryColorDepth() { return g_screen.colorDepth ? g_screen.colorDepth : 16; }
+int QueryColorDepth() {
+    return g_screen.colorDepth ? g_screen.colorDepth : 16;
+}
 
-int CountDisplayModes() { return 0; }
+int CountDisplayModes() {
+    return 0;
+}
 
-DisplayModeRecord QueryDisplayMode(int) { return DisplayModeRecord{-1, -1, -1, -1}; }
+DisplayModeRecord QueryDisplayMode(int) {
+    return DisplayModeRecord{-1, -1, -1, -1};
+}
 
 int ChangeHardwareUse(int use) {
     if (g_screen.started) return -1;
@@ -36,7 +42,9 @@ int ChangeHardwareUse(int use) {
     return 0;
 }
 
-int IsHardwareUseAllowed() { return g_screen.direct3DRefused ? 0 : 1; }
+int IsHardwareUseAllowed() {
+    return g_screen.direct3DRefused ? 0 : 1;
+}
 
 int StartGraphicsSystem() {
     g_screen.started = 1;

@@ -1,6 +1,5 @@
 // FIXME: no sound device is opened yet; start-up goes on silent, as it does when sound
-// cannot start. With no music and no movies open, the notification and movie calls have
-// nothing to act on.
+// cannot start.
 #include "sound/sound_system.h"
 
 int InitSoundSystem() {
@@ -15,15 +14,4 @@ int StopMusicFile() {
 int RefreshMusicPlayState() {
     return -1;
 }
-int OnMciMusicNotify() {
-    return 0;
-}
-int ResumePlayingMovies() {
-    return 0;
-}
-int PauseAllMovies() {
-    return 0;
-}
-int PlaceWindowMovies() {
-    return 0;
-}
+int OnMciMusicNotify() { return 0; }

@@ -5,9 +5,5 @@ int InitSoundSystem();
 int EndSoundSystem();
 int StopMusicFile();
 int RefreshMusicPlayState();
-// A music device said it finished playing (delivered through the window's messages).
+// Handles the end-of-play notification of MIDI music.
 int OnMciMusicNotify();
-// Movies follow the window's activation.
-int ResumePlayingMovies();
-int PauseAllMovies();
-int PlaceWindowMovies();

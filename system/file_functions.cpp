@@ -4,9 +4,13 @@
 
 #include "platform/files.h"
 
-int SetupFileFunctions() { return 0; }
+int SetupFileFunctions() {
+    return 0;
+}
 
-int FillStreamOpSets() { return 0; }
+int FillStreamOpSets() {
+    return 0;
+}
 
 int GetCurrentDirectoryThroughTable(std::string* sjisPath) {
     *sjisPath = platform::GetCurrentDirectoryPath();

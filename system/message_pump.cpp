@@ -9,6 +9,7 @@
 #include "platform/sysinfo.h"
 #include "platform/threads.h"
 #include "platform/window.h"
+#include "sound/movie.h"
 #include "sound/sound_system.h"
 #include "system/char_code.h"
 #include "system/input.h"

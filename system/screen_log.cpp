@@ -17,7 +17,9 @@ ScreenLogState g_screenLog;
 
 }  // namespace
 
-int StartScreenLog() { return 0; }
+int StartScreenLog() {
+    return 0;
+}
 
 int ReleaseScreenLogFont() {
     if (!g_screenLog.active) return 0;

@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/debug_output.h"
 #include "platform/sysinfo.h"
+#include "sound/movie.h"
 #include "sound/sound_system.h"
 #include "system/base_util.h"
 #include "system/char_code.h"
