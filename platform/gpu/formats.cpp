@@ -50,6 +50,40 @@ std::uint32_t RowCount(Format format, std::uint32_t height) {
     return BlockBytes(format) ? (height + 3) / 4 : height;
 }
 
+// The set bits of an X format's unused channel.
+std::uint32_t UnusedBits(Format f) {
+    if (f == Format::X8R8G8B8) return 0xFF000000u;
+    if (f == Format::X1R5G5B5) return 0x8000u;
+    return 0;
+}
+
+ChannelWidths ChannelWidthsOf(Format f) {
+    switch (f) {
+        case Format::R5G6B5:
+            return {0, 5, 6, 5};
+        case Format::X1R5G5B5:
+            return {0, 5, 5, 5};
+        case Format::A1R5G5B5:
+            return {1, 5, 5, 5};
+        case Format::A4R4G4B4:
+            return {4, 4, 4, 4};
+        case Format::X8R8G8B8:
+            return {0, 8, 8, 8};
+        default:
+            return {8, 8, 8, 8};
+    }
+}
+
+// 0xAARRGGBB as the format's pixel value, each channel cut to its width (top bits).
+std::uint32_t PackColor(Format f, std::uint32_t argb) {
+    ChannelWidths c = ChannelWidthsOf(f);
+    auto cut = [](std::uint32_t v8, int bits) { return bits ? v8 >> (8 - bits) : 0u; };
+    std::uint32_t a = cut(argb >> 24, c.a), r = cut((argb >> 16) & 255, c.r);
+    std::uint32_t g = cut((argb >> 8) & 255, c.g), b = cut(argb & 255, c.b);
+    std::uint32_t value = b | g << c.b | r << (c.b + c.g) | a << (c.b + c.g + c.r);
+    return value | UnusedBits(f);
+}
+
 std::uint32_t VertexCountOf(PrimitiveType type, std::uint32_t primitiveCount) {
     switch (type) {
         case PrimitiveType::PointList:

@@ -5,7 +5,8 @@
 //   offscreen surfaces, texture levels); depth surfaces are renderbuffers. Row 0 of a GL image is
 //   the surface's top row, so uploads, read-backs, blits, viewport and scissor use the original
 //   device's rows unchanged. glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE) gives depth 0..1 and
-//   makes the rasteriser's top-left fill rule and facing follow those rows.
+//   y downward; the generated vertex shader moves vertices onto GL's pixel centres and lifts
+//   them by 1/256 pixel so that centres on horizontal edges follow the top-left rule.
 // - Non-render-target textures and system-memory surfaces keep a CPU copy: LockRect hands it
 //   out and UnlockRect uploads the locked rectangle. Lockable render targets are read into a
 //   scratch copy on lock and written back on unlock (unless read-only).
@@ -95,47 +96,9 @@ bool IsRenderTargetFormat(Format f) {
     return IsColorFormat(f);
 }
 
-// The set bits of an X format's unused channel.
-std::uint32_t UnusedBits(Format f) {
-    if (f == Format::X8R8G8B8) return 0xFF000000u;
-    if (f == Format::X1R5G5B5) return 0x8000u;
-    return 0;
-}
-
-// Channel widths of a colour format (alpha, red, green, blue).
-struct Channels {
-    int a, r, g, b;
-};
-Channels ChannelsOf(Format f) {
-    switch (f) {
-        case Format::R5G6B5:
-            return {0, 5, 6, 5};
-        case Format::X1R5G5B5:
-            return {0, 5, 5, 5};
-        case Format::A1R5G5B5:
-            return {1, 5, 5, 5};
-        case Format::A4R4G4B4:
-            return {4, 4, 4, 4};
-        case Format::X8R8G8B8:
-            return {0, 8, 8, 8};
-        default:
-            return {8, 8, 8, 8};
-    }
-}
-
-// 0xAARRGGBB as the format's pixel value, each channel cut to its width (top bits).
-std::uint32_t PackColor(Format f, std::uint32_t argb) {
-    Channels c = ChannelsOf(f);
-    auto cut = [](std::uint32_t v8, int bits) { return bits ? v8 >> (8 - bits) : 0u; };
-    std::uint32_t a = cut(argb >> 24, c.a), r = cut((argb >> 16) & 255, c.r);
-    std::uint32_t g = cut((argb >> 8) & 255, c.g), b = cut(argb & 255, c.b);
-    std::uint32_t value = b | g << c.b | r << (c.b + c.g) | a << (c.b + c.g + c.r);
-    return value | UnusedBits(f);
-}
-
 // The same colour as GL clear values that land exactly on the packed value.
 void ClearColorOf(Format f, std::uint32_t argb, float out[4]) {
-    Channels c = ChannelsOf(f);
+    ChannelWidths c = ChannelWidthsOf(f);
     auto level = [](std::uint32_t v8, int bits) {
         if (bits == 0) return 1.0f;
         std::uint32_t v = v8 >> (8 - bits);

@@ -81,6 +81,17 @@ std::uint32_t RowPitch(Format format, std::uint32_t width);
 // Rows of that layout for a height (pixel rows, or block rows).
 std::uint32_t RowCount(Format format, std::uint32_t height);
 
+// Channel widths of a colour format in bits.
+struct ChannelWidths {
+    int a, r, g, b;
+};
+ChannelWidths ChannelWidthsOf(Format format);
+// The always-set bits of an X format's unused channel (0xFF000000, 0x8000), else 0.
+std::uint32_t UnusedBits(Format format);
+// 0xAARRGGBB as a pixel value of a colour format: each channel keeps its top bits, unused bits
+// are set. Clear and ColorFill write exactly this value.
+std::uint32_t PackColor(Format format, std::uint32_t argb);
+
 struct Rect {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
 };

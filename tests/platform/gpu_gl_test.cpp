@@ -1,21 +1,38 @@
 // Conformance of the OpenGL device on Mesa's llvmpipe, headless under SDL's offscreen driver:
 // small targets are drawn and read back, and compared with references computed here.
+//
+// Pixel-centre rule verified here (the original device's): pixel (i, j) has its centre at
+// (i, j) in vertex coordinates.
+// - A box (two triangles) from (x0, y0) to (x1, y1) covers the pixels with x0 <= i < x1 and
+//   y0 <= j < y1: a centre on the left or top edge is inside, one on the right or bottom edge is
+//   outside, at whole and at half positions alike (top-left fill rule).
+// - A point at (x, y) lights the one pixel (ceil(x - 0.5), ceil(y - 0.5)): at x = 2.5 that is
+//   pixel 2, the left of the two centres it touches.
+// - A horizontal line from xa to xb (whole y) lights the pixels whose right corner it passes,
+//   xa < i + 0.5 <= xb, drawn left to right (the last pixel is left out: diamond exit); drawn
+//   right to left it lights xb <= i - 0.5 < xa.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sanitizer/lsan_interface.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "platform/gpu/gpu.h"
 
 namespace gpu = platform::gpu;
+using gpu::Result;
 
 namespace {
+
+constexpr std::uint32_t kBlack = 0xFF000000;
 
 class GlDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Mesa and SDL's EGL set-up keep process-wide data that outlives the window.
         __lsan_disable();
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window_ = SDL_CreateWindow("gpu", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -27,63 +44,217 @@ protected:
         params.backBufferWidth = 64;
         params.backBufferHeight = 48;
         params.backBufferFormat = gpu::Format::X8R8G8B8;
-        ASSERT_EQ(device_->CreateDevice(params), gpu::Result::Ok);
+        ASSERT_EQ(device_->CreateDevice(params), Result::Ok);
+        device_->SetRenderState(gpu::RenderState::CullMode, gpu::kCullNone);
     }
     void TearDown() override {
-        __lsan_disable();  // Mesa keeps driver data past context and window destruction
+        __lsan_disable();
         device_.reset();
         if (window_) SDL_DestroyWindow(window_);
         __lsan_enable();
         // The video subsystem stays up: quitting it unloads Mesa before the leak check runs.
     }
 
-    // A render target of its own, made current.
-    gpu::SurfaceId Target(int w, int h, gpu::Format f = gpu::Format::A8R8G8B8) {
+    // A render target of its own, cleared and made current.
+    gpu::SurfaceId Target(int w, int h, gpu::Format f = gpu::Format::A8R8G8B8,
+                          std::uint32_t clear = kBlack) {
         gpu::SurfaceId rt;
-        EXPECT_EQ(device_->CreateRenderTarget(w, h, f, false, rt), gpu::Result::Ok);
-        EXPECT_EQ(device_->SetRenderTarget(0, rt), gpu::Result::Ok);
+        EXPECT_EQ(device_->CreateRenderTarget(w, h, f, false, rt), Result::Ok);
+        EXPECT_EQ(device_->SetRenderTarget(0, rt), Result::Ok);
+        EXPECT_EQ(device_->Clear(0, nullptr, gpu::kClearTarget, clear, 1.0f, 0), Result::Ok);
         return rt;
     }
-    // The target's pixels as 0xAARRGGBB, row by row.
-    std::vector<std::uint32_t> Read(gpu::SurfaceId rt) {
+
+    // Raw bytes of a surface read back through a system-memory copy, rows packed.
+    std::vector<std::uint8_t> ReadBytes(gpu::SurfaceId rt) {
         gpu::SurfaceDesc d;
-        EXPECT_EQ(device_->GetSurfaceDesc(rt, d), gpu::Result::Ok);
+        EXPECT_EQ(device_->GetSurfaceDesc(rt, d), Result::Ok);
         gpu::SurfaceId sys;
         EXPECT_EQ(device_->CreateOffscreenPlainSurface(d.width, d.height, d.format,
                                                        gpu::Pool::SystemMem, sys),
-                  gpu::Result::Ok);
-        EXPECT_EQ(device_->GetRenderTargetData(rt, sys), gpu::Result::Ok);
-        gpu::LockedRect lr;
-        EXPECT_EQ(device_->LockRect(sys, lr, nullptr, gpu::kLockReadOnly), gpu::Result::Ok);
-        std::vector<std::uint32_t> out(d.width * d.height);
-        for (std::uint32_t y = 0; y < d.height; ++y)
-            std::memcpy(&out[y * d.width], static_cast<char*>(lr.bits) + y * lr.pitch, d.width * 4);
-        device_->UnlockRect(sys);
+                  Result::Ok);
+        EXPECT_EQ(device_->GetRenderTargetData(rt, sys), Result::Ok);
+        std::vector<std::uint8_t> out = LockedBytes(sys);
         device_->Release(sys);
         return out;
+    }
+    std::vector<std::uint8_t> LockedBytes(gpu::SurfaceId s) {
+        gpu::SurfaceDesc d;
+        device_->GetSurfaceDesc(s, d);
+        std::uint32_t row = d.width * gpu::BytesPerPixel(d.format);
+        gpu::LockedRect lr;
+        EXPECT_EQ(device_->LockRect(s, lr, nullptr, gpu::kLockReadOnly), Result::Ok);
+        std::vector<std::uint8_t> out(std::size_t(row) * d.height);
+        for (std::uint32_t y = 0; y < d.height && lr.bits; ++y)
+            std::memcpy(&out[y * row], static_cast<char*>(lr.bits) + y * lr.pitch, row);
+        device_->UnlockRect(s);
+        return out;
+    }
+    // A 32-bit target's pixels as 0xAARRGGBB.
+    std::vector<std::uint32_t> Read(gpu::SurfaceId rt) {
+        std::vector<std::uint8_t> bytes = ReadBytes(rt);
+        std::vector<std::uint32_t> out(bytes.size() / 4);
+        std::memcpy(out.data(), bytes.data(), bytes.size());
+        return out;
+    }
+
+    // Stage 0 passes the diffuse colour; no further stage.
+    void DiffuseOnly() {
+        SetStage(0, gpu::kOpSelectArg2, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg2,
+                 gpu::kArgTexture, gpu::kArgDiffuse);
+        SetStage(1, gpu::kOpDisable, 0, 0, gpu::kOpDisable, 0, 0);
+    }
+    void SetStage(int s, std::uint32_t cop, std::uint32_t c1, std::uint32_t c2, std::uint32_t aop,
+                  std::uint32_t a1, std::uint32_t a2) {
+        device_->SetTextureStageState(s, gpu::StageState::ColorOp, cop);
+        device_->SetTextureStageState(s, gpu::StageState::ColorArg1, c1);
+        device_->SetTextureStageState(s, gpu::StageState::ColorArg2, c2);
+        device_->SetTextureStageState(s, gpu::StageState::AlphaOp, aop);
+        device_->SetTextureStageState(s, gpu::StageState::AlphaArg1, a1);
+        device_->SetTextureStageState(s, gpu::StageState::AlphaArg2, a2);
+    }
+
+    // A box as the drawing path writes it: six vertices, colour in vertices 0 and 3.
+    void Box(float x0, float y0, float x1, float y1, std::uint32_t color, float rhw = 1.0f) {
+        device_->SetFVF(gpu::kFvfColorVertex);
+        gpu::ColorVertex v[6] = {{x0, y0, 0, rhw, color}, {x1, y0, 0, rhw, 0}, {x0, y1, 0, rhw, 0},
+                                 {x1, y1, 0, rhw, color}, {x0, y1, 0, rhw, 0}, {x1, y0, 0, rhw, 0}};
+        ASSERT_EQ(device_->SetRenderState(gpu::RenderState::ShadeMode, gpu::kShadeFlat),
+                  Result::Ok);
+        ASSERT_EQ(device_->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 2, v, sizeof v[0]),
+                  Result::Ok);
+    }
+
+    // A textured quad covering the pixels [x0, x1) x [y0, y1) with the whole texture, placed as
+    // images are (half a pixel up and left).
+    void TexQuad(int x0, int y0, int x1, int y1, std::uint32_t diffuse) {
+        device_->SetFVF(gpu::kFvfTexVertex);
+        float l = x0 - 0.5f, t = y0 - 0.5f, r = x1 - 0.5f, b = y1 - 0.5f;
+        gpu::TexVertex v[6] = {{l, t, 0, 1, diffuse, 0, 0}, {r, t, 0, 1, diffuse, 1, 0},
+                               {l, b, 0, 1, diffuse, 0, 1}, {r, b, 0, 1, diffuse, 1, 1},
+                               {l, b, 0, 1, diffuse, 0, 1}, {r, t, 0, 1, diffuse, 1, 0}};
+        ASSERT_EQ(device_->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 2, v, sizeof v[0]),
+                  Result::Ok);
+    }
+
+    // A managed texture filled from 0xAARRGGBB pixels (A8R8G8B8), point sampled and clamped.
+    gpu::TextureId Texture(int w, int h, const std::vector<std::uint32_t>& pixels) {
+        gpu::TextureId t;
+        EXPECT_EQ(device_->CreateTexture(w, h, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, t),
+                  Result::Ok);
+        gpu::LockedRect lr;
+        EXPECT_EQ(device_->LockRect(t, 0, lr, nullptr, 0), Result::Ok);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<char*>(lr.bits) + y * lr.pitch, &pixels[y * w], w * 4);
+        EXPECT_EQ(device_->UnlockRect(t, 0), Result::Ok);
+        return t;
+    }
+    void PointClamp(int sampler) {
+        device_->SetSamplerState(sampler, gpu::SamplerState::MagFilter, 1);
+        device_->SetSamplerState(sampler, gpu::SamplerState::MinFilter, 1);
+        device_->SetSamplerState(sampler, gpu::SamplerState::MipFilter, 0);
+        device_->SetSamplerState(sampler, gpu::SamplerState::AddressU, gpu::kAddressClamp);
+        device_->SetSamplerState(sampler, gpu::SamplerState::AddressV, gpu::kAddressClamp);
     }
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<gpu::Device> device_;
 };
 
-TEST_F(GlDeviceTest, PointLandsOnItsPixel) {
-    gpu::SurfaceId rt = Target(8, 8);
-    device_->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000, 1.0f, 0);
-    device_->SetFVF(gpu::kFvfColorVertex);
-    device_->SetRenderState(gpu::RenderState::CullMode, gpu::kCullNone);
-    device_->SetTextureStageState(0, gpu::StageState::ColorOp, gpu::kOpSelectArg2);
-    device_->SetTextureStageState(0, gpu::StageState::ColorArg2, gpu::kArgDiffuse);
-    device_->SetTextureStageState(0, gpu::StageState::AlphaOp, gpu::kOpSelectArg2);
-    device_->SetTextureStageState(0, gpu::StageState::AlphaArg2, gpu::kArgDiffuse);
-    gpu::ColorVertex v = {2, 1, 0, 1, 0xFFFF0000};
-    ASSERT_EQ(device_->DrawPrimitiveUP(gpu::PrimitiveType::PointList, 1, &v, sizeof v),
-              gpu::Result::Ok);
-    auto px = Read(rt);
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) printf("%08x ", px[y * 8 + x]);
-        printf("\n");
+std::string Picture(const std::vector<std::uint32_t>& px, int w, int h) {
+    std::string s = "\n";
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) s += px[y * w + x] == kBlack ? '.' : '#';
+        s += '\n';
     }
+    return s;
+}
+
+// ---- Pixel centres -------------------------------------------------------------------------
+
+struct BoxCase {
+    float x0, y0, x1, y1, rhw;
+};
+
+TEST_F(GlDeviceTest, BoxesCoverPixelCentresByTheTopLeftRule) {
+    const BoxCase cases[] = {
+        {1, 1, 4, 3, 1},
+        {0.5f, 0.5f, 3.5f, 2.5f, 1},
+        {1.25f, 1.75f, 3.75f, 3.25f, 1},
+        {-0.5f, -0.5f, 2.5f, 1.5f, 1},
+        {2, 1, 2, 4, 1},
+        {1, 1, 4, 3, 0.5f},
+        {0.5f, 0.5f, 3.5f, 2.5f, 0.25f},
+        {6.5f, 2.5f, 9.5f, 4.5f, 1},
+    };
+    for (const BoxCase& c : cases) {
+        gpu::SurfaceId rt = Target(8, 6);
+        DiffuseOnly();
+        Box(c.x0, c.y0, c.x1, c.y1, 0xFFFFFFFF, c.rhw);
+        std::vector<std::uint32_t> px = Read(rt);
+        std::vector<std::uint32_t> want(px.size(), kBlack);
+        for (int j = 0; j < 6; ++j)
+            for (int i = 0; i < 8; ++i)
+                if (c.x0 <= i && i < c.x1 && c.y0 <= j && j < c.y1) want[j * 8 + i] = 0xFFFFFFFF;
+        EXPECT_EQ(Picture(px, 8, 6), Picture(want, 8, 6))
+            << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1 << " rhw " << c.rhw;
+        device_->Release(rt);
+    }
+}
+
+TEST_F(GlDeviceTest, PointsLightOnePixelLeftAndUpOnTies) {
+    const float positions[][2] = {{2, 1},         {2.5f, 1},      {2, 1.5f}, {2.5f, 1.5f},
+                                  {2.25f, 2.75f}, {2.75f, 2.25f}, {0, 0},    {-0.5f, -0.5f}};
+    for (const auto& p : positions) {
+        gpu::SurfaceId rt = Target(6, 5);
+        DiffuseOnly();
+        device_->SetFVF(gpu::kFvfColorVertex);
+        gpu::ColorVertex v = {p[0], p[1], 0, 1, 0xFFFFFFFF};
+        ASSERT_EQ(device_->DrawPrimitiveUP(gpu::PrimitiveType::PointList, 1, &v, sizeof v),
+                  Result::Ok);
+        std::vector<std::uint32_t> px = Read(rt);
+        std::vector<std::uint32_t> want(px.size(), kBlack);
+        int i = int(std::ceil(p[0] - 0.5f)), j = int(std::ceil(p[1] - 0.5f));
+        if (i >= 0 && j >= 0) want[j * 6 + i] = 0xFFFFFFFF;
+        EXPECT_EQ(Picture(px, 6, 5), Picture(want, 6, 5)) << p[0] << "," << p[1];
+        device_->Release(rt);
+    }
+}
+
+TEST_F(GlDeviceTest, LinesLeaveOutTheirLastPixel) {
+    struct LineCase {
+        float xa, xb;
+    };
+    const LineCase cases[] = {{0, 4}, {0.5f, 4.5f}, {1, 6}, {4, 0}, {4.5f, 0.5f}, {2, 7}};
+    for (const LineCase& c : cases) {
+        gpu::SurfaceId rt = Target(8, 3);
+        DiffuseOnly();
+        device_->SetFVF(gpu::kFvfColorVertex);
+        gpu::ColorVertex v[2] = {{c.xa, 1, 0, 1, 0xFFFFFFFF}, {c.xb, 1, 0, 1, 0xFFFFFFFF}};
+        ASSERT_EQ(device_->DrawPrimitiveUP(gpu::PrimitiveType::LineList, 1, v, sizeof v[0]),
+                  Result::Ok);
+        std::vector<std::uint32_t> px = Read(rt);
+        std::vector<std::uint32_t> want(px.size(), kBlack);
+        for (int i = 0; i < 8; ++i) {
+            bool lit = c.xa < c.xb ? (c.xa < i + 0.5f && i + 0.5f <= c.xb)
+                                   : (c.xb <= i - 0.5f && i - 0.5f < c.xa);
+            if (lit) want[8 + i] = 0xFFFFFFFF;
+        }
+        EXPECT_EQ(Picture(px, 8, 3), Picture(want, 8, 3)) << c.xa << " -> " << c.xb;
+        device_->Release(rt);
+    }
+}
+
+TEST_F(GlDeviceTest, VerticalLineFromTheCircleFillCoversItsRows) {
+    gpu::SurfaceId rt = Target(4, 6);
+    DiffuseOnly();
+    device_->SetFVF(gpu::kFvfColorVertex);
+    gpu::ColorVertex v[2] = {{1, 1, 0, 1, 0xFFFFFFFF}, {1, 5, 0, 1, 0xFFFFFFFF}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(gpu::PrimitiveType::LineStrip, 1, v, sizeof v[0]),
+              Result::Ok);
+    std::vector<std::uint32_t> px = Read(rt);
+    for (int j = 0; j < 6; ++j)
+        EXPECT_EQ(px[j * 4 + 1], j >= 1 && j < 5 ? 0xFFFFFFFFu : kBlack) << "row " << j;
 }
 
 }  // namespace
