@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "graphics/graph_handle_table_state.h"
 #include "graphics/screen.h"
 #include "system/alloc.h"
 #include "system/library.h"

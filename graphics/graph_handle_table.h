@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "softrender/mem_img.h"
-#include "system/library_handle.h"
 
 constexpr int kGraphHandleLimit = 32768;
 constexpr int kShaderHandleLimit = 4096;
@@ -46,10 +45,6 @@ struct ShaderEntry {
     const void* byteCode;
     void* deviceObject;
 };
-
-// The table of kind 1, for the graphics code that creates, walks and deletes handles.
-extern HandleTable g_graphHandles;
-extern HandleTable g_shaderHandles;
 
 // A new handle with a zero-filled entry; a full table or no memory ends the program.
 int AllocGraphHandle();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "graphics/graph_handle_table_state.h"
 #include "system/alloc.h"
 
 namespace {
