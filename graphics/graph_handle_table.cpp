@@ -22,10 +22,10 @@ void DropFileName(GraphEntry* entry) {
     if (--name->references == 0) FreeTracked(name);
 }
 
-// FIXME: the device layer is not built yet, so no shader record holds a device object; its
-// release belongs here once it exists.
+// FIXME: graphics start-up does not hold the device yet; once it does, the device's shader
+// object is released here before the record goes.
 void ReleaseShaderDeviceObject(ShaderEntry* entry) {
-    entry->deviceObject = nullptr;
+    entry->deviceShader = 0;
 }
 
 }  // namespace

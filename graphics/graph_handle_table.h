@@ -43,7 +43,7 @@ struct ShaderEntry {
     std::uint32_t check;
     int isVertexShader;  // 0 for a pixel shader
     const void* byteCode;
-    void* deviceObject;
+    std::uint32_t deviceShader;  // the device's VertexShaderId or PixelShaderId; 0 for none
 };
 
 // A new handle with a zero-filled entry; a full table or no memory ends the program.
