@@ -398,6 +398,10 @@ void RaiseNativeWindow() {
     if (g_video.window) SDL_RaiseWindow(g_video.window);
 }
 
+void SetNativeWindowTopmost(bool topmost) {
+    if (g_video.window) SDL_SetWindowAlwaysOnTop(g_video.window, topmost ? SDL_TRUE : SDL_FALSE);
+}
+
 void MinimiseNativeWindow() {
     if (g_video.window) SDL_MinimizeWindow(g_video.window);
 }

@@ -479,12 +479,14 @@ void ApplyWindowStyle() {
         window.clientRight = placement.width;
         window.clientBottom = placement.height;
         platform::PlaceNativeWindow(placement);
+        platform::SetNativeWindowTopmost(true);
         ChangeCursorVisible(0);
         WriteLog("完了\n");
         return;
     }
     WriteLog("ウインドウスタイルをウインドウモード用に変更します... ");
     platform::WindowPlacement placement = WindowModePlacement();
+    platform::SetNativeWindowTopmost(false);
     platform::PlaceNativeWindow(placement);
     ReadClientRectangle();
     // A client area above or left of the desktop is moved back onto it.
@@ -541,7 +543,7 @@ void TrackWindowMove(int x, int y) {
 
 int ForceForeground(int topmost) {
     platform::RaiseNativeWindow();
-    (void)topmost;  // SDL has no always-on-top switch for an existing window; full screen is.
+    if (topmost == 1) platform::SetNativeWindowTopmost(true);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "system/input.h"
 #include "system/input_state.h"
 #include "system/message_pump.h"
+#include "system/window.h"
 #include "tests/system/window_support.h"
 
 namespace {
@@ -140,6 +141,13 @@ TEST(PadInput, VibrationEndsWhenItsTimeIsUp) {
     ApplyPadVibration();
     EXPECT_EQ(pad.constantPlaying, 1);
     EXPECT_EQ(pad.sinePlaying, 1);
+    // Deactivation stops the effects but keeps the vibration wanted; activation restarts it.
+    MainWindowProc(platform::WindowMessage{platform::WindowMessageKind::Activate, 0, 0});
+    EXPECT_EQ(pad.constantPlaying, 0);
+    EXPECT_EQ(pad.sinePlaying, 0);
+    EXPECT_EQ(pad.vibrationOn, 1);
+    MainWindowProc(platform::WindowMessage{platform::WindowMessageKind::Activate, 1, 0});
+    EXPECT_EQ(pad.constantPlaying, 1);
     WaitMilliseconds(30);
     PumpMessagesLocked();
     EXPECT_EQ(pad.vibrationOn, 0);

@@ -183,10 +183,17 @@ TEST_F(WindowStarted, MousePositionIsRelativeToTheClientArea) {
 TEST_F(WindowStarted, FullScreenAndBackDoNotWaitForever) {
     EXPECT_EQ(ChangeWindowMode(0), 0);
     EXPECT_EQ(IsWindowMode(), 0);
+    EXPECT_TRUE(SDL_GetWindowFlags(QueryMainWindow()) & SDL_WINDOW_FULLSCREEN);
+    int rect[4];
+    QueryWindowClientArea(rect);
+    EXPECT_EQ(rect[0], 0);
+    EXPECT_EQ(rect[2], 640);
+    EXPECT_EQ(rect[3], 480);
     EXPECT_EQ(g_system.window.displayChangeSeen, 1);
     EXPECT_TRUE(LogHas(dir_, "ウインドウスタイルをフルスクリーンモード用に変更します... 完了"));
     EXPECT_EQ(ChangeWindowMode(1), 0);
     EXPECT_EQ(IsWindowMode(), 1);
+    EXPECT_FALSE(SDL_GetWindowFlags(QueryMainWindow()) & SDL_WINDOW_FULLSCREEN);
     EXPECT_EQ(g_system.window.displayChangeSeen, 1);
     EXPECT_EQ(g_system.window.closePosted, 0);
     EXPECT_TRUE(LogHas(dir_, "ウインドウモードフラグが立てられました"));
@@ -202,6 +209,15 @@ TEST_F(WindowStarted, DisplayShrunkBelowTheScreenClosesTheWindow) {
     EXPECT_TRUE(
         LogHas(dir_, "またはスクリーンが小さすぎるためか色ビット数の違いが大きいためか終了します"));
     EXPECT_EQ(PumpMessagesLocked(), -1);
+}
+
+TEST(MainWindow, FullScreenAtASizeNoModeHasFallsBackToWindowMode) {
+    qvtest::ScratchDir dir;
+    ChangeWindowMode(0);
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_EQ(IsWindowMode(), 1);
+    EXPECT_FALSE(SDL_GetWindowFlags(QueryMainWindow()) & SDL_WINDOW_FULLSCREEN);
+    EndLibrary();
 }
 
 TEST(MainWindow, WindowScaleNotAboveZeroReadsAsOne) {
