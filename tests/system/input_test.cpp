@@ -170,3 +170,19 @@ TEST(PadInput, EndLogsAndAQueryStartsInputAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PadInput, TheSeventeenthControllerIsNotOpened) {
+    qvtest::ScratchDir dir;
+    std::vector<int> devices;
+    for (int i = 0; i < 17; ++i) devices.push_back(platform::AttachVirtualPad(2, 2, 0));
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_EQ(g_input.padCount, 16);
+    EXPECT_EQ(QueryPadInput(16), 0);
+    EXPECT_EQ(QueryPadInput(17), 0);
+    EndLibrary();
+    for (int device = 16; device >= 0; --device) platform::DetachVirtualPad(device);
+}
+
+}  // namespace
