@@ -533,8 +533,8 @@ void TrackWindowMove(int x, int y) {
     WindowState& window = g_system.window;
     const int width = window.clientRight - window.clientLeft;
     const int height = window.clientBottom - window.clientTop;
-    window.clientLeft = static_cast<std::int16_t>(x);
-    window.clientTop = static_cast<std::int16_t>(y);
+    window.clientLeft = x;
+    window.clientTop = y;
     window.clientRight = window.clientLeft + width;
     window.clientBottom = window.clientTop + height;
     // FIXME: with the front screen as draw target the mask and the draw region are applied

@@ -180,6 +180,26 @@ TEST_F(WindowStarted, MousePositionIsRelativeToTheClientArea) {
     EXPECT_LE(y, 480);
 }
 
+TEST_F(WindowStarted, MovingTheWindowMovesTheClientArea) {
+    // The window is moved, and the window system reports it (the offscreen driver does not).
+    SDL_SetWindowPosition(QueryMainWindow(), 100, 50);
+    Post(WindowMessageKind::Move, 100, 50);
+    PumpMessagesLocked();
+    int rect[4];
+    QueryWindowClientArea(rect);
+    EXPECT_EQ(rect[0], 100);
+    EXPECT_EQ(rect[1], 50);
+    EXPECT_EQ(rect[2], 740);
+    EXPECT_EQ(rect[3], 530);
+    platform::MoveCursorTo(110, 60);  // desktop coordinates
+    PumpMessagesLocked();
+    int x = 0;
+    int y = 0;
+    QueryMousePosition(&x, &y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 10);
+}
+
 TEST_F(WindowStarted, FullScreenAndBackDoNotWaitForever) {
     EXPECT_EQ(ChangeWindowMode(0), 0);
     EXPECT_EQ(IsWindowMode(), 0);
