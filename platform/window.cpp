@@ -441,12 +441,14 @@ void EnableScreenSaver(bool enable) {
 
 bool AcquireInstanceLock(std::string_view sjisFolder, std::string_view sjisClassName) {
     if (g_video.lockFd >= 0) return false;
-    std::string systemPath(sjisFolder);
-    if (!systemPath.empty() && systemPath.back() != '\\' && systemPath.back() != '/')
-        systemPath += '\\';
-    systemPath += sjisClassName;
-    systemPath += ".lock";
-    const std::string path = ToHostPath(systemPath);
+    // The class name may be any title; it names one file, so separators become '_'.
+    std::string name = Cp932ToUtf8(sjisClassName);
+    for (char& c : name) {
+        if (c == '/' || c == '\\') c = '_';
+    }
+    std::string path = ToHostPath(sjisFolder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name + ".lock";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     // A folder where no lock can be made cannot hold a second copy's lock either.
     if (fd < 0) return true;

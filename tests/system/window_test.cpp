@@ -78,6 +78,17 @@ TEST(MainWindow, SecondCopyIsRefused) {
     ::close(fd);
 }
 
+TEST(MainWindow, ClassNameWithSeparatorsStillLocksOneFile) {
+    qvtest::ScratchDir dir;
+    ChangeWindowTitle("a/b\\c");
+    ASSERT_EQ(StartLibrary(), 0);
+    const int fd = ::open(dir.File("a_b_c.lock").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);  // held by the running copy
+    ::close(fd);
+    EndLibrary();
+}
+
 TEST(MainWindow, LockIsFreeAgainAfterTheEnd) {
     qvtest::ScratchDir dir;
     ASSERT_EQ(StartLibrary(), 0);
