@@ -97,3 +97,7 @@ int LogSystemInfo() {
 int IsMmxAvailable() {
     return g_systemInfo.mmxUsable;
 }
+
+void SetMmxAvailable(int available) {
+    g_systemInfo.mmxUsable = available ? 1 : 0;
+}

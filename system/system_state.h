@@ -17,6 +17,7 @@ struct PreStartSwitches {
     int logOff = 0;        // no log file is written
     int datedLogName = 0;  // the log file name carries the start date and time
     int noTimePrefix = 0;  // log lines are not prefixed with the time
+    int archivesOff = 0;   // files are opened plainly, never looked for in archives
 };
 
 // Window settings made before start-up; window creation keeps them.

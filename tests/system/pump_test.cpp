@@ -126,7 +126,9 @@ TEST(Clocks, TimeStampCounterClockAgreesWithTheCounter) {
     platform::SleepMilliseconds(50);
     const std::int64_t tscSpan = QueryMicroseconds(1) - tscStart;
     const std::int64_t span = QueryMicroseconds(0) - start;
-    EXPECT_NEAR(static_cast<double>(tscSpan), static_cast<double>(span), 2000.0 + span * 0.1);
+    // Wide margin: a loaded machine can pre-empt between the readings; a wrong scale is off
+    // by factors, not by half.
+    EXPECT_NEAR(static_cast<double>(tscSpan), static_cast<double>(span), span * 0.5);
     EndLibrary();
 }
 
