@@ -259,14 +259,13 @@ void SetFullScreenMode(int width, int height) {
 bool OpenVideo() {
     // Video starts once and stays up for the rest of the process, with the GL driver loaded:
     // unloading the driver when a window closes would make its per-process caches look like
-    // leaks of unknown code, and the next window would load it all again.
-    static const bool started = [] {
+    // leaks of unknown code, and the next window would load it all again. It starts again
+    // only if someone else shut SDL down meanwhile.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         MessageEventType();
-        SDL_GL_LoadLibrary(nullptr);  // may fail on a display without GL; the window still opens
-        return true;
-    }();
-    if (!started) return false;
+        SDL_GL_LoadLibrary(nullptr);  // may fail on a display without GL; windows still open
+    }
     ++g_video.openCount;
     return true;
 }
