@@ -4,7 +4,13 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
+#else
+// Builds without the sanitizers (./run's release build) have no leak checker to pause.
+extern "C" inline void __lsan_disable() {}
+extern "C" inline void __lsan_enable() {}
+#endif
 
 #include <algorithm>
 #include <cmath>
