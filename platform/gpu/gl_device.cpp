@@ -453,6 +453,7 @@ private:
     void Upload(const Surface& s, const Rect& r, const std::uint8_t* bits, std::uint32_t pitch);
     void Download(const Surface& s, const Rect& r, std::uint8_t* bits, std::uint32_t pitch);
     void FillDevice(const Surface& s, const Rect& r, std::uint32_t color);
+    void BlitScaled(const Surface& src, const Rect& sr, const Rect& dr, bool linear);
     void BindDrawTarget();
     void ApplyDrawState();
     bool PrepareDraw(std::uint32_t stride);
@@ -480,6 +481,7 @@ private:
     bool inScene_ = false;
 
     GLuint drawFbo_ = 0, readFbo_ = 0, scratchFbo_ = 0, windowFbo_ = 0, windowImage_ = 0;
+    GLuint partFbo_ = 0, partTexture_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;
     GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
     std::size_t vertexCursor_ = 0, indexCursor_ = 0;
@@ -632,6 +634,7 @@ Result GlDevice::CreateDevice(const PresentParams& params) {
     glGenFramebuffers(1, &readFbo_);
     glGenFramebuffers(1, &scratchFbo_);
     glGenFramebuffers(1, &windowFbo_);
+    glGenFramebuffers(1, &partFbo_);
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vertexBuffer_);
@@ -739,14 +742,15 @@ void GlDevice::ReleaseDevice() {
     textures_.clear();
     declarations_.clear();
     ReleasePrograms(programs_);
-    GLuint fbos[] = {drawFbo_, readFbo_, scratchFbo_, windowFbo_};
-    glDeleteFramebuffers(4, fbos);
+    GLuint fbos[] = {drawFbo_, readFbo_, scratchFbo_, windowFbo_, partFbo_};
+    glDeleteFramebuffers(5, fbos);
     if (windowImage_) glDeleteTextures(1, &windowImage_);
+    if (partTexture_) glDeleteTextures(1, &partTexture_);
     glDeleteSamplers(kStageCount, samplers_.data());
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
     glDeleteVertexArrays(1, &vao_);
-    drawFbo_ = readFbo_ = scratchFbo_ = windowFbo_ = windowImage_ = 0;
+    drawFbo_ = readFbo_ = scratchFbo_ = windowFbo_ = windowImage_ = partFbo_ = partTexture_ = 0;
     windowWidth_ = windowHeight_ = 0;
     vao_ = vertexBuffer_ = indexBuffer_ = 0;
     backBuffer_ = renderTarget_ = depth_ = SurfaceId::None;
@@ -1099,20 +1103,10 @@ Result GlDevice::StretchRect(SurfaceId source, const Rect* sourceRect, SurfaceId
         Rect overlap = sr;
         if (IntersectRect(overlap, dr)) return Result::InvalidCall;
     }
-    AttachColor(GL_READ_FRAMEBUFFER, readFbo_, *src);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
     AttachColor(GL_DRAW_FRAMEBUFFER, scratchFbo_, *dst);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    bool same =
-        sr.right - sr.left == dr.right - dr.left && sr.bottom - sr.top == dr.bottom - dr.top;
-    GLenum glFilter =
-        (filter == TextureFilter::Linear || filter == TextureFilter::Anisotropic) && !same
-            ? GL_LINEAR
-            : GL_NEAREST;
-    glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
-                      GL_COLOR_BUFFER_BIT, glFilter);
+    BlitScaled(*src, sr, dr,
+               filter == TextureFilter::Linear || filter == TextureFilter::Anisotropic);
     if (std::uint32_t unused = UnusedBits(dst->desc.format)) {
         (void)unused;  // a copy from a format with alpha must not leave alpha in an X target
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
@@ -1327,6 +1321,39 @@ Result GlDevice::Clear(std::uint32_t count, const Rect* rects, std::uint32_t fla
     return Result::Ok;
 }
 
+// Copies a rectangle of a surface into the bound draw framebuffer. Scaling with bilinear
+// filtering reads only the source rectangle (its edges are clamped): a part of a surface is first
+// copied into a texture of its own.
+void GlDevice::BlitScaled(const Surface& src, const Rect& sr, const Rect& dr, bool linear) {
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    std::int32_t sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+    bool same = sw == dr.right - dr.left && sh == dr.bottom - dr.top;
+    Rect from = sr;
+    AttachColor(GL_READ_FRAMEBUFFER, readFbo_, src);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    if (linear && !same &&
+        (sr.left != 0 || sr.top != 0 || sw != std::int32_t(src.desc.width) ||
+         sh != std::int32_t(src.desc.height))) {
+        GLint drawFbo = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
+        if (partTexture_) glDeleteTextures(1, &partTexture_);
+        partTexture_ = NewColorTexture(src.desc.format, std::uint32_t(sw), std::uint32_t(sh), 1);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, partFbo_);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               partTexture_, 0);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+        glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, partFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
+        from = {0, 0, sw, sh};
+    }
+    glBlitFramebuffer(from.left, from.top, from.right, from.bottom, dr.left, dr.top, dr.right,
+                      dr.bottom, GL_COLOR_BUFFER_BIT, linear && !same ? GL_LINEAR : GL_NEAREST);
+    targetDirty_ = stateDirty_ = true;
+}
+
 Result GlDevice::Present(const Rect* source, const Rect* destination) {
     DriverScope driver;
     if (!created_) return Result::InvalidCall;
@@ -1355,15 +1382,8 @@ Result GlDevice::Present(const Rect* source, const Rect* destination) {
         windowWidth_ = w;
         windowHeight_ = h;
     }
-    AttachColor(GL_READ_FRAMEBUFFER, readFbo_, *bb);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFbo_);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    bool same =
-        sr.right - sr.left == dr.right - dr.left && sr.bottom - sr.top == dr.bottom - dr.top;
-    glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
-                      GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    BlitScaled(*bb, sr, dr, true);
     // The window's own framebuffer has its origin at the bottom: show the image upside down.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, windowFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
