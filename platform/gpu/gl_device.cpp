@@ -765,6 +765,7 @@ GLuint GlDevice::NewColorTexture(Format format, std::uint32_t w, std::uint32_t h
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
+    stateDirty_ = true;  // the bindings of the next draw must be made again
     while (glGetError() != GL_NO_ERROR) {
     }
     glTexStorage2D(GL_TEXTURE_2D, GLsizei(levels), gf.internal, GLsizei(w), GLsizei(h));

@@ -585,3 +585,26 @@ TEST_F(GlDeviceTest, RecreationStartsFromFreshState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlDeviceTest, MakingObjectsBetweenDrawsKeepsTheBoundTexture) {
+    gpu::TextureId tex = Texture(1, 1, {0xFF00FF00});
+    gpu::SurfaceId rt = Target(2, 1);
+    SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
+             gpu::kArgTexture, gpu::kArgDiffuse);
+    SetStage(1, gpu::kOpDisable, 0, 0, gpu::kOpDisable, 0, 0);
+    device_->SetTexture(0, tex);
+    PointClamp(0);
+    TexQuad(0, 0, 1, 1, kWhite);
+    // Creating other objects uses the GL binding points the draws use.
+    gpu::TextureId other;
+    device_->CreateTexture(4, 4, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, other);
+    gpu::SurfaceId target;
+    device_->CreateRenderTarget(4, 4, gpu::Format::A8R8G8B8, false, target);
+    TexQuad(1, 0, 2, 1, kWhite);
+    EXPECT_EQ(Read(rt), (std::vector<std::uint32_t>{0xFF00FF00, 0xFF00FF00}));
+    device_->Release(other);
+}
+
+}  // namespace
