@@ -386,6 +386,14 @@ TEST_F(GlDeviceTest, UpdateSurfaceAndGetRenderTargetDataAreByteExact) {
         ASSERT_EQ(device_->UpdateSurface(sys, nullptr, rt, nullptr), Result::Ok);
         ASSERT_EQ(device_->GetRenderTargetData(rt, back), Result::Ok);
         EXPECT_EQ(Dump(*device_, back), bytes) << "format " << std::uint32_t(f);
+        // Through StretchRect into a second target of the format, unscaled.
+        gpu::SurfaceId copy;
+        ASSERT_EQ(device_->CreateRenderTarget(9, 5, f, false, copy), Result::Ok);
+        ASSERT_EQ(device_->StretchRect(rt, nullptr, copy, nullptr, gpu::TextureFilter::None),
+                  Result::Ok);
+        ASSERT_EQ(device_->GetRenderTargetData(copy, back), Result::Ok);
+        EXPECT_EQ(Dump(*device_, back), bytes) << "StretchRect, format " << std::uint32_t(f);
+        device_->Release(copy);
 
         // A part into a render-target texture at an offset.
         gpu::TextureId tex;
@@ -605,6 +613,42 @@ TEST_F(GlDeviceTest, MakingObjectsBetweenDrawsKeepsTheBoundTexture) {
     TexQuad(1, 0, 2, 1, kWhite);
     EXPECT_EQ(Read(rt), (std::vector<std::uint32_t>{0xFF00FF00, 0xFF00FF00}));
     device_->Release(other);
+}
+
+TEST_F(GlDeviceTest, IndexedStripGridDrawsLikeTheSameTriangles) {
+    // A 3 x 3 vertex grid as two strips joined by repeated indices, the layout of the drawing
+    // path's warped image pieces, against the same cells drawn as a plain triangle list.
+    std::vector<gpu::ColorVertex> grid;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            grid.push_back({float(c * 3), float(r * 2), 0, 1,
+                            0xFF000000u | std::uint32_t(r * 100) << 8 | std::uint32_t(c * 120)});
+    const std::uint16_t strip[] = {3, 0, 4, 1, 5, 2, 2, 6, 6, 3, 7, 4, 8, 5};
+    gpu::SurfaceId a = Target(6, 4);
+    DiffuseOnly();
+    device_->SetFVF(gpu::kFvfColorVertex);
+    device_->SetRenderState(gpu::RenderState::ShadeMode, gpu::kShadeGouraud);
+    ASSERT_EQ(device_->DrawIndexedPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 0, 9, 12, strip,
+                                              Format::Index16, grid.data(), sizeof grid[0]),
+              Result::Ok);
+    std::vector<std::uint32_t> indexed = Read(a);
+    std::vector<gpu::ColorVertex> list;
+    for (int i = 0; i + 2 < 14; ++i) {
+        std::uint16_t t[3] = {strip[i], strip[i + 1], strip[i + 2]};
+        if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) continue;
+        for (std::uint16_t k : t) list.push_back(grid[k]);
+    }
+    gpu::SurfaceId b = Target(6, 4);
+    ASSERT_EQ(device_->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList,
+                                       std::uint32_t(list.size() / 3), list.data(), sizeof list[0]),
+              Result::Ok);
+    EXPECT_EQ(indexed, Read(b));
+    EXPECT_EQ(std::count(indexed.begin(), indexed.end(), kBlack), 1);  // only the black corner
+    // Indices outside the stated range are refused.
+    const std::uint16_t bad[] = {0, 1, 9};
+    EXPECT_EQ(device_->DrawIndexedPrimitiveUP(gpu::PrimitiveType::TriangleList, 0, 9, 1, bad,
+                                              Format::Index16, grid.data(), sizeof grid[0]),
+              Result::InvalidCall);
 }
 
 }  // namespace
