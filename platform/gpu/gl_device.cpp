@@ -278,6 +278,7 @@ Result GlDevice::CreateDevice(const PresentParams& params) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
     vertexCursor_ = indexCursor_ = 0;
+    vertexCapacity_ = indexCapacity_ = kStreamBytes;
     glGenSamplers(kStageCount, samplers_.data());
 
     created_ = true;

@@ -290,6 +290,7 @@ private:
     int windowWidth_ = 0, windowHeight_ = 0;
     GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
     std::size_t vertexCursor_ = 0, indexCursor_ = 0;
+    std::size_t vertexCapacity_ = kStreamBytes, indexCapacity_ = kStreamBytes;
     std::array<GLuint, kStageCount> samplers_{};
     bool targetDirty_ = true, stateDirty_ = true;
 

@@ -316,13 +316,18 @@ void GlDevice::ApplyDrawState() {
     stateDirty_ = false;
 }
 
+// Appends data to a streamed buffer and returns its offset; a full buffer starts a fresh store,
+// at least as large as the data.
 std::size_t GlDevice::Stream(GLuint buffer, std::size_t& cursor, const void* data,
                              std::size_t bytes) {
-    GLenum target = buffer == indexBuffer_ ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+    bool index = buffer == indexBuffer_;
+    GLenum target = index ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+    std::size_t& capacity = index ? indexCapacity_ : vertexCapacity_;
     glBindBuffer(target, buffer);
     cursor = (cursor + 63) & ~std::size_t(63);
-    if (cursor + bytes > kStreamBytes) {  // start a fresh buffer store
-        glBufferData(target, kStreamBytes, nullptr, GL_STREAM_DRAW);
+    if (cursor + bytes > capacity) {
+        capacity = std::max(capacity, bytes);
+        glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
         cursor = 0;
     }
     glBufferSubData(target, GLintptr(cursor), GLsizeiptr(bytes), data);

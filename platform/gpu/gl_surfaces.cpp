@@ -256,7 +256,11 @@ Result GlDevice::LockRect(SurfaceId surface, LockedRect& locked, const Rect* rec
     Rect r = rect ? *rect : WholeRect(s->desc);
     if (!RectInside(r, s->desc.width, s->desc.height)) return Result::InvalidCall;
     Format f = s->desc.format;
-    if (BlockBytes(f) && ((r.left | r.top) & 3)) return Result::InvalidCall;
+    // Blocks are locked whole: edges on multiples of 4 or on the level's own edge.
+    if (BlockBytes(f) &&
+        (((r.left | r.top) & 3) || ((r.right & 3) && std::uint32_t(r.right) != s->desc.width) ||
+         ((r.bottom & 3) && std::uint32_t(r.bottom) != s->desc.height)))
+        return Result::InvalidCall;
     std::uint32_t bpp = BytesPerPixel(f);
     if (!s->memory.empty()) {
         std::uint32_t pitch = RowPitch(f, s->desc.width);

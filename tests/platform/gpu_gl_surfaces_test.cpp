@@ -651,4 +651,36 @@ TEST_F(GlDeviceTest, IndexedStripGridDrawsLikeTheSameTriangles) {
               Result::InvalidCall);
 }
 
+TEST_F(GlDeviceTest, DrawLargerThanTheStreamBufferIsDrawnWhole) {
+    gpu::SurfaceId rt = Target(4, 1);
+    DiffuseOnly();
+    device_->SetFVF(gpu::kFvfColorVertex);
+    std::vector<gpu::ColorVertex> points(300000, gpu::ColorVertex{0, 0, 0, 1, 0xFFFF0000});
+    points.back() = {3, 0, 0, 1, 0xFF00FF00};  // 6 MB of vertices; the last one counts
+    ASSERT_EQ(device_->DrawPrimitiveUP(gpu::PrimitiveType::PointList, std::uint32_t(points.size()),
+                                       points.data(), sizeof points[0]),
+              Result::Ok);
+    std::vector<std::uint32_t> px = Read(rt);
+    EXPECT_EQ(px[0], 0xFFFF0000u);
+    EXPECT_EQ(px[3], 0xFF00FF00u);
+}
+
+TEST_F(GlDeviceTest, BlockFormatsLockWholeBlocks) {
+    if (device_->CheckDeviceFormat(Format::X8R8G8B8, 0, gpu::ResourceType::Texture, Format::DXT5) !=
+        Result::Ok)
+        GTEST_SKIP() << "no S3TC on this GL";
+    gpu::TextureId tex;
+    ASSERT_EQ(device_->CreateTexture(6, 6, 1, 0, Format::DXT5, gpu::Pool::Managed, tex),
+              Result::Ok);
+    gpu::LockedRect lr;
+    const gpu::Rect refused[] = {{0, 0, 2, 4}, {2, 0, 6, 4}, {0, 0, 4, 5}};
+    for (const gpu::Rect& r : refused)
+        EXPECT_EQ(device_->LockRect(tex, 0, lr, &r, 0), Result::InvalidCall)
+            << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    gpu::Rect edge = {4, 4, 6, 6};  // the level's own edge ends a partial block
+    ASSERT_EQ(device_->LockRect(tex, 0, lr, &edge, 0), Result::Ok);
+    EXPECT_EQ(lr.pitch, 32);
+    EXPECT_EQ(device_->UnlockRect(tex, 0), Result::Ok);
+}
+
 }  // namespace
