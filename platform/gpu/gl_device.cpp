@@ -535,7 +535,7 @@ Result GlDevice::Present(const Rect* source, const Rect* destination) {
 namespace platform::gpu {
 
 std::unique_ptr<Device> CreateOpenGLDevice(SDL_Window* window) {
-    gl::DriverScope driver;
+    DriverScope driver;
     if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return nullptr;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
