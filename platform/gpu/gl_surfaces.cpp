@@ -366,8 +366,7 @@ Result GlDevice::StretchRect(SurfaceId source, const Rect* sourceRect, SurfaceId
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     BlitScaled(*src, sr, dr,
                filter == TextureFilter::Linear || filter == TextureFilter::Anisotropic);
-    if (std::uint32_t unused = UnusedBits(dst->desc.format)) {
-        (void)unused;  // a copy from a format with alpha must not leave alpha in an X target
+    if (UnusedBits(dst->desc.format)) {  // a copy from a format with alpha keeps an X target's 1
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
         glEnable(GL_SCISSOR_TEST);
         glScissor(dr.left, dr.top, dr.right - dr.left, dr.bottom - dr.top);

@@ -683,4 +683,28 @@ TEST_F(GlDeviceTest, BlockFormatsLockWholeBlocks) {
     EXPECT_EQ(device_->UnlockRect(tex, 0), Result::Ok);
 }
 
+TEST_F(GlDeviceTest, ReleasedTargetStaysUsableUntilReplaced) {
+    gpu::TextureId tex;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, gpu::kUsageRenderTarget, Format::A8R8G8B8,
+                                     gpu::Pool::Default, tex),
+              Result::Ok);
+    gpu::SurfaceId level, rt, bb;
+    device_->GetSurfaceLevel(tex, 0, level);
+    ASSERT_EQ(device_->SetRenderTarget(0, level), Result::Ok);
+    device_->Release(tex);
+    EXPECT_EQ(device_->Clear(0, nullptr, gpu::kClearTarget, 0xFF112233, 1, 0), Result::Ok);
+    EXPECT_EQ(Read(level)[5], 0xFF112233u);
+    device_->GetBackBuffer(bb);
+    ASSERT_EQ(device_->SetRenderTarget(0, bb), Result::Ok);
+    gpu::SurfaceDesc d;
+    EXPECT_EQ(device_->GetSurfaceDesc(level, d), Result::InvalidCall);
+    // The same for a render-target surface.
+    ASSERT_EQ(device_->CreateRenderTarget(4, 4, Format::A8R8G8B8, false, rt), Result::Ok);
+    device_->SetRenderTarget(0, rt);
+    device_->Release(rt);
+    EXPECT_EQ(device_->GetSurfaceDesc(rt, d), Result::Ok);
+    device_->SetRenderTarget(0, bb);
+    EXPECT_EQ(device_->GetSurfaceDesc(rt, d), Result::InvalidCall);
+}
+
 }  // namespace
