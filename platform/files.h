@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,63 @@ bool AppendToFile(std::string_view sjisPath, const void* data, std::size_t size)
 // The current directory as a system path (Shift-JIS; host separators kept).
 std::string GetCurrentDirectoryPath();
 bool SetCurrentDirectoryPath(std::string_view sjisPath);
+// Creates one folder; true when it exists afterwards.
+bool CreateDirectoryPath(std::string_view sjisPath);
+
+// ---------------------------------------------------------------------------------------------
+// Open files. A file is a small integer handle; kNoFile means none.
+
+using FileHandle = int;
+constexpr FileHandle kNoFile = -1;
+
+// How an opened file lets others in: shared readers, or nobody else (the reader thread's own
+// open). Both are advisory locks between the library's own opens.
+enum class FileShare { kRead, kNone };
+
+// Opens an existing file for reading; kNoFile when it is missing, a folder, or (kNone) held
+// open by another reader, or when it is held exclusively.
+FileHandle OpenFileForRead(std::string_view sjisPath, FileShare share);
+// Bytes read, which is fewer than asked only at the end of the file; -1 on an error.
+std::int64_t ReadFile(FileHandle file, void* buffer, std::size_t size);
+// Bytes written, fewer than asked when the disk refuses more; -1 on an error.
+std::int64_t WriteFile(FileHandle file, const void* data, std::size_t size);
+bool SeekFile(FileHandle file, std::uint64_t position);
+// The file's size, -1 on an error.
+std::int64_t FileSize(FileHandle file);
+bool CloseFile(FileHandle file);
+
+// A new empty file with a unique name beginning "tmp" in the temporary folder ($TMPDIR, else
+// /tmp), open for writing and created atomically (mkstemp). The host path goes to `hostPath`
+// when given. kNoFile on failure.
+FileHandle CreateTempFile(std::string* hostPath);
+
+// ---------------------------------------------------------------------------------------------
+// Times. A file time counts 100-nanosecond steps from 1601-01-01 UTC.
+
+struct LocalDate {
+    int year, month, day, hour, minute, second;
+};
+// The file time as a local date and time; all zero for a time before 1970 that the host
+// cannot convert.
+LocalDate FileTimeToLocalDate(std::uint64_t fileTime);
+std::uint64_t UnixTimeToFileTime(std::int64_t seconds, std::int64_t nanoseconds);
+
+// ---------------------------------------------------------------------------------------------
+// Finding files. A pattern is a system path whose last element may hold '*' and '?'; names
+// compare ignoring ASCII case, as the system's file names do.
+
+struct FindEntry {
+    std::string name;  // Shift-JIS
+    bool directory = false;
+    std::uint64_t size = 0;
+    std::uint64_t creationTime = 0;  // file times; creation is the birth time when known,
+    std::uint64_t writeTime = 0;     // else the last change
+};
+
+struct FindState;
+// The first matching entry, or null when nothing matches (the state is then freed).
+FindState* FindFirstFile(std::string_view sjisPattern, FindEntry* entry);
+bool FindNextFile(FindState* find, FindEntry* entry);
+void FindClose(FindState* find);
 
 }  // namespace platform

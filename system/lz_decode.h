@@ -1,0 +1,20 @@
+// The archive LZ decoder: packed archive members, the embedded archive image and the shader
+// pack are blocks of literal bytes and back-references, one escape byte per block marking
+// every back-reference.
+//
+// Block: u32 unpacked size, u32 packed size (these 9 head bytes included), u8 escape, codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::size_t kArchiveLzHeadSize = 9;
+
+// With an output buffer: decodes the block (blockSize bytes readable at `block`) into at most
+// `outputCapacity` bytes and returns the bytes produced; -1 when the block is malformed (head
+// shorter than 9 bytes or longer than the block, codes running past the packed size, a
+// back-reference before the start of the output, output beyond the unpacked size or the
+// capacity). Nothing outside the block and the output is read or written.
+// Without an output buffer: returns the unpacked size from a well-formed head, or -1.
+std::int64_t DecodeArchiveLz(const void* block, std::size_t blockSize, void* output,
+                             std::size_t outputCapacity);
