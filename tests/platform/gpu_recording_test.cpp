@@ -205,4 +205,143 @@ TEST(RecordingDeviceTest, ReleasedDeviceForgetsItsObjects) {
     EXPECT_EQ(device.Log()[device.Log().size() - 1], "GetSurfaceLevel(#2, 0) -> InvalidCall");
 }
 
+TEST(RecordingDeviceTest, LogLinesOfTheRemainingOperations) {
+    gpu::RecordingOptions options;
+    options.caps.vertexShaderVersion = 0xFFFE0200;
+    options.caps.pixelShaderVersion = 0xFFFF0200;
+    gpu::RecordingDevice device(options);
+    gpu::DeviceCaps caps;
+    gpu::DisplayMode mode;
+    gpu::AdapterIdentifier id;
+    device.GetAdapterCaps(caps);
+    device.GetAdapterDisplayMode(mode);
+    device.GetAdapterModeCount(Format::R5G6B5);
+    device.EnumAdapterModes(Format::R5G6B5, 1, mode);
+    device.EnumAdapterModes(Format::R5G6B5, 3, mode);
+    device.CheckDepthStencilMatch(Format::R5G6B5, Format::R5G6B5, Format::D24X8);
+    device.GetAdapterIdentifier(id);
+    gpu::PresentParams p = Params();
+    p.windowed = false;
+    p.fullScreenRefreshRate = 75;
+    p.interval = gpu::PresentInterval::Immediate;
+    device.CreateDevice(p);
+    device.GetDeviceCaps(caps);
+    device.SetDialogBoxMode(true);
+    device.BeginScene();
+    device.EndScene();
+    gpu::TextureId tex;
+    device.CreateTexture(8, 8, 2, gpu::kUsageRenderTarget, Format::X1R5G5B5, gpu::Pool::Default,
+                         tex);
+    device.GetLevelCount(tex);
+    gpu::SurfaceDesc desc;
+    device.GetLevelDesc(tex, 1, desc);
+    gpu::SurfaceId rt, sys, ds, level;
+    device.CreateRenderTarget(32, 16, Format::R5G6B5, true, rt);
+    device.CreateOffscreenPlainSurface(32, 16, Format::R5G6B5, gpu::Pool::SystemMem, sys);
+    device.CreateDepthStencilSurface(64, 32, Format::D16, true, ds);
+    device.GetSurfaceDesc(rt, desc);
+    gpu::LockedRect lr;
+    gpu::Rect r = {0, 0, 4, 4};
+    device.LockRect(sys, lr, &r, gpu::kLockReadOnly | gpu::kLockDiscard);
+    device.UnlockRect(sys);
+    device.LockRect(tex, 0, lr, nullptr, 0);  // a render-target texture does not lock
+    device.UnlockRect(tex, 0);
+    gpu::Point at = {2, 3};
+    device.UpdateSurface(sys, &r, rt, &at);
+    device.GetSurfaceLevel(tex, 0, level);
+    device.StretchRect(rt, nullptr, level, &r, gpu::TextureFilter::Point);
+    device.GetRenderTargetData(rt, sys);
+    device.ColorFill(rt, &r, 0x80FFFFFF);
+    device.SetRenderTarget(0, rt);
+    device.SetDepthStencilSurface(ds);
+    device.SetScissorRect(r);
+    gpu::Light light;
+    light.type = 3;
+    light.diffuse = {1, 0.5f, 0, 1};
+    light.direction = {0, 0, 1};
+    device.SetLight(2, light);
+    device.LightEnable(2, true);
+    gpu::Material material;
+    material.ambient = {0.25f, 0.25f, 0.25f, 1};
+    material.power = 8;
+    device.SetMaterial(material);
+    const std::uint32_t code[] = {0xFFFE0200, 0x0000FFFF};
+    gpu::VertexShaderId vs;
+    gpu::PixelShaderId ps;
+    device.CreateVertexShader(code, vs);
+    device.CreatePixelShader(code, ps);
+    device.SetVertexShader(vs);
+    device.SetPixelShader(gpu::PixelShaderId::None);
+    const float constant[4] = {0, 0.5f, 1, 2};
+    device.SetVertexShaderConstantF(0, constant, 1);
+    device.SetPixelShaderConstantF(5, constant, 1);
+    const int flags[2] = {1, 0};
+    device.SetVertexShaderConstantB(4, flags, 2);
+    const gpu::VertexElement elements[] = {
+        {0, 0, 2, 0, 0, 0}, {0, 12, 4, 0, 10, 0}, gpu::kVertexElementEnd};
+    gpu::VertexDeclId decl;
+    device.CreateVertexDeclaration(elements, decl);
+    device.SetVertexDeclaration(decl);
+    device.Release(decl);
+    device.Release(vs);
+    device.Release(ps);
+    device.Release(rt);
+    device.GetFrontBufferData(sys);
+    device.Reset(Params());
+    device.ReleaseDevice();
+    const std::vector<std::string> want = {
+        "GetAdapterCaps()",
+        "GetAdapterDisplayMode()",
+        "GetAdapterModeCount(R5G6B5)",
+        "EnumAdapterModes(R5G6B5, 1)",
+        "EnumAdapterModes(R5G6B5, 3) -> InvalidCall",
+        "CheckDepthStencilMatch(R5G6B5, R5G6B5, D24X8)",
+        "GetAdapterIdentifier()",
+        "CreateDevice(640, 480, X8R8G8B8, fullscreen, 75, immediate)",
+        "GetDeviceCaps()",
+        "SetDialogBoxMode(1)",
+        "BeginScene()",
+        "EndScene()",
+        "CreateTexture(8, 8, 2, RenderTarget, X1R5G5B5, Default) -> #2",
+        "GetLevelCount(#2)",
+        "GetLevelDesc(#2, 1)",
+        "CreateRenderTarget(32, 16, R5G6B5, 1) -> #5",
+        "CreateOffscreenPlainSurface(32, 16, R5G6B5, SystemMem) -> #6",
+        "CreateDepthStencilSurface(64, 32, D16, 1) -> #7",
+        "GetSurfaceDesc(#5)",
+        "LockRect(#6, (0, 0, 4, 4), ReadOnly|Discard)",
+        "UnlockRect(#6)",
+        "LockRect(#2, 0, null, 0) -> InvalidCall",
+        "UnlockRect(#2, 0) -> InvalidCall",
+        "UpdateSurface(#6, (0, 0, 4, 4), #5, (2, 3))",
+        "GetSurfaceLevel(#2, 0) -> #3",
+        "StretchRect(#5, null, #3, (0, 0, 4, 4), Point)",
+        "GetRenderTargetData(#5, #6)",
+        "ColorFill(#5, (0, 0, 4, 4), 0x80FFFFFF)",
+        "SetRenderTarget(0, #5)",
+        "SetDepthStencilSurface(#7)",
+        "SetScissorRect((0, 0, 4, 4))",
+        "SetLight(2, 3, [1 0.5 0 1], [0 0 0 0], [0 0 0 0], [0 0 0], [0 0 1], 0, 0, 0, 0, 0, 0, 0)",
+        "LightEnable(2, 1)",
+        "SetMaterial([0 0 0 0], [0.25 0.25 0.25 1], [0 0 0 0], [0 0 0 0], 8)",
+        "CreateVertexShader(0xFFFE0200) -> #8",
+        "CreatePixelShader(0xFFFE0200) -> #9",
+        "SetVertexShader(#8)",
+        "SetPixelShader(none)",
+        "SetVertexShaderConstantF(0, [0 0.5 1 2], 1)",
+        "SetPixelShaderConstantF(5, [0 0.5 1 2], 1)",
+        "SetVertexShaderConstantB(4, [1 0], 2)",
+        "CreateVertexDeclaration({0 0 2 0 0 0} {0 12 4 0 10 0}) -> #10",
+        "SetVertexDeclaration(#10)",
+        "Release(#10)",
+        "Release(#8)",
+        "Release(#9)",
+        "Release(#5)",
+        "GetFrontBufferData(#6)",
+        "Reset(640, 480, X8R8G8B8)",
+        "ReleaseDevice()",
+    };
+    EXPECT_EQ(device.Log(), want);
+}
+
 }  // namespace
