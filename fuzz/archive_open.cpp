@@ -1,7 +1,9 @@
-// Fuzz target: an archive image opened from memory and through the file layer (streamed,
-// member by member), every directory listed and every member read.
+// Fuzz target: an archive image opened from memory, every directory listed and every member
+// unpacked; one input in eight (by length) also goes through a file, streamed, member by
+// member, as the file layer reads it (that way costs a reader thread per run).
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,10 +11,13 @@
 #include "system/archive.h"
 #include "system/archive_member.h"
 #include "system/archive_table.h"
+#include "system/lz_decode.h"
 
 namespace {
 
-void ReadEverything(int slot, ArchiveState* state, const std::string& inner, int depth) {
+using FileVisitor = std::function<void(const std::string& path)>;
+
+void Walk(ArchiveState* state, const std::string& inner, int depth, const FileVisitor& visit) {
     if (depth > 8) return;
     FindRecord record;
     const std::string pattern = inner.empty() ? "*" : inner + "\\*";
@@ -28,49 +33,63 @@ void ReadEverything(int slot, ArchiveState* state, const std::string& inner, int
     for (const FindRecord& entry : entries) {
         const std::string path = inner.empty() ? entry.name : inner + "\\" + entry.name;
         if (entry.directory) {
-            ReadEverything(slot, state, path, depth + 1);
-            continue;
+            Walk(state, path, depth + 1, visit);
+        } else {
+            visit(path);
         }
-        ArchiveMemberFile member;
-        if (OpenInArchiveFile(&member, slot, path.c_str(), 0) != 0) continue;
-        unsigned char buffer[4096];
-        while (ReadInArchiveFile(&member, buffer, sizeof buffer) != 0) {
-        }
-        SeekInArchiveFile(&member, -7, 2);
-        ReadInArchiveFile(&member, buffer, 100);
-        CloseInArchiveFile(&member);
     }
+}
+
+void UnpackInMemory(ArchiveState* state, const std::string& path) {
+    ArchiveFileHeader header;
+    std::uint32_t offset = 0;
+    if (!FindArchiveFileHeader(path.c_str(), state, &header) ||
+        FindArchiveFileImage(state, path.c_str(), &offset, nullptr) != 0)
+        return;
+    if (header.packedSize == kArchiveStored || state->header.version < 2) return;
+    std::vector<unsigned char> out(header.size + 1);
+    DecodeArchiveLz(GetArchiveImage(state) + offset, header.packedSize, out.data(), header.size);
+}
+
+void ReadMember(int slot, const std::string& path) {
+    ArchiveMemberFile member;
+    if (OpenInArchiveFile(&member, slot, path.c_str(), 0) != 0) return;
+    unsigned char buffer[4096];
+    while (ReadInArchiveFile(&member, buffer, sizeof buffer) != 0) {
+    }
+    SeekInArchiveFile(&member, -7, 2);
+    ReadInArchiveFile(&member, buffer, 100);
+    CloseInArchiveFile(&member);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // In memory: the reader keys and unkeys the caller's copy.
+    // The reader keys and unkeys the caller's copy in place.
     std::vector<unsigned char> image(data, data + size);
     ArchiveState state;
     InitArchive(&state);
     if (OpenArchiveFromMemory(&state, image.data(), static_cast<std::uint32_t>(image.size()),
                               "pelvo") != 0) {
-        return 0;  // the streamed open checks the same way; only archives that pass go on
+        return 0;  // the streamed open checks the same way
     }
-    std::uint32_t offset = 0, length = 0;
-    FindArchiveFileImage(&state, "a\\b.txt", &offset, &length);
+    Walk(&state, "", 0, [&](const std::string& path) { UnpackInMemory(&state, path); });
     ChangeArchiveDirectory(&state, "a\\..\\b", 1, nullptr);
     ReleaseArchive(&state);
+    if (size % 8 != 0) return 0;
 
-    // Streamed from a file, through the members (a reader thread each time, so only here).
-    static const std::string path = [] {
+    static const std::string file = [] {
         std::string host;
-        platform::FileHandle file = platform::CreateTempFile(&host);
-        platform::CloseFile(file);
+        platform::CloseFile(platform::CreateTempFile(&host));
         return host;
     }();
-    platform::RemoveFile(path);
-    platform::AppendToFile(path, data, size);
+    platform::RemoveFile(file);
+    platform::AppendToFile(file, data, size);
     ApplyArchiveKeyString("pelvo");
-    const int slot = OpenArchiveSlot(-1, path.c_str(), 0, 0);
+    const int slot = OpenArchiveSlot(-1, file.c_str(), 0, 0);
     if (slot >= 0) {
-        ReadEverything(slot, ArchiveSlotState(slot), "", 0);
+        Walk(ArchiveSlotState(slot), "", 0,
+             [&](const std::string& path) { ReadMember(slot, path); });
         DropArchiveReference(slot);
     }
     CloseUnusedArchives();
