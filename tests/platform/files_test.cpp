@@ -92,6 +92,7 @@ TEST(PlatformFiles, FindMatchesPatternsIgnoringAsciiCase) {
         {"DIR\\?.png", {"a.png", "B.PNG"}},
         {"Dir\\*", {".", "..", "a.png", "B.PNG", "c.txt", "ab.png"}},
         {"Dir\\C.TXT", {"c.txt"}},
+        {"Dir\\*.*", {".", "..", "a.png", "B.PNG", "c.txt", "ab.png"}},
         {"Dir\\*.bmp", {}},
         {"Nowhere\\*", {}},
     };
