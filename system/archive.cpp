@@ -11,6 +11,7 @@
 #include "system/archive_bytes.h"
 #include "system/base_util.h"
 #include "system/log.h"
+#include "system/lz_decode.h"
 #include "system/plain_file.h"
 
 namespace {
@@ -122,7 +123,13 @@ int CheckDirectoryBlock(const ArchiveState* state) {
                 continue;
             }
             const bool stored = entry.packedSize == kArchiveStored;
-            if (!stored && entry.packedSize < 9) return Broken("packed size");
+            if (!stored && entry.packedSize < kArchiveLzHeadSize) return Broken("packed size");
+            // No code unpacks more than kArchiveLzMaxExpansion bytes per byte: a larger size
+            // cannot be true, and would only make the member's buffer huge.
+            if (!stored &&
+                entry.size > static_cast<std::uint64_t>(entry.packedSize - kArchiveLzHeadSize) *
+                                 kArchiveLzMaxExpansion)
+                return Broken("unpacked size");
             const std::uint64_t start =
                 static_cast<std::uint64_t>(header.dataStart) + entry.dataOffset;
             if (!Fits(start, stored ? entry.size : entry.packedSize, state->fileSize))
