@@ -2,5 +2,9 @@
 // FIXME: the model instance tables are not built yet.
 #include "graphics/model_system.h"
 
-int StartModelSystem() { return 0; }
-int EndModelSystem() { return 0; }
+int StartModelSystem() {
+    return 0;
+}
+int EndModelSystem() {
+    return 0;
+}

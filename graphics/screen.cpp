@@ -4,6 +4,9 @@
 // full-screen request falls back to window mode.
 #include "graphics/screen.h"
 
+#include "softrender/blend_tables.h"
+#include "softrender/buffer_handles.h"
+
 namespace {
 
 struct ScreenSettings {
@@ -24,11 +27,17 @@ int QueryGraphModeSize(int* width, int* height) {
     return 0;
 }
 
-int QueryColorDepth() { return g_screen.colorDepth ? g_screen.colorDepth : 16; }
+int QueryColorDepth() {
+    return g_screen.colorDepth ? g_screen.colorDepth : 16;
+}
 
-int CountDisplayModes() { return 0; }
+int CountDisplayModes() {
+    return 0;
+}
 
-DisplayModeRecord QueryDisplayMode(int) { return DisplayModeRecord{-1, -1, -1, -1}; }
+DisplayModeRecord QueryDisplayMode(int) {
+    return DisplayModeRecord{-1, -1, -1, -1};
+}
 
 int ChangeHardwareUse(int use) {
     if (g_screen.started) return -1;
@@ -36,14 +45,19 @@ int ChangeHardwareUse(int use) {
     return 0;
 }
 
-int IsHardwareUseAllowed() { return g_screen.direct3DRefused ? 0 : 1; }
+int IsHardwareUseAllowed() {
+    return g_screen.direct3DRefused ? 0 : 1;
+}
 
 int StartGraphicsSystem() {
+    if (g_screen.started) return 0;
     g_screen.started = 1;
+    BuildBlendTables();
     return 0;
 }
 
 int EndGraphicsSystem() {
+    ReleaseAllBufferHandles();
     g_screen.started = 0;
     return 0;
 }

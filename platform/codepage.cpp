@@ -57,7 +57,8 @@ std::string Convert(Converter& converter, std::string_view input, bool fromSjis)
             // Skip the whole UTF-8 sequence the bad byte starts.
             unsigned char lead = static_cast<unsigned char>(*in);
             if (lead >= 0xC0) {
-                while (skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) ++skip;
+                while (skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80)
+                    ++skip;
             }
         }
         in += skip;

@@ -98,6 +98,8 @@ std::string ToHostPath(std::string_view sjisPath) {
     return ResolveIgnoringCase(host);
 }
 
-std::string FromHostName(std::string_view utf8Name) { return Utf8ToCp932(utf8Name); }
+std::string FromHostName(std::string_view utf8Name) {
+    return Utf8ToCp932(utf8Name);
+}
 
 }  // namespace platform

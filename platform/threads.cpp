@@ -49,7 +49,9 @@ bool ManualResetEvent::IsSet() {
     return signalled_;
 }
 
-Thread::~Thread() { Join(); }
+Thread::~Thread() {
+    Join();
+}
 
 void Thread::Start(std::function<void()> body) {
     Join();

@@ -2,7 +2,16 @@
 // cannot start.
 #include "sound/sound_system.h"
 
-int InitSoundSystem() { return -1; }
-int EndSoundSystem() { return 0; }
-int StopMusicFile() { return 0; }
-int RefreshMusicPlayState() { return -1; }
+int InitSoundSystem() {
+    return -1;
+}
+int EndSoundSystem() {
+    return 0;
+}
+int StopMusicFile() {
+    return 0;
+}
+int RefreshMusicPlayState() {
+    return -1;
+}
+int OnMciMusicNotify() { return 0; }

@@ -5,3 +5,5 @@ int InitSoundSystem();
 int EndSoundSystem();
 int StopMusicFile();
 int RefreshMusicPlayState();
+// Handles the end-of-play notification of MIDI music.
+int OnMciMusicNotify();

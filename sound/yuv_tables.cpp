@@ -7,8 +7,9 @@ YuvToRgbTables g_yuvTables;
 
 int BuildYuvToRgbTables() {
     for (int value = -512; value < 768; ++value) {
-        g_yuvTables.clamp[value + 512] =
-            static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+        g_yuvTables.clamp[value + 512] = static_cast<std::uint8_t>(value < 0     ? 0
+                                                                   : value > 255 ? 255
+                                                                                 : value);
     }
     for (int i = 0; i < 256; ++i) {
         g_yuvTables.redFromV[i] = 26148 * (i - 128);

@@ -17,4 +17,6 @@ extern YuvToRgbTables g_yuvTables;
 int BuildYuvToRgbTables();
 
 // The clamp table read at a value from -512 to 767.
-inline std::uint8_t ClampYuv(int value) { return g_yuvTables.clamp[value + 512]; }
+inline std::uint8_t ClampYuv(int value) {
+    return g_yuvTables.clamp[value + 512];
+}

@@ -15,7 +15,7 @@ AllocTraceSwitches g_allocTrace;
 namespace {
 
 struct AllocState {
-    AllocHeader sentinel{};        // the oldest element of the live list
+    AllocHeader sentinel{};         // the oldest element of the live list
     AllocHeader* newest = nullptr;  // null until the first allocation
     int totalBytes = 0;
     int blockCount = 0;
@@ -208,8 +208,8 @@ void LogAllocRecord(const AllocHeader* header) {
     char line[512];
     FormatString(line, sizeof line,
                  "\tsize:%d(%.3fkb)  file:%s  line:%d  ID:%d  addr:%08" PRIxPTR "  data:<",
-                 static_cast<int>(size), size / 1024.0, tag, header->fields.line,
-                 header->fields.id, reinterpret_cast<std::uintptr_t>(data));
+                 static_cast<int>(size), size / 1024.0, tag, header->fields.line, header->fields.id,
+                 reinterpret_cast<std::uintptr_t>(data));
     std::size_t length = std::strlen(line);
     const std::uint32_t shown = size < 16 ? size : 16;
     for (std::uint32_t i = 0; i < shown; ++i) {

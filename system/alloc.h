@@ -10,12 +10,12 @@
 // second half. 80 bytes: room for 64-bit links while keeping blocks 16-byte aligned.
 struct AllocHeader;
 struct AllocHeaderFields {
-    char tag[16];            // the last 15 characters of the caller's tag text
-    std::uint16_t id;        // from a counter that wraps at 65536
-    std::uint16_t line;      // caller's source line
-    std::uint32_t size;      // block size without the header
-    AllocHeader* previous;   // older header in the live list
-    AllocHeader* next;       // newer header, null for the newest
+    char tag[16];           // the last 15 characters of the caller's tag text
+    std::uint16_t id;       // from a counter that wraps at 65536
+    std::uint16_t line;     // caller's source line
+    std::uint32_t size;     // block size without the header
+    AllocHeader* previous;  // older header in the live list
+    AllocHeader* next;      // newer header, null for the newest
 };
 struct alignas(16) AllocHeader {
     AllocHeaderFields fields;

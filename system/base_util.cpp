@@ -6,9 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-void CopyString(char* dst, const char* src) { std::memcpy(dst, src, std::strlen(src) + 1); }
+void CopyString(char* dst, const char* src) {
+    std::memcpy(dst, src, std::strlen(src) + 1);
+}
 
-void AppendString(char* dst, const char* src) { CopyString(dst + std::strlen(dst), src); }
+void AppendString(char* dst, const char* src) {
+    CopyString(dst + std::strlen(dst), src);
+}
 
 char* FindCharSjis(const char* text, int byte) {
     const unsigned char wanted = static_cast<unsigned char>(byte);
@@ -23,7 +27,9 @@ char* FindCharSjis(const char* text, int byte) {
     return nullptr;
 }
 
-int CompareStrings(const char* a, const char* b) { return std::strcmp(a, b) == 0 ? 0 : 1; }
+int CompareStrings(const char* a, const char* b) {
+    return std::strcmp(a, b) == 0 ? 0 : 1;
+}
 
 void UpperCaseSjis(char* text) {
     for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
@@ -92,20 +98,26 @@ int AbsInt(int value) {
     return value < 0 ? -value : value;
 }
 
-float AbsFloat(float value) { return std::fabs(value); }
+float AbsFloat(float value) {
+    return std::fabs(value);
+}
 
 int DoubleToInt(double value) {
     if (!(value > -2147483649.0 && value < 2147483648.0)) return INT_MIN;
     return static_cast<int>(value);
 }
 
-int FloatToInt(float value) { return DoubleToInt(static_cast<double>(value)); }
+int FloatToInt(float value) {
+    return DoubleToInt(static_cast<double>(value));
+}
 
 void DoublesToInts4(const double in[4], int out[4]) {
     for (int i = 0; i < 4; ++i) out[i] = DoubleToInt(in[i]);
 }
 
-float SqrtFloat(float value) { return std::sqrt(value); }
+float SqrtFloat(float value) {
+    return std::sqrt(value);
+}
 
 void SinCos(float angle, float* sine, float* cosine) {
     *sine = std::sin(angle);

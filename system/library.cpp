@@ -41,48 +41,35 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Step table
 
-int ResetRestoreCallback() { return SetRestoreCallback(nullptr); }
+int ResetRestoreCallback() {
+    return SetRestoreCallback(nullptr);
+}
 int StartLogFileStep() {
     StartLogFile();
     return 0;
 }
-int ForceMainWindowForeground() { return ForceForeground(1); }
+int ForceMainWindowForeground() {
+    return ForceForeground(1);
+}
 
 constexpr LibrarySteps kRealSteps = {
-    QueryGraphModeSize,
-    CountDisplayModes,
-    QueryDisplayMode,
-    IsHardwareUseAllowed,
-    ChangeWindowMode,
-    BuildYuvToRgbTables,
-    StartArchives,
-    SetupFileFunctions,
-    StartLogFileStep,
-    QueryDesktopColorDepth,
-    QueryColorDepth,
-    LogSystemInfo,
-    FillStreamOpSets,
-    ResetRestoreCallback,
-    CreateMainWindow,
-    StartInputSystem,
-    InitSoundSystem,
-    StartGraphicsSystem,
-    StartCharCodeBuffer,
-    ForceMainWindowForeground,
-    StartScreenLog,
-    ChangeDrawTarget,
-    StartModelSystem,
-    ReleaseScreenLogFont,
-    EndNetworkSystem,
-    StopMusicFile,
-    EndModelSystem,
-    EndGraphicsSystem,
-    EndInputSystem,
-    EndSoundSystem,
-    DestroyMainWindow,
-    ResetSoftImages,
-    PumpMessages,
-    EndArchives,
+    QueryGraphModeSize,  CountDisplayModes,
+    QueryDisplayMode,    IsHardwareUseAllowed,
+    ChangeWindowMode,    BuildYuvToRgbTables,
+    StartArchives,       SetupFileFunctions,
+    StartLogFileStep,    QueryDesktopColorDepth,
+    QueryColorDepth,     LogSystemInfo,
+    FillStreamOpSets,    ResetRestoreCallback,
+    CreateMainWindow,    StartInputSystem,
+    InitSoundSystem,     StartGraphicsSystem,
+    StartCharCodeBuffer, ForceMainWindowForeground,
+    StartScreenLog,      ChangeDrawTarget,
+    StartModelSystem,    ReleaseScreenLogFont,
+    EndNetworkSystem,    StopMusicFile,
+    EndModelSystem,      EndGraphicsSystem,
+    EndInputSystem,      EndSoundSystem,
+    DestroyMainWindow,   ResetSoftImages,
+    PumpMessages,        EndArchives,
     DumpAllocations,
 };
 
@@ -194,7 +181,15 @@ void FallBackToWindowWhenNoMode() {
 
 LibrarySteps g_librarySteps = kRealSteps;
 
-void ResetLibrarySteps() { g_librarySteps = kRealSteps; }
+void ResetLibrarySteps() {
+    g_librarySteps = kRealSteps;
+}
+
+int CountLibraryLockWaiters() {
+    LibraryLockState& lock = Lock();
+    std::lock_guard<std::mutex> section(lock.section);
+    return lock.waitingCount;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Public entries

@@ -48,3 +48,6 @@ struct LibrarySteps {
 extern LibrarySteps g_librarySteps;
 // Puts the real functions back.
 void ResetLibrarySteps();
+
+// Threads waiting for the library lock (for tests of its order).
+int CountLibraryLockWaiters();

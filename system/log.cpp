@@ -109,9 +109,9 @@ int WriteLog(const char* text) {
             if (g_log.midLine == 0) {
                 if (!g_preStart.noTimePrefix) {
                     char prefix[16];
-                    FormatString(prefix, sizeof prefix, "%d:",
-                                 static_cast<int>(platform::MillisecondsSinceStart() -
-                                                  g_log.startTime));
+                    FormatString(
+                        prefix, sizeof prefix, "%d:",
+                        static_cast<int>(platform::MillisecondsSinceStart() - g_log.startTime));
                     line += prefix;
                 }
                 line.append(static_cast<std::size_t>(g_log.indentation), '\t');

@@ -1,5 +1,6 @@
 // The on-screen log.
-// FIXME: the on-screen log is not built yet; it never becomes active.
+// FIXME: the on-screen log needs font handles and string drawing, which do not exist yet;
+// it never becomes active. The cursor and mouse parts live in system/mouse.cpp.
 #include "system/screen_log.h"
 
 #include "graphics/font_handles.h"
@@ -16,7 +17,9 @@ ScreenLogState g_screenLog;
 
 }  // namespace
 
-int StartScreenLog() { return 0; }
+int StartScreenLog() {
+    return 0;
+}
 
 int ReleaseScreenLogFont() {
     if (!g_screenLog.active) return 0;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/threads.h"
+
 // Settings made before start-up. Window creation resets SystemState but keeps these.
 struct PreStartSwitches {
     int noWindow = 0;      // the library creates and owns no window
@@ -18,6 +20,57 @@ struct PreStartSwitches {
     int archivesOff = 0;   // files are opened plainly, never looked for in archives
 };
 
+// Window settings made before start-up; window creation keeps them.
+struct WindowSettings {
+    char title[256] = {};      // Shift-JIS; "RuDur" when empty at creation
+    char className[256] = {};  // the title, or "Q123987V" when both are empty
+    int iconId = 0;
+    int styleKind = 0;    // 0-9, the window-mode look
+    double scaleX = 1.0;  // the screen shown enlarged in window mode; not above 0 reads as 1.0
+    double scaleY = 1.0;
+    int sizeOverride = 0;  // the client size below replaces the computed one
+    int overrideWidth = 0;
+    int overrideHeight = 0;
+    int positionOverride = 0;  // the window's top-left corner below replaces the centring
+    int overrideX = 0;
+    int overrideY = 0;
+    int doubleStartAllowed = 0;
+    int maximizeBoxAllowed = 0;  // lets Alt+Enter toggle the window mode
+};
+
+struct MouseClickRecord {
+    int button;  // 1 left, 2 right, 4 middle
+    int x;
+    int y;
+};
+
+constexpr int kMaxMouseClicks = 32;
+
+// The window's running state; window creation starts it afresh.
+struct WindowState {
+    int mainWindow = 0;  // 1 from creation until DestroyMainWindow
+    platform::ThreadId windowThread = 0;
+    int clientLeft = 0, clientTop = 0, clientRight = 0, clientBottom = 0;  // desktop coordinates
+    int desktopWidth = 0, desktopHeight = 0, desktopBits = 0;
+    int active = 0;
+    int closePosted = 0;  // the library asked the window to close (at most once)
+    int creating = 0;
+    int modeChangeRunning = 0;
+    int displayChangeSeen = 0;
+    int modeToggleRequest = 0;
+    int painting = 0;
+    int cursorSetting = 0;  // 1: the game wants the cursor visible
+    int cursorShown = 0;    // the state last applied
+    int wheelCount = 0;
+    MouseClickRecord clicks[kMaxMouseClicks] = {};
+    int clickCount = 0;
+    int charSetKind = 1;  // 2 for the Hangul code page, else 1
+    int visibleStyle = 0;
+    int pumpGuard = 0;    // 1 while the pump's text-input step runs
+    int pumpDepth = 0;    // PumpMessages calls under way
+    int timerPeriod = 1;  // the finest timer period, in ms
+};
+
 struct SystemState {
     int started = 0;   // 1 once the start sequence has completed
     int starting = 0;  // 1 while the start sequence runs
@@ -28,6 +81,8 @@ struct SystemState {
     std::string startDirectory;  // Shift-JIS; the log lives here and the end returns here
     int quitFlag = 0;
     int windowClosed = 0;
+    WindowSettings windowSettings;
+    WindowState window;
 };
 
 extern PreStartSwitches g_preStart;

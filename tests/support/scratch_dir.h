@@ -31,3 +31,12 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::vector<std::string> ReadLogLinesMasked(const std::string& path);
 
 }  // namespace qvtest
+
+namespace qvtest {
+
+// A UTF-8 literal (u8"...") as std::string, for comparing with text that left the system.
+inline std::string Utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+}  // namespace qvtest

@@ -1,0 +1,104 @@
+// Sizes and layouts of the device's formats, shared by both implementations.
+#include "platform/gpu/gpu.h"
+
+namespace platform::gpu {
+
+std::uint32_t BytesPerPixel(Format format) {
+    switch (format) {
+        case Format::A8R8G8B8:
+        case Format::X8R8G8B8:
+        case Format::D24X8:
+        case Format::D32:
+            return 4;
+        case Format::R5G6B5:
+        case Format::X1R5G5B5:
+        case Format::A1R5G5B5:
+        case Format::A4R4G4B4:
+        case Format::D16:
+        case Format::Index16:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+std::uint32_t BlockBytes(Format format) {
+    switch (format) {
+        case Format::DXT1:
+            return 8;
+        case Format::DXT2:
+        case Format::DXT3:
+        case Format::DXT4:
+        case Format::DXT5:
+            return 16;
+        default:
+            return 0;
+    }
+}
+
+bool IsDepthFormat(Format format) {
+    return format == Format::D16 || format == Format::D24X8 || format == Format::D32;
+}
+
+std::uint32_t RowPitch(Format format, std::uint32_t width) {
+    if (std::uint32_t block = BlockBytes(format)) return ((width + 3) / 4) * block;
+    // Rows start on 4-byte boundaries, as the original device's locks do.
+    return (width * BytesPerPixel(format) + 3) & ~3u;
+}
+
+std::uint32_t RowCount(Format format, std::uint32_t height) {
+    return BlockBytes(format) ? (height + 3) / 4 : height;
+}
+
+// The set bits of an X format's unused channel.
+std::uint32_t UnusedBits(Format f) {
+    if (f == Format::X8R8G8B8) return 0xFF000000u;
+    if (f == Format::X1R5G5B5) return 0x8000u;
+    return 0;
+}
+
+ChannelWidths ChannelWidthsOf(Format f) {
+    switch (f) {
+        case Format::R5G6B5:
+            return {0, 5, 6, 5};
+        case Format::X1R5G5B5:
+            return {0, 5, 5, 5};
+        case Format::A1R5G5B5:
+            return {1, 5, 5, 5};
+        case Format::A4R4G4B4:
+            return {4, 4, 4, 4};
+        case Format::X8R8G8B8:
+            return {0, 8, 8, 8};
+        default:
+            return {8, 8, 8, 8};
+    }
+}
+
+// 0xAARRGGBB as the format's pixel value, each channel cut to its width (top bits).
+std::uint32_t PackColor(Format f, std::uint32_t argb) {
+    ChannelWidths c = ChannelWidthsOf(f);
+    auto cut = [](std::uint32_t v8, int bits) { return bits ? v8 >> (8 - bits) : 0u; };
+    std::uint32_t a = cut(argb >> 24, c.a), r = cut((argb >> 16) & 255, c.r);
+    std::uint32_t g = cut((argb >> 8) & 255, c.g), b = cut(argb & 255, c.b);
+    std::uint32_t value = b | g << c.b | r << (c.b + c.g) | a << (c.b + c.g + c.r);
+    return value | UnusedBits(f);
+}
+
+std::uint32_t VertexCountOf(PrimitiveType type, std::uint32_t primitiveCount) {
+    switch (type) {
+        case PrimitiveType::PointList:
+            return primitiveCount;
+        case PrimitiveType::LineList:
+            return primitiveCount * 2;
+        case PrimitiveType::LineStrip:
+            return primitiveCount + 1;
+        case PrimitiveType::TriangleList:
+            return primitiveCount * 3;
+        case PrimitiveType::TriangleStrip:
+        case PrimitiveType::TriangleFan:
+            return primitiveCount + 2;
+    }
+    return 0;
+}
+
+}  // namespace platform::gpu

@@ -1,0 +1,434 @@
+// The texture-stage configurations, blend states and alpha tests the drawing path uses, drawn
+// on the OpenGL device and compared with a reference of the original device's arithmetic
+// written here. Channels are compared as bytes: exact where the reference is a whole 8-bit
+// value (factors 0 and 255, selections, point-sampled texels), within 1 elsewhere.
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/platform/gpu_gl_fixture.h"
+
+namespace {
+
+using namespace gputest;
+
+// ---- Reference ----------------------------------------------------------------------------
+
+struct Rgba {
+    float c[4];  // r, g, b, a in 0..1
+};
+
+Rgba FromArgb(std::uint32_t v) {
+    return {{float((v >> 16) & 255) / 255.0f, float((v >> 8) & 255) / 255.0f,
+             float(v & 255) / 255.0f, float(v >> 24) / 255.0f}};
+}
+
+struct StageSetup {
+    std::uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+    int texture;  // 0 image, 1 blend image, -1 none
+    std::uint32_t texCoordIndex;
+};
+
+struct Inputs {
+    Rgba diffuse, specular, factor;
+    Rgba texel[2];  // what stage textures 0 (image) and 1 (blend) give at this pixel
+};
+
+float Arg(std::uint32_t arg, int ch, const Inputs& in, const Rgba& current, const Rgba& tex) {
+    const Rgba* src = &current;
+    switch (arg & gpu::kArgSelectMask) {
+        case gpu::kArgDiffuse:
+            src = &in.diffuse;
+            break;
+        case gpu::kArgCurrent:
+            src = &current;
+            break;
+        case gpu::kArgTexture:
+            src = &tex;
+            break;
+        case gpu::kArgTFactor:
+            src = &in.factor;
+            break;
+        case gpu::kArgSpecular:
+            src = &in.specular;
+            break;
+    }
+    float v = src->c[ch];
+    return arg & gpu::kArgComplement ? 1.0f - v : v;
+}
+
+float Op(std::uint32_t op, float a1, float a2, const Inputs& in, const Rgba& current) {
+    float r = 0;
+    switch (op) {
+        case gpu::kOpSelectArg1:
+            r = a1;
+            break;
+        case gpu::kOpSelectArg2:
+            r = a2;
+            break;
+        case gpu::kOpModulate:
+            r = a1 * a2;
+            break;
+        case gpu::kOpModulate2x:
+            r = a1 * a2 * 2;
+            break;
+        case gpu::kOpModulate4x:
+            r = a1 * a2 * 4;
+            break;
+        case gpu::kOpAdd:
+            r = a1 + a2;
+            break;
+        case gpu::kOpSubtract:
+            r = a1 - a2;
+            break;
+        case gpu::kOpBlendDiffuseAlpha:
+            r = a1 * in.diffuse.c[3] + a2 * (1 - in.diffuse.c[3]);
+            break;
+        case gpu::kOpBlendCurrentAlpha:
+            r = a1 * current.c[3] + a2 * (1 - current.c[3]);
+            break;
+    }
+    return std::clamp(r, 0.0f, 1.0f);
+}
+
+Rgba Evaluate(const std::vector<StageSetup>& stages, const Inputs& in) {
+    Rgba current = in.diffuse;
+    for (const StageSetup& s : stages) {
+        if (s.colorOp == gpu::kOpDisable) break;
+        Rgba tex = s.texture >= 0 ? in.texel[s.texture] : Rgba{{0, 0, 0, 1}};
+        Rgba next;
+        for (int ch = 0; ch < 3; ++ch)
+            next.c[ch] = Op(s.colorOp, Arg(s.colorArg1, ch, in, current, tex),
+                            Arg(s.colorArg2, ch, in, current, tex), in, current);
+        next.c[3] = Op(s.alphaOp, Arg(s.alphaArg1, 3, in, current, tex),
+                       Arg(s.alphaArg2, 3, in, current, tex), in, current);
+        current = next;
+    }
+    return current;
+}
+
+// Every channel of a drawn 0xAARRGGBB pixel against the reference.
+::testing::AssertionResult Matches(std::uint32_t got, const Rgba& want, bool alpha = true) {
+    for (int ch = 0; ch < (alpha ? 4 : 3); ++ch) {
+        int shift = ch == 3 ? 24 : 16 - 8 * ch;
+        int g = int((got >> shift) & 255);
+        float w = want.c[ch] * 255.0f;
+        bool whole = std::fabs(w - std::round(w)) < 1e-3f;
+        float allowed = whole ? 0.01f : 1.0f;
+        if (std::fabs(float(g) - w) > allowed)
+            return ::testing::AssertionFailure() << "channel "
+                                                 << "rgba"[ch] << ": got " << g << ", want " << w
+                                                 << " (pixel 0x" << std::hex << got << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// ---- Stage configurations ------------------------------------------------------------------
+
+using gpu::kArgComplement;
+using gpu::kArgCurrent;
+using gpu::kArgDiffuse;
+using gpu::kArgSpecular;
+using gpu::kArgTexture;
+using gpu::kArgTFactor;
+using gpu::kOpAdd;
+using gpu::kOpBlendCurrentAlpha;
+using gpu::kOpBlendDiffuseAlpha;
+using gpu::kOpDisable;
+using gpu::kOpModulate;
+using gpu::kOpModulate2x;
+using gpu::kOpModulate4x;
+using gpu::kOpSelectArg1;
+using gpu::kOpSelectArg2;
+using gpu::kOpSubtract;
+
+constexpr StageSetup kEnd = {kOpDisable,  kArgTexture, kArgCurrent, kOpDisable,
+                             kArgTexture, kArgCurrent, -1,          0};
+
+struct StageCase {
+    const char* name;
+    bool blendVertex;  // two coordinate sets and a specular colour
+    std::uint32_t factor;
+    std::vector<StageSetup> stages;
+};
+
+// The configurations of the blend-state code: without texture (colour kinds 0-2), with an image
+// texture (bright and parameter flags, transparency cases, inverted colour, weighted multiply),
+// and with a blend image (soft and hard borders, image alpha, the specular stage).
+std::vector<StageCase> StageCases() {
+    const std::uint32_t T = kArgTexture, D = kArgDiffuse, C = kArgCurrent, F = kArgTFactor;
+    return {
+        {"plain colour",
+         false,
+         0xFFFFFFFF,
+         {{kOpSelectArg1, D, C, kOpSelectArg1, D, C, -1, 0}, kEnd}},
+        {"weighted multiply colour",
+         false,
+         0xFFFFFFFF,
+         {{kOpBlendDiffuseAlpha, D, F, kOpSelectArg1, D, C, -1, 0}, kEnd}},
+        {"inverted colour",
+         false,
+         0xFFFFFFFF,
+         {{kOpSelectArg1, D | kArgComplement, C, kOpSelectArg1, D, C, -1, 0}, kEnd}},
+        {"texture, diffuse alpha",
+         false,
+         0xFFFFFFFF,
+         {{kOpSelectArg1, T, D, kOpSelectArg2, T, D, 0, 0}, kEnd}},
+        {"texture with its alpha",
+         false,
+         0xFFFFFFFF,
+         {{kOpSelectArg1, T, D, kOpSelectArg1, T, D, 0, 0}, kEnd}},
+        {"bright texture, parameter alpha",
+         false,
+         0xFFFFFFFF,
+         {{kOpModulate, T, D, kOpModulate, T, D, 0, 0}, kEnd}},
+        {"inverted texture",
+         false,
+         0xFFFFFFFF,
+         {{kOpModulate, T | kArgComplement, D, kOpSelectArg1, T, D, 0, 0}, kEnd}},
+        {"weighted multiply texture",
+         false,
+         0xFFFFFFFF,
+         {{kOpModulate, T, D, kOpModulate, T, D, 0, 0},
+          {kOpBlendCurrentAlpha, C, F, kOpSelectArg1, C, C, -1, 1},
+          kEnd}},
+        {"blend image soft border",
+         true,
+         0x40FFFFFF,
+         {{kOpSelectArg2, T, D, kOpAdd, T, F, 1, 0},
+          {kOpSelectArg1, T, D, kOpModulate, C, D, 0, 1},
+          kEnd}},
+        {"blend image subtract, bright",
+         true,
+         0xA0FFFFFF,
+         {{kOpSelectArg2, T, D, kOpSubtract, T, F, 1, 0},
+          {kOpModulate, T, D, kOpModulate4x, D, C, 0, 1},
+          kEnd}},
+        {"blend image, image alpha",
+         true,
+         0x20FFFFFF,
+         {{kOpSelectArg2, T, D, kOpAdd, T, F, 1, 0},
+          {kOpSelectArg1, C, C, kOpModulate, kArgSpecular, C, -1, 1},
+          {kOpSelectArg1, T, D, kOpModulate, T, C, 0, 1},
+          {kOpSelectArg1, C, C, kOpModulate, D, C, -1, 0},
+          kEnd}},
+        {"blend image, one-bit alpha, 2x",
+         true,
+         0x00FFFFFF,
+         {{kOpSelectArg2, T, D, kOpAdd, T, F, 1, 0},
+          {kOpModulate, T, D, kOpModulate2x, T, C, 0, 1},
+          {kOpSelectArg1, C, C, kOpModulate, D, C, -1, 1},
+          kEnd}},
+    };
+}
+
+TEST_F(GlDeviceTest, TextureStageConfigurationsMatchTheReference) {
+    // Four texels per texture; each target pixel samples one of them (point sampling).
+    const std::vector<std::uint32_t> image = {0xFF204080, 0x80FFFFFF, 0x00C01020, 0xC0000000};
+    const std::vector<std::uint32_t> blend = {0x10000000, 0x80000000, 0xF0000000, 0xFF000000};
+    const std::uint32_t diffuse = 0xB0C08040, specular = 0x60FFFFFF;
+    gpu::TextureId imageTexture = Texture(2, 2, image);
+    gpu::TextureId blendTexture = Texture(2, 2, blend);
+
+    for (const StageCase& c : StageCases()) {
+        SCOPED_TRACE(c.name);
+        gpu::SurfaceId rt = Target(2, 2);
+        for (int s = 0; s < gpu::kStageCount; ++s) {
+            const StageSetup& st = s < int(c.stages.size()) ? c.stages[s] : kEnd;
+            SetStage(s, st.colorOp, st.colorArg1, st.colorArg2, st.alphaOp, st.alphaArg1,
+                     st.alphaArg2);
+            device_->SetTextureStageState(s, gpu::StageState::TexCoordIndex, st.texCoordIndex);
+            device_->SetTexture(s, st.texture == 0   ? imageTexture
+                                   : st.texture == 1 ? blendTexture
+                                                     : gpu::TextureId::None);
+            PointClamp(s);
+        }
+        device_->SetRenderState(gpu::RenderState::TextureFactor, c.factor);
+        if (c.blendVertex) {
+            // Coordinate set 0 addresses the blend image, set 1 the image, as the drawing path
+            // lays them out.
+            device_->SetFVF(gpu::kFvfBlendVertex);
+            gpu::BlendVertex v[4] = {{-0.5f, -0.5f, 0, 1, diffuse, specular, 0, 0, 0, 0},
+                                     {1.5f, -0.5f, 0, 1, diffuse, specular, 1, 0, 1, 0},
+                                     {-0.5f, 1.5f, 0, 1, diffuse, specular, 0, 1, 0, 1},
+                                     {1.5f, 1.5f, 0, 1, diffuse, specular, 1, 1, 1, 1}};
+            ASSERT_EQ(
+                device_->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, v, sizeof v[0]),
+                Result::Ok);
+        } else {
+            TexQuad(0, 0, 2, 2, diffuse);
+        }
+        std::vector<std::uint32_t> px = Read(rt);
+        for (int p = 0; p < 4; ++p) {
+            Inputs in = {FromArgb(diffuse),
+                         c.blendVertex ? FromArgb(specular) : Rgba{{0, 0, 0, 0}},
+                         FromArgb(c.factor),
+                         {FromArgb(image[p]), FromArgb(blend[p])}};
+            EXPECT_TRUE(Matches(px[p], Evaluate(c.stages, in))) << "pixel " << p;
+        }
+        device_->Release(rt);
+    }
+}
+
+// ---- Blend states -----------------------------------------------------------------------------
+
+float Factor(std::uint32_t f, const Rgba& src, const Rgba& dst, int ch) {
+    switch (f) {
+        case gpu::kBlendZero:
+            return 0;
+        case gpu::kBlendOne:
+            return 1;
+        case gpu::kBlendSrcColor:
+            return src.c[ch];
+        case gpu::kBlendInvSrcColor:
+            return 1 - src.c[ch];
+        case gpu::kBlendSrcAlpha:
+            return src.c[3];
+        case gpu::kBlendInvSrcAlpha:
+            return 1 - src.c[3];
+        case gpu::kBlendDestAlpha:
+            return dst.c[3];
+        case gpu::kBlendInvDestAlpha:
+            return 1 - dst.c[3];
+        case gpu::kBlendDestColor:
+            return dst.c[ch];
+        case gpu::kBlendInvDestColor:
+            return 1 - dst.c[ch];
+    }
+    return 1;
+}
+
+struct BlendCase {
+    std::uint32_t src, dst, op;
+};
+
+TEST_F(GlDeviceTest, BlendStatesMatchTheReference) {
+    using namespace gpu;
+    // The factor and operation rows of the blend modes (alpha, add, subtract by inversion and by
+    // reverse subtraction, multiply, destination kept, weighted forms).
+    const BlendCase cases[] = {
+        {kBlendSrcAlpha, kBlendInvSrcAlpha, kBlendOpAdd},
+        {kBlendSrcAlpha, kBlendOne, kBlendOpAdd},
+        {kBlendInvDestColor, kBlendZero, kBlendOpAdd},
+        {kBlendZero, kBlendSrcColor, kBlendOpAdd},
+        {kBlendZero, kBlendOne, kBlendOpAdd},
+        {kBlendSrcAlpha, kBlendOne, kBlendOpRevSubtract},
+        {kBlendOne, kBlendZero, kBlendOpAdd},
+        {kBlendDestAlpha, kBlendInvDestAlpha, kBlendOpAdd},
+        {kBlendOne, kBlendOne, kBlendOpSubtract},
+    };
+    const std::uint32_t sources[] = {0x80FF8020, 0xFFFFFFFF, 0x00402010, 0x40C0C0C0};
+    const std::uint32_t destination = 0x6040A0FF;
+    for (Format target : {Format::A8R8G8B8, Format::X8R8G8B8}) {
+        for (const BlendCase& c : cases) {
+            gpu::SurfaceId rt = Target(4, 1, target, destination);
+            DiffuseOnly();
+            device_->SetRenderState(RenderState::AlphaBlendEnable, 1);
+            device_->SetRenderState(RenderState::SrcBlend, c.src);
+            device_->SetRenderState(RenderState::DestBlend, c.dst);
+            device_->SetRenderState(RenderState::BlendOp, c.op);
+            for (int i = 0; i < 4; ++i) Box(float(i), 0, float(i + 1), 1, sources[i]);
+            std::vector<std::uint32_t> px = Read(rt);
+            Rgba dst =
+                FromArgb(target == Format::X8R8G8B8 ? destination | 0xFF000000u : destination);
+            for (int i = 0; i < 4; ++i) {
+                Rgba src = FromArgb(sources[i]), want;
+                for (int ch = 0; ch < 4; ++ch) {
+                    float s = src.c[ch] * Factor(c.src, src, dst, ch);
+                    float d = dst.c[ch] * Factor(c.dst, src, dst, ch);
+                    float r = c.op == kBlendOpRevSubtract ? d - s
+                              : c.op == kBlendOpSubtract  ? s - d
+                                                          : s + d;
+                    want.c[ch] = std::clamp(r, 0.0f, 1.0f);
+                }
+                if (target == Format::X8R8G8B8) want.c[3] = 1;  // the unused byte stays set
+                EXPECT_TRUE(Matches(px[i], want))
+                    << "src " << c.src << " dst " << c.dst << " op " << c.op << " pixel " << i
+                    << (target == Format::X8R8G8B8 ? " X8R8G8B8" : " A8R8G8B8");
+            }
+            device_->Release(rt);
+        }
+    }
+}
+
+TEST_F(GlDeviceTest, BlendingOffWritesTheSourceUnchanged) {
+    gpu::SurfaceId rt = Target(2, 1, gpu::Format::A8R8G8B8, 0xFF123456);
+    DiffuseOnly();
+    device_->SetRenderState(gpu::RenderState::SrcBlend, gpu::kBlendSrcAlpha);
+    device_->SetRenderState(gpu::RenderState::DestBlend, gpu::kBlendInvSrcAlpha);
+    Box(0, 0, 1, 1, 0x40FF8000);
+    EXPECT_EQ(Read(rt)[0], 0x40FF8000u);
+    EXPECT_EQ(Read(rt)[1], 0xFF123456u);
+}
+
+// ---- Alpha test ------------------------------------------------------------------------------
+
+TEST_F(GlDeviceTest, AlphaTestComparesWholeAlphaValues) {
+    using namespace gpu;
+    struct AlphaCase {
+        std::uint32_t func, ref;
+        std::uint8_t alpha;
+        bool drawn;
+    };
+    const AlphaCase cases[] = {
+        {kCmpGreater, 16, 16, false},        {kCmpGreater, 16, 17, true},
+        {kCmpGreater, 0, 0, false},          {kCmpGreater, 0, 1, true},
+        {kCmpGreaterEqual, 128, 127, false}, {kCmpGreaterEqual, 128, 128, true},
+        {kCmpGreaterEqual, 1, 0, false},     {kCmpGreaterEqual, 255, 255, true},
+        {kCmpLess, 100, 99, true},           {kCmpLess, 100, 100, false},
+        {kCmpEqual, 77, 77, true},           {kCmpNotEqual, 77, 77, false},
+        {kCmpNever, 0, 255, false},          {kCmpAlways, 255, 0, true},
+    };
+    for (const AlphaCase& c : cases) {
+        gpu::SurfaceId rt = Target(1, 1);
+        DiffuseOnly();
+        device_->SetRenderState(RenderState::AlphaTestEnable, 1);
+        device_->SetRenderState(RenderState::AlphaFunc, c.func);
+        device_->SetRenderState(RenderState::AlphaRef, c.ref);
+        Box(0, 0, 1, 1, std::uint32_t(c.alpha) << 24 | 0xFFFFFF);
+        std::uint32_t want = c.drawn ? std::uint32_t(c.alpha) << 24 | 0xFFFFFF : kBlack;
+        EXPECT_EQ(Read(rt)[0], want)
+            << "func " << c.func << " ref " << c.ref << " alpha " << int(c.alpha);
+        device_->Release(rt);
+    }
+}
+
+TEST_F(GlDeviceTest, AlphaTestAppliesToTexelAlpha) {
+    // A one-bit-alpha image: transparent texels are skipped, the rest drawn without blending.
+    gpu::TextureId t = Texture(2, 1, {0x00FF0000, 0xFF00FF00});
+    gpu::SurfaceId rt = Target(2, 1, gpu::Format::A8R8G8B8, 0xFF0000FF);
+    SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
+             gpu::kArgTexture, gpu::kArgDiffuse);
+    SetStage(1, gpu::kOpDisable, 0, 0, gpu::kOpDisable, 0, 0);
+    device_->SetTexture(0, t);
+    PointClamp(0);
+    device_->SetRenderState(gpu::RenderState::AlphaTestEnable, 1);
+    device_->SetRenderState(gpu::RenderState::AlphaFunc, gpu::kCmpGreater);
+    device_->SetRenderState(gpu::RenderState::AlphaRef, 16);
+    TexQuad(0, 0, 2, 1, 0xFFFFFFFF);
+    std::vector<std::uint32_t> px = Read(rt);
+    EXPECT_EQ(px[0], 0xFF0000FFu);
+    EXPECT_EQ(px[1], 0xFF00FF00u);
+}
+
+// ---- Specular -----------------------------------------------------------------------------
+
+TEST_F(GlDeviceTest, SpecularIsAddedOnlyWhenEnabled) {
+    for (std::uint32_t enable : {0u, 1u}) {
+        gpu::SurfaceId rt = Target(1, 1);
+        DiffuseOnly();
+        device_->SetRenderState(gpu::RenderState::SpecularEnable, enable);
+        device_->SetFVF(gpu::kFvfBlendVertex);
+        std::uint32_t d = 0xFF404040, s = 0x00302010;
+        gpu::BlendVertex v[4] = {{-0.5f, -0.5f, 0, 1, d, s, 0, 0, 0, 0},
+                                 {0.5f, -0.5f, 0, 1, d, s, 0, 0, 0, 0},
+                                 {-0.5f, 0.5f, 0, 1, d, s, 0, 0, 0, 0},
+                                 {0.5f, 0.5f, 0, 1, d, s, 0, 0, 0, 0}};
+        device_->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, v, sizeof v[0]);
+        EXPECT_EQ(Read(rt)[0], enable ? 0xFF706050u : 0xFF404040u);
+        device_->Release(rt);
+    }
+}
+
+}  // namespace

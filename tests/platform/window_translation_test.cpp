@@ -1,0 +1,152 @@
+// The window layer's translation of SDL events into the window procedure's messages.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/window.h"
+
+namespace {
+
+using platform::WindowMessage;
+using platform::WindowMessageKind;
+
+class WindowTranslation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::WindowPlacement placement;
+        placement.width = 64;
+        placement.height = 48;
+        ASSERT_TRUE(platform::CreateNativeWindow("test", placement));
+        platform::DiscardWindowMessages();
+    }
+    void TearDown() override { platform::DestroyNativeWindow(); }
+
+    static std::vector<WindowMessage> TakeAll() {
+        std::vector<WindowMessage> messages;
+        WindowMessage message;
+        while (platform::PollWindowMessage(&message)) messages.push_back(message);
+        return messages;
+    }
+
+    static void PushKey(SDL_Keycode key, Uint16 mod, bool down = true) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        event.key.keysym.mod = mod;
+        SDL_PushEvent(&event);
+    }
+};
+
+TEST_F(WindowTranslation, KeysDeliverTheControlCharactersAWindowWould) {
+    struct Case {
+        SDL_Keycode key;
+        Uint16 mod;
+        int virtualKey;
+        int character;  // 0: none
+    };
+    const Case cases[] = {
+        {SDLK_BACKSPACE, 0, platform::kVkBack, 8},
+        {SDLK_TAB, 0, platform::kVkTab, 9},
+        {SDLK_RETURN, 0, platform::kVkReturn, 13},
+        {SDLK_ESCAPE, 0, platform::kVkEscape, 27},
+        {SDLK_c, KMOD_LCTRL, 0, 3},
+        {SDLK_v, KMOD_RCTRL, 0, 22},
+        {SDLK_DELETE, 0, platform::kVkDelete, 0},
+        {SDLK_a, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        PushKey(c.key, c.mod);
+        const std::vector<WindowMessage> messages = TakeAll();
+        ASSERT_GE(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, WindowMessageKind::KeyDown);
+        EXPECT_EQ(messages[0].a, c.virtualKey);
+        if (c.character) {
+            ASSERT_EQ(messages.size(), 2u) << c.key;
+            EXPECT_EQ(messages[1].kind, WindowMessageKind::Char);
+            EXPECT_EQ(messages[1].a, c.character);
+        } else {
+            EXPECT_EQ(messages.size(), 1u) << c.key;
+        }
+        PushKey(c.key, c.mod, false);
+        EXPECT_TRUE(TakeAll().empty());  // key-up has no handler
+    }
+}
+
+TEST_F(WindowTranslation, AltEnterIsASystemCharacter) {
+    PushKey(SDLK_RETURN, KMOD_LALT);
+    const std::vector<WindowMessage> messages = TakeAll();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, WindowMessageKind::SysChar);
+    EXPECT_EQ(messages[0].a, 13);
+}
+
+TEST_F(WindowTranslation, TypedTextArrivesAsShiftJisBytes) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, "a\xe3\x81\x82", sizeof event.text.text);  // "a" and HIRAGANA A
+    SDL_PushEvent(&event);
+    const std::vector<WindowMessage> messages = TakeAll();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].a, 'a');
+    EXPECT_EQ(messages[1].a, 0x82);
+    EXPECT_EQ(messages[2].a, 0xA0);
+    for (const WindowMessage& m : messages) EXPECT_EQ(m.kind, WindowMessageKind::Char);
+}
+
+TEST_F(WindowTranslation, KeyEventsFillTheKeyTableEvenWhenNothingHandlesThem) {
+    std::uint8_t table[256];
+    PushKey(SDLK_z, 0);
+    TakeAll();
+    platform::ReadKeyTable(table);
+    EXPECT_EQ(table[0x2C], 0x80);
+    PushKey(SDLK_z, 0, false);
+    TakeAll();
+    platform::ReadKeyTable(table);
+    EXPECT_EQ(table[0x2C], 0);
+}
+
+TEST_F(WindowTranslation, PostedMessagesKeepTheirValues) {
+    platform::PostWindowMessage(WindowMessage{WindowMessageKind::DisplayChange, 16, -800, 600});
+    platform::PostWindowMessage(WindowMessage{WindowMessageKind::SocketNotify, -1, 0x7FFFFFFF});
+    const std::vector<WindowMessage> messages = TakeAll();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].kind, WindowMessageKind::DisplayChange);
+    EXPECT_EQ(messages[0].a, 16);
+    EXPECT_EQ(messages[0].b, -800);
+    EXPECT_EQ(messages[0].c, 600);
+    EXPECT_EQ(messages[1].kind, WindowMessageKind::SocketNotify);
+    EXPECT_EQ(messages[1].a, -1);
+    EXPECT_EQ(messages[1].b, 0x7FFFFFFF);
+}
+
+TEST_F(WindowTranslation, WheelAndButtons) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = SDL_GetWindowID(platform::QuerySdlWindow());
+    event.wheel.y = -2;
+    SDL_PushEvent(&event);
+    event = SDL_Event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_RIGHT;
+    event.button.state = SDL_PRESSED;
+    SDL_PushEvent(&event);
+    const std::vector<WindowMessage> messages = TakeAll();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].kind, WindowMessageKind::MouseWheel);
+    EXPECT_EQ(messages[0].a, -2);
+    EXPECT_EQ(messages[1].kind, WindowMessageKind::MouseDown);
+    EXPECT_EQ(messages[1].a, 2);
+    EXPECT_EQ(platform::MouseButtonBits(), 0x2);
+}
+
+TEST(WindowLayer, DesktopDepthIsEightTimesBytesPerPixel) {
+    const platform::DesktopInfo desktop = platform::QueryDesktop();
+    EXPECT_GT(desktop.width, 0);
+    EXPECT_EQ(desktop.bitsPerPixel % 8, 0);
+    EXPECT_EQ(desktop.bitsPerPixel, 32);  // the offscreen desktop is 32-bit
+}
+
+}  // namespace

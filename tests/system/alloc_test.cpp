@@ -1,0 +1,138 @@
+// The tracked allocator: headers, totals, realloc, the check and the report.
+#include "system/alloc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "system/log.h"
+#include "system/system_state.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+class AllocTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_system.startDirectory = platform::FromHostName(scratch.path());
+        StartLogFile();
+    }
+    std::vector<std::string> Lines() { return qvtest::ReadLogLinesMasked(scratch.File("Log.txt")); }
+
+    qvtest::ScratchDir scratch;
+};
+
+}  // namespace
+
+TEST_F(AllocTest, BlocksAreAlignedAndCounted) {
+    AllocTotals before = QueryAllocTotals();
+    void* a = AllocTracked(10, "a.cpp", 1);
+    void* b = AllocTrackedZero(33, "b.cpp", 2);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % 16, 0u);
+    for (int i = 0; i < 33; ++i) EXPECT_EQ(static_cast<unsigned char*>(b)[i], 0);
+    AllocTotals during = QueryAllocTotals();
+    EXPECT_EQ(during.bytes - before.bytes, 43);
+    EXPECT_EQ(during.blocks - before.blocks, 2);
+    FreeTracked(a);
+    FreeTracked(b);
+    FreeTracked(nullptr);
+    AllocTotals after = QueryAllocTotals();
+    EXPECT_EQ(after.bytes, before.bytes);
+    EXPECT_EQ(after.blocks, before.blocks);
+    EXPECT_EQ(CheckAllocations(), 0);
+}
+
+TEST_F(AllocTest, ReallocKeepsBytesZeroesGrowthAndTakesANewId) {
+    auto* block = static_cast<unsigned char*>(AllocTracked(4, "r.cpp", 7));
+    std::memcpy(block, "wxyz", 4);
+    const AllocHeader* header = reinterpret_cast<const AllocHeader*>(block - sizeof(AllocHeader));
+    const std::uint16_t oldId = header->fields.id;
+    AllocTotals before = QueryAllocTotals();
+
+    auto* grown = static_cast<unsigned char*>(ReallocTracked(block, 4096, "r.cpp", 8));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(std::memcmp(grown, "wxyz", 4), 0);
+    for (int i = 4; i < 4096; ++i) ASSERT_EQ(grown[i], 0) << i;
+    header = reinterpret_cast<const AllocHeader*>(grown - sizeof(AllocHeader));
+    EXPECT_NE(header->fields.id, oldId);
+    EXPECT_EQ(header->fields.line, 8);
+    EXPECT_EQ(QueryAllocTotals().bytes - before.bytes, 4092);
+    EXPECT_EQ(QueryAllocTotals().blocks, before.blocks);
+    EXPECT_EQ(CheckAllocations(), 0);
+    FreeTracked(grown);
+}
+
+TEST_F(AllocTest, TagKeepsTheLastFifteenCharacters) {
+    void* block = AllocTracked(1, "0123456789abcdefghij", 3);
+    const AllocHeader* header =
+        reinterpret_cast<const AllocHeader*>(static_cast<char*>(block) - sizeof(AllocHeader));
+    EXPECT_STREQ(header->fields.tag, "56789abcdefghij");
+    FreeTracked(block);
+}
+
+TEST_F(AllocTest, ImpossibleSizeFailsWithDumpAndNoChange) {
+    AllocTotals before = QueryAllocTotals();
+    EXPECT_EQ(AllocTracked(SIZE_MAX / 2, "big", 1), nullptr);
+    void* block = AllocTracked(8, "keep", 2);
+    EXPECT_EQ(ReallocTracked(block, SIZE_MAX / 2, "big", 3), nullptr);
+    EXPECT_EQ(QueryAllocTotals().bytes, before.bytes + 8);  // the old block stays valid
+    FreeTracked(block);
+    auto lines = Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "T:Alloc memory dump");
+}
+
+TEST_F(AllocTest, EmptyDumpHasHeadingTotalsAndBlankLine) {
+    DumpAllocations();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"T:", "T:Alloc memory dump",
+                                                 "T:\tTotal size:0(0.000kb)  Alloc num:0", "T:"}));
+}
+
+TEST_F(AllocTest, LeakedBlockAppearsInTheReportWithItsBytes) {
+    auto* block = static_cast<unsigned char*>(AllocTracked(3, "leak.cpp", 42));
+    block[0] = 0x41;
+    block[1] = 0x01;
+    block[2] = 0xFF;
+    const AllocHeader* header = reinterpret_cast<const AllocHeader*>(block - sizeof(AllocHeader));
+    DumpAllocations();
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    char expected[256];
+    std::snprintf(expected, sizeof expected,
+                  "T:\tsize:3(0.003kb)  file:leak.cpp  line:42  ID:%d  addr:%08llx  data:<A..> "
+                  "[41 01 ff]",
+                  header->fields.id,
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(block)));
+    EXPECT_EQ(lines[2], expected);
+    EXPECT_EQ(lines[3], "T:\tTotal size:3(0.003kb)  Alloc num:1");
+    FreeTracked(block);
+}
+
+TEST_F(AllocTest, CheckFindsAnOverwrittenHeader) {
+    void* older = AllocTracked(16, "older", 1);
+    auto* block = static_cast<unsigned char*>(AllocTracked(16, "victim", 2));
+    EXPECT_EQ(CheckAllocations(), 0);
+    // An underrun from the block runs into the header's checked half (its `next` link).
+    AllocHeader* header = reinterpret_cast<AllocHeader*>(block - sizeof(AllocHeader));
+    const std::uint32_t savedSize = header->fields.size;
+    header->fields.size = 0x7777;
+    EXPECT_EQ(CheckAllocations(), -1);
+    auto lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(
+        lines.back().rfind(qvtest::Utf8(u8"T:以下のメモリ確保情報が破損しました\tsize:30583"), 0),
+        0u)
+        << lines.back();
+    header->fields.size = savedSize;
+    EXPECT_EQ(CheckAllocations(), 0);
+    FreeTracked(block);
+    FreeTracked(older);
+}

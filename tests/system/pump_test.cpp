@@ -1,0 +1,194 @@
+#include <cstdint>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/threads.h"
+#include "system/message_pump.h"
+#include "system/mouse.h"
+#include "system/sysinfo.h"
+#include "system/window.h"
+#include "tests/system/window_support.h"
+
+namespace {
+
+class PumpStarted : public qvtest::StartedLibrary {};
+
+using platform::WindowMessageKind;
+using qvtest::LogHas;
+using qvtest::Post;
+
+TEST_F(PumpStarted, TwelveMessagesAreHandledFiveFiveAndTwo) {
+    for (int i = 0; i < 12; ++i) Post(WindowMessageKind::MouseWheel, 1);
+    EXPECT_EQ(PumpMessagesLocked(), 0);
+    EXPECT_EQ(QueryMouseWheel(0), 5);
+    EXPECT_EQ(PumpMessagesLocked(), 0);
+    EXPECT_EQ(QueryMouseWheel(0), 10);
+    EXPECT_EQ(PumpMessagesLocked(), 0);
+    EXPECT_EQ(QueryMouseWheel(0), 12);
+    EXPECT_EQ(PumpMessagesLocked(), 0);
+    EXPECT_EQ(QueryMouseWheel(0), 12);
+}
+
+TEST_F(PumpStarted, EventsNothingHandlesDoNotCountAgainstTheBudget) {
+    // Key releases of keys that are not held: the window layer drops them.
+    for (int i = 0; i < 8; ++i) platform::InjectKey(0x2C, false);
+    for (int i = 0; i < 5; ++i) Post(WindowMessageKind::MouseWheel, 1);
+    EXPECT_EQ(PumpMessagesLocked(), 0);
+    EXPECT_EQ(QueryMouseWheel(0), 5);
+}
+
+TEST_F(PumpStarted, AltEnterTogglesTheModeWhenMaximisingIsAllowed) {
+    Post(WindowMessageKind::SysChar, 13);
+    PumpMessagesLocked();
+    PumpMessagesLocked();
+    EXPECT_EQ(IsWindowMode(), 1);  // not allowed by default
+    g_system.windowSettings.maximizeBoxAllowed = 1;
+    Post(WindowMessageKind::SysChar, 13);
+    PumpMessagesLocked();  // takes the request
+    PumpMessagesLocked();  // acts on it
+    EXPECT_EQ(IsWindowMode(), 0);
+    Post(WindowMessageKind::SysChar, 13);
+    PumpMessagesLocked();
+    PumpMessagesLocked();
+    EXPECT_EQ(IsWindowMode(), 1);
+}
+
+TEST_F(PumpStarted, QuitMessageEndsThePump) {
+    Post(WindowMessageKind::Quit);
+    EXPECT_EQ(PumpMessagesLocked(), -1);
+    EXPECT_EQ(PumpMessagesLocked(), -1);
+    EXPECT_EQ(IsQuitPending(), 1);
+}
+
+// Posts a message from another thread after a delay, as the window system would.
+void PostLater(WindowMessageKind kind, int a, std::uint32_t milliseconds) {
+    platform::SleepMilliseconds(milliseconds);
+    Post(kind, a);
+}
+
+TEST_F(PumpStarted, InactivePumpReturnsOnlyAfterReactivation) {
+    Post(WindowMessageKind::Activate, 0);
+    const std::uint64_t start = platform::MillisecondsSinceStart();
+    std::thread later(PostLater, WindowMessageKind::Activate, 1, 60);
+    EXPECT_EQ(PumpMessagesLocked(), 0);
+    later.join();
+    EXPECT_GE(platform::MillisecondsSinceStart() - start, 60u);
+    EXPECT_EQ(IsAppActive(), 1);
+}
+
+TEST_F(PumpStarted, InactivePumpStillAnswersAClose) {
+    Post(WindowMessageKind::Activate, 0);
+    std::thread later(PostLater, WindowMessageKind::Close, 0, 30);
+    EXPECT_EQ(PumpMessagesLocked(), -1);
+    later.join();
+    EXPECT_EQ(IsAppActive(), 0);
+    EXPECT_EQ(g_system.windowClosed, 1);
+}
+
+TEST_F(PumpStarted, WaitMillisecondsReachesItsDeadlineAndPumps) {
+    for (int milliseconds : {0, 3, 17, 25}) {
+        for (int i = 0; i < 3; ++i) Post(WindowMessageKind::MouseWheel, 1);
+        const std::int64_t start = QueryMicroseconds(0);
+        EXPECT_EQ(WaitMilliseconds(milliseconds), 0);
+        EXPECT_GE(QueryMicroseconds(0) - start, milliseconds * 1000) << milliseconds;
+        // A wait of more than 4 ms pumps; a shorter one only spins.
+        EXPECT_EQ(QueryMouseWheel(1), milliseconds > 4 ? 3 : 0) << milliseconds;
+        PumpMessagesLocked();
+        QueryMouseWheel(1);
+    }
+}
+
+TEST_F(PumpStarted, WaitEndsEarlyPumpingOnceTheProgramMustQuit) {
+    Post(WindowMessageKind::Close);
+    const std::int64_t start = QueryMicroseconds(0);
+    WaitMilliseconds(30);
+    // Still waits out the deadline, spinning, but no longer pumps.
+    EXPECT_GE(QueryMicroseconds(0) - start, 30000);
+    EXPECT_EQ(IsQuitPending(), 1);
+}
+
+TEST(Clocks, MillisecondsAreNeverNegativeAndMicrosecondsAdvance) {
+    const int first = QueryMilliseconds();
+    EXPECT_GE(first, 0);
+    const std::int64_t a = QueryMicroseconds(0);
+    platform::SleepMilliseconds(2);
+    EXPECT_GE(QueryMicroseconds(0) - a, 2000);
+    EXPECT_GE(QueryMilliseconds(), first);
+}
+
+TEST(Clocks, TimeStampCounterClockAgreesWithTheCounter) {
+    qvtest::ScratchDir dir;
+    ASSERT_EQ(StartLibrary(), 0);
+    if (!g_systemInfo.timeStampCounterUsable) GTEST_SKIP() << "no time-stamp counter";
+    const std::int64_t tscStart = QueryMicroseconds(1);
+    const std::int64_t start = QueryMicroseconds(0);
+    platform::SleepMilliseconds(50);
+    const std::int64_t tscSpan = QueryMicroseconds(1) - tscStart;
+    const std::int64_t span = QueryMicroseconds(0) - start;
+    // Wide margin: a loaded machine can pre-empt between the readings; a wrong scale is off
+    // by factors, not by half.
+    EXPECT_NEAR(static_cast<double>(tscSpan), static_cast<double>(span), span * 0.5);
+    EndLibrary();
+}
+
+TEST(Clocks, ProductAndQuotientOf128Bits) {
+    struct Case {
+        std::uint64_t a, b;
+        std::uint32_t words[4];
+    };
+    const Case cases[] = {
+        {~0ull, ~0ull, {1u, 0u, 0xFFFFFFFEu, 0xFFFFFFFFu}},
+        {0, ~0ull, {0, 0, 0, 0}},
+        {1ull << 63, 2, {0, 0, 1, 0}},
+        {0x123456789ull, 1000000, {0xC7123440u, 0x115C71u, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t words[4];
+        MulU64To128(&c.a, &c.b, words);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(words[i], c.words[i]) << c.a << " word " << i;
+        const unsigned __int128 expected = static_cast<unsigned __int128>(c.a) * c.b;
+        if (c.b != 0) {
+            std::uint64_t quotient = 0;
+            DivU128By64(words, &c.b, &quotient);
+            EXPECT_EQ(quotient, c.a);
+            EXPECT_EQ(static_cast<std::uint64_t>(expected / c.b), c.a);
+        }
+    }
+    // A divisor of 0 gives 0 instead of looping for ever.
+    const std::uint32_t some[4] = {5, 0, 0, 0};
+    const std::uint64_t zero = 0;
+    std::uint64_t out = 99;
+    DivU128By64(some, &zero, &out);
+    EXPECT_EQ(out, 0u);
+    // A quotient above 64 bits keeps its low 64 bits.
+    const std::uint32_t big[4] = {0, 0, 0, 1};  // 2^96
+    const std::uint64_t two = 2;
+    DivU128By64(big, &two, &out);
+    EXPECT_EQ(out, 0u);
+}
+
+TEST(SystemInformation, BlockAppearsInTheLog) {
+    qvtest::ScratchDir dir;
+    ASSERT_EQ(StartLibrary(), 0);
+    EndLibrary();
+    const auto lines = qvtest::ReadLogLinesMasked(dir.File("Log.txt"));
+    const std::string heading = platform::Cp932ToUtf8("システムの情報を出力します");
+    size_t at = 0;
+    while (at < lines.size() && lines[at].find(heading) == std::string::npos) ++at;
+    ASSERT_LT(at + 2, lines.size());
+    EXPECT_EQ(lines[at], "T:" + heading);
+    EXPECT_EQ(lines[at + 1].rfind("T:\t" + platform::Cp932ToUtf8("ＱＶライブラリ Ver"), 0), 0u);
+    EXPECT_EQ(lines[at + 2].rfind("T:\t" + platform::Cp932ToUtf8("ＯＳ  Linux "), 0), 0u);
+    EXPECT_NE(lines[at + 2].find("( Build "), std::string::npos);
+    EXPECT_EQ(g_systemInfo.osCode, 0);
+#if defined(__x86_64__)
+    EXPECT_EQ(IsMmxAvailable(), 1);
+    EXPECT_TRUE(LogHas(dir, "ＭＭＸ命令を使用します"));
+    EXPECT_TRUE(LogHas(dir, "ＣＰＵベンダ："));
+#endif
+    EXPECT_TRUE(LogHas(dir, "タイマーの精度を検査します"));
+    EXPECT_TRUE(LogHas(dir, "パフォーマンスカウンターを使用します"));
+}
+
+}  // namespace
