@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
     // Headless unless the caller chose otherwise.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // llvmpipe rasterises on the calling thread: its worker threads, still parked at exit,
+    // make LeakSanitizer's thread-stopping tracer crash after a passing test.
+    setenv("LP_NUM_THREADS", "0", 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
