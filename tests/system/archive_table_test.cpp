@@ -340,7 +340,8 @@ TEST_F(ArchiveFiles, FullArchiveTableFallsBackToThePlainFile) {
     ArchiveWriterEntry tree = Folder("", {File("x", qvtest::Bytes("in archive"))});
     std::vector<FindHandle> held;
     for (int i = 0; i <= kArchiveSlotCount; ++i) {
-        const std::string name = "A" + std::to_string(i);
+        std::string name = "A";  // built in two steps: gcc 12 misreports "A" + string
+        name += std::to_string(i);
         WriteArchiveFile(name + ".lhd", tree);
         if (i < kArchiveSlotCount) {
             FindRecord record;
@@ -349,7 +350,8 @@ TEST_F(ArchiveFiles, FullArchiveTableFallsBackToThePlainFile) {
         }
     }
     EXPECT_EQ(CountOpenArchives(), kArchiveSlotCount);
-    const std::string last = "A" + std::to_string(kArchiveSlotCount);
+    std::string last = "A";
+    last += std::to_string(kArchiveSlotCount);
     EXPECT_EQ(OpenDataFile((last + "\\x").c_str(), 0, 1, 0), 0u);  // no archive, no loose file
     std::filesystem::create_directories(last);
     qvtest::WriteFileBytes(last + "/x", "loose");
