@@ -12,40 +12,12 @@
 #include <vector>
 
 #include "blit_reference.h"
+#include "blit_test_image.h"
 #include "graphics/cpu_features.h"
 #include "softrender/blend_tables.h"
 #include "softrender/render_state.h"
 
 namespace {
-
-struct Image {
-    Image(int w, int h, int kind, int palette, int alpha, std::uint32_t transparent, int work = 1) {
-        CreateMemImg(&view, w, h, -1, transparent, kind, palette, alpha, work, nullptr);
-    }
-    ~Image() { ReleaseMemImg(&view); }
-    Image(const Image&) = delete;
-    Image& operator=(const Image&) = delete;
-    int Bytes() const { return MemImgBytesPerPixel(&view); }
-    std::uint8_t* At(int x, int y) const {
-        return view.pixels + y * view.base->pitch + x * Bytes();
-    }
-    void Set(int x, int y, std::uint32_t v) const { std::memcpy(At(x, y), &v, Bytes()); }
-    std::uint32_t Get(int x, int y) const {
-        std::uint32_t v = 0;
-        std::memcpy(&v, At(x, y), Bytes());
-        return v;
-    }
-    void SetPalette(int i, std::uint32_t v) const {
-        std::memcpy(view.base->palette + i * (view.base->kind == kMemImgXrgb ? 4 : 2), &v,
-                    view.base->kind == kMemImgXrgb ? 4 : 2);
-    }
-    std::vector<std::uint8_t> Bytes_() const {
-        return {view.pixels, view.pixels + std::size_t(view.base->pitch) * view.height};
-    }
-    MEMIMG view{};
-};
-
-enum SourceKind { kPalette, kDirect, kAlpha };
 
 class Random {
 public:
@@ -67,7 +39,7 @@ private:
     std::mt19937 engine_;
 };
 
-void FillSource(const Image& img, SourceKind kind, bool is32, Random& rnd) {
+void FillSource(const TestImage& img, BlitSourceKind kind, bool is32, Random& rnd) {
     const MemImgBase* b = img.view.base;
     if (kind == kPalette) {
         for (int i = 0; i < 256; ++i) img.SetPalette(i, is32 ? rnd.Word() : rnd.Rgb565());
@@ -94,7 +66,7 @@ void FillSource(const Image& img, SourceKind kind, bool is32, Random& rnd) {
     }
 }
 
-std::uint32_t TransparentFor(SourceKind kind, bool is32, Random& rnd) {
+std::uint32_t TransparentFor(BlitSourceKind kind, bool is32, Random& rnd) {
     if (kind == kPalette) return rnd.Below(8) == 0 ? 0x1FF : rnd.Byte();
     return is32 ? rnd.Word() : rnd.Rgb565();
 }
@@ -121,7 +93,7 @@ protected:
 
 TEST_P(BlitMatchesReference, EveryFlagCombinationOnRandomImages) {
     const auto [kind, sourceKindInt, mode] = GetParam();
-    const auto sourceKind = static_cast<SourceKind>(sourceKindInt);
+    const auto sourceKind = static_cast<BlitSourceKind>(sourceKindInt);
     const bool is32 = kind == kMemImgXrgb;
     Random rnd(1000u + kind * 100 + sourceKindInt * 20 + mode);
     const int dstW = 19, dstH = 11;
@@ -137,16 +109,17 @@ TEST_P(BlitMatchesReference, EveryFlagCombinationOnRandomImages) {
                         for (int mmx = 0; mmx < 2; ++mmx) {
                             for (int clipped = 0; clipped < 2; ++clipped) {
                                 const int w = 2 * rnd.Range(2, 6) + 1, h = rnd.Range(3, 7);
-                                Image dst(dstW, dstH, kind, 0, 0, 0);
+                                TestImage dst(dstW, dstH, kind, 0, 0, 0);
                                 for (int y = 0; y < dstH; ++y)
                                     for (int x = 0; x < dstW; ++x)
                                         dst.Set(x, y, is32 ? rnd.Word() : rnd.Rgb565());
-                                Image src(w, h, kind, sourceKind == kPalette, sourceKind == kAlpha,
-                                          TransparentFor(sourceKind, is32, rnd));
+                                TestImage src(w, h, kind, sourceKind == kPalette,
+                                              sourceKind == kAlpha,
+                                              TransparentFor(sourceKind, is32, rnd));
                                 FillSource(src, sourceKind, is32, rnd);
                                 if (rnd.Below(4) != 0) WriteRunTableForTest(&src.view);
-                                Image blendImage(w + rnd.Below(2), h + rnd.Below(2), kMemImgValue8,
-                                                 0, 0, 0, 0);
+                                TestImage blendImage(w + rnd.Below(2), h + rnd.Below(2),
+                                                     kMemImgValue8, 0, 0, 0, 0);
                                 for (int y = 0; y < blendImage.view.height; ++y)
                                     for (int x = 0; x < blendImage.view.width; ++x)
                                         blendImage.Set(x, y, rnd.Byte());
@@ -177,7 +150,7 @@ TEST_P(BlitMatchesReference, EveryFlagCombinationOnRandomImages) {
                                 Apply(s);
                                 PutMemImg(&dst.view, &src.view, x, y, flag, b);
                                 ++draws;
-                                ASSERT_EQ(dst.Bytes_(), expected)
+                                ASSERT_EQ(dst.All(), expected)
                                     << Describe(s, x, y, flag, blend, src.view.base->runTableValid);
                             }
                         }
@@ -206,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(AllModes, BlitMatchesReference,
 struct EdgeCase {
     const char* what;
     int kind;
-    SourceKind source;
+    BlitSourceKind source;
     int mode;
     int p;
     std::uint32_t bright;  // 0xRRGGBB
@@ -311,9 +284,9 @@ TEST_P(BlitEdgeCase, GivesTheStatedPixels) {
     const int n = static_cast<int>(c.src.size());
     const bool is32 = c.kind == kX;
     const std::uint32_t transparent = c.source == kPalette ? 0xFF : is32 ? 0x12345678 : 0x1234;
-    Image src(n, 1, c.kind, c.source == kPalette, c.source == kAlpha, transparent);
-    Image dst(n, 1, c.kind, 0, 0, 0);
-    Image blend(n, 1, kMemImgValue8, 0, 0, 0, 0);
+    TestImage src(n, 1, c.kind, c.source == kPalette, c.source == kAlpha, transparent);
+    TestImage dst(n, 1, c.kind, 0, 0, 0);
+    TestImage blend(n, 1, kMemImgValue8, 0, 0, 0, 0);
     for (int i = 0; i < n; ++i) {
         if (c.source == kPalette) {
             src.SetPalette(i, c.src[i]);
