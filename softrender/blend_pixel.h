@@ -145,23 +145,21 @@ inline std::uint32_t SubPacked16Pair(std::uint32_t d, std::uint32_t c) {
     return t & ((k - (k >> 5)) | (borrow ? 0u : 0xF8000000u));
 }
 
-// The MMX family at p = 255: every byte, the fourth included, saturates on its own.
+// The MMX family at p = 255: every byte, the fourth included, saturates on its own. The low
+// seven bits of each byte are added (or subtracted from 0x80 | d) apart, so nothing crosses
+// into the next byte; bit 7 and the byte's carry (or borrow) are then worked out from the
+// inputs' top bits, and the carry widens into the byte's saturation mask.
 inline std::uint32_t AddSaturatedBytes(std::uint32_t d, std::uint32_t c) {
-    std::uint32_t r = 0;
-    for (int i = 0; i < 32; i += 8) {
-        const std::uint32_t sum = ((d >> i) & 0xFF) + ((c >> i) & 0xFF);
-        r |= (sum > 255 ? 255u : sum) << i;
-    }
-    return r;
+    const std::uint32_t low = (d & 0x7F7F7F7F) + (c & 0x7F7F7F7F);
+    const std::uint32_t top = (d ^ c) & 0x80808080;
+    const std::uint32_t carry = ((d & c) | (top & low)) & 0x80808080;
+    return (low ^ top) | ((carry >> 7) * 0xFF);
 }
-
 inline std::uint32_t SubSaturatedBytes(std::uint32_t d, std::uint32_t c) {
-    std::uint32_t r = 0;
-    for (int i = 0; i < 32; i += 8) {
-        const std::uint32_t a = (d >> i) & 0xFF, b = (c >> i) & 0xFF;
-        r |= (a > b ? a - b : 0u) << i;
-    }
-    return r;
+    const std::uint32_t low = (d | 0x80808080) - (c & 0x7F7F7F7F);
+    const std::uint32_t same = ~(d ^ c) & 0x80808080;
+    const std::uint32_t borrow = ((~d & c) | (same & ~low)) & 0x80808080;
+    return (low ^ same) & ~((borrow >> 7) * 0xFF);
 }
 
 // ---- mode 1 special members ----
@@ -193,7 +191,10 @@ inline std::uint32_t CubeBlend16(std::uint32_t s, std::uint32_t d, const std::ui
 
 // ---- per-channel helpers ----
 
+// Weights of up to 16 bits keep the product within 32 bits (255 x 65535 < 2^24); the 24-bit
+// weight f x a x p needs 64.
 inline int Lerp(int d, int t, std::int64_t weight, int shift) {
+    if (shift <= 16) return d + (((t - d) * static_cast<int>(weight)) >> shift);
     return d + static_cast<int>((static_cast<std::int64_t>(t - d) * weight) >> shift);
 }
 
