@@ -57,9 +57,19 @@ struct Scene {
     MEMIMG dst{};
 };
 
-void SetRate(benchmark::State& state, int w, int h) {
+// Destination pixels per second, and a label naming the work and the format.
+void Report(benchmark::State& state, int w, int h, const std::string& name, int kind) {
     state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(w) * h / 1e6,
                                                     benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(name + (kind == kMemImgXrgb ? "/xrgb" : "/rgb565"));
+}
+
+// Arguments of every benchmark here: operation (or case), kind, size index.
+template <int Operations>
+void Args(benchmark::internal::Benchmark* b) {
+    for (int op = 0; op < Operations; ++op)
+        for (int kind : {kMemImgXrgb, kMemImgRgb565})
+            for (int size = 0; size < 3; ++size) b->Args({op, kind, size});
 }
 
 struct PutCase {
@@ -70,7 +80,7 @@ struct PutCase {
     bool alpha;
 };
 
-// The library's blit. Arguments: case, kind (0 RGB565, 1 XRGB), size index.
+// The library's blit, one case per mode (and the keyed and per-pixel-alpha copies).
 constexpr PutCase kPutCases[] = {
     {"copy", 0, 255, 0, false},         {"copy_key", 0, 255, 2, false},
     {"alpha_pixel", 0, 255, 2, true},   {"blend_p100", 1, 100, 0, false},
@@ -94,19 +104,12 @@ void BM_PutMemImg(benchmark::State& state) {
         PutMemImg(&scene.dst, &scene.src, 0, 0, c.flag, nullptr);
         benchmark::DoNotOptimize(scene.dst.pixels);
     }
-    SetRate(state, w, h);
-    state.SetLabel(std::string(c.name) + (kind == kMemImgXrgb ? "/xrgb" : "/rgb565"));
+    Report(state, w, h, c.name, kind);
 }
 
-void PutArgs(benchmark::internal::Benchmark* b) {
-    for (int c = 0; c < static_cast<int>(std::size(kPutCases)); ++c)
-        for (int kind : {kMemImgXrgb, kMemImgRgb565})
-            for (int size = 0; size < 3; ++size) b->Args({c, kind, size});
-}
-BENCHMARK(BM_PutMemImg)->Apply(PutArgs);
+BENCHMARK(BM_PutMemImg)->Apply(Args<std::size(kPutCases)>);
 
 // SDL2: colour key (a plain copy that skips the key), blend (per-pixel alpha), add, mod.
-// Arguments: operation, kind, size index.
 void BM_SdlBlitSurface(benchmark::State& state) {
     static const char* kNames[] = {"key", "blend", "add", "mod"};
     const int op = static_cast<int>(state.range(0));
@@ -133,18 +136,12 @@ void BM_SdlBlitSurface(benchmark::State& state) {
     }
     SDL_FreeSurface(src);
     SDL_FreeSurface(dst);
-    SetRate(state, w, h);
-    state.SetLabel(std::string("sdl_") + kNames[op] + (is32 ? "/xrgb" : "/rgb565"));
+    Report(state, w, h, std::string("sdl_") + kNames[op], kind);
 }
 
-void SdlArgs(benchmark::internal::Benchmark* b) {
-    for (int op = 0; op < 4; ++op)
-        for (int kind : {kMemImgXrgb, kMemImgRgb565})
-            for (int size = 0; size < 3; ++size) b->Args({op, kind, size});
-}
-BENCHMARK(BM_SdlBlitSurface)->Apply(SdlArgs);
+BENCHMARK(BM_SdlBlitSurface)->Apply(Args<4>);
 
-// pixman: SRC (copy), OVER (per-pixel alpha, from a8r8g8b8), ADD. Arguments as above.
+// pixman: SRC (copy), OVER (per-pixel alpha, from a8r8g8b8), ADD.
 void BM_PixmanComposite(benchmark::State& state) {
     static const char* kNames[] = {"src", "over", "add"};
     static constexpr pixman_op_t kOps[] = {PIXMAN_OP_SRC, PIXMAN_OP_OVER, PIXMAN_OP_ADD};
@@ -165,15 +162,9 @@ void BM_PixmanComposite(benchmark::State& state) {
     }
     pixman_image_unref(src);
     pixman_image_unref(dst);
-    SetRate(state, w, h);
-    state.SetLabel(std::string("pixman_") + kNames[op] + (is32 ? "/xrgb" : "/rgb565"));
+    Report(state, w, h, std::string("pixman_") + kNames[op], kind);
 }
 
-void PixmanArgs(benchmark::internal::Benchmark* b) {
-    for (int op = 0; op < 3; ++op)
-        for (int kind : {kMemImgXrgb, kMemImgRgb565})
-            for (int size = 0; size < 3; ++size) b->Args({op, kind, size});
-}
-BENCHMARK(BM_PixmanComposite)->Apply(PixmanArgs);
+BENCHMARK(BM_PixmanComposite)->Apply(Args<3>);
 
 }  // namespace

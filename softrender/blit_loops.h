@@ -109,7 +109,9 @@ inline void Draw(Act act, std::uint8_t* d, const Texel& t, unsigned f, const Ble
     }
 }
 
-// The cursors of one draw, stepped pixel by pixel and row by row.
+// The cursors of one draw, stepped pixel by pixel and row by row, with copies of the per-call
+// values the rows read: held here rather than read through the call, because byte stores could
+// alias the call's fields and the compiler would reload them (and not vectorise) otherwise.
 template <BlitConfig C>
 struct Cursors {
     static constexpr int kDst = Layout<C.target>::kBytes;
@@ -117,7 +119,18 @@ struct Cursors {
     std::uint8_t* d;
     const std::uint8_t* s;
     const std::uint8_t* b;
-    explicit Cursors(const BlitCall& k) : d(k.dst), s(k.src), b(k.blend) {}
+    const int width;
+    const std::uint8_t* const palette;
+    const std::uint32_t transparent;
+    const BlendParams bp;
+    explicit Cursors(const BlitCall& k)
+        : d(k.dst),
+          s(k.src),
+          b(k.blend),
+          width(k.width),
+          palette(k.palette),
+          transparent(k.transparent),
+          bp(k.bp) {}
     void Advance(int n) {
         d += static_cast<std::ptrdiff_t>(n) * kDst;
         s += static_cast<std::ptrdiff_t>(n) * kSrc;
@@ -139,9 +152,9 @@ template <BlitConfig C>
 void PlainWalk(const BlitCall& k) {
     Cursors<C> at(k);
     for (int y = 0; y < k.height; ++y, at.NextRow(k)) {
-        for (int x = 0; x < k.width; ++x, at.Advance(1)) {
-            const Texel t = ReadTexel<C.target, C.source>(at.s, k.palette);
-            Draw<C>(Decide<C>(t, k.transparent), at.d, t, at.Factor(), k.bp);
+        for (int x = 0; x < at.width; ++x, at.Advance(1)) {
+            const Texel t = ReadTexel<C.target, C.source>(at.s, at.palette);
+            Draw<C>(Decide<C>(t, at.transparent), at.d, t, at.Factor(), at.bp);
         }
     }
 }
@@ -154,7 +167,7 @@ void RunWalk(const BlitCall& k) {
     Cursors<C> at(k);
     const std::uint8_t* run = k.runs;
     for (int y = 0; y < k.height; ++y) {
-        int left = k.width;
+        int left = at.width;
         while (run < k.runsEnd) {
             const unsigned code = *run++;
             const unsigned type = code >> 6;
@@ -168,8 +181,8 @@ void RunWalk(const BlitCall& k) {
             }
             const Act act = type == 2 && C.source == Source::kAlpha ? Act::kAlpha : Act::kOpaque;
             for (int i = 0; i < n; ++i, at.Advance(1)) {
-                const Texel t = ReadTexel<C.target, C.source>(at.s, k.palette);
-                Draw<C>(act, at.d, t, at.Factor(), k.bp);
+                const Texel t = ReadTexel<C.target, C.source>(at.s, at.palette);
+                Draw<C>(act, at.d, t, at.Factor(), at.bp);
             }
         }
         at.Advance(left);
@@ -182,11 +195,16 @@ void RunWalk(const BlitCall& k) {
 template <BlitConfig C, class Op>
 void ColourWalk(const BlitCall& k, Op op) {
     Cursors<C> at(k);
-    for (int y = 0; y < k.height; ++y, at.NextRow(k)) {
-        for (int x = 0; x < k.width; ++x, at.Advance(1)) {
-            const Texel t = ReadTexel<C.target, C.source>(at.s, k.palette);
-            if (C.walk == Walk::kKeyed && t.key == k.transparent) continue;
-            StorePixel<C.target>(at.d, op(t.colour, LoadPixel<C.target>(at.d)));
+    for (int y = 0; y < k.height; ++y, at.Advance(at.width), at.NextRow(k)) {
+        std::uint8_t* d = at.d;
+        const std::uint8_t* s = at.s;
+        for (int x = 0; x < at.width; ++x) {
+            std::uint8_t* dx = d + x * Cursors<C>::kDst;
+            const Texel t = ReadTexel<C.target, C.source>(s + x * Cursors<C>::kSrc, at.palette);
+            if constexpr (C.walk == Walk::kKeyed) {
+                if (t.key == at.transparent) continue;
+            }
+            StorePixel<C.target>(dx, op(t.colour, LoadPixel<C.target>(dx)));
         }
     }
 }
@@ -200,11 +218,11 @@ void PairWalk(const BlitCall& k, Pair pair, Single single) {
     Cursors<C> at(k);
     for (int y = 0; y < k.height; ++y, at.NextRow(k)) {
         int x = 0;
-        for (; x + 1 < k.width; x += 2, at.Advance(2)) {
-            const Texel t0 = ReadTexel<C.target, C.source>(at.s, k.palette);
-            const Texel t1 = ReadTexel<C.target, C.source>(at.s + Cursors<C>::kSrc, k.palette);
-            const bool skip0 = C.walk == Walk::kKeyed && t0.key == k.transparent;
-            const bool skip1 = C.walk == Walk::kKeyed && t1.key == k.transparent;
+        for (; x + 1 < at.width; x += 2, at.Advance(2)) {
+            const Texel t0 = ReadTexel<C.target, C.source>(at.s, at.palette);
+            const Texel t1 = ReadTexel<C.target, C.source>(at.s + Cursors<C>::kSrc, at.palette);
+            const bool skip0 = C.walk == Walk::kKeyed && t0.key == at.transparent;
+            const bool skip1 = C.walk == Walk::kKeyed && t1.key == at.transparent;
             std::uint8_t* d1 = at.d + kDst;
             if (!skip0 && !skip1) {
                 const std::uint64_t s =
@@ -221,9 +239,9 @@ void PairWalk(const BlitCall& k, Pair pair, Single single) {
                 StorePixel<C.target>(d1, single(t1.colour, LoadPixel<C.target>(d1)));
             }
         }
-        if (x < k.width) {
-            const Texel t = ReadTexel<C.target, C.source>(at.s, k.palette);
-            if (!(C.walk == Walk::kKeyed && t.key == k.transparent)) {
+        if (x < at.width) {
+            const Texel t = ReadTexel<C.target, C.source>(at.s, at.palette);
+            if (!(C.walk == Walk::kKeyed && t.key == at.transparent)) {
                 StorePixel<C.target>(at.d, single(t.colour, LoadPixel<C.target>(at.d)));
             }
             at.Advance(1);
