@@ -12,9 +12,9 @@
 #include <random>
 #include <string>
 
-#include "graphics/cpu_features.h"
 #include "softrender/blend_tables.h"
 #include "softrender/render_state.h"
+#include "system/sysinfo.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "graphics/clip_rect.h"
-#include "graphics/cpu_features.h"
 #include "softrender/blit_dispatch.h"
 #include "softrender/render_state.h"
+#include "system/sysinfo.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "blit_reference.h"
 #include "blit_test_image.h"
-#include "graphics/cpu_features.h"
 #include "softrender/blend_tables.h"
 #include "softrender/render_state.h"
+#include "system/sysinfo.h"
 
 namespace {
 
