@@ -19,20 +19,10 @@ using softblit::Walk;
 
 // Index into the mode tables, or -1 for a mode without software code (5 to 9, outside 0-11).
 int ModeIndex(int mode) {
-    switch (mode) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-            return mode;
-        case 10:
-            return 5;
-        case 11:
-            return 6;
-        default:
-            return -1;
+    for (int i = 0; i < softblit::kBlitModeCount; ++i) {
+        if (softblit::kBlitModes[i] == mode) return i;
     }
+    return -1;
 }
 
 int ExpectedBytesPerPixel(const MemImgBase* base) {
@@ -74,7 +64,8 @@ void PutMemImg(MEMIMG* destination, const MEMIMG* source, int x, int y, int tran
     }
 
     int mode = g_softRender.blendMode;
-    const int p = g_softRender.blendParam;
+    // The setter clamps the parameter; clamped again because it indexes the tables.
+    const int p = std::clamp(g_softRender.blendParam, 0, 255);
     const bool palette = sb->usePalette != 0;
     if (ModeIndex(mode) < 0) return;
     if (mode == 1 && p == 255) mode = 0;  // mode 1 at full weight draws exactly as mode 0
