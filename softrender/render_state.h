@@ -11,7 +11,7 @@
 
 struct SoftRenderState {
     IntRect drawArea{0, 0, 0, 0};  // clip rectangle; right and bottom exclusive
-    int blendMode = 0;     // 0 none, 1 alpha, 2 add, 3 subtract, 4 multiply, 10 inverted, 11 ...
+    int blendMode = 0;     // 0 none, 1 alpha, 2 add, 3 subtract, 4 multiply, 10 inverted, 11 mix
     int blendParam = 255;  // 0 to 255
     // The bright colour's bytes in stored order; white (all 255) scales nothing.
     std::uint8_t brightBlue = 255;
