@@ -3,12 +3,12 @@
 // (DecodeJpegCore, EncodeJpegCore) that sets the jump point, holds no object with a
 // destructor, and keeps what it allocates in its job record for the caller to free. Library
 // messages go to the log, never to stderr; an error never ends the process.
-#include <jpeglib.h>
-
+// clang-format off
 #include <cstddef>
-#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
-// after jpeglib.h: message codes and the ERREXIT and WARNMS macros
-#include <jerror.h>
+#include <cstdio>    // jpeglib.h needs FILE and size_t declared first
+#include <jpeglib.h>
+#include <jerror.h>  // message codes and the ERREXIT and WARNMS macros
+// clang-format on
 
 #include <csetjmp>
 #include <cstring>
