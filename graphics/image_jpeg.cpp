@@ -12,7 +12,6 @@
 
 #include <csetjmp>
 #include <cstring>
-#include <utility>
 
 #include "graphics/image_loader.h"
 #include "graphics/image_loader_internal.h"
@@ -182,6 +181,8 @@ int DecodeJpegCore(JpegDecodeJob* job) {
         WriteLogFormat("libjpeg: %ux%u is too large", cinfo->image_width, cinfo->image_height);
         return -1;
     }
+    // Colour straight out in the image's blue, green, red order (a libjpeg-turbo colour space).
+    if (cinfo->out_color_space == JCS_RGB) cinfo->out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(cinfo);
     // One byte (grey) or three (colour) per pixel; four-channel files are refused.
     job->components = cinfo->output_components;
@@ -242,12 +243,7 @@ int LoadJpegGraphImage(const StreamOps* ops, StreamHandle stream, GraphImage* im
     jpeg_destroy_decompress(&job->cinfo);
     if (job->rows) FreeTracked(job->rows);
     if (result == 0) {
-        // Colour comes out red, green, blue; the image keeps blue, green, red.
         if (job->components == 3) {
-            for (int y = 0; y < job->height; ++y) {
-                std::uint8_t* p = job->pixels + y * job->stride;
-                for (int x = 0; x < job->width; ++x, p += 3) std::swap(p[0], p[2]);
-            }
             MakeRgb24ColorFormat(&image->format);
         } else {
             MakeGray8ColorFormat(&image->format);
@@ -270,20 +266,12 @@ int SaveJpegFile(const char* fileName, GraphImage* image, int quality) {
     }
     const std::size_t rowBytes = static_cast<std::size_t>(image->width) * 3;
     const auto height = static_cast<std::size_t>(image->height);
-    auto* pixels = static_cast<JSAMPLE*>(AllocTracked(rowBytes * height, "", 0));
+    std::uint8_t* pixels = MakeRgbRows(image, false);
     auto* rows = static_cast<JSAMPROW*>(AllocTracked(sizeof(JSAMPROW) * height, "", 0));
     auto* job = static_cast<JpegEncodeJob*>(AllocTrackedZero(sizeof(JpegEncodeJob), "", 0));
     int result = -1;
     if (pixels && rows && job) {
-        for (int y = 0; y < image->height; ++y) {
-            JSAMPROW row = rows[y] = pixels + y * rowBytes;
-            for (int x = 0; x < image->width; ++x, row += 3) {
-                int r = 0, g = 0, b = 0;
-                GetGraphImagePixelRgba(image, x, y, &r, &g, &b, nullptr);
-                row[0] = static_cast<JSAMPLE>(r), row[1] = static_cast<JSAMPLE>(g);
-                row[2] = static_cast<JSAMPLE>(b);
-            }
-        }
+        for (std::size_t y = 0; y < height; ++y) rows[y] = pixels + y * rowBytes;
         ImageSaveFile file;
         if (OpenImageSaveFile(fileName, &file)) {
             JpegSetupErrors(&job->error);

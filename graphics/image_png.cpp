@@ -204,23 +204,13 @@ int SavePngFile(const char* fileName, GraphImage* image, int compressionLevel) {
         return -1;
     }
     const bool alpha = image->format.alphaWidth != 0;
-    const int channels = alpha ? 4 : 3;
-    const std::size_t rowBytes = static_cast<std::size_t>(image->width) * channels;
+    const std::size_t rowBytes = static_cast<std::size_t>(image->width) * (alpha ? 4 : 3);
     const auto height = static_cast<std::size_t>(image->height);
-    auto* pixels = static_cast<png_bytep>(AllocTracked(rowBytes * height, "", 0));
+    std::uint8_t* pixels = MakeRgbRows(image, alpha);
     auto* rows = static_cast<png_bytep*>(AllocTracked(sizeof(png_bytep) * height, "", 0));
     int result = -1;
     if (pixels && rows) {
-        for (int y = 0; y < image->height; ++y) {
-            png_bytep row = rows[y] = pixels + y * rowBytes;
-            for (int x = 0; x < image->width; ++x, row += channels) {
-                int r = 0, g = 0, b = 0, a = 255;
-                GetGraphImagePixelRgba(image, x, y, &r, &g, &b, &a);
-                row[0] = static_cast<png_byte>(r), row[1] = static_cast<png_byte>(g);
-                row[2] = static_cast<png_byte>(b);
-                if (alpha) row[3] = static_cast<png_byte>(a);
-            }
-        }
+        for (std::size_t y = 0; y < height; ++y) rows[y] = pixels + y * rowBytes;
         ImageSaveFile file;
         if (OpenImageSaveFile(fileName, &file)) {
             PngEncodeJob job{};

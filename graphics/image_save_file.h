@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "graphics/graph_image.h"
 #include "platform/files.h"
 
 struct ImageSaveFile {
@@ -21,3 +23,8 @@ bool WriteImageSaveFile(ImageSaveFile* save, const void* data, std::size_t size)
 // Closes the file; when `ok` and nothing failed, renames it over `fileName` and returns 0.
 // Otherwise removes it and returns -1.
 int FinishImageSaveFile(ImageSaveFile* save, bool ok, const char* fileName);
+
+// The image as packed rows of red, green, blue (and alpha) bytes, width x 3 (or 4) bytes each,
+// in tracked memory the caller frees; null when memory fails. Channels are widened as
+// GetGraphImagePixelRgba widens them; palette images give their entries' colours.
+std::uint8_t* MakeRgbRows(const GraphImage* image, bool withAlpha);
