@@ -173,6 +173,8 @@ int DecodeJpegCore(JpegDecodeJob* job) {
     cinfo->err = &job->error.standard;
     if (setjmp(job->error.jump)) return -1;
     jpeg_CreateDecompress(cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
+    // Whole-picture buffers (progressive files) past this are an error, not a huge allocation.
+    cinfo->mem->max_memory_to_use = 2 * g_imageLoaderLimits.maxPixelBytes + (16 << 20);
     JpegStreamSource(cinfo, job->stream);
     jpeg_read_header(cinfo, TRUE);
     if (!ImageSizeAllowed(

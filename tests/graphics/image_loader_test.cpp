@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "graphics/image_loader_internal.h"
+#include "platform/paths.h"
 #include "system/alloc.h"
+#include "system/log.h"
 #include "system/memory_stream.h"
+#include "system/system_state.h"
 #include "tests/graphics/image_fixtures.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -579,6 +583,33 @@ TEST(ImageLoaderJpeg, CutInTheDataStillLoadsCutInTheHeaderDoesNot) {
         ASSERT_TRUE(IsZeroed(image));
     }
     EXPECT_EQ(QueryAllocTotals().blocks, 0);
+}
+
+TEST(ImageLoader, CodecMessagesGoToTheLogNotToStandardError) {
+    qvtest::ScratchDir scratch;
+    qvtest::PngSpec png;
+    png.rows = Bytes(3, '\0');
+    Bytes badPng = qvtest::MakePng(png);
+    badPng[20] = static_cast<char>(badPng[20] ^ 1);  // inside the header chunk: CRC error
+    Bytes badJpeg = qvtest::MakeJpeg(8, 8, 1, Bytes(64, '\0'), 80).substr(0, 40);
+    GraphImage image{};
+    // The log not started: nothing may reach standard error from the libraries themselves.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Decode(badPng, &image), -1);
+    EXPECT_EQ(Decode(badJpeg, &image), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    g_system.startDirectory = platform::FromHostName(scratch.path());
+    StartLogFile();
+    EXPECT_EQ(Decode(badPng, &image), -1);
+    EXPECT_EQ(Decode(badJpeg, &image), -1);
+    const std::vector<std::string> lines = qvtest::ReadLogLinesMasked(scratch.File("Log.txt"));
+    g_system.startDirectory.clear();
+    // The PNG error; the JPEG warning of the early end and then its error.
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "T:libpng: IHDR: CRC error");
+    EXPECT_EQ(lines[1].rfind("T:libjpeg: ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("T:libjpeg: ", 0), 0u) << lines[2];
 }
 
 }  // namespace
