@@ -223,7 +223,7 @@ inline Bytes MakePng(const PngSpec& s) {
 
 // --- JPEG through libjpeg -----------------------------------------------------------------
 
-// Baseline JPEG of 1 (grey) or 3 (RGB) components from packed rows.
+// Baseline JPEG of 1 (grey), 3 (RGB) or 4 (CMYK) components from packed rows.
 inline Bytes MakeJpeg(int width, int height, int components, const Bytes& rows, int quality) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
@@ -235,7 +235,7 @@ inline Bytes MakeJpeg(int width, int height, int components, const Bytes& rows, 
     cinfo.image_width = width;
     cinfo.image_height = height;
     cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);

@@ -570,6 +570,14 @@ TEST(ImageLoaderJpeg, DecodesAsLibjpegDoesWithColoursStoredBlueFirst) {
     }
 }
 
+TEST(ImageLoaderJpeg, FourComponentFilesAreRefused) {
+    const Bytes file = qvtest::MakeJpeg(8, 8, 4, qvtest::PatternBytes(8 * 8 * 4, 4), 90);
+    GraphImage image{};
+    EXPECT_EQ(Decode(file, &image), -1);
+    EXPECT_TRUE(IsZeroed(image));
+    EXPECT_EQ(QueryAllocTotals().blocks, 0);
+}
+
 TEST(ImageLoaderJpeg, CutInTheDataStillLoadsCutInTheHeaderDoesNot) {
     const Bytes file = qvtest::MakeJpeg(32, 32, 3, qvtest::PatternBytes(32 * 32 * 3, 9), 90);
     const std::size_t scan = file.find(Hex("ffda"));

@@ -142,6 +142,39 @@ TEST(ImageSave, PngRoundTripsExactly) {
     EXPECT_EQ(QueryAllocTotals().blocks, 0);
 }
 
+TEST(ImageSave, PngOfPaletteAndSixteenBitImagesKeepsTheirColours) {
+    qvtest::ScratchDir scratch;
+    ColorFormat format{};
+    MakePal8ColorFormat(&format);
+    format.palette[1] = PaletteEntry{0x10, 0x20, 0x30, 0};
+    format.palette[2] = PaletteEntry{0xA0, 0xB0, 0xC0, 0};
+    GraphImage pal{};
+    ASSERT_EQ(CreateGraphImage(2, 1, &format, &pal), 0);
+    std::memcpy(pal.pixels, "\x02\x01", 2);
+    MakeMaskColorFormat(&format, 16, 0xF800, 0x7E0, 0x1F, 0);
+    GraphImage wide{};
+    ASSERT_EQ(CreateGraphImage(3, 1, &format, &wide), 0);
+    std::memcpy(wide.pixels, "\xFF\xFF\x21\x08\x10\x84", 6);
+    for (GraphImage* image : {&pal, &wide}) {
+        ASSERT_EQ(SavePngFile("c.png", image, 6), 0);
+        GraphImage back{};
+        ASSERT_EQ(DecodeFile(scratch.File("c.png"), &back), 0);
+        EXPECT_EQ(back.format.bitDepth, 24);
+        for (int x = 0; x < image->width; ++x) {
+            int r0, g0, b0, r1, g1, b1;
+            GetGraphImagePixelRgba(image, x, 0, &r0, &g0, &b0, nullptr);
+            GetGraphImagePixelRgba(&back, x, 0, &r1, &g1, &b1, nullptr);
+            EXPECT_EQ(r1, r0);
+            EXPECT_EQ(g1, g0);
+            EXPECT_EQ(b1, b0);
+        }
+        FreeGraphImage(&back);
+    }
+    FreeGraphImage(&pal);
+    FreeGraphImage(&wide);
+    EXPECT_EQ(QueryAllocTotals().blocks, 0);
+}
+
 TEST(ImageSave, JpegIsCloseToItsSource) {
     qvtest::ScratchDir scratch;
     GraphImage image{};
