@@ -37,6 +37,7 @@ int LoadBgraGraphImage(const StreamOps* ops, StreamHandle stream, GraphImage* im
     const std::int64_t width = ReadLe32(header + 8);
     const std::int64_t height = ReadLe32(header + 12);
     if (depth != kDepth8 && depth != kDepth16) return -1;
+    if (!ImageSizeAllowed(width, height, 0)) return -1;  // sides first: no overflow below
     const std::int64_t bytes = width * 4 * height;
     if (!ImageSizeAllowed(width, height, bytes)) return -1;
     // The data must be there before memory is taken for it.

@@ -187,6 +187,7 @@ void ConvertRows(const BmpInfo& info, const std::uint8_t* data, std::int64_t sou
 bool DecodePixels(const BmpInfo& info, const std::uint8_t* data, std::int64_t size,
                   GraphImage* image) {
     const std::int64_t w = info.width;
+    if (!ImageSizeAllowed(w, info.height, 0)) return false;  // sides first: no overflow below
     const std::int64_t sourceRow = RoundUp4((info.bits * w + 7) / 8);
     const bool palette8 = info.bits == 4 || info.bits == 8;
     const std::int64_t pitch = palette8 ? RoundUp4(w) : RoundUp4(3 * w);

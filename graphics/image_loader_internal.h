@@ -29,7 +29,8 @@ bool SeekTo(const ImageStream& stream, std::int64_t offset);
 std::int64_t RemainingBytes(const ImageStream& stream);
 
 // True when width x height is a picture the caps allow: both sides 1 to maxSide and
-// `bytes` (the pixel memory it needs) within maxPixelBytes.
+// `bytes` (the pixel memory it needs) within maxPixelBytes. Test the sides alone (bytes 0)
+// before computing a size from them.
 bool ImageSizeAllowed(std::int64_t width, std::int64_t height, std::int64_t bytes);
 
 // Tracked memory for pixels; null on failure (the size is checked by the caller).

@@ -361,6 +361,10 @@ TEST(ImageLoader, BadHeaderFieldsAreRefused) {
     dxt.pixelFlags = 4, dxt.fourCc = qvtest::FourCcOf("DXT1"), dxt.data = Bytes(8, '\0');
     const Bytes dxtFile = qvtest::MakeDds(dxt);
     const Bytes bgra = qvtest::MakeBgra(0x08080808, 1, 1, Hex("01020304"));
+    // Both sides huge: the size must not be computed before the sides are tested.
+    const Bytes bgraWide = qvtest::MakeBgra(0x08080808, -1, 1, Hex("01020304"));
+    auto wide = Bmp(0x7FFFFFFD, 1, 24, "000000");
+    const Bytes bmpWide = qvtest::MakeBmp(wide);
     auto le32 = [](std::uint32_t v) {
         Bytes out;
         qvtest::PutLe(out, v, 4);
@@ -404,6 +408,8 @@ TEST(ImageLoader, BadHeaderFieldsAreRefused) {
         {"bgra depth code", bgra, 4, le32(0x08080807), LoadBgraGraphImage},
         {"bgra huge size", bgra, 8, le32(100000), LoadBgraGraphImage},
         {"bgra height 0", bgra, 12, le32(0), LoadBgraGraphImage},
+        {"bgra huge width and height", bgraWide, 12, le32(0xFFFFFFFF), LoadBgraGraphImage},
+        {"bmp huge width and height", bmpWide, 22, le32(0x7FFFFFFD), LoadBmpGraphImage},
     };
     for (const Flip& flip : flips) {
         SCOPED_TRACE(flip.name);
