@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "graphics/image_loader.h"
+#include "platform/paths.h"
 #include "system/alloc.h"
 #include "system/memory_stream.h"
+#include "system/system_state.h"
 #include "tests/graphics/image_fixtures.h"
 #include "tests/support/scratch_dir.h"
 
@@ -83,11 +85,14 @@ TEST(SoftImageHandles, FromFileAndToPng) {
 }
 
 TEST(SoftImageHandlesDeathTest, TheLimitEndsTheProcess) {
+    qvtest::ScratchDir scratch;
     EXPECT_EXIT(
         {
+            g_system.startDirectory = platform::FromHostName(scratch.path());
             for (int i = 0; i <= kSoftImageLimit; ++i) AllocSoftImage();
         },
-        testing::ExitedWithCode(255), "");
+        testing::ExitedWithCode(255),
+        qvtest::Utf8(u8"ソフトイメージの数が許容量を越えました終了します"));
 }
 
 }  // namespace
