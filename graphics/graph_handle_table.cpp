@@ -3,10 +3,12 @@
 
 #include <cstring>
 
+#include "graphics/graph_handle_table_state.h"
 #include "graphics/screen.h"
 #include "system/alloc.h"
 #include "system/library.h"
 #include "system/log.h"
+#include "system/plain_file.h"
 
 namespace {
 
@@ -20,10 +22,10 @@ void DropFileName(GraphEntry* entry) {
     if (--name->references == 0) FreeTracked(name);
 }
 
-// FIXME: the device layer is not built yet, so no shader record holds a device object; its
-// release belongs here once it exists.
+// FIXME: graphics start-up does not hold the device yet; once it does, the device's shader
+// object is released here before the record goes.
 void ReleaseShaderDeviceObject(ShaderEntry* entry) {
-    entry->deviceObject = nullptr;
+    entry->deviceShader = 0;
 }
 
 }  // namespace
@@ -92,8 +94,9 @@ int SetGraphFileName(int handle, const char* fileName, int sourceHandle) {
         return 0;
     }
     DropFileName(entry);
-    // FIXME: the name is kept as given until the file layer's full-path maker is available.
-    const std::size_t length = std::strlen(fileName);
+    char fullPath[260];
+    if (MakeFullPathUnc(fileName, fullPath, nullptr) != 0) return -1;
+    const std::size_t length = std::strlen(fullPath);
     auto* record = static_cast<GraphFileName*>(
         AllocTracked(offsetof(GraphFileName, path) + length + 1, "", 0));
     if (record == nullptr) {
@@ -101,7 +104,7 @@ int SetGraphFileName(int handle, const char* fileName, int sourceHandle) {
             "転送する画像ファイルのファイル名を保存するメモリ領域の確保に失敗しました\n");
     }
     record->references = 1;
-    std::memcpy(record->path, fileName, length + 1);
+    std::memcpy(record->path, fullPath, length + 1);
     entry->fileName = record;
     return 0;
 }

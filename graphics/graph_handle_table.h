@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "softrender/mem_img.h"
-#include "system/library_handle.h"
 
 constexpr int kGraphHandleLimit = 32768;
 constexpr int kShaderHandleLimit = 4096;
@@ -44,12 +43,8 @@ struct ShaderEntry {
     std::uint32_t check;
     int isVertexShader;  // 0 for a pixel shader
     const void* byteCode;
-    void* deviceObject;
+    std::uint32_t deviceShader;  // the device's VertexShaderId or PixelShaderId; 0 for none
 };
-
-// The table of kind 1, for the graphics code that creates, walks and deletes handles.
-extern HandleTable g_graphHandles;
-extern HandleTable g_shaderHandles;
 
 // A new handle with a zero-filled entry; a full table or no memory ends the program.
 int AllocGraphHandle();

@@ -4,6 +4,9 @@
 // full-screen request falls back to window mode.
 #include "graphics/screen.h"
 
+#include "softrender/blend_tables.h"
+#include "softrender/buffer_handles.h"
+
 namespace {
 
 struct ScreenSettings {
@@ -47,11 +50,14 @@ int IsHardwareUseAllowed() {
 }
 
 int StartGraphicsSystem() {
+    if (g_screen.started) return 0;
     g_screen.started = 1;
+    BuildBlendTables();
     return 0;
 }
 
 int EndGraphicsSystem() {
+    ReleaseAllBufferHandles();
     g_screen.started = 0;
     return 0;
 }

@@ -259,14 +259,13 @@ void SetFullScreenMode(int width, int height) {
 bool OpenVideo() {
     // Video starts once and stays up for the rest of the process, with the GL driver loaded:
     // unloading the driver when a window closes would make its per-process caches look like
-    // leaks of unknown code, and the next window would load it all again.
-    static const bool started = [] {
+    // leaks of unknown code, and the next window would load it all again. It starts again
+    // only if someone else shut SDL down meanwhile.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         MessageEventType();
-        SDL_GL_LoadLibrary(nullptr);  // may fail on a display without GL; the window still opens
-        return true;
-    }();
-    if (!started) return false;
+        SDL_GL_LoadLibrary(nullptr);  // may fail on a display without GL; windows still open
+    }
     ++g_video.openCount;
     return true;
 }
@@ -398,6 +397,10 @@ void RaiseNativeWindow() {
     if (g_video.window) SDL_RaiseWindow(g_video.window);
 }
 
+void SetNativeWindowTopmost(bool topmost) {
+    if (g_video.window) SDL_SetWindowAlwaysOnTop(g_video.window, topmost ? SDL_TRUE : SDL_FALSE);
+}
+
 void MinimiseNativeWindow() {
     if (g_video.window) SDL_MinimizeWindow(g_video.window);
 }
@@ -437,12 +440,14 @@ void EnableScreenSaver(bool enable) {
 
 bool AcquireInstanceLock(std::string_view sjisFolder, std::string_view sjisClassName) {
     if (g_video.lockFd >= 0) return false;
-    std::string systemPath(sjisFolder);
-    if (!systemPath.empty() && systemPath.back() != '\\' && systemPath.back() != '/')
-        systemPath += '\\';
-    systemPath += sjisClassName;
-    systemPath += ".lock";
-    const std::string path = ToHostPath(systemPath);
+    // The class name may be any title; it names one file, so separators become '_'.
+    std::string name = Cp932ToUtf8(sjisClassName);
+    for (char& c : name) {
+        if (c == '/' || c == '\\') c = '_';
+    }
+    std::string path = ToHostPath(sjisFolder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name + ".lock";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     // A folder where no lock can be made cannot hold a second copy's lock either.
     if (fd < 0) return true;

@@ -102,6 +102,8 @@ void PlaceNativeWindow(const WindowPlacement& placement);
 // The client area on the desktop, as the window system reports it now.
 WindowPlacement QueryNativePlacement();
 void RaiseNativeWindow();
+// Keeps the window above all others (or not).
+void SetNativeWindowTopmost(bool topmost);
 void MinimiseNativeWindow();
 
 // The cursor's desktop position (client-area position plus the client area's corner).

@@ -37,6 +37,13 @@ bool SetupPadDevice(int index) {
     return true;
 }
 
+void StopVibration(PadState& pad) {
+    if (pad.padId < 0 || !pad.vibrationOn) return;
+    pad.vibrationOn = 0;
+    pad.power = 10000;
+    ApplyPadVibration();
+}
+
 }  // namespace
 
 int StartPads() {
@@ -99,26 +106,23 @@ void ApplyPadVibration() {
 void TickPadVibration() {
     if (g_input.started != 1) return;
     const std::uint32_t now = Now();
-    for (int index = 0; index < kMaxPads; ++index) {
-        PadState& pad = g_input.pads[index];
+    for (PadState& pad : g_input.pads) {
         if (pad.padId < 0 || !pad.vibrationOn || pad.playTime < 0) continue;
         if (now != pad.tickTime) {
             // A clock that went back restarts the count from now.
             if (now > pad.tickTime) pad.elapsed += static_cast<int>(now - pad.tickTime);
             pad.tickTime = now;
         }
-        if (pad.elapsed >= pad.playTime) StopPadVibration(index + 1);
+        if (pad.elapsed >= pad.playTime) StopVibration(pad);
     }
     ApplyPadVibration();
 }
 
 int StopPadVibration(int padNumber) {
+    WaitWhileInactive();
+    if (!g_input.started && !g_system.window.closePosted) return StartInputSystem();
     const int index = (padNumber & ~0x1000) - 1;
     if (index < 0 || index >= g_input.padCount) return 0;
-    PadState& pad = g_input.pads[index];
-    if (pad.padId < 0 || !pad.vibrationOn) return 0;
-    pad.vibrationOn = 0;
-    pad.power = 10000;
-    ApplyPadVibration();
+    StopVibration(g_input.pads[index]);
     return 0;
 }

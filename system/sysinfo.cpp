@@ -31,8 +31,9 @@ int FeatureLevel(const platform::CpuIdentity& cpu) {
 // Ticks of the time-stamp counter over 100 ms of the millisecond clock.
 std::uint64_t MeasureTimeStampCounter() {
     const std::uint64_t before = platform::ReadTimeStampCounter();
-    const int start = QueryMilliseconds() & 0x7FFFFFFF;
-    while (((QueryMilliseconds() & 0x7FFFFFFF) - start) < 100) {
+    const unsigned start = static_cast<unsigned>(QueryMilliseconds());
+    // The difference is taken in 31 bits, so a clock that wraps still ends the wait.
+    while (((static_cast<unsigned>(QueryMilliseconds()) - start) & 0x7FFFFFFFu) < 100) {
     }
     return platform::ReadTimeStampCounter() - before;
 }

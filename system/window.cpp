@@ -479,12 +479,14 @@ void ApplyWindowStyle() {
         window.clientRight = placement.width;
         window.clientBottom = placement.height;
         platform::PlaceNativeWindow(placement);
+        platform::SetNativeWindowTopmost(true);
         ChangeCursorVisible(0);
         WriteLog("完了\n");
         return;
     }
     WriteLog("ウインドウスタイルをウインドウモード用に変更します... ");
     platform::WindowPlacement placement = WindowModePlacement();
+    platform::SetNativeWindowTopmost(false);
     platform::PlaceNativeWindow(placement);
     ReadClientRectangle();
     // A client area above or left of the desktop is moved back onto it.
@@ -531,8 +533,8 @@ void TrackWindowMove(int x, int y) {
     WindowState& window = g_system.window;
     const int width = window.clientRight - window.clientLeft;
     const int height = window.clientBottom - window.clientTop;
-    window.clientLeft = static_cast<std::int16_t>(x);
-    window.clientTop = static_cast<std::int16_t>(y);
+    window.clientLeft = x;
+    window.clientTop = y;
     window.clientRight = window.clientLeft + width;
     window.clientBottom = window.clientTop + height;
     // FIXME: with the front screen as draw target the mask and the draw region are applied
@@ -541,7 +543,7 @@ void TrackWindowMove(int x, int y) {
 
 int ForceForeground(int topmost) {
     platform::RaiseNativeWindow();
-    (void)topmost;  // SDL has no always-on-top switch for an existing window; full screen is.
+    if (topmost == 1) platform::SetNativeWindowTopmost(true);
     return 0;
 }
 

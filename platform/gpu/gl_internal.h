@@ -10,19 +10,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/gpu/driver_scope.h"
 #include "platform/gpu/gpu.h"
 
 namespace platform::gpu::gl {
-
-// Mesa keeps driver data (compiled shader variants, blit programs, screen state) past the
-// objects we free, in modules that can be unloaded before a leak check runs: allocations made
-// while one of these scopes is open are not reported as leaks in sanitizer builds.
-struct DriverScope {
-    DriverScope();
-    ~DriverScope();
-    DriverScope(const DriverScope&) = delete;
-    DriverScope& operator=(const DriverScope&) = delete;
-};
 
 // What decides the generated program: the texture stages in use, flat or smooth colours, the
 // alpha test's function and the specular add. One byte per field keeps the key hashable as a

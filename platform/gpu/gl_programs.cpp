@@ -12,16 +12,6 @@
 #include <cstdio>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define QV_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define QV_LSAN 1
-#endif
-#endif
-
 #include "platform/debug_output.h"
 #include "platform/gpu/gl_internal.h"
 
@@ -144,18 +134,6 @@ GLuint Compile(GLenum kind, const std::string& source) {
 }
 
 }  // namespace
-
-#if QV_LSAN
-DriverScope::DriverScope() {
-    __lsan_disable();
-}
-DriverScope::~DriverScope() {
-    __lsan_enable();
-}
-#else
-DriverScope::DriverScope() {}
-DriverScope::~DriverScope() {}
-#endif
 
 std::string ProgramKey::Bytes() const {
     std::string bytes(reinterpret_cast<const char*>(stages.data()),

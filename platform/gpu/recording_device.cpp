@@ -22,7 +22,7 @@ __attribute__((format(printf, 1, 2))) std::string Text(const char* fmt, ...) {
 }
 
 std::string Id(std::uint32_t id) {
-    return id ? "#" + std::to_string(id) : std::string("none");
+    return id ? Text("#%u", id) : std::string("none");
 }
 template <typename Handle>
 std::string Id(Handle h) {
@@ -39,7 +39,7 @@ std::string Color(std::uint32_t c) {
 
 std::string Floats(const float* values, std::uint32_t count) {
     std::string s = "[";
-    for (std::uint32_t i = 0; i < count; ++i) s += (i ? " " : "") + Text("%g", values[i]);
+    for (std::uint32_t i = 0; i < count; ++i) s += Text(i ? " %g" : "%g", double(values[i]));
     return s + "]";
 }
 
@@ -462,7 +462,8 @@ Result RecordingDevice::EndScene() {
 Result RecordingDevice::Clear(std::uint32_t count, const Rect* rects, std::uint32_t flags,
                               std::uint32_t color, float z, std::uint32_t stencil) {
     std::string list = count ? "" : "null";
-    for (std::uint32_t i = 0; i < count && rects; ++i) list += (i ? " " : "") + RectText(&rects[i]);
+    for (std::uint32_t i = 0; i < count && rects; ++i)
+        list.append(i ? " " : "").append(RectText(&rects[i]));
     QV_BEGIN("Clear", Text("%u, %s, %s, %s, %g, %u", count, list.c_str(), ClearFlags(flags).c_str(),
                            Color(color).c_str(), z, stencil));
     return Result::Ok;
@@ -921,7 +922,8 @@ Result RecordingDevice::SetPixelShaderConstantF(std::uint32_t first, const float
 Result RecordingDevice::SetVertexShaderConstantB(std::uint32_t first, const int* values,
                                                  std::uint32_t count) {
     std::string list = "[";
-    for (std::uint32_t i = 0; i < count; ++i) list += (i ? " " : "") + std::to_string(values[i]);
+    for (std::uint32_t i = 0; i < count; ++i)
+        list.append(i ? " " : "").append(std::to_string(values[i]));
     QV_BEGIN("SetVertexShaderConstantB", Text("%u, ", first) + list + Text("], %u", count));
     return Result::Ok;
 }
@@ -988,7 +990,7 @@ std::string RecordingDevice::Vertices(const void* vertices, std::uint32_t count,
             if (!(fvf_ & flag)) continue;
             std::uint32_t c;
             std::memcpy(&c, v + o, 4);
-            one += " " + Color(c);
+            one += Text(" 0x%08X", c);
             o += 4;
         }
         for (std::uint32_t set = 0; set < sets && o + 8 <= stride; ++set, o += 8) {
@@ -996,7 +998,7 @@ std::string RecordingDevice::Vertices(const void* vertices, std::uint32_t count,
             std::memcpy(uv, v + o, sizeof uv);
             one += Text(" %g %g", uv[0], uv[1]);
         }
-        s += (i ? " " : "") + one + "}";
+        s.append(i ? " " : "").append(one).append("}");
     }
     return s;
 }
@@ -1022,7 +1024,7 @@ Result RecordingDevice::DrawIndexedPrimitiveUP(PrimitiveType type, std::uint32_t
     std::string list = "[";
     const auto* index = static_cast<const std::uint16_t*>(indices);
     for (std::uint32_t i = 0; i < count && index; ++i)
-        list += (i ? " " : "") + std::to_string(index[i]);
+        list.append(i ? " " : "").append(std::to_string(index[i]));
     QV_BEGIN("DrawIndexedPrimitiveUP",
              Text("%s, %u, %u, %u, ", PrimitiveName(type), minIndex, vertexCount, primitiveCount) +
                  list + "], " + FormatName(indexFormat) + Text(", %u, ", stride) +

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "graphics/graph_handle_table_state.h"
 #include "system/alloc.h"
 
 namespace {
@@ -80,7 +82,11 @@ TEST(GraphHandleTable, FileNamesAreSharedByCountAndFreedAtTheLast) {
     GraphFileName* name = LookupGraphEntry(a)->fileName;
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->references, 1u);
-    EXPECT_STREQ(name->path, "Resource\\a.png");
+    // Kept as a full path.
+    const std::string path = name->path;
+    const std::string tail = "\\Resource\\a.png";
+    ASSERT_GT(path.size(), tail.size());
+    EXPECT_EQ(path.substr(path.size() - tail.size()), tail);
     EXPECT_EQ(SetGraphFileName(b, nullptr, a), 0);
     EXPECT_EQ(SetGraphFileName(c, nullptr, a), 0);
     EXPECT_EQ(name->references, 3u);

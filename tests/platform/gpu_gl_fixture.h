@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/driver_scope.h"
 #include "platform/gpu/gpu.h"
 
 namespace gpu = platform::gpu;
@@ -25,14 +25,15 @@ constexpr std::uint32_t kBlack = 0xFF000000;
 class GlDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Mesa and SDL's EGL set-up keep process-wide data that outlives the window.
-        __lsan_disable();
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("gpu", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        device_ = gpu::CreateOpenGLDevice(window_);
-        ASSERT_NE(device_, nullptr);
-        __lsan_enable();
+        {
+            // Mesa and SDL's EGL set-up keep process-wide data that outlives the window.
+            gpu::DriverScope driver;
+            ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+            window_ = SDL_CreateWindow("gpu", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            ASSERT_NE(window_, nullptr) << SDL_GetError();
+            device_ = gpu::CreateOpenGLDevice(window_);
+            ASSERT_NE(device_, nullptr);
+        }
         gpu::PresentParams params;
         params.backBufferWidth = 64;
         params.backBufferHeight = 48;
@@ -41,10 +42,9 @@ protected:
         device_->SetRenderState(gpu::RenderState::CullMode, gpu::kCullNone);
     }
     void TearDown() override {
-        __lsan_disable();
+        gpu::DriverScope driver;
         device_.reset();
         if (window_) SDL_DestroyWindow(window_);
-        __lsan_enable();
         // The video subsystem stays up: quitting it unloads Mesa before the leak check runs.
     }
 

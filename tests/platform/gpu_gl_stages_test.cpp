@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/gl_device.h"
 #include "tests/platform/gpu_gl_fixture.h"
 
 namespace {
@@ -429,6 +430,35 @@ TEST_F(GlDeviceTest, SpecularIsAddedOnlyWhenEnabled) {
         EXPECT_EQ(Read(rt)[0], enable ? 0xFF706050u : 0xFF404040u);
         device_->Release(rt);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The generated programs are kept by state key: equal states reuse a program, and stages after
+// the first disabled one do not count.
+TEST_F(GlDeviceTest, ProgramsAreCachedByStateKey) {
+    auto& gl = static_cast<platform::gpu::gl::GlDevice&>(*device_);
+    gpu::SurfaceId rt = Target(2, 1);
+    DiffuseOnly();
+    Box(0, 0, 1, 1, 0xFFFFFFFF);
+    std::uint64_t builds = gl.ProgramBuilds();
+    Box(1, 0, 2, 1, 0xFF00FF00);
+    SetStage(2, gpu::kOpModulate, gpu::kArgTexture, gpu::kArgCurrent, gpu::kOpAdd, gpu::kArgDiffuse,
+             gpu::kArgCurrent);  // beyond the disabled stage 1
+    Box(1, 0, 2, 1, 0xFF00FF00);
+    EXPECT_EQ(gl.ProgramBuilds(), builds);
+    device_->SetRenderState(gpu::RenderState::AlphaTestEnable, 1);
+    device_->SetRenderState(gpu::RenderState::AlphaFunc, gpu::kCmpGreater);
+    Box(1, 0, 2, 1, 0xFF00FF00);
+    EXPECT_EQ(gl.ProgramBuilds(), builds + 1);
+    device_->SetRenderState(gpu::RenderState::AlphaRef, 99);  // a uniform, not a new program
+    Box(1, 0, 2, 1, 0xFF00FF00);
+    device_->SetRenderState(gpu::RenderState::AlphaTestEnable, 0);
+    Box(1, 0, 2, 1, 0xFF00FF00);
+    EXPECT_EQ(gl.ProgramBuilds(), builds + 1);
+    EXPECT_EQ(Read(rt)[1], 0xFF00FF00u);
 }
 
 }  // namespace

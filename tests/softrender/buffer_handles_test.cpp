@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/screen.h"
+#include "softrender/blend_tables.h"
 #include "softrender/buffer_handles_state.h"
 #include "system/alloc.h"
 #include "system/library_handle.h"
@@ -52,6 +54,16 @@ TEST(BufferHandles, ReleaseAllEmptiesTheTable) {
         EXPECT_EQ(slot.inUse, 0);
         EXPECT_EQ(slot.buffer, nullptr);
     }
+}
+
+// Graphics start-up builds the blend tables; its shut-down empties the buffer table.
+TEST(BufferHandles, GraphicsShutDownEmptiesTheTable) {
+    EXPECT_EQ(StartGraphicsSystem(), 0);
+    EXPECT_EQ(BlendProductTable[255][200], 200u);
+    Occupy(7, 1, true);
+    EXPECT_EQ(EndGraphicsSystem(), 0);
+    EXPECT_EQ(g_bufferSlots[7].inUse, 0);
+    EXPECT_EQ(g_bufferSlots[7].buffer, nullptr);
 }
 
 }  // namespace

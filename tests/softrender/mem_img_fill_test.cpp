@@ -75,7 +75,9 @@ TEST(CopyMemImgRect, ConvertsBetweenKindsAndCopiesSameKindsExactly) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(same.Get(x, y), src.Get(x, y));
     const IntRect part{1, 1, 3, 3};
+    wide.view.base->runTableValid = 1;
     EXPECT_EQ(CopyMemImgRect(&wide.view, &src.view, &part, 2, 3), 0);
+    EXPECT_EQ(wide.view.base->runTableValid, 0);
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 2; ++x) {
             const std::uint32_t v = src.Get(1 + x, 1 + y);

@@ -4,6 +4,7 @@
 #include "system/input.h"
 #include "system/input_state.h"
 #include "system/message_pump.h"
+#include "system/window.h"
 #include "tests/system/window_support.h"
 
 namespace {
@@ -140,6 +141,13 @@ TEST(PadInput, VibrationEndsWhenItsTimeIsUp) {
     ApplyPadVibration();
     EXPECT_EQ(pad.constantPlaying, 1);
     EXPECT_EQ(pad.sinePlaying, 1);
+    // Deactivation stops the effects but keeps the vibration wanted; activation restarts it.
+    MainWindowProc(platform::WindowMessage{platform::WindowMessageKind::Activate, 0, 0});
+    EXPECT_EQ(pad.constantPlaying, 0);
+    EXPECT_EQ(pad.sinePlaying, 0);
+    EXPECT_EQ(pad.vibrationOn, 1);
+    MainWindowProc(platform::WindowMessage{platform::WindowMessageKind::Activate, 1, 0});
+    EXPECT_EQ(pad.constantPlaying, 1);
     WaitMilliseconds(30);
     PumpMessagesLocked();
     EXPECT_EQ(pad.vibrationOn, 0);
@@ -159,6 +167,22 @@ TEST(PadInput, EndLogsAndAQueryStartsInputAgain) {
     EXPECT_EQ(IsKeyDown(kZ), 0);  // starts input and returns the start's result
     EXPECT_EQ(g_input.started, 1);
     EndLibrary();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PadInput, TheSeventeenthControllerIsNotOpened) {
+    qvtest::ScratchDir dir;
+    std::vector<int> devices;
+    for (int i = 0; i < 17; ++i) devices.push_back(platform::AttachVirtualPad(2, 2, 0));
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_EQ(g_input.padCount, 16);
+    EXPECT_EQ(QueryPadInput(16), 0);
+    EXPECT_EQ(QueryPadInput(17), 0);
+    EndLibrary();
+    for (int device = 16; device >= 0; --device) platform::DetachVirtualPad(device);
 }
 
 }  // namespace

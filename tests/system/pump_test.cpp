@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/threads.h"
 #include "system/message_pump.h"
 #include "system/mouse.h"
@@ -29,6 +30,30 @@ TEST_F(PumpStarted, TwelveMessagesAreHandledFiveFiveAndTwo) {
     EXPECT_EQ(QueryMouseWheel(0), 12);
 }
 
+TEST_F(PumpStarted, EventsNothingHandlesDoNotCountAgainstTheBudget) {
+    // Key releases of keys that are not held: the window layer drops them.
+    for (int i = 0; i < 8; ++i) platform::InjectKey(0x2C, false);
+    for (int i = 0; i < 5; ++i) Post(WindowMessageKind::MouseWheel, 1);
+    EXPECT_EQ(PumpMessagesLocked(), 0);
+    EXPECT_EQ(QueryMouseWheel(0), 5);
+}
+
+TEST_F(PumpStarted, AltEnterTogglesTheModeWhenMaximisingIsAllowed) {
+    Post(WindowMessageKind::SysChar, 13);
+    PumpMessagesLocked();
+    PumpMessagesLocked();
+    EXPECT_EQ(IsWindowMode(), 1);  // not allowed by default
+    g_system.windowSettings.maximizeBoxAllowed = 1;
+    Post(WindowMessageKind::SysChar, 13);
+    PumpMessagesLocked();  // takes the request
+    PumpMessagesLocked();  // acts on it
+    EXPECT_EQ(IsWindowMode(), 0);
+    Post(WindowMessageKind::SysChar, 13);
+    PumpMessagesLocked();
+    PumpMessagesLocked();
+    EXPECT_EQ(IsWindowMode(), 1);
+}
+
 TEST_F(PumpStarted, QuitMessageEndsThePump) {
     Post(WindowMessageKind::Quit);
     EXPECT_EQ(PumpMessagesLocked(), -1);
@@ -44,8 +69,8 @@ void PostLater(WindowMessageKind kind, int a, std::uint32_t milliseconds) {
 
 TEST_F(PumpStarted, InactivePumpReturnsOnlyAfterReactivation) {
     Post(WindowMessageKind::Activate, 0);
-    std::thread later(PostLater, WindowMessageKind::Activate, 1, 60);
     const std::uint64_t start = platform::MillisecondsSinceStart();
+    std::thread later(PostLater, WindowMessageKind::Activate, 1, 60);
     EXPECT_EQ(PumpMessagesLocked(), 0);
     later.join();
     EXPECT_GE(platform::MillisecondsSinceStart() - start, 60u);

@@ -78,6 +78,17 @@ TEST(MainWindow, SecondCopyIsRefused) {
     ::close(fd);
 }
 
+TEST(MainWindow, ClassNameWithSeparatorsStillLocksOneFile) {
+    qvtest::ScratchDir dir;
+    ChangeWindowTitle("a/b\\c");
+    ASSERT_EQ(StartLibrary(), 0);
+    const int fd = ::open(dir.File("a_b_c.lock").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);  // held by the running copy
+    ::close(fd);
+    EndLibrary();
+}
+
 TEST(MainWindow, LockIsFreeAgainAfterTheEnd) {
     qvtest::ScratchDir dir;
     ASSERT_EQ(StartLibrary(), 0);
@@ -180,13 +191,40 @@ TEST_F(WindowStarted, MousePositionIsRelativeToTheClientArea) {
     EXPECT_LE(y, 480);
 }
 
+TEST_F(WindowStarted, MovingTheWindowMovesTheClientArea) {
+    // The window is moved, and the window system reports it (the offscreen driver does not).
+    SDL_SetWindowPosition(QueryMainWindow(), 100, 50);
+    Post(WindowMessageKind::Move, 100, 50);
+    PumpMessagesLocked();
+    int rect[4];
+    QueryWindowClientArea(rect);
+    EXPECT_EQ(rect[0], 100);
+    EXPECT_EQ(rect[1], 50);
+    EXPECT_EQ(rect[2], 740);
+    EXPECT_EQ(rect[3], 530);
+    platform::MoveCursorTo(110, 60);  // desktop coordinates
+    PumpMessagesLocked();
+    int x = 0;
+    int y = 0;
+    QueryMousePosition(&x, &y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 10);
+}
+
 TEST_F(WindowStarted, FullScreenAndBackDoNotWaitForever) {
     EXPECT_EQ(ChangeWindowMode(0), 0);
     EXPECT_EQ(IsWindowMode(), 0);
+    EXPECT_TRUE(SDL_GetWindowFlags(QueryMainWindow()) & SDL_WINDOW_FULLSCREEN);
+    int rect[4];
+    QueryWindowClientArea(rect);
+    EXPECT_EQ(rect[0], 0);
+    EXPECT_EQ(rect[2], 640);
+    EXPECT_EQ(rect[3], 480);
     EXPECT_EQ(g_system.window.displayChangeSeen, 1);
     EXPECT_TRUE(LogHas(dir_, "ウインドウスタイルをフルスクリーンモード用に変更します... 完了"));
     EXPECT_EQ(ChangeWindowMode(1), 0);
     EXPECT_EQ(IsWindowMode(), 1);
+    EXPECT_FALSE(SDL_GetWindowFlags(QueryMainWindow()) & SDL_WINDOW_FULLSCREEN);
     EXPECT_EQ(g_system.window.displayChangeSeen, 1);
     EXPECT_EQ(g_system.window.closePosted, 0);
     EXPECT_TRUE(LogHas(dir_, "ウインドウモードフラグが立てられました"));
@@ -202,6 +240,15 @@ TEST_F(WindowStarted, DisplayShrunkBelowTheScreenClosesTheWindow) {
     EXPECT_TRUE(
         LogHas(dir_, "またはスクリーンが小さすぎるためか色ビット数の違いが大きいためか終了します"));
     EXPECT_EQ(PumpMessagesLocked(), -1);
+}
+
+TEST(MainWindow, FullScreenAtASizeNoModeHasFallsBackToWindowMode) {
+    qvtest::ScratchDir dir;
+    ChangeWindowMode(0);
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_EQ(IsWindowMode(), 1);
+    EXPECT_FALSE(SDL_GetWindowFlags(QueryMainWindow()) & SDL_WINDOW_FULLSCREEN);
+    EndLibrary();
 }
 
 TEST(MainWindow, WindowScaleNotAboveZeroReadsAsOne) {

@@ -1,23 +1,12 @@
 // The MMX flag and the conversions that have an MMX-sized loop: the same values either way.
-#include "graphics/cpu_features.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "graphics/image_convert.h"
+#include "system/sysinfo.h"
 
 namespace {
-
-TEST(CpuFeatures, MmxIsAvailableOnX86AndCanBeOverridden) {
-#if defined(__x86_64__)
-    EXPECT_EQ(IsMmxAvailable(), 1);
-#endif
-    SetMmxAvailable(0);
-    EXPECT_EQ(IsMmxAvailable(), 0);
-    SetMmxAvailable(5);
-    EXPECT_EQ(IsMmxAvailable(), 1);
-}
 
 TEST(CpuFeatures, SixteenBitRepacksGiveTheSameValuesWithAndWithoutMmx) {
     ColorFormat rgb565{}, x1555{};
@@ -29,7 +18,8 @@ TEST(CpuFeatures, SixteenBitRepacksGiveTheSameValuesWithAndWithoutMmx) {
     for (const auto& pair : {std::pair{&rgb565, &x1555}, std::pair{&x1555, &rgb565}}) {
         std::uint16_t out[2][7];
         for (int mmx : {0, 1}) {
-            SetMmxAvailable(mmx);
+            g_systemInfo.mmxUsable = mmx;
+            ASSERT_EQ(IsMmxAvailable(), mmx);
             const IntRect rect{0, 0, 7, 1};
             ConvertGraphImageRect(out[mmx], 14, pair.second, source, 14, pair.first, nullptr, 0,
                                   nullptr, 0, 0, &rect, 0, 0, 0, 0, 0, 0, 0, 0);
