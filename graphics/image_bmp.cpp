@@ -27,7 +27,7 @@ struct BmpInfo {
     int bits = 0;
     std::uint32_t compression = kRgb;
     std::uint32_t masks[3] = {};
-    ColorFormat palette{};  // only the palette is used
+    PaletteEntry palette[256] = {};  // entries past the file's count stay 0
 };
 
 // Where file row r (0 = first in the file) goes in the top-down result.
@@ -110,7 +110,7 @@ bool ReadBmpInfo(const ImageStream& stream, std::int64_t fileSize, BmpInfo* info
             return false;
         }
         for (std::uint32_t i = 0; i < count; ++i) {
-            PaletteEntry& entry = info->palette.palette[i];
+            PaletteEntry& entry = info->palette[i];
             entry.blue = entries[i * entrySize];
             entry.green = entries[i * entrySize + 1];
             entry.red = entries[i * entrySize + 2];
@@ -216,7 +216,7 @@ bool DecodePixels(const BmpInfo& info, const std::uint8_t* data, std::int64_t si
     } else if (info.bits == 1) {
         ConvertRows(info, data, sourceRow, out, pitch, [&](const std::uint8_t* s, std::uint8_t* d) {
             for (std::int64_t x = 0; x < w; ++x) {
-                const PaletteEntry& e = info.palette.palette[(s[x / 8] >> (7 - x % 8)) & 1];
+                const PaletteEntry& e = info.palette[(s[x / 8] >> (7 - x % 8)) & 1];
                 d[3 * x] = e.blue, d[3 * x + 1] = e.green, d[3 * x + 2] = e.red;
             }
         });
@@ -238,7 +238,7 @@ bool DecodePixels(const BmpInfo& info, const std::uint8_t* data, std::int64_t si
     }
     if (palette8) {
         MakePal8ColorFormat(&image->format);
-        std::memcpy(image->format.palette, info.palette.palette, sizeof image->format.palette);
+        std::memcpy(image->format.palette, info.palette, sizeof image->format.palette);
     } else {
         MakeRgb24ColorFormat(&image->format);
     }

@@ -76,8 +76,8 @@ bool DecodeRunLength(const std::uint8_t* data, std::int64_t size, int valueBytes
 // Reads the pixel values (indices for colour-mapped files) in file order; null on failure.
 std::uint8_t* ReadValues(const ImageStream& in, const TgaHeader& h, bool footer, int valueBytes) {
     const std::int64_t count = std::int64_t{h.width} * h.height;
-    // Memory only for data that can be there: a packet of at most two bytes per index and
-    // 1 + valueBytes per repeated value gives at most 128 values.
+    // Memory only for pictures the data can hold: uncompressed, every value is there; run
+    // length, each packet of at least two bytes gives at most 128 values.
     const std::int64_t available = RemainingBytes(in);
     if (h.type < 9 ? available < count * valueBytes : available * 64 < count) return nullptr;
     auto* values = static_cast<std::uint8_t*>(AllocImageBytes(count * valueBytes));
