@@ -278,6 +278,8 @@ FindState* FindFirstFile(std::string_view sjisPattern, FindEntry* entry) {
         find->folder = ToHostPath(slashed.substr(0, cut + 1));
         if (find->folder.empty() || find->folder.back() != '/') find->folder += '/';
     }
+    // "*.*" means anything, as Windows reads it: keep its first star.
+    if (find->pattern == "*.*") find->pattern.resize(1);
     find->dir = ::opendir(find->folder.empty() ? "." : find->folder.c_str());
     if (!find->dir || find->pattern.empty() || !NextMatch(find, entry)) {
         FindClose(find);

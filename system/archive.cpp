@@ -8,8 +8,10 @@
 
 #include "platform/threads.h"
 #include "system/alloc.h"
+#include "system/archive_bytes.h"
 #include "system/base_util.h"
 #include "system/log.h"
+#include "system/lz_decode.h"
 #include "system/plain_file.h"
 
 namespace {
@@ -17,32 +19,18 @@ namespace {
 // Work cap of the open-time check: entries looked at over all directories.
 constexpr std::uint64_t kMaxCheckedEntries = 1u << 22;
 
-std::uint16_t ReadU16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t ReadU32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint64_t ReadU64(const unsigned char* p) {
-    return static_cast<std::uint64_t>(ReadU32(p)) | static_cast<std::uint64_t>(ReadU32(p + 4))
-                                                        << 32;
-}
-
 bool HasMagic(const unsigned char* bytes) {
     return bytes[0] == 'Q' && bytes[1] == 'V';
 }
 
 ArchiveHeader ParseHeader(const unsigned char* bytes) {
     ArchiveHeader header;
-    header.version = ReadU16(bytes + 2);
-    header.directoryBlockSize = ReadU32(bytes + 4);
-    header.dataStart = ReadU32(bytes + 8);
-    header.directoryBlockPosition = ReadU32(bytes + 12);
-    header.fileHeaderTableOffset = ReadU32(bytes + 16);
-    header.directoryTableOffset = ReadU32(bytes + 20);
+    header.version = ReadLe16(bytes + 2);
+    header.directoryBlockSize = ReadLe32(bytes + 4);
+    header.dataStart = ReadLe32(bytes + 8);
+    header.directoryBlockPosition = ReadLe32(bytes + 12);
+    header.fileHeaderTableOffset = ReadLe32(bytes + 16);
+    header.directoryTableOffset = ReadLe32(bytes + 20);
     return header;
 }
 
@@ -88,7 +76,7 @@ bool Fits(std::uint64_t offset, std::uint64_t size, std::uint64_t limit) {
 
 int CheckName(const unsigned char* block, std::uint32_t blockSize, std::uint32_t nameOffset) {
     if (!Fits(nameOffset, 4, blockSize)) return Broken("name offset");
-    const std::uint32_t units = ReadU16(block + nameOffset);
+    const std::uint32_t units = ReadLe16(block + nameOffset);
     if (units == 0) return Broken("name length");
     const std::uint64_t written = nameOffset + 4ull + 4ull * units;
     if (written >= blockSize) return Broken("name length");
@@ -119,9 +107,9 @@ int CheckDirectoryBlock(const ArchiveState* state) {
         const std::uint32_t record = pending.back();
         pending.pop_back();
         const unsigned char* dir = block + dirTable + record;
-        const std::uint32_t parent = ReadU32(dir + 4);
-        const std::uint32_t count = ReadU32(dir + 8);
-        const std::uint32_t first = ReadU32(dir + 12);
+        const std::uint32_t parent = ReadLe32(dir + 4);
+        const std::uint32_t count = ReadLe32(dir + 8);
+        const std::uint32_t first = ReadLe32(dir + 12);
         if (parent != kArchiveNoParent && reach(parent) != 0) return -1;
         if (!Fits(fileTable + first, static_cast<std::uint64_t>(count) * headerSize, blockSize))
             return Broken("directory entries");
@@ -135,7 +123,13 @@ int CheckDirectoryBlock(const ArchiveState* state) {
                 continue;
             }
             const bool stored = entry.packedSize == kArchiveStored;
-            if (!stored && entry.packedSize < 9) return Broken("packed size");
+            if (!stored && entry.packedSize < kArchiveLzHeadSize) return Broken("packed size");
+            // No code unpacks more than kArchiveLzMaxExpansion bytes per byte: a larger size
+            // cannot be true, and would only make the member's buffer huge.
+            if (!stored &&
+                entry.size > static_cast<std::uint64_t>(entry.packedSize - kArchiveLzHeadSize) *
+                                 kArchiveLzMaxExpansion)
+                return Broken("unpacked size");
             const std::uint64_t start =
                 static_cast<std::uint64_t>(header.dataStart) + entry.dataOffset;
             if (!Fits(start, stored ? entry.size : entry.packedSize, state->fileSize))
@@ -161,7 +155,7 @@ bool NameEquals(const ArchiveState* state, std::uint32_t nameOffset,
                 const ArchiveLookupName* name) {
     const unsigned char* stored = state->directoryBlock + nameOffset;
     if (name->units == 0) return false;
-    if (ReadU16(stored) != name->units || ReadU16(stored + 2) != name->check) return false;
+    if (ReadLe16(stored) != name->units || ReadLe16(stored + 2) != name->check) return false;
     return std::memcmp(stored + 4, name->name, 4u * name->units) == 0;
 }
 
@@ -170,8 +164,8 @@ bool NameEquals(const ArchiveState* state, std::uint32_t nameOffset,
 bool FindEntry(const ArchiveState* state, const ArchiveLookupName* name, bool directory,
                ArchiveFileHeader* found) {
     const unsigned char* dir = DirectoryRecord(state, state->currentDirectory);
-    const std::uint32_t count = ReadU32(dir + 8);
-    const std::uint32_t first = ReadU32(dir + 12);
+    const std::uint32_t count = ReadLe32(dir + 8);
+    const std::uint32_t first = ReadLe32(dir + 12);
     const std::uint32_t headerSize = ArchiveFileHeaderSize(state->header.version);
     for (std::uint32_t i = 0; i < count; ++i) {
         const ArchiveFileHeader entry = ReadArchiveFileHeaderAt(state, first + i * headerSize);
@@ -219,20 +213,20 @@ void FreeBlock(ArchiveState* state) {
 ArchiveFileHeader ReadArchiveFileHeaderAt(const ArchiveState* state, std::uint32_t offset) {
     const unsigned char* p = state->directoryBlock + state->header.fileHeaderTableOffset + offset;
     ArchiveFileHeader header;
-    header.nameOffset = ReadU32(p);
-    header.attributes = ReadU32(p + 4);
-    header.creationTime = ReadU64(p + 8);
-    header.accessTime = ReadU64(p + 16);
-    header.writeTime = ReadU64(p + 24);
-    header.dataOffset = ReadU32(p + 32);
-    header.size = ReadU32(p + 36);
-    header.packedSize = state->header.version >= 2 ? ReadU32(p + 40) : kArchiveStored;
+    header.nameOffset = ReadLe32(p);
+    header.attributes = ReadLe32(p + 4);
+    header.creationTime = ReadLe64(p + 8);
+    header.accessTime = ReadLe64(p + 16);
+    header.writeTime = ReadLe64(p + 24);
+    header.dataOffset = ReadLe32(p + 32);
+    header.size = ReadLe32(p + 36);
+    header.packedSize = state->header.version >= 2 ? ReadLe32(p + 40) : kArchiveStored;
     return header;
 }
 
 const char* ArchiveEntryName(const ArchiveState* state, const ArchiveFileHeader& header) {
     const unsigned char* stored = state->directoryBlock + header.nameOffset;
-    return reinterpret_cast<const char*>(stored + 4 + 4u * ReadU16(stored));
+    return reinterpret_cast<const char*>(stored + 4 + 4u * ReadLe16(stored));
 }
 
 int InitArchive(ArchiveState* state) {
@@ -398,7 +392,7 @@ int ChangeArchiveDirectory(ArchiveState* state, const char* path, int restore,
         return 0;
     }
     if (std::strcmp(path, "..") == 0) {
-        const std::uint32_t parent = ReadU32(DirectoryRecord(state, state->currentDirectory) + 4);
+        const std::uint32_t parent = ReadLe32(DirectoryRecord(state, state->currentDirectory) + 4);
         if (parent == kArchiveNoParent) return -1;
         state->currentDirectory = parent;
         return 0;

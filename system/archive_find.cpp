@@ -6,6 +6,7 @@
 #include "platform/threads.h"
 #include "system/alloc.h"
 #include "system/archive.h"
+#include "system/archive_bytes.h"
 #include "system/base_util.h"
 #include "system/file_time.h"
 
@@ -18,22 +19,17 @@ struct ArchiveFind {
 
 namespace {
 
-std::uint32_t ReadU32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 const unsigned char* Record(const ArchiveFind* find) {
     const ArchiveState* state = find->state;
     return state->directoryBlock + state->header.directoryTableOffset + find->directory;
 }
 
 bool IsRoot(const ArchiveFind* find) {
-    return ReadU32(Record(find) + 4) == kArchiveNoParent;
+    return ReadLe32(Record(find) + 4) == kArchiveNoParent;
 }
 
 std::uint32_t TotalEntries(const ArchiveFind* find) {
-    return ReadU32(Record(find) + 8) + (IsRoot(find) ? 1 : 2);
+    return ReadLe32(Record(find) + 8) + (IsRoot(find) ? 1 : 2);
 }
 
 void FillDots(const char* name, FindRecord* record) {
@@ -51,7 +47,7 @@ bool EntryAt(const ArchiveFind* find, std::uint32_t index, ArchiveFileHeader* he
         return true;
     }
     *dots = nullptr;
-    const std::uint32_t first = ReadU32(Record(find) + 12);
+    const std::uint32_t first = ReadLe32(Record(find) + 12);
     const std::uint32_t headerSize = ArchiveFileHeaderSize(find->state->header.version);
     *header = ReadArchiveFileHeaderAt(find->state, first + (index - dotCount) * headerSize);
     return true;

@@ -8,17 +8,13 @@
 
 #include "platform/threads.h"
 #include "system/alloc.h"
+#include "system/archive_bytes.h"
 #include "system/archive_table.h"
 #include "system/log.h"
 #include "system/lz_decode.h"
 #include "system/plain_file.h"
 
 namespace {
-
-std::uint32_t ReadU32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 bool IsStored(const ArchiveState* archive, const ArchiveFileHeader& header) {
     return archive->header.version <= 1 || header.packedSize == kArchiveStored;
@@ -28,7 +24,7 @@ bool IsStored(const ArchiveState* archive, const ArchiveFileHeader& header) {
 // file header and the output must be exactly the member's size.
 bool DecodeMember(ArchiveMemberFile* member, const unsigned char* block) {
     const ArchiveFileHeader& header = member->header;
-    const bool agrees = ReadU32(block) == header.size && ReadU32(block + 4) == header.packedSize;
+    const bool agrees = ReadLe32(block) == header.size && ReadLe32(block + 4) == header.packedSize;
     if (agrees && DecodeArchiveLz(block, header.packedSize, member->decoded, header.size) ==
                       static_cast<std::int64_t>(header.size)) {
         return true;

@@ -4,12 +4,9 @@
 
 #include <cstring>
 
-namespace {
+#include "system/archive_bytes.h"
 
-std::uint32_t ReadU32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
+namespace {
 
 // Copies `length` bytes from `distance` back; the caller has checked both against the output.
 // Behind the output position lies a run with period `distance`; each chunk copies the whole
@@ -36,8 +33,8 @@ std::int64_t DecodeArchiveLz(const void* block, std::size_t blockSize, void* out
                              std::size_t outputCapacity) {
     if (!block || blockSize < kArchiveLzHeadSize) return -1;
     const auto* head = static_cast<const unsigned char*>(block);
-    const std::uint32_t unpacked = ReadU32(head);
-    const std::uint32_t packed = ReadU32(head + 4);
+    const std::uint32_t unpacked = ReadLe32(head);
+    const std::uint32_t packed = ReadLe32(head + 4);
     if (packed < kArchiveLzHeadSize || packed > blockSize) return -1;
     if (!output) return unpacked;
 

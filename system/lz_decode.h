@@ -9,6 +9,8 @@
 #include <cstdint>
 
 constexpr std::size_t kArchiveLzHeadSize = 9;
+// The most bytes one code byte can unpack to: a 4-byte back-reference of length 8195.
+constexpr std::size_t kArchiveLzMaxExpansion = 2049;
 
 // With an output buffer: decodes the block (blockSize bytes readable at `block`) into at most
 // `outputCapacity` bytes and returns the bytes produced; -1 when the block is malformed (head

@@ -73,7 +73,7 @@ int BuildFullPath(const char* relative, char* result, const std::string& base, P
             out = DriveOf(base);
             p += 1;
         } else if (p[0] != 0 && p[1] == ':') {
-            out.assign(p, 2);
+            out = {p[0], p[1]};  // drive letter and colon
             p += 2;
             if (IsSeparator(*p)) ++p;
         } else {

@@ -169,6 +169,7 @@ TEST_F(CorruptArchives, DirectoryBlockFieldsOutOfRangeFail) {
         {"member size", firstEntry + 36, 0x10000},
         {"packed size", firstEntry + 44 * 2 + 40, 0xFFFFFF00},
         {"packed size below a head", firstEntry + 44 * 2 + 40, 5},
+        {"unpacked size beyond the block's reach", firstEntry + 44 * 2 + 36, 0x7FFFFFFF},
         {"directory record offset", firstEntry + 44 + 32, 0xFFFFFFF0},
         {"name length", block + 12, 0xFFFF},  // a.txt, after the root's 12-byte name
     };

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/threads.h"
 #include "system/data_file.h"
 #include "system/memory_stream.h"
 #include "tests/system/archive_fixture.h"
@@ -302,6 +303,64 @@ TEST_F(ArchiveFiles, SeveralThreadsReadMembersAndPlainFilesAtOnce) {
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
     EXPECT_EQ(CountOpenDataFiles(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArchiveFiles, AsynchronousMembersDeliverTheSameBytesOnceIdle) {
+    WriteArchiveFile("Resource/Image.lhd", ImageTree());
+    struct Job {
+        const char* path;
+        std::vector<unsigned char> expected;
+    } jobs[] = {
+        {"Resource\\Image\\Noise.bin", qvtest::Noise(20000, 2)},                // stored
+        {"Resource\\Image\\Sub\\deep\\b.bin", qvtest::Compressible(70000, 4)},  // packed
+    };
+    for (const Job& job : jobs) {
+        DataFileHandle file = OpenDataFile(job.path, 0, 1, 1);
+        ASSERT_NE(file, 0u);
+        std::vector<unsigned char> got(job.expected.size());
+        std::size_t done = 0;
+        while (done < got.size()) {
+            const std::uint32_t n = ReadDataFile(got.data() + done, 1, 4096, file);
+            ASSERT_NE(n, 0u);
+            while (!IsDataFileIdle(file)) platform::SleepMilliseconds(0);
+            done += n;
+        }
+        EXPECT_EQ(got, job.expected) << job.path;
+        CloseDataFile(file);
+    }
+}
+
+TEST_F(ArchiveFiles, FullArchiveTableFallsBackToThePlainFile) {
+    // Finds hold archive references without using slots of the open-file table.
+    const FileFunctionTable* table = QueryFileFunctions();
+    ArchiveWriterEntry tree = Folder("", {File("x", qvtest::Bytes("in archive"))});
+    std::vector<FindHandle> held;
+    for (int i = 0; i <= kArchiveSlotCount; ++i) {
+        std::string name = "A";  // built in two steps: gcc 12 misreports "A" + string
+        name += std::to_string(i);
+        WriteArchiveFile(name + ".lhd", tree);
+        if (i < kArchiveSlotCount) {
+            FindRecord record;
+            held.push_back(table->findFirst((name + "\\*").c_str(), &record));
+            ASSERT_NE(held.back(), -1) << i;
+        }
+    }
+    EXPECT_EQ(CountOpenArchives(), kArchiveSlotCount);
+    std::string last = "A";
+    last += std::to_string(kArchiveSlotCount);
+    EXPECT_EQ(OpenDataFile((last + "\\x").c_str(), 0, 1, 0), 0u);  // no archive, no loose file
+    std::filesystem::create_directories(last);
+    qvtest::WriteFileBytes(last + "/x", "loose");
+    EXPECT_EQ(ReadPath((last + "\\x").c_str()), qvtest::Bytes("loose"));
+    // One archive let go: the next lookup closes it and opens the new one.
+    table->findClose(held.back());
+    held.pop_back();
+    EXPECT_EQ(ReadPath((last + "\\x").c_str()), qvtest::Bytes("in archive"));
+    for (FindHandle find : held) table->findClose(find);
 }
 
 }  // namespace

@@ -1,0 +1,117 @@
+// Archive throughput: LZ decoding and member reads (stored and packed, streamed from the
+// file) beside memcpy of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "system/archive_lz_encoder.h"
+#include "system/archive_table.h"
+#include "system/archive_writer.h"
+#include "system/file_functions.h"
+#include "system/lz_decode.h"
+
+namespace {
+
+constexpr std::size_t kSize = 4 << 20;
+
+// Bytes that pack about as well as game images: runs and repeats with some noise.
+const std::vector<unsigned char>& Sample() {
+    static const std::vector<unsigned char> data = [] {
+        std::vector<unsigned char> bytes(kSize);
+        unsigned state = 12345;
+        for (std::size_t i = 0; i < kSize; ++i) {
+            state = state * 1103515245u + 12345u;
+            const bool noise = ((state >> 20) & 7) == 0;
+            bytes[i] = noise ? static_cast<unsigned char>(state >> 24)
+                             : static_cast<unsigned char>((i / 64) % 17 + (i % 5));
+        }
+        return bytes;
+    }();
+    return data;
+}
+
+void Memcpy(benchmark::State& state) {
+    const std::vector<unsigned char>& data = Sample();
+    std::vector<unsigned char> out(kSize);
+    for (auto _ : state) {
+        std::memcpy(out.data(), data.data(), kSize);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+}
+BENCHMARK(Memcpy);
+
+void LzDecode(benchmark::State& state) {
+    const std::vector<unsigned char>& data = Sample();
+    const std::vector<unsigned char> block = EncodeArchiveLz(data.data(), data.size());
+    std::vector<unsigned char> out(kSize);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DecodeArchiveLz(block.data(), block.size(), out.data(), kSize));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+    state.counters["ratio"] = static_cast<double>(block.size()) / kSize;
+}
+BENCHMARK(LzDecode);
+
+// Writes Bench.lhd in a temporary folder once; members are read through OpenDataFile.
+const std::string& ArchiveFolder() {
+    static const std::string folder = [] {
+        std::string host;
+        platform::FileHandle file = platform::CreateTempFile(&host);
+        platform::CloseFile(file);
+        platform::RemoveFile(host);
+        platform::CreateDirectoryPath(host);
+        ArchiveWriterEntry root;
+        root.directory = true;
+        ArchiveWriterEntry packed;
+        packed.name = "packed.bin";
+        packed.data = Sample();
+        ArchiveWriterEntry stored = packed;
+        stored.name = "stored.bin";
+        root.children = {packed};
+        ArchiveWriterOptions options;
+        options.keyString = "bench";
+        std::vector<unsigned char> bytes = WriteArchive(root, options);
+        ArchiveWriterEntry storedRoot;
+        storedRoot.directory = true;
+        storedRoot.children = {stored};
+        options.pack = false;
+        std::vector<unsigned char> storedBytes = WriteArchive(storedRoot, options);
+        platform::AppendToFile(host + "/Packed.lhd", bytes.data(), bytes.size());
+        platform::AppendToFile(host + "/Stored.lhd", storedBytes.data(), storedBytes.size());
+        platform::SetCurrentDirectoryPath(host);
+        ChangeArchiveKeyString("bench");
+        ChangeArchiveExtension("lhd");
+        return host;
+    }();
+    return folder;
+}
+
+void ReadMember(benchmark::State& state, const char* path) {
+    ArchiveFolder();
+    std::vector<unsigned char> out(kSize);
+    for (auto _ : state) {
+        DataFileHandle file = OpenDataFile(path, 0, 1, 0);
+        std::uint32_t total = 0;
+        for (std::uint32_t n; (n = ReadDataFile(out.data() + total, 1, 256 * 1024, file)) != 0;)
+            total += n;
+        CloseDataFile(file);
+        if (total != kSize) state.SkipWithError("short member");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+}
+
+void ReadPackedMember(benchmark::State& state) {
+    ReadMember(state, "Packed\\packed.bin");
+}
+void ReadStoredMember(benchmark::State& state) {
+    ReadMember(state, "Stored\\stored.bin");
+}
+BENCHMARK(ReadPackedMember);
+BENCHMARK(ReadStoredMember);
+
+}  // namespace

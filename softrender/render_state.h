@@ -1,0 +1,37 @@
+// The draw settings that the software blits read at every call: draw area, blend mode and
+// parameter, bright colour, draw target and blend image.
+// FIXME: a minimal block of its own until the graphics draw settings feed it; the graphics
+// code will set these fields where it changes its own.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/clip_rect.h"
+#include "softrender/mem_img.h"
+
+struct SoftRenderState {
+    IntRect drawArea{0, 0, 0, 0};  // clip rectangle; right and bottom exclusive
+    int blendMode = 0;     // 0 none, 1 alpha, 2 add, 3 subtract, 4 multiply, 10 inverted, 11 mix
+    int blendParam = 255;  // 0 to 255
+    // The bright colour's bytes in stored order; white (all 255) scales nothing.
+    std::uint8_t brightBlue = 255;
+    std::uint8_t brightGreen = 255;
+    std::uint8_t brightRed = 255;
+    MEMIMG* drawTarget = nullptr;  // the software draw target
+    MEMIMG* blendImage = nullptr;  // the software blend image, null for none
+};
+
+extern SoftRenderState g_softRender;
+
+// The bright colour packed as 0xRRGGBB; 0xFFFFFF is white.
+inline std::uint32_t SoftBrightColor() {
+    return (static_cast<std::uint32_t>(g_softRender.brightRed) << 16) |
+           (static_cast<std::uint32_t>(g_softRender.brightGreen) << 8) | g_softRender.brightBlue;
+}
+
+// Orders the corners; no clamping to a target here (the graphics code keeps it inside).
+void SetSoftDrawArea(int left, int top, int right, int bottom);
+// The parameter is clamped into 0 to 255.
+void SetSoftBlendMode(int mode, int param);
+// Each byte is clamped into 0 to 255.
+void SetSoftBrightColor(int red, int green, int blue);

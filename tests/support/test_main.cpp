@@ -1,0 +1,42 @@
+// The main() of every test program: headless drivers and sanitizer settings are built in, so a
+// test runs the same from ctest, by hand or under a debugger.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+extern "C" {
+
+// Leaks inside system libraries that our code cannot free; our own code gets no entries here.
+const char* __lsan_default_suppressions() {
+    return
+        // Mesa's drivers keep per-process caches (shader compiler, screen) alive until exit.
+        "leak:libGLX_mesa.so\n"
+        "leak:libEGL_mesa.so\n"
+        "leak:swrast_dri.so\n"
+        "leak:libLLVM\n"
+        // SDL keeps its driver lists and display data until process exit.
+        "leak:libSDL2\n"
+        // fontconfig's configuration cache lives for the whole process.
+        "leak:libfontconfig.so\n";
+}
+
+const char* __asan_default_options() {
+    // Allocation failure is a path the library handles (huge sizes from bad files), so malloc
+    // must return null instead of aborting.
+    return "detect_leaks=1:strict_string_checks=1:allocator_may_return_null=1";
+}
+
+const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    // Headless unless the caller chose otherwise.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // llvmpipe rasterises on the calling thread: its worker threads, still parked at exit,
+    // make LeakSanitizer's thread-stopping tracer crash after a passing test.
+    setenv("LP_NUM_THREADS", "0", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
