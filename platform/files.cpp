@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -152,6 +153,26 @@ FileHandle CreateTempFile(std::string* hostPath) {
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     if (hostPath) *hostPath = pattern;
     return fd;
+}
+
+FileHandle CreateTempFileBeside(std::string_view sjisPath, std::string* hostPath) {
+    std::string pattern = ToHostPath(sjisPath);
+    if (pattern.empty() || pattern.back() == '/') return kNoFile;
+    pattern += ".tmpXXXXXX";
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return kNoFile;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fchmod(fd, 0644);  // as a plainly created file, not mkstemp's owner-only mode
+    if (hostPath) *hostPath = pattern;
+    return fd;
+}
+
+bool RenameHostFileOver(const std::string& hostFrom, std::string_view sjisTo) {
+    return ::rename(hostFrom.c_str(), ToHostPath(sjisTo).c_str()) == 0;
+}
+
+bool RemoveHostFile(const std::string& hostPath) {
+    return ::unlink(hostPath.c_str()) == 0;
 }
 
 // ---------------------------------------------------------------------------------------------

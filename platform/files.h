@@ -48,6 +48,15 @@ bool CloseFile(FileHandle file);
 // when given. kNoFile on failure.
 FileHandle CreateTempFile(std::string* hostPath);
 
+// Replacing a file safely: write a new file beside it, then rename it over the old one.
+// A new empty file with a unique name in the folder of `sjisPath`, open for writing; its host
+// path goes to `hostPath`. kNoFile on failure.
+FileHandle CreateTempFileBeside(std::string_view sjisPath, std::string* hostPath);
+// Renames the file at host path `hostFrom` to the system path `sjisTo`, replacing any file of
+// that name in one step.
+bool RenameHostFileOver(const std::string& hostFrom, std::string_view sjisTo);
+bool RemoveHostFile(const std::string& hostPath);
+
 // ---------------------------------------------------------------------------------------------
 // Times. A file time counts 100-nanosecond steps from 1601-01-01 UTC.
 
