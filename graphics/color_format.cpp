@@ -156,13 +156,14 @@ int UpdateNoChannelMask(ColorFormat* format) {
 std::uint32_t MatchColorValue(const ColorFormat* format, int r, int g, int b, int a) {
     if (format->bytesPerPixel == 1) {
         int best = 0;
-        int bestDistance = 0x7FFFFFFF;
+        // 64-bit: callers may pass channels outside 0-255 (colour keys, wide sources).
+        std::int64_t bestDistance = INT64_MAX;
         for (int i = 0; i < 256; ++i) {
             const PaletteEntry& e = format->palette[i];
-            const int db = e.blue - b;
-            const int dg = e.green - g;
-            const int dr = e.red - r;
-            const int distance = db * db + dg * dg + dr * dr;
+            const std::int64_t db = e.blue - static_cast<std::int64_t>(b);
+            const std::int64_t dg = e.green - static_cast<std::int64_t>(g);
+            const std::int64_t dr = e.red - static_cast<std::int64_t>(r);
+            const std::int64_t distance = db * db + dg * dg + dr * dr;
             if (distance < bestDistance) {
                 bestDistance = distance;
                 best = i;

@@ -194,6 +194,9 @@ TEST(ColorFormat, MatchColorValueOnPaletteTakesNearestLowestIndex) {
     EXPECT_EQ(MatchColorValue(&pal, 0, 0, 1, 0), 5u);
     EXPECT_EQ(MatchColorValue(&pal, 0, 0, 2, 0), 6u);
     EXPECT_EQ(MatchColorValue(&pal, 250, 250, 250, 0), 0u);  // first of the 200 greys
+    // Channels far outside 0-255 (squares past 2^31) still find the nearest entry.
+    EXPECT_EQ(MatchColorValue(&pal, -52842, 0, 0, 0), 5u);
+    EXPECT_EQ(MatchColorValue(&pal, 70000, 70000, 70000, 0), 0u);
 }
 
 TEST(ColorFormat, SplitColorValue) {
