@@ -156,14 +156,18 @@ int UpdateNoChannelMask(ColorFormat* format) {
 std::uint32_t MatchColorValue(const ColorFormat* format, int r, int g, int b, int a) {
     if (format->bytesPerPixel == 1) {
         int best = 0;
-        // 64-bit: callers may pass channels outside 0-255 (colour keys, wide sources).
-        std::int64_t bestDistance = INT64_MAX;
+        // Unsigned 64-bit: callers may pass any int channel (colour keys, wide sources); each
+        // square stays below 2^62 + 2^41, so the sum of three fits.
+        const auto square = [](int entry, int channel) {
+            const std::int64_t d = static_cast<std::int64_t>(entry) - channel;
+            const std::uint64_t magnitude = static_cast<std::uint64_t>(d < 0 ? -d : d);
+            return magnitude * magnitude;
+        };
+        std::uint64_t bestDistance = UINT64_MAX;
         for (int i = 0; i < 256; ++i) {
             const PaletteEntry& e = format->palette[i];
-            const std::int64_t db = e.blue - static_cast<std::int64_t>(b);
-            const std::int64_t dg = e.green - static_cast<std::int64_t>(g);
-            const std::int64_t dr = e.red - static_cast<std::int64_t>(r);
-            const std::int64_t distance = db * db + dg * dg + dr * dr;
+            const std::uint64_t distance =
+                square(e.blue, b) + square(e.green, g) + square(e.red, r);
             if (distance < bestDistance) {
                 bestDistance = distance;
                 best = i;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 
 namespace {
@@ -197,6 +198,8 @@ TEST(ColorFormat, MatchColorValueOnPaletteTakesNearestLowestIndex) {
     // Channels far outside 0-255 (squares past 2^31) still find the nearest entry.
     EXPECT_EQ(MatchColorValue(&pal, -52842, 0, 0, 0), 5u);
     EXPECT_EQ(MatchColorValue(&pal, 70000, 70000, 70000, 0), 0u);
+    EXPECT_EQ(MatchColorValue(&pal, INT_MIN, INT_MIN, INT_MIN, 0), 5u);
+    EXPECT_EQ(MatchColorValue(&pal, INT_MAX, INT_MAX, INT_MAX, 0), 0u);
 }
 
 TEST(ColorFormat, SplitColorValue) {
