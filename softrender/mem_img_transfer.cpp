@@ -124,6 +124,12 @@ int TransferGraphImageToMemImg(const GraphImage* source, const GraphImage* alpha
     }
     MarkMemImgWritten(view);
     if (width != view->width || height != view->height || base->runTable == nullptr) return 0;
+    // The table and the copy describe the whole image: a sub-image view cannot rebuild them
+    // from its own rows, so they stay marked stale.
+    if (view->pixels != base->pixels || view->width != base->width ||
+        view->height != base->height) {
+        return 0;
+    }
     base->runTableValid = 1;
     if (base->useAlpha && base->premultiplied) {
         base->premultipliedValid = 1;

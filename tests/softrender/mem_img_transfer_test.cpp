@@ -239,3 +239,23 @@ TEST(TransferGraphImageToMemImg, WithoutWorkBuffersStopsAfterThePixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TransferGraphImageToMemImg, WholeSubImageViewLeavesTheImageTablesStale) {
+    // Filling a sub-image view completely must not rebuild the whole image's run table from
+    // the view's rows: the table would describe other pixels than the image holds.
+    Picture src(2, 2, MakeArgb);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) src.Set(x, y, 0xFF112233);
+    Image image(4, 4, 1, 0, 1, 0);
+    MEMIMG sub{};
+    MakeSubMemImg(&sub, &image.view, 1, 1, 2, 2);
+    ASSERT_EQ(TransferGraphImageToMemImg(&src.image, nullptr, &sub, 0, 0, 2, 2, 0, 0, 0), 0);
+    EXPECT_EQ(image.view.base->runTableValid, 0);
+    EXPECT_EQ(image.view.base->premultipliedValid, 0);
+    EXPECT_EQ(image.Get(1, 1) & 0xFFFFFF, 0x112233u);
+    ReleaseMemImg(&sub);
+}
+
+}  // namespace
