@@ -66,12 +66,13 @@ std::uint32_t ReadMemoryStream(void* buffer, std::uint32_t elementSize, std::uin
     if (static_cast<std::uint64_t>(elementSize) * count > remaining) {
         n = remaining / elementSize;
     }
-    // Less than one element left: the caller gets the partial element and a count of 1.
+    // Less than one element left: the caller gets the partial element's bytes, but the count
+    // says no whole element came, as fread does, so a short read is never taken as complete.
     const std::uint64_t bytes = n > 0 ? n * elementSize : remaining;
     std::memcpy(buffer, memory->data + memory->position, static_cast<std::size_t>(bytes));
     memory->position += static_cast<std::uint32_t>(bytes);
     memory->endFlag = 0;
-    return n > 0 ? static_cast<std::uint32_t>(n) : 1;
+    return static_cast<std::uint32_t>(n);
 }
 
 int IsMemoryStreamEnd(StreamHandle stream) {

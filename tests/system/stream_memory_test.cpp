@@ -1,4 +1,5 @@
-// Memory streams: fread-like reads with a final partial element, clamped seeks, the end flag.
+// Memory streams: fread-like reads (a final partial element is delivered but not counted),
+// clamped seeks, the end flag.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +10,7 @@
 
 namespace {
 
-TEST(MemoryStream, ReadsWholeElementsThenThePartialOneThenNothing) {
+TEST(MemoryStream, ReadsWholeElementsThenThePartialOneUncountedThenNothing) {
     const unsigned char data[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     const StreamOps* ops = QueryMemoryStreamOps();
     StreamHandle stream = OpenMemoryStream(data, sizeof data);
@@ -21,7 +22,8 @@ TEST(MemoryStream, ReadsWholeElementsThenThePartialOneThenNothing) {
     EXPECT_EQ(ops->isEnd(stream), 0);
 
     std::memset(buffer, 0xEE, sizeof buffer);
-    EXPECT_EQ(ops->read(buffer, 4, 3, stream), 1u);  // the last 2 bytes as a partial element
+    // The last 2 bytes arrive as a partial element, counted as no whole element.
+    EXPECT_EQ(ops->read(buffer, 4, 3, stream), 0u);
     EXPECT_EQ(buffer[0], 8);
     EXPECT_EQ(buffer[1], 9);
     EXPECT_EQ(buffer[2], 0xEE);
