@@ -198,7 +198,7 @@ TEST_F(BlitFrame, RunLengthPathEqualsThePlainPathWhereTheRulesAgree) {
         for (BlitSourceKind sk : {kPalette, kDirect, kAlpha}) {
             for (int mode : {0, 1, 2, 3, 4, 10, 11}) {
                 for (int variant = 0; variant < 4; ++variant) {
-                    for (int p : {1, 100, 200, 255}) {
+                    for (int p : {0, 1, 100, 128, 200, 255}) {
                         const bool blend = variant & 1, white = !(variant & 2);
                         const bool plainColour = !blend && white && sk != kAlpha;
                         if (mode == 1 && plainColour && (kind == kMemImgRgb565 || p == 128))
