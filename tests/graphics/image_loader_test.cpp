@@ -165,6 +165,13 @@ std::vector<DecodeCase> BmpCases() {
         s.compression = 2, s.colorsUsed = 1, s.palette = {0};
         add("bmp_rle4", s, 8, 1, 8, "0102030405");
     }
+    {
+        // Bottom-up: a run, a delta (+4, +1 row), a run past the right edge (only its first
+        // pixel is kept), end of picture before the top row.
+        auto s = Bmp(5, 3, 4, "0312 00020101 0334 0001");
+        s.compression = 2, s.colorsUsed = 1, s.palette = {0};
+        add("bmp_rle4_delta_edge_early_end", s, 8, 1, 8, "0000000000 0000000003 0102010000");
+    }
     return cases;
 }
 
@@ -219,7 +226,7 @@ std::vector<DecodeCase> DdsCases() {
     std::vector<DecodeCase> cases;
     auto add = [&](const char* name, const qvtest::DdsSpec& spec, int depth, int bpp, int pitch,
                    const std::string& rows, std::function<void(const GraphImage&)> extra) {
-        const int alpha = spec.pixelFlags == 0x41 ? 8 : 0;
+        const int alpha = spec.pixelFlags == 0x41 || spec.fourCc > 0xFF ? 8 : 0;  // DXT: ARGB8
         cases.push_back({name, qvtest::MakeDds(spec), LoadDdsGraphImage, depth, bpp, spec.width,
                          spec.height, pitch, rows, alpha, extra});
     };
@@ -277,6 +284,41 @@ std::vector<DecodeCase> DdsCases() {
     dxt("dds_dxt3_one_level", "DXT3", 4, 0, 16, 0, 16);
     // A count past log2(side) + 1 is capped: 8, 4, 2, 1.
     dxt("dds_dxt1_mip_count_capped", "DXT1", 8, 12, 8, 4, 32 + 8 + 8 + 8);
+    // Sides that are no multiple of 4 keep their partial blocks: 6, 3, 1 -> 2 x 2, 1, 1 blocks.
+    dxt("dds_dxt5_6x6_partial_blocks", "DXT5", 6, 3, 16, 3, 64 + 16 + 16);
+    {
+        // The count without the mipmap caps bits: one level only.
+        qvtest::DdsSpec d;
+        d.width = d.height = 8, d.pixelFlags = 4, d.fourCc = qvtest::FourCcOf("DXT1");
+        d.flags |= 0x20000, d.mipmaps = 4;
+        d.data = qvtest::PatternBytes(32, 1);
+        add("dds_dxt1_count_without_caps", d, 4, 4, 0, "",
+            [](const GraphImage& i) { EXPECT_EQ(i.mipmapCount, 0); });
+    }
+    {
+        // Plain mip chain: level 0 with the header pitch (20), then packed 2 x 1 and 1 x 1.
+        qvtest::DdsSpec d;
+        d.width = 4, d.height = 2, d.flags |= 0x20008, d.pitch = 20, d.mipmaps = 3;
+        d.caps1 = 0x401008;
+        d.data = qvtest::PatternBytes(40 + 8 + 4, 2);
+        const Bytes data = d.data;
+        add("dds_argb_mip_chain", d, 32, 4, 20, "", [data](const GraphImage& i) {
+            EXPECT_EQ(i.mipmapCount, 3);
+            EXPECT_EQ(std::memcmp(i.pixels, data.data(), data.size()), 0);
+        });
+    }
+    {
+        // 24-bit with masks in blue, green, red order.
+        qvtest::DdsSpec d;
+        d.width = 2, d.height = 1, d.pixelFlags = 0x40, d.rgbBits = 24;
+        d.masks[0] = 0xFF, d.masks[1] = 0xFF00, d.masks[2] = 0xFF0000, d.masks[3] = 0;
+        d.data = Hex("010203 040506");
+        add("dds_rgb24_masks", d, 24, 3, 6, "010203 040506", [](const GraphImage& i) {
+            EXPECT_EQ(i.format.redShift, 0);
+            EXPECT_EQ(i.format.blueShift, 16);
+            EXPECT_EQ(i.format.alphaWidth, 0);
+        });
+    }
     return cases;
 }
 
