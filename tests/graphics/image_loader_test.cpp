@@ -61,6 +61,13 @@ bool IsZeroed(const GraphImage& image) {
     return std::memcmp(&image, &zero, sizeof zero) == 0;
 }
 
+// A record full of junk, as a caller may pass it: a refusing decoder must zero it.
+GraphImage Dirty() {
+    GraphImage image;
+    std::memset(&image, 0x5A, sizeof image);
+    return image;
+}
+
 struct DecodeCase {
     const char* name;
     Bytes file;
@@ -365,7 +372,7 @@ TEST(ImageLoader, EveryTruncationIsRefused) {
         SCOPED_TRACE(c.name);
         const std::size_t essential = c.essential ? c.essential : c.file.size();
         for (std::size_t length = 0; length < essential; ++length) {
-            GraphImage image{};
+            GraphImage image = Dirty();
             ASSERT_EQ(Decode(c.file.substr(0, length), &image, c.loader), -1) << length;
             ASSERT_TRUE(IsZeroed(image));
         }
@@ -457,7 +464,7 @@ TEST(ImageLoader, BadHeaderFieldsAreRefused) {
         SCOPED_TRACE(flip.name);
         Bytes file = flip.file;
         file.replace(flip.offset, flip.value.size(), flip.value);
-        GraphImage image{};
+        GraphImage image = Dirty();
         EXPECT_EQ(Decode(file, &image, flip.loader), -1);
         EXPECT_TRUE(IsZeroed(image));
     }
@@ -578,7 +585,7 @@ TEST(ImageLoaderPng, TruncatedAndCorruptFilesAreRefused) {
     s.rows = qvtest::PatternBytes(5 * 4 * 4, 3);
     const Bytes file = qvtest::MakePng(s);
     for (std::size_t length = 0; length < file.size(); ++length) {
-        GraphImage image{};
+        GraphImage image = Dirty();
         ASSERT_EQ(Decode(file.substr(0, length), &image, LoadPngGraphImage), -1) << length;
         ASSERT_TRUE(IsZeroed(image));
     }
@@ -635,6 +642,7 @@ TEST(ImageLoaderJpeg, CutInTheDataStillLoadsCutInTheHeaderDoesNot) {
     EXPECT_EQ(image.width, 32);
     FreeGraphImage(&image);
     for (std::size_t length = 0; length < scan; ++length) {
+        image = Dirty();
         ASSERT_EQ(Decode(file.substr(0, length), &image, LoadJpegGraphImage), -1) << length;
         ASSERT_TRUE(IsZeroed(image));
     }
