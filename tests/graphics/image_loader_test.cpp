@@ -347,6 +347,25 @@ std::vector<DecodeCase> AllCases() {
     return all;
 }
 
+// A plain format whose channels and no-channel bits split the pixel between them, each
+// channel's shift and width matching its mask.
+void ExpectConsistentMasks(const ColorFormat& f) {
+    const std::uint32_t masks[5] = {f.redMask, f.greenMask, f.blueMask, f.alphaMask,
+                                    f.noChannelMask};
+    std::uint32_t all = 0;
+    for (std::uint32_t mask : masks) {
+        EXPECT_EQ(all & mask, 0u) << "overlapping masks";
+        all |= mask;
+    }
+    EXPECT_EQ(all, DepthMask(f.bitDepth));
+    const int shifts[4] = {f.redShift, f.greenShift, f.blueShift, f.alphaShift};
+    const int widths[4] = {f.redWidth, f.greenWidth, f.blueWidth, f.alphaWidth};
+    for (int c = 0; c < 4; ++c) {
+        const std::uint64_t field = ((std::uint64_t{1} << widths[c]) - 1) << shifts[c];
+        EXPECT_EQ(field, masks[c]) << "channel " << c;
+    }
+}
+
 TEST(ImageLoader, HandMadeFilesDecodeExactly) {
     for (const DecodeCase& c : AllCases()) {
         SCOPED_TRACE(c.name);
@@ -362,6 +381,9 @@ TEST(ImageLoader, HandMadeFilesDecodeExactly) {
             EXPECT_EQ(Rows(image), Hex(c.rows));
         }
         if (c.extra) c.extra(image);
+        if (image.format.bytesPerPixel > 1 && image.format.compressedKind == 0) {
+            ExpectConsistentMasks(image.format);
+        }
         FreeGraphImage(&image);
     }
     EXPECT_EQ(QueryAllocTotals().blocks, 0);
