@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -330,4 +331,52 @@ TEST_F(LibraryTest, FatalExitLogsEndsTheLibraryAndExitsWithMinusOne) {
 
 TEST(LibraryFatal, FatalExitBeforeStartStillExits) {
     EXPECT_EXIT(FatalExit("nothing started"), ::testing::ExitedWithCode(255), "");
+}
+
+TEST_F(LibraryTest, FatalExitFormatCutsALongMessageAtACharacter) {
+    std::string huge;
+    for (int i = 0; i < 700; ++i) huge += "表";  // 1400 bytes: more than the 1024-byte buffer
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_EXIT(FatalExitFormat("%s", huge.c_str()), ::testing::ExitedWithCode(255), "");
+    auto lines = Lines();
+    ASSERT_GE(lines.size(), 2u);
+    const std::string utf8Char = qvtest::Utf8(u8"表");
+    const std::string message = lines[1].substr(2);
+    EXPECT_EQ(message.size() % utf8Char.size(), 0u);
+    EXPECT_EQ(message.size() / utf8Char.size(), 511u);  // 1022 of the 1023 bytes
+    EXPECT_EQ(message.find('?'), std::string::npos);
+    EndLibrary();
+}
+
+TEST_F(LibraryTest, BlockStillHeldAtTheEndAppearsInTheReport) {
+    g_librarySteps.dumpAllocations = DumpAllocations;
+    ASSERT_EQ(StartLibrary(), 0);
+    void* leaked = AllocTracked(5, "leak.cpp", 9);
+    std::memcpy(leaked, "LEAK!", 5);
+    EndLibrary();
+    auto lines = Lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[lines.size() - 4], "T:Alloc memory dump");
+    const std::string& record = lines[lines.size() - 3];
+    EXPECT_EQ(record.rfind("T:\tsize:5(0.005kb)  file:leak.cpp  line:9  ID:", 0), 0u) << record;
+    EXPECT_EQ(record.substr(record.size() - 29), "data:<LEAK!> [4c 45 41 4b 21]");
+    EXPECT_EQ(lines[lines.size() - 2], "T:\tTotal size:5(0.005kb)  Alloc num:1");
+    FreeTracked(leaked);
+}
+
+TEST_F(LibraryTest, EndWhileAnotherThreadWaitsForTheLockLetsItIn) {
+    ASSERT_EQ(StartLibrary(), 0);
+    LockLibrary();
+    std::atomic<bool> entered{false};
+    std::thread other([&] {
+        LockLibrary();
+        entered = true;
+        UnlockLibrary();
+    });
+    while (CountLibraryLockWaiters() < 1) std::this_thread::yield();
+    EXPECT_EQ(EndLibrary(), 0);
+    EXPECT_FALSE(entered);
+    UnlockLibrary();
+    other.join();
+    EXPECT_TRUE(entered);
 }
