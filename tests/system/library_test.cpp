@@ -109,6 +109,18 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
+// A thread that queues for the lock (returning once it waits) and notes when it got in.
+std::thread QueueForTheLock(std::atomic<bool>& entered) {
+    const int waiting = CountLibraryLockWaiters();
+    std::thread other([&entered] {
+        LockLibrary();
+        entered = true;
+        UnlockLibrary();
+    });
+    while (CountLibraryLockWaiters() <= waiting) std::this_thread::yield();
+    return other;
+}
+
 class LibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -272,12 +284,7 @@ TEST(LibraryLock, ReentryNeedsAsManyReleases) {
     LockLibrary();
     LockLibrary();
     std::atomic<bool> entered{false};
-    std::thread other([&] {
-        LockLibrary();
-        entered = true;
-        UnlockLibrary();
-    });
-    while (CountLibraryLockWaiters() < 1) std::this_thread::yield();
+    std::thread other = QueueForTheLock(entered);
     UnlockLibrary();
     UnlockLibrary();
     platform::SleepMilliseconds(50);
@@ -368,12 +375,7 @@ TEST_F(LibraryTest, EndWhileAnotherThreadWaitsForTheLockLetsItIn) {
     ASSERT_EQ(StartLibrary(), 0);
     LockLibrary();
     std::atomic<bool> entered{false};
-    std::thread other([&] {
-        LockLibrary();
-        entered = true;
-        UnlockLibrary();
-    });
-    while (CountLibraryLockWaiters() < 1) std::this_thread::yield();
+    std::thread other = QueueForTheLock(entered);
     EXPECT_EQ(EndLibrary(), 0);
     EXPECT_FALSE(entered);
     UnlockLibrary();
