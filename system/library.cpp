@@ -354,10 +354,15 @@ void UnlockLibrary() {
 }
 
 void FatalExit(const char* text) {
+    // A step of the end sequence that fails fatally itself would start the sequence over and
+    // over; the second fatal exit only logs and ends the process.
+    static std::atomic<bool> ending{false};
     WriteLog(text);
     WriteLog("\n");
-    EndLibraryCore();
-    DestroyLock();
+    if (!ending.exchange(true)) {
+        EndLibraryCore();
+        DestroyLock();
+    }
     platform::ExitProcessNow(-1);
 }
 

@@ -382,3 +382,20 @@ TEST_F(LibraryTest, EndWhileAnotherThreadWaitsForTheLockLetsItIn) {
     other.join();
     EXPECT_TRUE(entered);
 }
+
+TEST_F(LibraryTest, FatalExitInsideTheEndSequenceDoesNotStartItAgain) {
+    ASSERT_EQ(StartLibrary(), 0);
+    g_librarySteps.endGraphicsSystem = [] {
+        Record("endGraphicsSystem");
+        FatalExit("second");
+        return 0;
+    };
+    EXPECT_EXIT(FatalExit("first"), ::testing::ExitedWithCode(255), "");
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "T:first");
+    EXPECT_EQ(lines[2], "T:second");
+    ResetLibrarySteps();
+    InstallRecorders();
+    EndLibrary();
+}
