@@ -148,11 +148,12 @@ void RunEndSteps() {
     }
     steps.resetSoftImages();
     g_system.started = 0;
-    // Handle the messages the shut-down caused. Without a window nothing can come that would
-    // end the loop, so it is not entered then (a start that failed before the window).
+    // Handle the messages the shut-down caused. The pump runs at least once; it goes on only
+    // while a window exists, since without one nothing can come that would end the loop (a
+    // start that failed before the window was made).
     if (!g_preStart.noWindow) {
-        while (HasMainWindow() && steps.pumpMessages() == 0 && !g_system.quitFlag &&
-               !g_system.windowClosed) {
+        while (steps.pumpMessages() == 0 && !g_system.quitFlag && !g_system.windowClosed &&
+               HasMainWindow()) {
         }
     }
     SetCurrentDirectoryThroughTable(g_system.startDirectory.c_str());

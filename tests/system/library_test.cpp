@@ -102,7 +102,7 @@ const std::vector<std::string> kStartSteps = {
 const std::vector<std::string> kEndSteps = {
     "releaseScreenLogFont", "endNetworkSystem", "stopMusicFile",  "endModelSystem",
     "endGraphicsSystem",    "endInputSystem",   "endSoundSystem", "destroyMainWindow",
-    "resetSoftImages",      "endArchives",      "dumpAllocations"};
+    "resetSoftImages",      "pumpMessages",     "endArchives",    "dumpAllocations"};
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -398,4 +398,29 @@ TEST_F(LibraryTest, FatalExitInsideTheEndSequenceDoesNotStartItAgain) {
     ResetLibrarySteps();
     InstallRecorders();
     EndLibrary();
+}
+
+TEST_F(LibraryTest, FinalPumpRunsOnceWithoutAWindowAndNotAtAllWithTheNoWindowSwitch) {
+    struct Case {
+        int noWindow;
+        int pumpResult;
+        int expectedPumps;
+    };
+    const Case cases[] = {{0, -1, 1}, {0, 0, 1}, {1, 0, 0}};
+    static int s_pumpResult;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.noWindow * 10 + c.pumpResult);
+        s_pumpResult = c.pumpResult;
+        // A pump that reports nothing to end on must not hold the end when there is no window.
+        g_librarySteps.pumpMessages = [] {
+            Record("pumpMessages");
+            return s_pumpResult;
+        };
+        g_preStart.noWindow = c.noWindow;
+        ASSERT_EQ(StartLibrary(), 0);
+        g_calls.clear();
+        EndLibrary();
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "pumpMessages"), c.expectedPumps);
+    }
+    g_preStart = PreStartSwitches{};
 }
