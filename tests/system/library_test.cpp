@@ -424,3 +424,16 @@ TEST_F(LibraryTest, FinalPumpRunsOnceWithoutAWindowAndNotAtAllWithTheNoWindowSwi
     }
     g_preStart = PreStartSwitches{};
 }
+
+TEST_F(LibraryTest, FatalExitWhileNothingIsStartedLogsOnlyTheMessage) {
+    // A refused start leaves the log and nothing started behind it.
+    g_librarySteps.dumpAllocations = DumpAllocations;
+    g_desktopDepth = 24;
+    ASSERT_EQ(StartLibrary(), -1);
+    g_desktopDepth = 32;
+    EXPECT_EXIT(FatalExit("nothing started"), ::testing::ExitedWithCode(255), "");
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{
+                  qvtest::Utf8(u8"T:ＱＶライブラリは２４ビットカラーモードに対応していません"),
+                  "T:nothing started"}));
+}
