@@ -234,3 +234,19 @@ TEST_F(LogSwitchTest, CallerWindowSendsTextToTheDebuggerOnly) {
         EXPECT_EQ(debugOutput, qvtest::Utf8(u8"ＣＯＭ\r\n"));
     }
 }
+
+TEST(LogInFolder, StartDirectoryEndingInA5CTrailByteGetsItsSeparator) {
+    qvtest::ScratchDir scratch;
+    // 表 is 0x95 0x5C in Shift-JIS: its trail byte is not a separator.
+    const std::string folder = scratch.path() + "/" + qvtest::Utf8(u8"表");
+    std::filesystem::create_directory(folder);
+    std::filesystem::current_path(folder);
+    g_system.startDirectory = platform::FromHostName(folder);
+    ASSERT_EQ(g_system.startDirectory.back(), '\x5C');
+    StartLogFile();
+    WriteLog("inside\n");
+    EXPECT_EQ(qvtest::ReadLogLinesMasked(folder + "/Log.txt"),
+              (std::vector<std::string>{"T:inside"}));
+    EXPECT_EQ(FilesIn(scratch.path()), (std::vector<std::string>{qvtest::Utf8(u8"表")}));
+    std::filesystem::current_path(scratch.path());
+}
