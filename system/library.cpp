@@ -4,6 +4,7 @@
 #include "system/library.h"
 
 #include <array>
+#include <atomic>
 #include <cstdarg>
 #include <memory>
 #include <mutex>
@@ -90,7 +91,7 @@ struct LibraryLockState {
     platform::ThreadId owner = 0;  // 0: free
     std::array<LockQueueEntry, kLockQueueSize> queue;
     int waitingCount = 0;
-    bool initialised = false;
+    std::atomic<bool> initialised{false};  // the events exist; read before the section is taken
 };
 
 LibraryLockState& Lock() {
@@ -111,16 +112,20 @@ void InitialiseLockOnce(LibraryLockState& lock) {
     lock.initialised = true;
 }
 
+// The end of the library gives the lock back. Its events are kept for the life of the
+// process: a thread that queued for the lock while the library was ending still sleeps on
+// one of them and must be woken by the owner's last release, and a thread just entering the
+// lock must not find them gone. So only a lock that nobody owns or waits for is reset.
 void DestroyLock() {
     LibraryLockState& lock = Lock();
     std::lock_guard<std::mutex> hold(g_lockCreation);
     if (!lock.initialised) return;
-    lock.initialised = false;
+    std::lock_guard<std::mutex> section(lock.section);
+    if (lock.locked || lock.waitingCount > 0) return;
     for (LockQueueEntry& entry : lock.queue) {
-        entry.event.reset();
         entry.threadId = 0;
+        entry.event->Reset();
     }
-    lock.waitingCount = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -143,11 +148,12 @@ void RunEndSteps() {
     }
     steps.resetSoftImages();
     g_system.started = 0;
-    // Handle the messages the shut-down caused. Without a window nothing can come that would
-    // end the loop, so it is not entered then (a start that failed before the window).
+    // Handle the messages the shut-down caused. The pump runs at least once; it goes on only
+    // while a window exists, since without one nothing can come that would end the loop (a
+    // start that failed before the window was made).
     if (!g_preStart.noWindow) {
-        while (HasMainWindow() && steps.pumpMessages() == 0 && !g_system.quitFlag &&
-               !g_system.windowClosed) {
+        while (steps.pumpMessages() == 0 && !g_system.quitFlag && !g_system.windowClosed &&
+               HasMainWindow()) {
         }
     }
     SetCurrentDirectoryThroughTable(g_system.startDirectory.c_str());
@@ -349,10 +355,15 @@ void UnlockLibrary() {
 }
 
 void FatalExit(const char* text) {
+    // A step of the end sequence that fails fatally itself would start the sequence over and
+    // over; the second fatal exit only logs and ends the process.
+    static std::atomic<bool> ending{false};
     WriteLog(text);
     WriteLog("\n");
-    EndLibraryCore();
-    DestroyLock();
+    if (!ending.exchange(true)) {
+        EndLibraryCore();
+        DestroyLock();
+    }
     platform::ExitProcessNow(-1);
 }
 

@@ -57,6 +57,17 @@ std::size_t ConvertLineEnds(const char* text, std::size_t length, char* out) {
     return written;
 }
 
+// Whether the path's last character is a backslash; the trail byte of a two-byte character
+// (表 is 0x95 0x5C) is not one.
+bool EndsInSeparator(const std::string& path) {
+    bool separator = false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        separator = path[i] == '\\';
+        if (IsSjisLead(static_cast<unsigned char>(path[i]))) ++i;
+    }
+    return separator;
+}
+
 }  // namespace
 
 int StartLogFile() {
@@ -102,7 +113,7 @@ int WriteLog(const char* text) {
         std::lock_guard<std::mutex> hold(g_log.lock);
         if (!g_system.startDirectory.empty()) {
             std::string path = g_system.startDirectory;
-            if (path.back() != '\\') path += '\\';
+            if (!EndsInSeparator(path)) path += '\\';
             path += g_log.fileName;
 
             std::string line;

@@ -136,3 +136,84 @@ TEST_F(AllocTest, CheckFindsAnOverwrittenHeader) {
     FreeTracked(block);
     FreeTracked(older);
 }
+
+namespace {
+
+// The lines of the log without their time prefix, cut to their first `width` bytes.
+std::vector<std::string> Heads(const std::vector<std::string>& lines, size_t width) {
+    std::vector<std::string> heads;
+    for (const std::string& line : lines) heads.push_back(line.substr(0, width));
+    return heads;
+}
+
+}  // namespace
+
+TEST_F(AllocTest, TraceSwitchesChooseWhichCallsAreTraced) {
+    struct Case {
+        int traceAll;
+        int traceSize;
+        std::vector<std::string> expected;  // heads of the trace lines of the calls below
+    };
+    // The calls: alloc 0 bytes, alloc 24, realloc the 24 to 8, free both.
+    const Case cases[] = {
+        {0, 0, {"T:mem alloc  \tsize:0(", "T:mem free  \tsize:0("}},  // size 0 by default
+        {0, 24, {"T:mem alloc  \tsize:24("}},
+        {0, 8, {"T:mem realloc  \tsize:8(", "T:mem free  \tsize:8("}},
+        {1,
+         1000,
+         {"T:mem alloc  \tsize:0(", "T:mem alloc  \tsize:24(", "T:mem realloc  \tsize:8(",
+          "T:mem free  \tsize:8(", "T:mem free  \tsize:0("}},
+        {0,
+         -1,
+         {"T:mem alloc  \tsize:0(", "T:mem alloc  \tsize:24(", "T:mem realloc  \tsize:8(",
+          "T:mem free  \tsize:8(", "T:mem free  \tsize:0("}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.traceSize);
+        StartLogFile();
+        g_allocTrace.traceAll = c.traceAll;
+        g_allocTrace.traceSize = c.traceSize;
+        void* empty = AllocTracked(0, "t.cpp", 1);
+        void* block = AllocTracked(24, "t.cpp", 2);
+        block = ReallocTracked(block, 8, "t.cpp", 3);
+        FreeTracked(block);
+        FreeTracked(empty);
+        g_allocTrace = AllocTraceSwitches{};
+        std::vector<std::string> heads;
+        for (const std::string& line : Lines()) {
+            heads.push_back(line.substr(0, line.find('(') + 1));
+            EXPECT_NE(line.find("  file:t.cpp  line:"), std::string::npos) << line;
+        }
+        EXPECT_EQ(heads, c.expected);
+    }
+}
+
+TEST_F(AllocTest, TotalsAndCheckAfterEachCall) {
+    g_allocTrace.traceSize = 1;  // no block of that size: only the totals lines appear
+    g_allocTrace.totalsAfterEachCall = 1;
+    void* block = AllocTracked(2048, "t.cpp", 1);
+    FreeTracked(block);
+    EXPECT_EQ(Heads(Lines(), 64),
+              (std::vector<std::string>{"T:\tTotal size:2048(2.000kb)  Alloc num:1",
+                                        "T:\tTotal size:0(0.000kb)  Alloc num:0"}));
+
+    // With the check on, the next call reports a header overwritten since the last one.
+    StartLogFile();
+    g_allocTrace.totalsAfterEachCall = 0;
+    g_allocTrace.checkAfterEachCall = 1;
+    auto* victim = static_cast<unsigned char*>(AllocTracked(4, "victim", 2));
+    void* middle = AllocTracked(4, "middle", 3);  // keeps the victim's links unchanged below
+    auto* header = reinterpret_cast<AllocHeader*>(victim - sizeof(AllocHeader));
+    header->fields.line = 99;
+    void* other = AllocTracked(4, "other", 4);
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(qvtest::Utf8(u8"T:以下のメモリ確保情報が破損しました\tsize:4(")), 0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find("file:victim  line:99"), std::string::npos) << lines[0];
+    header->fields.line = 2;
+    g_allocTrace = AllocTraceSwitches{};
+    FreeTracked(other);
+    FreeTracked(middle);
+    FreeTracked(victim);
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -77,6 +78,15 @@ TEST(BaseUtil, ConversionsTruncateTowardZero) {
     EXPECT_EQ(out[3], -3);
     EXPECT_EQ(AbsInt(-5), 5);
     EXPECT_EQ(AbsInt(INT_MIN), INT_MIN);
+    // Whatever rounding mode the processor is left in.
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TONEAREST}) {
+        std::fesetround(mode);
+        volatile double value = -2.7;
+        volatile float single = 2.7f;
+        EXPECT_EQ(DoubleToInt(value), -2) << mode;
+        EXPECT_EQ(FloatToInt(single), 2) << mode;
+    }
+    std::fesetround(FE_TONEAREST);
 }
 
 TEST(BaseUtil, FormatStringCutsAtCharacterBoundary) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -101,11 +102,23 @@ const std::vector<std::string> kStartSteps = {
 const std::vector<std::string> kEndSteps = {
     "releaseScreenLogFont", "endNetworkSystem", "stopMusicFile",  "endModelSystem",
     "endGraphicsSystem",    "endInputSystem",   "endSoundSystem", "destroyMainWindow",
-    "resetSoftImages",      "endArchives",      "dumpAllocations"};
+    "resetSoftImages",      "pumpMessages",     "endArchives",    "dumpAllocations"};
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// A thread that queues for the lock (returning once it waits) and notes when it got in.
+std::thread QueueForTheLock(std::atomic<bool>& entered) {
+    const int waiting = CountLibraryLockWaiters();
+    std::thread other([&entered] {
+        LockLibrary();
+        entered = true;
+        UnlockLibrary();
+    });
+    while (CountLibraryLockWaiters() <= waiting) std::this_thread::yield();
+    return other;
 }
 
 class LibraryTest : public ::testing::Test {
@@ -271,12 +284,7 @@ TEST(LibraryLock, ReentryNeedsAsManyReleases) {
     LockLibrary();
     LockLibrary();
     std::atomic<bool> entered{false};
-    std::thread other([&] {
-        LockLibrary();
-        entered = true;
-        UnlockLibrary();
-    });
-    while (CountLibraryLockWaiters() < 1) std::this_thread::yield();
+    std::thread other = QueueForTheLock(entered);
     UnlockLibrary();
     UnlockLibrary();
     platform::SleepMilliseconds(50);
@@ -330,4 +338,102 @@ TEST_F(LibraryTest, FatalExitLogsEndsTheLibraryAndExitsWithMinusOne) {
 
 TEST(LibraryFatal, FatalExitBeforeStartStillExits) {
     EXPECT_EXIT(FatalExit("nothing started"), ::testing::ExitedWithCode(255), "");
+}
+
+TEST_F(LibraryTest, FatalExitFormatCutsALongMessageAtACharacter) {
+    std::string huge;
+    for (int i = 0; i < 700; ++i) huge += "表";  // 1400 bytes: more than the 1024-byte buffer
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_EXIT(FatalExitFormat("%s", huge.c_str()), ::testing::ExitedWithCode(255), "");
+    auto lines = Lines();
+    ASSERT_GE(lines.size(), 2u);
+    const std::string utf8Char = qvtest::Utf8(u8"表");
+    const std::string message = lines[1].substr(2);
+    EXPECT_EQ(message.size() % utf8Char.size(), 0u);
+    EXPECT_EQ(message.size() / utf8Char.size(), 511u);  // 1022 of the 1023 bytes
+    EXPECT_EQ(message.find('?'), std::string::npos);
+    EndLibrary();
+}
+
+TEST_F(LibraryTest, BlockStillHeldAtTheEndAppearsInTheReport) {
+    g_librarySteps.dumpAllocations = DumpAllocations;
+    ASSERT_EQ(StartLibrary(), 0);
+    void* leaked = AllocTracked(5, "leak.cpp", 9);
+    std::memcpy(leaked, "LEAK!", 5);
+    EndLibrary();
+    auto lines = Lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[lines.size() - 4], "T:Alloc memory dump");
+    const std::string& record = lines[lines.size() - 3];
+    EXPECT_EQ(record.rfind("T:\tsize:5(0.005kb)  file:leak.cpp  line:9  ID:", 0), 0u) << record;
+    EXPECT_EQ(record.substr(record.size() - 29), "data:<LEAK!> [4c 45 41 4b 21]");
+    EXPECT_EQ(lines[lines.size() - 2], "T:\tTotal size:5(0.005kb)  Alloc num:1");
+    FreeTracked(leaked);
+}
+
+TEST_F(LibraryTest, EndWhileAnotherThreadWaitsForTheLockLetsItIn) {
+    ASSERT_EQ(StartLibrary(), 0);
+    LockLibrary();
+    std::atomic<bool> entered{false};
+    std::thread other = QueueForTheLock(entered);
+    EXPECT_EQ(EndLibrary(), 0);
+    EXPECT_FALSE(entered);
+    UnlockLibrary();
+    other.join();
+    EXPECT_TRUE(entered);
+}
+
+TEST_F(LibraryTest, FatalExitInsideTheEndSequenceDoesNotStartItAgain) {
+    ASSERT_EQ(StartLibrary(), 0);
+    g_librarySteps.endGraphicsSystem = [] {
+        Record("endGraphicsSystem");
+        FatalExit("second");
+        return 0;
+    };
+    EXPECT_EXIT(FatalExit("first"), ::testing::ExitedWithCode(255), "");
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "T:first");
+    EXPECT_EQ(lines[2], "T:second");
+    ResetLibrarySteps();
+    InstallRecorders();
+    EndLibrary();
+}
+
+TEST_F(LibraryTest, FinalPumpRunsOnceWithoutAWindowAndNotAtAllWithTheNoWindowSwitch) {
+    struct Case {
+        int noWindow;
+        int pumpResult;
+        int expectedPumps;
+    };
+    const Case cases[] = {{0, -1, 1}, {0, 0, 1}, {1, 0, 0}};
+    static int s_pumpResult;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.noWindow * 10 + c.pumpResult);
+        s_pumpResult = c.pumpResult;
+        // A pump that reports nothing to end on must not hold the end when there is no window.
+        g_librarySteps.pumpMessages = [] {
+            Record("pumpMessages");
+            return s_pumpResult;
+        };
+        g_preStart.noWindow = c.noWindow;
+        ASSERT_EQ(StartLibrary(), 0);
+        g_calls.clear();
+        EndLibrary();
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "pumpMessages"), c.expectedPumps);
+    }
+    g_preStart = PreStartSwitches{};
+}
+
+TEST_F(LibraryTest, FatalExitWhileNothingIsStartedLogsOnlyTheMessage) {
+    // A refused start leaves the log and nothing started behind it.
+    g_librarySteps.dumpAllocations = DumpAllocations;
+    g_desktopDepth = 24;
+    ASSERT_EQ(StartLibrary(), -1);
+    g_desktopDepth = 32;
+    EXPECT_EXIT(FatalExit("nothing started"), ::testing::ExitedWithCode(255), "");
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{
+                  qvtest::Utf8(u8"T:ＱＶライブラリは２４ビットカラーモードに対応していません"),
+                  "T:nothing started"}));
 }

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "system/message_pump.h"
 #include "system/system_state.h"
 #include "tests/support/scratch_dir.h"
 
@@ -145,4 +148,105 @@ TEST(LogWithoutStart, NothingIsWrittenBeforeTheStartDirectoryIsKnown) {
     g_system.startDirectory.clear();
     WriteLog("lost\n");
     EXPECT_EQ(qvtest::ReadFileBytes(scratch.File("Log.txt")), "");
+}
+
+namespace {
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+class LogSwitchTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_system.startDirectory = platform::FromHostName(scratch.path()); }
+    void TearDown() override { g_preStart = PreStartSwitches{}; }
+
+    qvtest::ScratchDir scratch;
+};
+
+}  // namespace
+
+TEST_F(LogSwitchTest, DatedNameCarriesTheStartTimeWithoutLeadingZeros) {
+    g_preStart.datedLogName = 1;
+    DateTimeRecord before;
+    QueryLocalDateTime(&before);
+    EXPECT_EQ(StartLogFile(), 1);
+    WriteLog("dated\n");
+    const std::vector<std::string> files = FilesIn(scratch.path());
+    ASSERT_EQ(files.size(), 1u);
+    // "Log", year, month, day, hour and minute each followed by "_", the second, ".txt";
+    // numbers in decimal without leading zeros.
+    const std::string& name = files[0];
+    ASSERT_EQ(name.rfind("Log", 0), 0u) << name;
+    ASSERT_EQ(name.size() - name.rfind(".txt"), 4u) << name;
+    std::vector<std::string> fields(1);
+    for (char c : name.substr(3, name.size() - 7)) {
+        if (c == '_') {
+            fields.emplace_back();
+        } else {
+            ASSERT_TRUE(c >= '0' && c <= '9') << name;
+            fields.back() += c;
+        }
+    }
+    ASSERT_EQ(fields.size(), 6u) << name;
+    for (const std::string& field : fields) {
+        ASSERT_FALSE(field.empty()) << name;
+        EXPECT_TRUE(field == "0" || field[0] != '0') << name;
+    }
+    EXPECT_EQ(std::stoi(fields[0]), before.year);
+    EXPECT_LE(std::stoi(fields[1]), 12);
+    EXPECT_LE(std::stoi(fields[5]), 60);
+    EXPECT_EQ(qvtest::ReadLogLinesMasked(scratch.File(files[0])),
+              (std::vector<std::string>{"T:dated"}));
+}
+
+TEST_F(LogSwitchTest, NoTimePrefixStartsLinesWithTheIndentation) {
+    g_preStart.noTimePrefix = 1;
+    StartLogFile();
+    IndentLog();
+    WriteLog("12:34 looks like a time\n");
+    OutdentLog();
+    WriteLog("plain\n");
+    EXPECT_EQ(qvtest::ReadFileBytes(scratch.File("Log.txt")),
+              "\t12:34 looks like a time\r\nplain\r\n");
+}
+
+TEST_F(LogSwitchTest, LogOffWritesNoFile) {
+    g_preStart.logOff = 1;
+    EXPECT_EQ(StartLogFile(), 1);
+    EXPECT_EQ(WriteLog("nowhere\n"), -1);
+    EXPECT_TRUE(FilesIn(scratch.path()).empty());
+}
+
+TEST_F(LogSwitchTest, CallerWindowSendsTextToTheDebuggerOnly) {
+    g_preStart.callerWindow = 1;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(StartLogFile(), 1);
+    WriteLog("ＣＯＭ\n");
+    const std::string debugOutput = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(FilesIn(scratch.path()).empty());
+    const char* quiet = std::getenv("QV_QUIET");
+    if (!(quiet && quiet[0] == '1')) {
+        // Converted line ends, no time prefix, UTF-8 on the way out.
+        EXPECT_EQ(debugOutput, qvtest::Utf8(u8"ＣＯＭ\r\n"));
+    }
+}
+
+TEST(LogInFolder, StartDirectoryEndingInA5CTrailByteGetsItsSeparator) {
+    qvtest::ScratchDir scratch;
+    // 表 is 0x95 0x5C in Shift-JIS: its trail byte is not a separator.
+    const std::string folder = scratch.path() + "/" + qvtest::Utf8(u8"表");
+    std::filesystem::create_directory(folder);
+    std::filesystem::current_path(folder);
+    g_system.startDirectory = platform::FromHostName(folder);
+    ASSERT_EQ(g_system.startDirectory.back(), '\x5C');
+    StartLogFile();
+    WriteLog("inside\n");
+    EXPECT_EQ(qvtest::ReadLogLinesMasked(folder + "/Log.txt"),
+              (std::vector<std::string>{"T:inside"}));
+    EXPECT_EQ(FilesIn(scratch.path()), (std::vector<std::string>{qvtest::Utf8(u8"表")}));
+    std::filesystem::current_path(scratch.path());
 }
