@@ -146,7 +146,8 @@ void TestTimers() {
         if (nowCount != lastCount) ++counterChanges;
         lastMilliseconds = nowMilliseconds;
         lastCount = nowCount;
-        if (nowMilliseconds - startMilliseconds >= 1000) break;
+        // In 31 bits, so a clock that wraps meanwhile still ends the test.
+        if (((nowMilliseconds - startMilliseconds) & 0x7FFFFFFF) >= 1000) break;
     }
     WriteLogFormat("精度結果 更新回数 マルチメディアタイマー：%d  パフォーマンスカウンター：%d",
                    millisecondChanges, counterChanges);
