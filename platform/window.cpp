@@ -151,9 +151,15 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
 
 void TranslateKeyDown(const SDL_KeyboardEvent& event) {
     NoteKeyEvent(event.keysym.scancode, true);
-    const bool alt = event.keysym.mod & KMOD_ALT;
-    if (alt && (event.keysym.sym == SDLK_RETURN || event.keysym.sym == SDLK_KP_ENTER)) {
-        Queue(WindowMessageKind::SysChar, 13);
+    // Keys typed with Alt held are the system's: Alt+Enter reaches the window as a system
+    // character, Alt+F4 closes the window (as the close button does, also where no window
+    // manager is running), and the rest are not key messages at all.
+    if (event.keysym.mod & KMOD_ALT) {
+        if (event.keysym.sym == SDLK_RETURN || event.keysym.sym == SDLK_KP_ENTER) {
+            Queue(WindowMessageKind::SysChar, 13);
+        } else if (event.keysym.sym == SDLK_F4 && !event.repeat) {
+            Queue(WindowMessageKind::Close);
+        }
         return;
     }
     Queue(WindowMessageKind::KeyDown, VirtualKeyOf(event.keysym.sym));

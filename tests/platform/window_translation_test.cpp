@@ -83,6 +83,27 @@ TEST_F(WindowTranslation, AltEnterIsASystemCharacter) {
     EXPECT_EQ(messages[0].a, 13);
 }
 
+TEST_F(WindowTranslation, OtherKeysWithAltAreTheSystemsAndAltF4Closes) {
+    PushKey(SDLK_F4, KMOD_LALT);
+    std::vector<WindowMessage> messages = TakeAll();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, WindowMessageKind::Close);
+    PushKey(SDLK_F4, KMOD_LALT, false);
+    for (SDL_Keycode key : {SDLK_DELETE, SDLK_ESCAPE, SDLK_a}) {
+        PushKey(key, KMOD_RALT);
+        EXPECT_TRUE(TakeAll().empty()) << key;
+        PushKey(key, KMOD_RALT, false);
+    }
+    // The key table still sees them.
+    PushKey(SDLK_DELETE, KMOD_LALT);
+    TakeAll();
+    std::uint8_t table[256];
+    platform::ReadKeyTable(table);
+    EXPECT_EQ(table[0xD3], 0x80);
+    PushKey(SDLK_DELETE, KMOD_LALT, false);
+    TakeAll();
+}
+
 TEST_F(WindowTranslation, TypedTextArrivesAsShiftJisBytes) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
