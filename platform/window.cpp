@@ -176,6 +176,15 @@ void TranslateMessageEvent(const SDL_UserEvent& event) {
     g_video.translated.push_back(message);
 }
 
+// A run of movements is one message, as a window gets at most one mouse move waiting: a fast
+// mouse would otherwise queue more moves a frame than the pump takes, and every later key
+// would wait behind them.
+bool MotionFollows() {
+    SDL_Event next;
+    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+           next.type == SDL_MOUSEMOTION;
+}
+
 // Turns one SDL event into zero or more messages.
 void Translate(const SDL_Event& event) {
     if (event.type == MessageEventType()) {
@@ -205,7 +214,8 @@ void Translate(const SDL_Event& event) {
             Queue(WindowMessageKind::ImeComposition);
             break;
         case SDL_MOUSEMOTION:
-            Queue(WindowMessageKind::MouseMove, event.motion.x, event.motion.y);
+            if (!MotionFollows())
+                Queue(WindowMessageKind::MouseMove, event.motion.x, event.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {

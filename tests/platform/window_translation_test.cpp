@@ -163,6 +163,90 @@ TEST_F(WindowTranslation, WheelAndButtons) {
     EXPECT_EQ(platform::MouseButtonBits(), 0x2);
 }
 
+TEST_F(WindowTranslation, WindowEventsBecomeTheWindowsMessages) {
+    const Uint32 ours = SDL_GetWindowID(platform::QuerySdlWindow());
+    struct Case {
+        Uint32 windowId;
+        Uint8 event;
+        int data1, data2;
+        std::vector<WindowMessage> messages;
+    };
+    using K = WindowMessageKind;
+    const Case cases[] = {
+        {ours, SDL_WINDOWEVENT_SHOWN, 0, 0, {{K::Paint}}},
+        {ours, SDL_WINDOWEVENT_EXPOSED, 0, 0, {{K::Paint}}},
+        {ours, SDL_WINDOWEVENT_MOVED, -5, 70, {{K::Move, -5, 70}}},
+        {ours, SDL_WINDOWEVENT_SIZE_CHANGED, 320, 200, {{K::Size, 320, 200, 0}}},
+        {ours, SDL_WINDOWEVENT_MINIMIZED, 0, 0, {{K::Activate, 0, 1}}},
+        {ours, SDL_WINDOWEVENT_FOCUS_LOST, 0, 0, {{K::Activate, 0, 0}}},
+        {ours, SDL_WINDOWEVENT_FOCUS_GAINED, 0, 0, {{K::Activate, 1, 0}}},
+        {ours, SDL_WINDOWEVENT_CLOSE, 0, 0, {{K::Close}}},
+        {ours, SDL_WINDOWEVENT_ENTER, 0, 0, {}},      // nothing handles it
+        {ours + 7, SDL_WINDOWEVENT_CLOSE, 0, 0, {}},  // another window's
+    };
+    for (const Case& c : cases) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = c.windowId;
+        event.window.event = c.event;
+        event.window.data1 = c.data1;
+        event.window.data2 = c.data2;
+        SDL_PushEvent(&event);
+        const std::vector<WindowMessage> messages = TakeAll();
+        ASSERT_EQ(messages.size(), c.messages.size()) << int{c.event};
+        for (size_t i = 0; i < messages.size(); ++i) {
+            EXPECT_EQ(messages[i].kind, c.messages[i].kind) << int{c.event};
+            EXPECT_EQ(messages[i].a, c.messages[i].a) << int{c.event};
+            EXPECT_EQ(messages[i].b, c.messages[i].b) << int{c.event};
+            EXPECT_EQ(messages[i].c, c.messages[i].c) << int{c.event};
+        }
+    }
+}
+
+TEST_F(WindowTranslation, SessionEndAndCompositionText) {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+    event = SDL_Event{};
+    event.type = SDL_TEXTEDITING;
+    SDL_strlcpy(event.edit.text, "\xe3\x81\x82\xe3\x81\x84",
+                sizeof event.edit.text);  // HIRAGANA A and I
+    event.edit.start = 1;
+    SDL_PushEvent(&event);
+    const std::vector<WindowMessage> messages = TakeAll();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].kind, WindowMessageKind::Close);
+    EXPECT_EQ(messages[1].kind, WindowMessageKind::ImeComposition);
+    EXPECT_EQ(platform::ImeCompositionText(), "\x82\xa0\x82\xa2");
+    EXPECT_EQ(platform::ImeCompositionCursor(), 1);
+}
+
+TEST_F(WindowTranslation, ARunOfMouseMovesIsOneMessage) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    for (int i = 0; i < 50; ++i) {
+        event.motion.x = i;
+        event.motion.y = 2 * i;
+        SDL_PushEvent(&event);
+    }
+    event = SDL_Event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = 1;
+    SDL_PushEvent(&event);
+    event = SDL_Event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = 7;
+    SDL_PushEvent(&event);
+    const std::vector<WindowMessage> messages = TakeAll();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].kind, WindowMessageKind::MouseMove);
+    EXPECT_EQ(messages[0].a, 49);  // the last position of the run
+    EXPECT_EQ(messages[0].b, 98);
+    EXPECT_EQ(messages[1].kind, WindowMessageKind::MouseWheel);
+    EXPECT_EQ(messages[2].kind, WindowMessageKind::MouseMove);
+    EXPECT_EQ(messages[2].a, 7);
+}
+
 TEST(WindowLayer, DesktopDepthIsEightTimesBytesPerPixel) {
     const platform::DesktopInfo desktop = platform::QueryDesktop();
     EXPECT_GT(desktop.width, 0);
