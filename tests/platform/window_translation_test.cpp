@@ -254,4 +254,22 @@ TEST(WindowLayer, DesktopDepthIsEightTimesBytesPerPixel) {
     EXPECT_EQ(desktop.bitsPerPixel, 32);  // the offscreen desktop is 32-bit
 }
 
+TEST(WindowLayer, DisplayModeListIsReadByIndexAndEndsCleanly) {
+    const int count = platform::CountDisplayModes();
+    ASSERT_GT(count, 0);
+    for (int index = 0; index < count; ++index) {
+        platform::DisplayMode mode;
+        ASSERT_TRUE(platform::QueryDisplayMode(index, &mode)) << index;
+        // The offscreen driver lists one empty mode; a real display lists real ones.
+        EXPECT_GE(mode.width, 0);
+        EXPECT_GE(mode.height, 0);
+        EXPECT_EQ(mode.bitsPerPixel % 8, 0);
+    }
+    platform::DisplayMode untouched{1, 2, 3, 4};
+    EXPECT_FALSE(platform::QueryDisplayMode(count, &untouched));
+    EXPECT_FALSE(platform::QueryDisplayMode(-1, &untouched));
+    EXPECT_EQ(untouched.width, 1);
+    EXPECT_EQ(untouched.refreshRate, 4);
+}
+
 }  // namespace

@@ -51,6 +51,14 @@ TEST(MainWindow, OpensAt640By480WithTheDefaultTitleAndClass) {
     EXPECT_FALSE(HasMainWindow());
 }
 
+TEST(MainWindow, ScreenSaverIsOffWhileTheWindowExists) {
+    qvtest::ScratchDir dir;
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    EndLibrary();
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+}
+
 TEST(MainWindow, TitleIsShownAsUtf8) {
     qvtest::ScratchDir dir;
     ChangeWindowTitle("＊初期化中＊");
