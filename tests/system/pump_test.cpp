@@ -93,6 +93,24 @@ TEST_F(PumpStarted, InactivePumpStillAnswersAClose) {
     EXPECT_EQ(g_system.windowClosed, 1);
 }
 
+TEST_F(PumpStarted, AnotherThreadPumpsOnePassEvenWhileInactive) {
+    Post(WindowMessageKind::Activate, 0);
+    Post(WindowMessageKind::SysChar, 13);
+    g_system.windowSettings.maximizeBoxAllowed = 1;
+    int result = 1;
+    std::thread other([&result] { result = PumpMessages(); });
+    other.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(IsAppActive(), 0);
+    // The mode toggle waits for the window's own thread.
+    EXPECT_EQ(g_system.window.modeToggleRequest, 1);
+    EXPECT_EQ(IsWindowMode(), 1);
+    Post(WindowMessageKind::Activate, 1);
+    EXPECT_EQ(PumpMessagesLocked(), 0);
+    EXPECT_EQ(PumpMessagesLocked(), 0);
+    EXPECT_EQ(IsWindowMode(), 0);
+}
+
 TEST_F(PumpStarted, WaitMillisecondsReachesItsDeadlineAndPumps) {
     for (int milliseconds : {0, 3, 17, 25}) {
         for (int i = 0; i < 3; ++i) Post(WindowMessageKind::MouseWheel, 1);
