@@ -409,6 +409,17 @@ WindowPlacement QueryNativePlacement() {
     return placement;
 }
 
+void PaintNativeWindowBlack() {
+    if (!g_video.window) return;
+    // Through the window system's own framebuffer rather than a GL one, which would take the
+    // window away from the drawing device that makes its context on it later.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(g_video.window);
+    if (!surface) return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(g_video.window);
+}
+
 void RaiseNativeWindow() {
     if (g_video.window) SDL_RaiseWindow(g_video.window);
 }

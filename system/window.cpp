@@ -397,8 +397,14 @@ int MainWindowProc(const platform::WindowMessage& message) {
             OnActivate(message.a, message.b);
             return 0;
         case Kind::Paint:
-            // FIXME: repainting the last frame (and black before start-up) belongs to the
-            // graphics system's present, which does not exist yet.
+            if (g_system.windowMode) {
+                window.painting = 1;
+                // FIXME: after start-up the last frame is presented again here, with the
+                // vertical-blank wait off for that once; the graphics system does not present
+                // yet, so until then the window shows what the window system leaves in it.
+                if (!g_system.started) platform::PaintNativeWindowBlack();
+                window.painting = 0;
+            }
             return 0;
         case Kind::Close:
             OnClose();
