@@ -30,6 +30,7 @@ bool ReadWideRows(const ImageStream& in, std::uint8_t* out, std::int64_t width,
 }  // namespace
 
 int LoadBgraGraphImage(const StreamOps* ops, StreamHandle stream, GraphImage* image) {
+    std::memset(image, 0, sizeof(*image));  // a refusal leaves it zeroed
     const ImageStream in{ops, stream};
     std::uint8_t header[16];
     if (!ReadExact(in, header, sizeof header) || std::memcmp(header, "BGRA", 4) != 0) return -1;

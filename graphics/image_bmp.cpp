@@ -252,6 +252,7 @@ bool DecodePixels(const BmpInfo& info, const std::uint8_t* data, std::int64_t si
 }  // namespace
 
 int LoadBmpGraphImage(const StreamOps* ops, StreamHandle stream, GraphImage* image) {
+    std::memset(image, 0, sizeof(*image));  // a refusal leaves it zeroed
     const ImageStream in{ops, stream};
     const std::int64_t fileSize = RemainingBytes(in);
     std::uint8_t fileHeader[kFileHeaderSize];
@@ -271,6 +272,5 @@ int LoadBmpGraphImage(const StreamOps* ops, StreamHandle stream, GraphImage* ima
         }
     }
     if (data) FreeTracked(data);
-    if (result != 0) std::memset(image, 0, sizeof(*image));
     return result;
 }

@@ -93,6 +93,7 @@ int MaxLevels(std::uint32_t side) {
 }  // namespace
 
 int LoadDdsGraphImage(const StreamOps* ops, StreamHandle stream, GraphImage* image) {
+    std::memset(image, 0, sizeof(*image));  // a refusal leaves it zeroed
     const ImageStream in{ops, stream};
     std::uint8_t magic[4];
     std::uint8_t h[kHeaderSize];

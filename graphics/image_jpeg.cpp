@@ -232,6 +232,7 @@ int EncodeJpegCore(JpegEncodeJob* job) {
 }  // namespace
 
 int LoadJpegGraphImage(const StreamOps* ops, StreamHandle stream, GraphImage* image) {
+    std::memset(image, 0, sizeof(*image));  // a refusal leaves it zeroed
     const ImageStream in{ops, stream};
     std::uint8_t marker[2];
     if (!ReadExact(in, marker, 2) || marker[0] != 0xFF || marker[1] != 0xD8 || !SeekTo(in, 0)) {

@@ -168,6 +168,7 @@ void SetPngFormat(const PngDecodeJob& job, ColorFormat* format) {
 }  // namespace
 
 int LoadPngGraphImage(const StreamOps* ops, StreamHandle stream, GraphImage* image) {
+    std::memset(image, 0, sizeof(*image));  // a refusal leaves it zeroed
     const ImageStream in{ops, stream};
     std::uint8_t signature[8];
     if (!ReadExact(in, signature, sizeof signature) || png_sig_cmp(signature, 0, 8) != 0 ||

@@ -102,6 +102,7 @@ std::uint8_t* ReadValues(const ImageStream& in, const TgaHeader& h, bool footer,
 }  // namespace
 
 int LoadTgaGraphImage(const StreamOps* ops, StreamHandle stream, GraphImage* image) {
+    std::memset(image, 0, sizeof(*image));  // a refusal leaves it zeroed
     const ImageStream in{ops, stream};
     const std::int64_t fileSize = RemainingBytes(in);
     const bool footer = HasFooter(in, fileSize);

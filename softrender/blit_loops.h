@@ -87,6 +87,8 @@ inline Act Decide(const Texel& t, std::uint32_t transparent) {
         return Act::kOpaque;
     } else if constexpr (C.walk == Walk::kKeyed) {
         if (kSkipsAlphaZero<C.target, C.mode> && t.alpha == 0) return Act::kSkip;
+        // Alpha 255 takes the formula without alpha only here, with the test; without it the
+        // pixel is weighted by its alpha like any other (mode 4: 255 on 255 gives 253, not 254).
         return t.alpha == 255 ? Act::kOpaque : Act::kAlpha;
     } else if constexpr (C.mode == 0 && !C.blend && !C.bright) {
         // Mode 0 copy without the test: the alpha is ignored and the pixel copied whole.
@@ -179,6 +181,8 @@ void RunWalk(const BlitCall& k) {
                 at.Advance(n);
                 continue;
             }
+            // Alpha-0 pixels sit in transparent runs, so mode 4 leaves them here while its
+            // plain path (taken when clipped) writes 0 there.
             const Act act = type == 2 && C.source == Source::kAlpha ? Act::kAlpha : Act::kOpaque;
             for (int i = 0; i < n; ++i, at.Advance(1)) {
                 const Texel t = ReadTexel<C.target, C.source>(at.s, at.palette);

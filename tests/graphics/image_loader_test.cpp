@@ -61,6 +61,13 @@ bool IsZeroed(const GraphImage& image) {
     return std::memcmp(&image, &zero, sizeof zero) == 0;
 }
 
+// A record full of junk, as a caller may pass it: a refusing decoder must zero it.
+GraphImage Dirty() {
+    GraphImage image;
+    std::memset(&image, 0x5A, sizeof image);
+    return image;
+}
+
 struct DecodeCase {
     const char* name;
     Bytes file;
@@ -165,6 +172,13 @@ std::vector<DecodeCase> BmpCases() {
         s.compression = 2, s.colorsUsed = 1, s.palette = {0};
         add("bmp_rle4", s, 8, 1, 8, "0102030405");
     }
+    {
+        // Bottom-up: a run, a delta (+4, +1 row), a run past the right edge (only its first
+        // pixel is kept), end of picture before the top row.
+        auto s = Bmp(5, 3, 4, "0312 00020101 0334 0001");
+        s.compression = 2, s.colorsUsed = 1, s.palette = {0};
+        add("bmp_rle4_delta_edge_early_end", s, 8, 1, 8, "0000000000 0000000003 0102010000");
+    }
     return cases;
 }
 
@@ -219,7 +233,7 @@ std::vector<DecodeCase> DdsCases() {
     std::vector<DecodeCase> cases;
     auto add = [&](const char* name, const qvtest::DdsSpec& spec, int depth, int bpp, int pitch,
                    const std::string& rows, std::function<void(const GraphImage&)> extra) {
-        const int alpha = spec.pixelFlags == 0x41 ? 8 : 0;
+        const int alpha = spec.pixelFlags == 0x41 || spec.fourCc > 0xFF ? 8 : 0;  // DXT: ARGB8
         cases.push_back({name, qvtest::MakeDds(spec), LoadDdsGraphImage, depth, bpp, spec.width,
                          spec.height, pitch, rows, alpha, extra});
     };
@@ -277,6 +291,41 @@ std::vector<DecodeCase> DdsCases() {
     dxt("dds_dxt3_one_level", "DXT3", 4, 0, 16, 0, 16);
     // A count past log2(side) + 1 is capped: 8, 4, 2, 1.
     dxt("dds_dxt1_mip_count_capped", "DXT1", 8, 12, 8, 4, 32 + 8 + 8 + 8);
+    // Sides that are no multiple of 4 keep their partial blocks: 6, 3, 1 -> 2 x 2, 1, 1 blocks.
+    dxt("dds_dxt5_6x6_partial_blocks", "DXT5", 6, 3, 16, 3, 64 + 16 + 16);
+    {
+        // The count without the mipmap caps bits: one level only.
+        qvtest::DdsSpec d;
+        d.width = d.height = 8, d.pixelFlags = 4, d.fourCc = qvtest::FourCcOf("DXT1");
+        d.flags |= 0x20000, d.mipmaps = 4;
+        d.data = qvtest::PatternBytes(32, 1);
+        add("dds_dxt1_count_without_caps", d, 4, 4, 0, "",
+            [](const GraphImage& i) { EXPECT_EQ(i.mipmapCount, 0); });
+    }
+    {
+        // Plain mip chain: level 0 with the header pitch (20), then packed 2 x 1 and 1 x 1.
+        qvtest::DdsSpec d;
+        d.width = 4, d.height = 2, d.flags |= 0x20008, d.pitch = 20, d.mipmaps = 3;
+        d.caps1 = 0x401008;
+        d.data = qvtest::PatternBytes(40 + 8 + 4, 2);
+        const Bytes data = d.data;
+        add("dds_argb_mip_chain", d, 32, 4, 20, "", [data](const GraphImage& i) {
+            EXPECT_EQ(i.mipmapCount, 3);
+            EXPECT_EQ(std::memcmp(i.pixels, data.data(), data.size()), 0);
+        });
+    }
+    {
+        // 24-bit with masks in blue, green, red order.
+        qvtest::DdsSpec d;
+        d.width = 2, d.height = 1, d.pixelFlags = 0x40, d.rgbBits = 24;
+        d.masks[0] = 0xFF, d.masks[1] = 0xFF00, d.masks[2] = 0xFF0000, d.masks[3] = 0;
+        d.data = Hex("010203 040506");
+        add("dds_rgb24_masks", d, 24, 3, 6, "010203 040506", [](const GraphImage& i) {
+            EXPECT_EQ(i.format.redShift, 0);
+            EXPECT_EQ(i.format.blueShift, 16);
+            EXPECT_EQ(i.format.alphaWidth, 0);
+        });
+    }
     return cases;
 }
 
@@ -298,6 +347,25 @@ std::vector<DecodeCase> AllCases() {
     return all;
 }
 
+// A plain format whose channels and no-channel bits split the pixel between them, each
+// channel's shift and width matching its mask.
+void ExpectConsistentMasks(const ColorFormat& f) {
+    const std::uint32_t masks[5] = {f.redMask, f.greenMask, f.blueMask, f.alphaMask,
+                                    f.noChannelMask};
+    std::uint32_t all = 0;
+    for (std::uint32_t mask : masks) {
+        EXPECT_EQ(all & mask, 0u) << "overlapping masks";
+        all |= mask;
+    }
+    EXPECT_EQ(all, DepthMask(f.bitDepth));
+    const int shifts[4] = {f.redShift, f.greenShift, f.blueShift, f.alphaShift};
+    const int widths[4] = {f.redWidth, f.greenWidth, f.blueWidth, f.alphaWidth};
+    for (int c = 0; c < 4; ++c) {
+        const std::uint64_t field = ((std::uint64_t{1} << widths[c]) - 1) << shifts[c];
+        EXPECT_EQ(field, masks[c]) << "channel " << c;
+    }
+}
+
 TEST(ImageLoader, HandMadeFilesDecodeExactly) {
     for (const DecodeCase& c : AllCases()) {
         SCOPED_TRACE(c.name);
@@ -313,6 +381,9 @@ TEST(ImageLoader, HandMadeFilesDecodeExactly) {
             EXPECT_EQ(Rows(image), Hex(c.rows));
         }
         if (c.extra) c.extra(image);
+        if (image.format.bytesPerPixel > 1 && image.format.compressedKind == 0) {
+            ExpectConsistentMasks(image.format);
+        }
         FreeGraphImage(&image);
     }
     EXPECT_EQ(QueryAllocTotals().blocks, 0);
@@ -323,7 +394,7 @@ TEST(ImageLoader, EveryTruncationIsRefused) {
         SCOPED_TRACE(c.name);
         const std::size_t essential = c.essential ? c.essential : c.file.size();
         for (std::size_t length = 0; length < essential; ++length) {
-            GraphImage image{};
+            GraphImage image = Dirty();
             ASSERT_EQ(Decode(c.file.substr(0, length), &image, c.loader), -1) << length;
             ASSERT_TRUE(IsZeroed(image));
         }
@@ -415,7 +486,7 @@ TEST(ImageLoader, BadHeaderFieldsAreRefused) {
         SCOPED_TRACE(flip.name);
         Bytes file = flip.file;
         file.replace(flip.offset, flip.value.size(), flip.value);
-        GraphImage image{};
+        GraphImage image = Dirty();
         EXPECT_EQ(Decode(file, &image, flip.loader), -1);
         EXPECT_TRUE(IsZeroed(image));
     }
@@ -536,7 +607,7 @@ TEST(ImageLoaderPng, TruncatedAndCorruptFilesAreRefused) {
     s.rows = qvtest::PatternBytes(5 * 4 * 4, 3);
     const Bytes file = qvtest::MakePng(s);
     for (std::size_t length = 0; length < file.size(); ++length) {
-        GraphImage image{};
+        GraphImage image = Dirty();
         ASSERT_EQ(Decode(file.substr(0, length), &image, LoadPngGraphImage), -1) << length;
         ASSERT_TRUE(IsZeroed(image));
     }
@@ -593,6 +664,7 @@ TEST(ImageLoaderJpeg, CutInTheDataStillLoadsCutInTheHeaderDoesNot) {
     EXPECT_EQ(image.width, 32);
     FreeGraphImage(&image);
     for (std::size_t length = 0; length < scan; ++length) {
+        image = Dirty();
         ASSERT_EQ(Decode(file.substr(0, length), &image, LoadJpegGraphImage), -1) << length;
         ASSERT_TRUE(IsZeroed(image));
     }

@@ -4,7 +4,10 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -211,6 +214,56 @@ TEST(ImageSave, FailedSaveLeavesTheOldFile) {
     GraphImage empty{};
     EXPECT_EQ(SavePngFile("e.png", &empty, 6), -1);
     EXPECT_EQ(FolderNames(scratch.path()), std::vector<std::string>{"keep.png"});
+    FreeGraphImage(&image);
+    EXPECT_EQ(QueryAllocTotals().blocks, 0);
+}
+
+// Caps the size of files this process writes (writes past it fail with EFBIG instead of
+// raising SIGXFSZ) until destroyed.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit capped = saved_;
+        capped.rlim_cur = bytes;
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+TEST(ImageSave, AWriteThatFailsPartwayLeavesTheOldFile) {
+    qvtest::ScratchDir scratch;
+    const std::vector<std::string> names = {"keep.bmp", "keep.jpg", "keep.png"};
+    for (const std::string& name : names) qvtest::WriteFileBytes(scratch.File(name), "old");
+    GraphImage image{};
+    FillArgb(&image, 64, 64, 4);  // noise: every file is several times the cap
+    {
+        const FileSizeCap cap(4096);
+        EXPECT_EQ(SaveGraphImageBmp("keep.bmp", &image), -1);
+        EXPECT_EQ(SaveJpegFile("keep.jpg", &image, 100), -1);
+        EXPECT_EQ(SavePngFile("keep.png", &image, 0), -1);
+    }
+    for (const std::string& name : names) {
+        EXPECT_EQ(qvtest::ReadFileBytes(scratch.File(name)), "old") << name;
+    }
+    std::vector<std::string> left = FolderNames(scratch.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, names);  // no temporary file left behind
+    // Without the cap the same saves succeed.
+    EXPECT_EQ(SaveGraphImageBmp("keep.bmp", &image), 0);
+    EXPECT_EQ(SaveJpegFile("keep.jpg", &image, 100), 0);
+    EXPECT_EQ(SavePngFile("keep.png", &image, 0), 0);
+    EXPECT_GT(qvtest::ReadFileBytes(scratch.File("keep.png")).size(), 4096u);
     FreeGraphImage(&image);
     EXPECT_EQ(QueryAllocTotals().blocks, 0);
 }

@@ -2,8 +2,10 @@
 // path against the plain path, the two MMX settings, sub-image views and the blend image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "blit_reference.h"
@@ -40,6 +42,17 @@ void Fill(const TestImage& img, BlitSourceKind kind, std::mt19937& rnd) {
     }
 }
 
+// Alpha 0 becomes alpha 1, so that no pixel falls in a transparent run.
+void RaiseAlphaZero(const TestImage& img) {
+    const int alphaShift = img.view.base->kind == kMemImgXrgb ? 24 : 16;
+    for (int y = 0; y < img.view.height; ++y) {
+        for (int x = 0; x < img.view.width; ++x) {
+            const std::uint32_t v = img.Get(x, y);
+            if (((v >> alphaShift) & 0xFF) == 0) img.Set(x, y, v | 1u << alphaShift);
+        }
+    }
+}
+
 void FillNoise(const TestImage& img, std::mt19937& rnd) {
     for (int y = 0; y < img.view.height; ++y)
         for (int x = 0; x < img.view.width; ++x) img.Set(x, y, rnd());
@@ -66,8 +79,11 @@ TEST_F(BlitFrame, RefusalsDrawNothing) {
     TestImage src32(5, 3, kMemImgXrgb, 0, 0, 0x12345678);
     TestImage src16(5, 3, kMemImgRgb565, 0, 0, 0x1234);
     TestImage smallBlend(4, 3, kMemImgValue8, 0, 0, 0);
+    TestImage shortBlend(5, 2, kMemImgValue8, 0, 0, 0);
+    TestImage pal16(5, 3, kMemImgRgb565, 1, 0, 3);
+    TestImage alpha16(5, 3, kMemImgRgb565, 0, 1, 0);
     for (const TestImage* img : {&dst32, &dst16, &palTarget, &alphaTarget, &value8, &value16,
-                                 &src32, &src16, &smallBlend}) {
+                                 &src32, &src16, &smallBlend, &shortBlend, &pal16, &alpha16}) {
         FillNoise(*img, rnd);
     }
     SetSoftDrawArea(0, 0, 9, 5);
@@ -80,19 +96,28 @@ TEST_F(BlitFrame, RefusalsDrawNothing) {
     };
     const Case cases[] = {
         {"kinds differ", dst32, src16, 0, 255, 0, nullptr},
+        {"kinds differ, 16-bit target", dst16, src32, 0, 255, 0, nullptr},
+        {"kinds differ, palette source", dst32, pal16, 0, 255, 0, nullptr},
         {"palette target", palTarget, src32, 0, 255, 0, nullptr},
         {"alpha target", alphaTarget, src32, 0, 255, 0, nullptr},
         {"one-value kinds", value8, value8, 0, 255, 0, nullptr},
         {"16-bit values", value16, value16, 0, 255, 0, nullptr},
         {"mode 5", dst32, src32, 5, 255, 0, nullptr},
+        {"mode 6", dst16, pal16, 6, 255, 0, nullptr},
+        {"mode 7", dst16, alpha16, 7, 255, 0, nullptr},
+        {"mode 8", dst32, src32, 8, 128, 0, nullptr},
         {"mode 9", dst32, src32, 9, 255, 0, nullptr},
+        {"mode 9, 16-bit", dst16, src16, 9, 255, 0, nullptr},
         {"mode 12", dst32, src32, 12, 255, 0, nullptr},
         {"mode -1", dst32, src32, -1, 255, 0, nullptr},
         {"mode 1 at p 0", dst32, src32, 1, 0, 0, nullptr},
         {"mode 2 at p 0", dst16, src16, 2, 0, 0, nullptr},
+        {"mode 2 at p 0, palette", dst16, pal16, 2, 0, 0, nullptr},
         {"mode 3 at p 0, direct", dst16, src16, 3, 0, 0, nullptr},
+        {"mode 3 at p 0, alpha", dst16, alpha16, 3, 0, 0, nullptr},
         {"outside the draw area", dst32, src32, 0, 255, 9, nullptr},
         {"blend image smaller than the source", dst32, src32, 0, 255, 0, &smallBlend},
+        {"blend image shorter than the source", dst16, src16, 1, 100, 0, &shortBlend},
     };
     for (const Case& c : cases) {
         SetSoftBlendMode(c.mode, c.p);
@@ -164,21 +189,21 @@ TEST_F(BlitFrame, ClippedDrawIsTheCropOfTheUnclippedDraw) {
 }
 
 // Where the rules agree the run-length walk and the plain path with the test give the same
-// pixels; the families that differ (mode 1 p 128 or the 16-bit cube, modes 2 and 3 at p 255,
-// mode 4 on alpha 0) are left to the edge-value table.
+// pixels; the families that differ (mode 1 p 128 or the 16-bit cube, modes 2 and 3 at p 255)
+// are left to the edge-value table, and mode 4 is drawn from sources without alpha-0 pixels
+// (which only its plain path writes).
 TEST_F(BlitFrame, RunLengthPathEqualsThePlainPathWhereTheRulesAgree) {
     std::mt19937 rnd(13);
     for (int kind : {kMemImgRgb565, kMemImgXrgb}) {
         for (BlitSourceKind sk : {kPalette, kDirect, kAlpha}) {
             for (int mode : {0, 1, 2, 3, 4, 10, 11}) {
                 for (int variant = 0; variant < 4; ++variant) {
-                    for (int p : {1, 100, 200, 255}) {
+                    for (int p : {0, 1, 100, 128, 200, 255}) {
                         const bool blend = variant & 1, white = !(variant & 2);
                         const bool plainColour = !blend && white && sk != kAlpha;
                         if (mode == 1 && plainColour && (kind == kMemImgRgb565 || p == 128))
                             continue;
                         if ((mode == 2 || mode == 3) && plainColour && p == 255) continue;
-                        if (mode == 4 && sk == kAlpha) continue;
                         SetSoftBrightColor(white ? 255 : 90, 255, white ? 255 : 30);
                         SetSoftBlendMode(mode, p);
                         // Runs longer than 64 pixels split; odd width.
@@ -186,6 +211,7 @@ TEST_F(BlitFrame, RunLengthPathEqualsThePlainPathWhereTheRulesAgree) {
                                       sk == kPalette ? 3 : 0);
                         Fill(src, sk, rnd);
                         for (int xx = 0; xx < 70; ++xx) src.Set(xx, 1, src.Get(0, 0));
+                        if (mode == 4 && sk == kAlpha) RaiseAlphaZero(src);
                         WriteRunTableForTest(&src.view);
                         TestImage blendImage(141, 3, kMemImgValue8, 0, 0, 0, 0);
                         FillNoise(blendImage, rnd);
@@ -230,28 +256,136 @@ TEST_F(BlitFrame, HalfBlendIsTheSameWithAndWithoutMmx) {
 }
 
 // A sub-image view shares the run table of its base, which describes the base: it takes the
-// plain path and draws its own pixels.
+// plain path and draws its own pixels, in every mode and from every source kind.
 TEST_F(BlitFrame, SubImageOfAnImageWithARunTableDrawsItsOwnPixels) {
     std::mt19937 rnd(19);
     for (int kind : {kMemImgRgb565, kMemImgXrgb}) {
-        TestImage src(11, 7, kind, 0, 1, 0);
+        for (BlitSourceKind sk : {kPalette, kDirect, kAlpha}) {
+            for (int mode : {0, 1, 2, 3, 4, 10, 11}) {
+                const std::uint32_t key = sk == kPalette ? 3 : 0;
+                TestImage src(11, 7, kind, sk == kPalette, sk == kAlpha, key);
+                Fill(src, sk, rnd);
+                WriteRunTableForTest(&src.view);
+                MEMIMG sub{};
+                MakeSubMemImg(&sub, &src.view, 3, 2, 11 - 3, 7 - 2);
+                // The same pixels (and palette) in an image of their own, without a run table.
+                TestImage copy(8, 5, kind, sk == kPalette, sk == kAlpha, key, 0);
+                for (int y = 0; y < 5; ++y)
+                    for (int x = 0; x < 8; ++x) copy.Set(x, y, src.Get(x + 3, y + 2));
+                if (sk == kPalette)
+                    std::memcpy(copy.view.base->palette, src.view.base->palette, 1024);
+                SetSoftBlendMode(mode, 77);
+                SetSoftDrawArea(0, 0, 10, 7);
+                TestImage a(10, 7, kind, 0, 0, 0), b(10, 7, kind, 0, 0, 0);
+                FillNoise(a, rnd);
+                std::memcpy(b.view.pixels, a.view.pixels, a.All().size());
+                PutMemImg(&a.view, &sub, 1, 1, 1, nullptr);
+                PutMemImg(&b.view, &copy.view, 1, 1, 1, nullptr);
+                EXPECT_EQ(a.All(), b.All())
+                    << "kind " << kind << " source " << sk << " mode " << mode;
+                ReleaseMemImg(&sub);
+            }
+        }
+    }
+}
+
+// A run table that does not describe its image (stale, or damaged) never leads the walk
+// outside the drawn rectangle: runs past the row's end are cut, a missing row end stops at the
+// table's end.
+TEST_F(BlitFrame, ARunTableThatDoesNotMatchStaysInsideTheRectangle) {
+    std::mt19937 rnd(23);
+    for (int kind : {kMemImgRgb565, kMemImgXrgb}) {
+        for (BlitSourceKind sk : {kPalette, kDirect, kAlpha}) {
+            for (int trial = 0; trial < 20; ++trial) {
+                TestImage src(9, 5, kind, sk == kPalette, sk == kAlpha, 3);
+                Fill(src, sk, rnd);
+                const std::size_t tableBytes = (9 + 5) * 5;
+                for (std::size_t i = 0; i < tableBytes; ++i)
+                    src.view.base->runTable[i] = static_cast<std::uint8_t>(rnd());
+                if (trial % 2) std::memset(src.view.base->runTable, 0x7F, tableBytes);
+                src.view.base->runTableValid = 1;
+                TestImage blendImage(9, 5, kMemImgValue8, 0, 0, 0, 0);
+                FillNoise(blendImage, rnd);
+                TestImage dst(15, 11, kind, 0, 0, 0);
+                FillNoise(dst, rnd);
+                const auto before = dst.All();
+                SetSoftBlendMode(trial % 3 == 0 ? 0 : 1, 100);
+                SetSoftDrawArea(0, 0, 15, 11);
+                PutMemImg(&dst.view, &src.view, 2, 3, 1, trial % 4 ? nullptr : &blendImage.view);
+                for (int y = 0; y < 11; ++y) {
+                    for (int x = 0; x < 15; ++x) {
+                        if (x >= 2 && x < 11 && y >= 3 && y < 8) continue;
+                        std::uint32_t old = 0;
+                        std::memcpy(&old,
+                                    before.data() + y * dst.view.base->pitch + x * dst.Bytes(),
+                                    dst.Bytes());
+                        ASSERT_EQ(dst.Get(x, y), old)
+                            << kind << " " << sk << " at " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A draw area reaching past the destination (the graphics code keeps it inside, nothing here
+// relies on that) is cut to the destination's own pixels.
+TEST_F(BlitFrame, ADrawAreaPastTheDestinationIsCutToIt) {
+    std::mt19937 rnd(29);
+    for (int kind : {kMemImgRgb565, kMemImgXrgb}) {
+        TestImage src(7, 5, kind, 0, 1, 0);
         Fill(src, kAlpha, rnd);
-        WriteRunTableForTest(&src.view);
-        MEMIMG sub{};
-        MakeSubMemImg(&sub, &src.view, 3, 2, 11 - 3, 7 - 2);
-        // The same pixels in an image of their own, without a run table.
-        TestImage copy(8, 5, kind, 0, 1, 0, 0);
-        for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 8; ++x) copy.Set(x, y, src.Get(x + 3, y + 2));
-        SetSoftBlendMode(1, 77);
-        SetSoftDrawArea(0, 0, 10, 7);
-        TestImage a(10, 7, kind, 0, 0, 0), b(10, 7, kind, 0, 0, 0);
-        FillNoise(a, rnd);
-        std::memcpy(b.view.pixels, a.view.pixels, a.All().size());
-        PutMemImg(&a.view, &sub, 1, 1, 1, nullptr);
-        PutMemImg(&b.view, &copy.view, 1, 1, 1, nullptr);
-        EXPECT_EQ(a.All(), b.All());
-        ReleaseMemImg(&sub);
+        for (const auto& [x, y] :
+             {std::pair{-3, -2}, std::pair{6, 4}, std::pair{-8, 0}, std::pair{0, 9}}) {
+            TestImage dst(9, 7, kind, 0, 0, 0);
+            FillNoise(dst, rnd);
+            RefSettings s;
+            s.mode = 1;
+            s.p = 90;
+            s.area = {-50, -50, 50, 50};
+            const auto expected = ReferencePutMemImg(dst.view, src.view, x, y, 2, nullptr, s);
+            SetSoftBlendMode(s.mode, s.p);
+            SetSoftDrawArea(s.area.left, s.area.top, s.area.right, s.area.bottom);
+            PutMemImg(&dst.view, &src.view, x, y, 2, nullptr);
+            EXPECT_EQ(dst.All(), expected) << kind << " at " << x << "," << y;
+        }
+    }
+}
+
+// Mode 11 at p = 255 without blend image, alpha or bright colour lands exactly on the product
+// m, for every source and destination value of every channel and field.
+TEST_F(BlitFrame, MixAtFullWeightIsTheProductForEveryValue) {
+    for (int kind : {kMemImgRgb565, kMemImgXrgb}) {
+        const bool is32 = kind == kMemImgXrgb;
+        const int n = is32 ? 256 : 64;
+        auto pixel = [is32](int v) -> std::uint32_t {
+            if (is32) return 0xAB000000u | std::uint32_t(v) * 0x010101u;
+            const std::uint32_t rb = std::min(v, 31);
+            return rb << 11 | std::uint32_t(v) << 5 | rb;
+        };
+        TestImage src(n, n, kind, 0, 0, 0);
+        TestImage dst(n, n, kind, 0, 0, 0);
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < n; ++x) {
+                src.Set(x, y, pixel(x));
+                dst.Set(x, y, pixel(y));
+            }
+        }
+        SetSoftBlendMode(11, 255);
+        SetSoftDrawArea(0, 0, n, n);
+        PutMemImg(&dst.view, &src.view, 0, 0, 0, nullptr);
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < n; ++x) {
+                std::uint32_t want;
+                if (is32) {
+                    want = 0xAB000000u | std::uint32_t(x * y >> 8) * 0x010101u;
+                } else {
+                    const int rb = std::min(x, 31) * std::min(y, 31) >> 5;
+                    want = std::uint32_t(rb << 11 | (x * y >> 6) << 5 | rb);
+                }
+                ASSERT_EQ(dst.Get(x, y), want) << kind << " s " << x << " d " << y;
+            }
+        }
     }
 }
 

@@ -117,7 +117,11 @@ TEST_P(BlitMatchesReference, EveryFlagCombinationOnRandomImages) {
                                               sourceKind == kAlpha,
                                               TransparentFor(sourceKind, is32, rnd));
                                 FillSource(src, sourceKind, is32, rnd);
-                                if (rnd.Below(4) != 0) WriteRunTableForTest(&src.view);
+                                // Every unclipped draw of the first round has a run table,
+                                // so each combination walks it at least once with flag 1.
+                                const bool table =
+                                    clipped ? rnd.Below(4) != 0 : round == 0 || rnd.Below(2) != 0;
+                                if (table) WriteRunTableForTest(&src.view);
                                 TestImage blendImage(w + rnd.Below(2), h + rnd.Below(2),
                                                      kMemImgValue8, 0, 0, 0, 0);
                                 for (int y = 0; y < blendImage.view.height; ++y)
