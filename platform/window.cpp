@@ -151,9 +151,15 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
 
 void TranslateKeyDown(const SDL_KeyboardEvent& event) {
     NoteKeyEvent(event.keysym.scancode, true);
-    const bool alt = event.keysym.mod & KMOD_ALT;
-    if (alt && (event.keysym.sym == SDLK_RETURN || event.keysym.sym == SDLK_KP_ENTER)) {
-        Queue(WindowMessageKind::SysChar, 13);
+    // Keys typed with Alt held are the system's: Alt+Enter reaches the window as a system
+    // character, Alt+F4 closes the window (as the close button does, also where no window
+    // manager is running), and the rest are not key messages at all.
+    if (event.keysym.mod & KMOD_ALT) {
+        if (event.keysym.sym == SDLK_RETURN || event.keysym.sym == SDLK_KP_ENTER) {
+            Queue(WindowMessageKind::SysChar, 13);
+        } else if (event.keysym.sym == SDLK_F4 && !event.repeat) {
+            Queue(WindowMessageKind::Close);
+        }
         return;
     }
     Queue(WindowMessageKind::KeyDown, VirtualKeyOf(event.keysym.sym));
@@ -168,6 +174,15 @@ void TranslateMessageEvent(const SDL_UserEvent& event) {
                           static_cast<std::int32_t>(static_cast<std::uint32_t>(
                               static_cast<std::uint64_t>(packed) >> 32))};
     g_video.translated.push_back(message);
+}
+
+// A run of movements is one message, as a window gets at most one mouse move waiting: a fast
+// mouse would otherwise queue more moves a frame than the pump takes, and every later key
+// would wait behind them.
+bool MotionFollows() {
+    SDL_Event next;
+    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+           next.type == SDL_MOUSEMOTION;
 }
 
 // Turns one SDL event into zero or more messages.
@@ -199,7 +214,8 @@ void Translate(const SDL_Event& event) {
             Queue(WindowMessageKind::ImeComposition);
             break;
         case SDL_MOUSEMOTION:
-            Queue(WindowMessageKind::MouseMove, event.motion.x, event.motion.y);
+            if (!MotionFollows())
+                Queue(WindowMessageKind::MouseMove, event.motion.x, event.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -391,6 +407,17 @@ WindowPlacement QueryNativePlacement() {
     placement.resizable = flags & SDL_WINDOW_RESIZABLE;
     placement.maximised = flags & SDL_WINDOW_MAXIMIZED;
     return placement;
+}
+
+void PaintNativeWindowBlack() {
+    if (!g_video.window) return;
+    // Through the window system's own framebuffer rather than a GL one, which would take the
+    // window away from the drawing device that makes its context on it later.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(g_video.window);
+    if (!surface) return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(g_video.window);
 }
 
 void RaiseNativeWindow() {

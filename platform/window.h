@@ -101,6 +101,8 @@ void SetWindowTitleSjis(std::string_view sjisTitle);
 void PlaceNativeWindow(const WindowPlacement& placement);
 // The client area on the desktop, as the window system reports it now.
 WindowPlacement QueryNativePlacement();
+// Fills the client area black at once: the look of a window nothing has drawn into yet.
+void PaintNativeWindowBlack();
 void RaiseNativeWindow();
 // Keeps the window above all others (or not).
 void SetNativeWindowTopmost(bool topmost);

@@ -161,7 +161,7 @@ int QueryPadInput(int pad) {
     if (StartInsteadOfQuery(&result)) return result;
 
     const bool withKeys = (pad & 0x1000) != 0;
-    const int index = (pad & ~0x1000) - 1;
+    const int index = PadIndexOf(pad);
     if (index >= kMaxPads) return 0;
     const bool outside = index < 0 || index >= g_input.padCount;
     if (outside && g_input.padCount > 0 && !withKeys) return 0;

@@ -46,5 +46,14 @@ extern InputSettings g_inputSettings;
 extern InputState g_input;
 extern int g_inputStarting;  // outside the block: a start is running
 
+// The pad index (0-15) of a pad number (1-16; the key-merge bit 0x1000 ignored). Numbers
+// outside come back as -1 or kMaxPads, whatever their size, so no caller's arithmetic can
+// overflow on them.
+inline int PadIndexOf(int padNumber) {
+    const std::int64_t index = static_cast<std::int64_t>(padNumber & ~0x1000) - 1;
+    if (index < 0) return -1;
+    return index > kMaxPads ? kMaxPads : static_cast<int>(index);
+}
+
 // Puts the default bindings into the table.
 void FillDefaultPadBindings();

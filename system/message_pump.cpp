@@ -117,7 +117,8 @@ int WaitMilliseconds(int milliseconds) {
         if (PumpMessagesLocked() == 0) {
             do {
                 platform::SleepMilliseconds(1);
-            } while (QueryMicroseconds(0) - (deadline - 4000) < 0 && PumpMessagesLocked() == 0);
+                if (PumpMessagesLocked() != 0) break;
+            } while (QueryMicroseconds(0) - (deadline - 4000) < 0);
         }
     }
     while (QueryMicroseconds(0) - deadline < 0) {

@@ -121,7 +121,7 @@ void TickPadVibration() {
 int StopPadVibration(int padNumber) {
     WaitWhileInactive();
     if (!g_input.started && !g_system.window.closePosted) return StartInputSystem();
-    const int index = (padNumber & ~0x1000) - 1;
+    const int index = PadIndexOf(padNumber);
     if (index < 0 || index >= g_input.padCount) return 0;
     StopVibration(g_input.pads[index]);
     return 0;

@@ -51,8 +51,14 @@ int LogSystemInfo() {
                  os.name.c_str(), os.build, os.extra.c_str());
     WriteLogFormat("%s", g_systemInfo.osText);
 
+    LogProcessorInfo(platform::IdentifyCpu());
+
+    OutdentLog();
+    return 0;
+}
+
+int LogProcessorInfo(const platform::CpuIdentity& cpu) {
     g_systemInfo.mmxUsable = 0;
-    const platform::CpuIdentity cpu = platform::IdentifyCpu();
     const int level = FeatureLevel(cpu);
     g_systemInfo.timeStampCounterUsable = (cpu.hasCpuid && (cpu.features & kTscBit)) ? 1 : 0;
 
@@ -89,8 +95,6 @@ int LogSystemInfo() {
         WriteLog("\n");
         if (cpu.brand[0]) WriteLogFormat("ＣＰＵ名：%s", cpu.brand);
     }
-
-    OutdentLog();
     return 0;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/sysinfo.h"
+
 struct SystemInfo {
     int osCode = 0;  // the table's code; 0 also for a system the table does not know
     char osText[256] = {};
@@ -20,6 +22,9 @@ struct SystemInfo {
 extern SystemInfo g_systemInfo;
 
 int LogSystemInfo();
+// The processor part of the report: speed, features, vendor and name; sets the time-stamp
+// counter and MMX flags from what the identification says.
+int LogProcessorInfo(const platform::CpuIdentity& cpu);
 int IsMmxAvailable();
 // Sets the MMX flag, so tests can choose either loop family of the pixel code.
 void SetMmxAvailable(int available);

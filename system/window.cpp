@@ -146,7 +146,8 @@ void TestTimers() {
         if (nowCount != lastCount) ++counterChanges;
         lastMilliseconds = nowMilliseconds;
         lastCount = nowCount;
-        if (nowMilliseconds - startMilliseconds >= 1000) break;
+        // In 31 bits, so a clock that wraps meanwhile still ends the test.
+        if (((nowMilliseconds - startMilliseconds) & 0x7FFFFFFF) >= 1000) break;
     }
     WriteLogFormat("精度結果 更新回数 マルチメディアタイマー：%d  パフォーマンスカウンター：%d",
                    millisecondChanges, counterChanges);
@@ -396,8 +397,14 @@ int MainWindowProc(const platform::WindowMessage& message) {
             OnActivate(message.a, message.b);
             return 0;
         case Kind::Paint:
-            // FIXME: repainting the last frame (and black before start-up) belongs to the
-            // graphics system's present, which does not exist yet.
+            if (g_system.windowMode) {
+                window.painting = 1;
+                // FIXME: after start-up the last frame is presented again here, with the
+                // vertical-blank wait off for that once; the graphics system does not present
+                // yet, so until then the window shows what the window system leaves in it.
+                if (!g_system.started) platform::PaintNativeWindowBlack();
+                window.painting = 0;
+            }
             return 0;
         case Kind::Close:
             OnClose();

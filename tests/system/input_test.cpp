@@ -1,5 +1,7 @@
 #include "platform/input.h"
 
+#include <climits>
+
 #include "system/char_code.h"
 #include "system/input.h"
 #include "system/input_state.h"
@@ -59,6 +61,18 @@ TEST_F(InputStarted, BoundKeysGiveThePadWordOfPadOne) {
         for (int key : c.keys) Press(key, false);
         EXPECT_EQ(QueryPadInput(0x1001), 0);
     }
+}
+
+TEST_F(InputStarted, PadNumbersFarOutsideTheRangeGiveNothing) {
+    Press(kZ, true);
+    for (int pad : {INT_MIN, INT_MIN | 0x1000, -1, 17, 0x7FFFFFFF, 0x7FFFEFFF}) {
+        const bool withKeys = (pad & 0x1000) != 0;
+        const bool negative = (pad & ~0x1000) <= 0;
+        // A negative index with the key bit reads the keys of pad 1, as index -1 does.
+        EXPECT_EQ(QueryPadInput(pad), withKeys && negative ? 0x10 : 0) << pad;
+        EXPECT_EQ(StopPadVibration(pad), 0) << pad;
+    }
+    Press(kZ, false);
 }
 
 TEST_F(InputStarted, KeyMessagesAlsoDeliverControlCharacters) {

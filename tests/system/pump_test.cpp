@@ -1,4 +1,11 @@
+#include <time.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "platform/clock.h"
@@ -86,6 +93,24 @@ TEST_F(PumpStarted, InactivePumpStillAnswersAClose) {
     EXPECT_EQ(g_system.windowClosed, 1);
 }
 
+TEST_F(PumpStarted, AnotherThreadPumpsOnePassEvenWhileInactive) {
+    Post(WindowMessageKind::Activate, 0);
+    Post(WindowMessageKind::SysChar, 13);
+    g_system.windowSettings.maximizeBoxAllowed = 1;
+    int result = 1;
+    std::thread other([&result] { result = PumpMessages(); });
+    other.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(IsAppActive(), 0);
+    // The mode toggle waits for the window's own thread.
+    EXPECT_EQ(g_system.window.modeToggleRequest, 1);
+    EXPECT_EQ(IsWindowMode(), 1);
+    Post(WindowMessageKind::Activate, 1);
+    EXPECT_EQ(PumpMessagesLocked(), 0);
+    EXPECT_EQ(PumpMessagesLocked(), 0);
+    EXPECT_EQ(IsWindowMode(), 0);
+}
+
 TEST_F(PumpStarted, WaitMillisecondsReachesItsDeadlineAndPumps) {
     for (int milliseconds : {0, 3, 17, 25}) {
         for (int i = 0; i < 3; ++i) Post(WindowMessageKind::MouseWheel, 1);
@@ -115,6 +140,29 @@ TEST(Clocks, MillisecondsAreNeverNegativeAndMicrosecondsAdvance) {
     platform::SleepMilliseconds(2);
     EXPECT_GE(QueryMicroseconds(0) - a, 2000);
     EXPECT_GE(QueryMilliseconds(), first);
+}
+
+// How long this process has existed, from the kernel's record of its start.
+std::int64_t ProcessAgeMilliseconds() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the command name (which may hold spaces); the start time is field 22.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int number = 3; number <= 22; ++number) fields >> field;
+    const double startSeconds = std::stod(field) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    const double nowSeconds = static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+    return static_cast<std::int64_t>((nowSeconds - startSeconds) * 1000.0);
+}
+
+TEST(Clocks, MillisecondClockCountsFromProcessStart) {
+    // A clock counted from boot (as the window system's is) would be as old as the machine.
+    const std::int64_t age = ProcessAgeMilliseconds();
+    const int milliseconds = QueryMilliseconds();
+    EXPECT_LE(milliseconds, age + 50);
+    EXPECT_GE(milliseconds, 0);
 }
 
 TEST(Clocks, TimeStampCounterClockAgreesWithTheCounter) {

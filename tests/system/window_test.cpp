@@ -5,8 +5,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
+#include "platform/gpu/driver_scope.h"
+#include "platform/gpu/gpu.h"
 #include "system/char_code.h"
 #include "system/message_pump.h"
 #include "system/mouse.h"
@@ -49,6 +53,14 @@ TEST(MainWindow, OpensAt640By480WithTheDefaultTitleAndClass) {
     EXPECT_TRUE(LogHas(dir, "二重起動はされていませんでした"));
     EXPECT_EQ(EndLibrary(), 0);
     EXPECT_FALSE(HasMainWindow());
+}
+
+TEST(MainWindow, ScreenSaverIsOffWhileTheWindowExists) {
+    qvtest::ScratchDir dir;
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    EndLibrary();
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
 }
 
 TEST(MainWindow, TitleIsShownAsUtf8) {
@@ -231,6 +243,47 @@ TEST_F(WindowStarted, FullScreenAndBackDoNotWaitForever) {
     EXPECT_TRUE(LogHas(dir_, "ウインドウモードフラグが倒されました"));
     EXPECT_EQ(ChangeWindowMode(1), 0);  // same mode: nothing changes
     EXPECT_EQ(PumpMessagesLocked(), 0);
+}
+
+std::uint32_t PixelAt(SDL_Surface* surface, int x, int y) {
+    std::uint32_t pixel = 0;
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+    std::memcpy(&pixel, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+    return pixel;
+}
+
+TEST_F(WindowStarted, PaintIsBlackBeforeStartUpAndTheDeviceStillGetsTheWindow) {
+    SDL_Surface* surface = SDL_GetWindowSurface(QueryMainWindow());
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->w, 640);
+    // The window was shown during start-up, and painted black then.
+    EXPECT_EQ(PixelAt(surface, 0, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(PixelAt(surface, 639, 479) & 0xFFFFFF, 0u);
+    const std::uint32_t white = SDL_MapRGB(surface->format, 255, 255, 255);
+    SDL_FillRect(surface, nullptr, white);
+    // After start-up, painting is the graphics system's.
+    MainWindowProc(platform::WindowMessage{WindowMessageKind::Paint});
+    EXPECT_EQ(PixelAt(surface, 320, 240), white);
+    g_system.started = 0;
+    MainWindowProc(platform::WindowMessage{WindowMessageKind::Paint});
+    g_system.started = 1;
+    EXPECT_EQ(PixelAt(surface, 320, 240) & 0xFFFFFF, 0u);
+    EXPECT_EQ(g_system.window.painting, 0);
+
+    // The drawing device can still make its context on the window and present.
+    platform::gpu::DriverScope driver;
+    std::unique_ptr<platform::gpu::Device> device =
+        platform::gpu::CreateOpenGLDevice(QueryMainWindow());
+    ASSERT_NE(device, nullptr);
+    platform::gpu::PresentParams params;
+    params.backBufferWidth = 640;
+    params.backBufferHeight = 480;
+    params.backBufferFormat = platform::gpu::Format::X8R8G8B8;
+    ASSERT_EQ(device->CreateDevice(params), platform::gpu::Result::Ok);
+    EXPECT_EQ(device->Clear(0, nullptr, platform::gpu::kClearTarget, 0xFF204060, 1.0f, 0),
+              platform::gpu::Result::Ok);
+    EXPECT_EQ(device->Present(nullptr, nullptr), platform::gpu::Result::Ok);
+    device.reset();
 }
 
 TEST_F(WindowStarted, DisplayShrunkBelowTheScreenClosesTheWindow) {
