@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/threads.h"
 #include "system/archive.h"
 #include "system/archive_table.h"
 #include "tests/system/archive_fixture.h"
@@ -232,7 +233,18 @@ TEST_F(CorruptArchives, ArchiveFileCutShortAfterItsOpenReadsNothing) {
     std::filesystem::resize_file("Res.lhd", 30);
     EXPECT_EQ(ReadDataFile(buffer, 1, 5, stored), 0u);
     EXPECT_EQ(OpenDataFile("Res\\p.bin", 0, 1, 0), 0u);  // packed: read whole at the open
-    CloseDataFile(stored);
+    EXPECT_TRUE(qvtest::LogHasLine("アーカイブファイルが壊れています : short read"));
+
+    // Background reads learn it once the file is idle: the member then reads nothing more.
+    DataFileHandle packed = OpenDataFile("Res\\p.bin", 0, 1, 1);
+    ASSERT_NE(packed, 0u);  // its packed bytes are still on their way
+    EXPECT_EQ(ReadDataFile(buffer, 1, 5, packed), 0u);
+    DataFileHandle later = OpenDataFile("Res\\d\\e.bin", 0, 1, 1);
+    ASSERT_NE(later, 0u);
+    EXPECT_EQ(ReadDataFile(buffer, 1, 5, later), 5u);  // asked for, not yet done
+    while (!IsDataFileIdle(later)) platform::SleepMilliseconds(0);
+    EXPECT_EQ(ReadDataFile(buffer, 1, 5, later), 0u);
+    for (DataFileHandle file : {stored, packed, later}) CloseDataFile(file);
     CloseUnusedArchives();
 }
 
