@@ -111,7 +111,8 @@ void ReadPackedMember(benchmark::State& state) {
 void ReadStoredMember(benchmark::State& state) {
     ReadMember(state, "Stored\\stored.bin");
 }
-BENCHMARK(ReadPackedMember);
-BENCHMARK(ReadStoredMember);
+// Wall time: the streamed reads run on the archive file's own thread, not the caller's.
+BENCHMARK(ReadPackedMember)->UseRealTime();
+BENCHMARK(ReadStoredMember)->UseRealTime();
 
 }  // namespace

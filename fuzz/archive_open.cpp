@@ -1,6 +1,7 @@
 // Fuzz target: an archive image opened from memory, every directory listed and every member
 // unpacked; one input in eight (by length) also goes through a file, streamed, member by
-// member, as the file layer reads it (that way costs a reader thread per run).
+// member, as the file layer reads it (that way costs a reader thread per run); half of those
+// read their members in the background.
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -51,9 +52,9 @@ void UnpackInMemory(ArchiveState* state, const std::string& path) {
     DecodeArchiveLz(GetArchiveImage(state) + offset, header.packedSize, out.data(), header.size);
 }
 
-void ReadMember(int slot, const std::string& path) {
+void ReadMember(int slot, const std::string& path, int async) {
     ArchiveMemberFile member;
-    if (OpenInArchiveFile(&member, slot, path.c_str(), 0) != 0) return;
+    if (OpenInArchiveFile(&member, slot, path.c_str(), async) != 0) return;
     unsigned char buffer[4096];
     while (ReadInArchiveFile(&member, buffer, sizeof buffer) != 0) {
     }
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int slot = OpenArchiveSlot(-1, file.c_str(), 0, 0);
     if (slot >= 0) {
         Walk(ArchiveSlotState(slot), "", 0,
-             [&](const std::string& path) { ReadMember(slot, path); });
+             [&](const std::string& path) { ReadMember(slot, path, size % 16 == 8); });
         DropArchiveReference(slot);
     }
     CloseUnusedArchives();

@@ -324,7 +324,8 @@ int OpenArchiveStreamed(ArchiveState* state, const char* path, const char* keySt
 
 unsigned char* GetArchiveImage(ArchiveState* state) {
     WaitForLoad(state);
-    return state->inMemory ? state->image : nullptr;
+    // A load that came up short left the image keyed and incomplete: nothing to hand out.
+    return state->inMemory && !state->loadFailed ? state->image : nullptr;
 }
 
 int ReleaseArchive(ArchiveState* state) {

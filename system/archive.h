@@ -88,6 +88,7 @@ int OpenArchiveFromMemory(ArchiveState* state, void* image, std::uint32_t size,
 int OpenArchiveWhole(ArchiveState* state, const char* path, const char* keyString, int async);
 int OpenArchiveStreamed(ArchiveState* state, const char* path, const char* keyString);
 int FinishArchiveLoad(ArchiveState* state);
+// Null for a streamed archive, and for a whole-file load that delivered less than the file.
 unsigned char* GetArchiveImage(ArchiveState* state);
 int ReleaseArchive(ArchiveState* state);
 int CloseArchive(ArchiveState* state);

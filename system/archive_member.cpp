@@ -33,6 +33,11 @@ bool DecodeMember(ArchiveMemberFile* member, const unsigned char* block) {
     return false;
 }
 
+// The archive file delivered less than its directory promised: it changed after the open.
+void LogShortRead() {
+    WriteLogFormat("アーカイブファイルが壊れています : %s", "short read");
+}
+
 void FreeBuffers(ArchiveMemberFile* member) {
     if (member->decoded) FreeTracked(member->decoded);
     if (member->packed) FreeTracked(member->packed);
@@ -77,14 +82,16 @@ int OpenInArchiveFile(ArchiveMemberFile* member, int slot, const char* innerPath
     }
     member->dataPosition = dataPosition;
     if (async) {
+        member->shortReadsBefore = PlainFileShortReads(archive->file);
         SeekPlainFile(archive->file, static_cast<int>(dataPosition), 0);
         ReadPlainFile(member->packed, header.packedSize, 1, archive->file);  // returns at once
         member->pending = 1;
         return 0;
     }
-    const bool ok = ReadArchiveKeyed(dataPosition, member->packed, header.packedSize, archive->file,
-                                     archive->key) >= 0 &&
-                    DecodeMember(member, member->packed);
+    const bool read = ReadArchiveKeyed(dataPosition, member->packed, header.packedSize,
+                                       archive->file, archive->key) >= 0;
+    if (!read) LogShortRead();
+    const bool ok = read && DecodeMember(member, member->packed);
     FreeTracked(member->packed);
     member->packed = nullptr;
     if (!ok) {
@@ -99,10 +106,17 @@ int ReadInArchiveWait(ArchiveMemberFile* member) {
     ArchiveState* archive = member->archive;
     std::lock_guard hold(ArchiveSlotLock(member->slot));
     if (!WaitPlainFileIdle(archive->file)) return 0;
+    // A short read since the post (ours, or one posted after it by another member of this
+    // archive) means the file no longer holds what its directory says.
+    const bool complete = PlainFileShortReads(archive->file) == member->shortReadsBefore;
+    if (!complete) {
+        LogShortRead();
+        member->failed = 1;
+    }
     if (member->pending == 1) {
         ApplyArchiveKey(member->header.packedSize, member->packed, member->dataPosition,
                         archive->key);
-        if (!DecodeMember(member, member->packed)) member->failed = 1;
+        if (complete && !DecodeMember(member, member->packed)) member->failed = 1;
         FreeTracked(member->packed);
         member->packed = nullptr;
     } else {
@@ -135,6 +149,7 @@ std::uint32_t ReadInArchiveFile(ArchiveMemberFile* member, void* buffer, std::ui
         const std::uint32_t dataPosition =
             archive->header.dataStart + member->header.dataOffset + member->position;
         if (member->async) {
+            member->shortReadsBefore = PlainFileShortReads(archive->file);
             if (static_cast<std::uint32_t>(TellPlainFile(archive->file)) != dataPosition) {
                 SeekPlainFile(archive->file, static_cast<int>(dataPosition), 0);
             }
@@ -144,6 +159,7 @@ std::uint32_t ReadInArchiveFile(ArchiveMemberFile* member, void* buffer, std::ui
             member->pendingDestination = static_cast<unsigned char*>(buffer);
             member->pendingLength = n;
         } else if (ReadArchiveKeyed(dataPosition, buffer, n, archive->file, archive->key) < 0) {
+            LogShortRead();
             return 0;  // the archive file changed under us: nothing read
         }
     }

@@ -17,6 +17,7 @@ struct ArchiveMemberFile {
     int async;
     int pending;  // 0 nothing, 1 packed bytes being read, 2 stored bytes being read
     int failed;   // the member's data turned out bad: reads give nothing
+    std::uint32_t shortReadsBefore;  // the backing file's short-read count at the last post
     std::uint32_t dataPosition;
     unsigned char* pendingDestination;
     std::uint32_t pendingLength;

@@ -18,6 +18,7 @@ void ReadAhead(PlainFile* file) {
 }
 
 void DoRead(PlainFile* file) {
+    const std::uint32_t asked = file->readLength;
     std::uint32_t delivered = 0;
     if (file->cache && file->readPosition == file->cachePosition && file->cacheFill != 0) {
         const std::uint32_t n =
@@ -45,6 +46,7 @@ void DoRead(PlainFile* file) {
         }
     }
     file->readLength = delivered;
+    if (delivered != asked) file->shortReads += 1;
 }
 
 // Returns false when the thread must end.

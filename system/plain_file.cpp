@@ -157,6 +157,7 @@ std::uint32_t ReadPlainFile(void* buffer, std::uint32_t elementSize, std::uint32
     } else {
         const std::int64_t got = platform::ReadFile(file->file, buffer, bytes);
         file->delivered = got > 0 ? static_cast<std::uint32_t>(got) : 0;
+        if (file->delivered != bytes) file->shortReads += 1;
         result = got < 0 ? 0 : file->delivered / elementSize;
     }
     file->position += bytes;
@@ -179,6 +180,12 @@ std::uint32_t PlainFileBytesDelivered(PlainFile* file) {
     if (!file->threadMode) return file->delivered;
     if (!file->doneEvent->IsSet()) return 0;
     return file->command == kCommandRead ? file->readLength : 0;
+}
+
+std::uint32_t PlainFileShortReads(PlainFile* file) {
+    if (!file) return 0;
+    if (file->threadMode) file->doneEvent->Wait();
+    return file->shortReads;
 }
 
 std::uint32_t PlainFileSize(PlainFile* file) {

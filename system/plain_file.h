@@ -28,6 +28,10 @@ int WaitPlainFileIdle(PlainFile* file);
 // Bytes the last read delivered (thread mode: valid once the file is idle).
 std::uint32_t PlainFileBytesDelivered(PlainFile* file);
 std::uint32_t PlainFileSize(PlainFile* file);
+// How many reads so far delivered less than they asked for. Waits until the file is idle
+// (as posting the next command would), so a count taken before posting a background read
+// and again once the file is idle tells whether any read in between came up short.
+std::uint32_t PlainFileShortReads(PlainFile* file);
 
 int ChangePlainCurrentDir(const char* path);
 // Writes the current directory (Shift-JIS, backslash separators) into `buffer`, at most

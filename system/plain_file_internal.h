@@ -35,6 +35,7 @@ struct PlainFile {
     unsigned char* readDestination;
     std::uint32_t readPosition;
     std::uint32_t readLength;  // asked; after the read, the bytes delivered
+    std::uint32_t shortReads;  // reads that delivered less than asked, counted by the thread
     std::uint32_t seekPosition;
     unsigned char* cache;  // kPlainCacheSize bytes, null without the cache
     std::uint32_t cachePosition;

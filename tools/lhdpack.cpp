@@ -11,6 +11,7 @@
 #include "system/archive_member.h"
 #include "system/archive_table.h"
 #include "system/archive_writer.h"
+#include "system/base_util.h"
 
 namespace {
 
@@ -42,7 +43,10 @@ const char kHelp[] =
     "    record is zero-padded to a 4-byte boundary after its 0-terminated written name.\n"
     "  - order: entries of a directory sorted by upper-cased name (then written name);\n"
     "    directories laid out breadth first, so the same input gives the same bytes.\n"
-    "  - names: host names (UTF-8) are stored as Shift-JIS.\n";
+    "  - names: host names (UTF-8) are stored as Shift-JIS.\n"
+    "\n"
+    "extract refuses entry names that are not one plain path element (empty, \".\",\n"
+    "\"..\", or holding '\\', '/' or ':').\n";
 
 int Usage() {
     std::fputs(kHelp, stderr);
@@ -105,11 +109,32 @@ int Pack(const std::string& archive, const std::string& folder, const ArchiveWri
     return 0;
 }
 
+// True when an entry name is one plain path element: not empty, not "." or "..", and
+// without separators or a drive colon (double-byte characters stepped over, as a trail byte
+// can be 0x5C). Anything else could write outside the folder being extracted to.
+bool IsPlainElement(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (IsSjisLead(byte) && i + 1 < name.size()) {
+            ++i;
+            continue;
+        }
+        if (byte == '\\' || byte == '/' || byte == ':') return false;
+    }
+    return true;
+}
+
 // Walks the archive's directory `inner` ("" for the root), listing or extracting.
 bool Walk(int slot, const std::string& inner, const std::string* outFolder) {
     ArchiveState* state = ArchiveSlotState(slot);
     FindRecord record;
     const std::string pattern = inner.empty() ? "*" : inner + "\\*";
+    if (pattern.size() >= kFindNameSize) {
+        // Also what ends a directory that lists itself as its own child.
+        std::fprintf(stderr, "path too long: %s\n", platform::Cp932ToUtf8(inner).c_str());
+        return false;
+    }
     ArchiveFind* find = StartArchiveFind(state, pattern.c_str(), &record);
     if (!find) return true;
     std::vector<FindRecord> entries;
@@ -134,6 +159,12 @@ bool Walk(int slot, const std::string& inner, const std::string* outFolder) {
                 std::printf("%10u %10u  %s\n", entry.sizeLow, header.packedSize,
                             platform::Cp932ToUtf8(path).c_str());
             }
+        }
+        if (outFolder && !IsPlainElement(entry.name)) {
+            std::fprintf(stderr, "unsafe name, not extracted: %s\n",
+                         platform::Cp932ToUtf8(path).c_str());
+            ok = false;
+            continue;
         }
         const std::string target = outFolder ? *outFolder + "\\" + entry.name : "";
         if (entry.directory) {

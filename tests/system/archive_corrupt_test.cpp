@@ -3,11 +3,13 @@
 // without touching memory outside its buffers (the sanitizers watch).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/threads.h"
 #include "system/archive.h"
 #include "system/archive_table.h"
 #include "tests/system/archive_fixture.h"
@@ -182,20 +184,68 @@ TEST_F(CorruptArchives, DirectoryBlockFieldsOutOfRangeFail) {
     }
 }
 
-TEST_F(CorruptArchives, PackedBlockThatDisagreesWithItsHeaderDoesNotOpen) {
+TEST_F(CorruptArchives, PackedBlockThatDisagreesWithItsMemberDoesNotOpen) {
     std::vector<unsigned char> good = SmallArchive();
     Rekey(good);
-    // p.bin is the first member packed; its block's unpacked size is the first word of its data.
-    const std::uint32_t block = good[12] | good[13] << 8 | good[14] << 16 | good[15] << 24;
-    const std::uint32_t fileTable = block + (good[16] | good[17] << 8 | good[18] << 16);
-    const std::size_t pEntry = fileTable + 44 + 44 * 2;
-    const std::uint32_t dataOffset =
-        good[pEntry + 32] | good[pEntry + 33] << 8 | good[pEntry + 34] << 16;
-    std::vector<unsigned char> bad = good;
-    PutU32(bad, 24 + dataOffset, 1999);
-    Rekey(bad);
-    EXPECT_EQ(ReadThroughFiles(bad), 3);
+    // p.bin (2000 bytes) is the first member packed, the third entry after the root's header.
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(good[at] | good[at + 1] << 8 | good[at + 2] << 16 |
+                                          good[at + 3] << 24);
+    };
+    const std::size_t pEntry = u32(12) + u32(16) + 44 + 44 * 2;
+    const std::size_t data = 24 + u32(pEntry + 32);
+    const std::size_t dataEnd = data + u32(pEntry + 40);
+    struct Case {
+        const char* what;
+        void (*spoil)(std::vector<unsigned char>& bytes, std::size_t data, std::size_t end);
+    } cases[] = {
+        {"head's unpacked size", [](std::vector<unsigned char>& bytes, std::size_t data,
+                                    std::size_t) { PutU32(bytes, data, 1999); }},
+        {"head's packed size",
+         [](std::vector<unsigned char>& bytes, std::size_t data, std::size_t end) {
+             PutU32(bytes, data + 4, static_cast<std::uint32_t>(end - data - 1));
+         }},
+        // The head agrees, but literal codes alone give fewer bytes than the member's 2000.
+        {"too few bytes out",
+         [](std::vector<unsigned char>& bytes, std::size_t data, std::size_t end) {
+             bytes[data + 8] = 0xFF;  // the escape
+             std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(data + 9),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(end), 'q');
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bad = good;
+        c.spoil(bad, data, dataEnd);
+        Rekey(bad);
+        EXPECT_EQ(ReadThroughFiles(bad), 3) << c.what;
+    }
     EXPECT_TRUE(qvtest::LogHasLine("アーカイブ内のファイルの展開に失敗しました\n"));
+}
+
+TEST_F(CorruptArchives, ArchiveFileCutShortAfterItsOpenReadsNothing) {
+    qvtest::WriteBytes("Res.lhd", SmallArchive());
+    DataFileHandle stored = OpenDataFile("Res\\a.txt", 0, 1, 0);
+    ASSERT_NE(stored, 0u);
+    char buffer[16] = {};
+    EXPECT_EQ(ReadDataFile(buffer, 1, 6, stored), 6u);
+    EXPECT_STREQ(buffer, "stored");
+    // The archive stays open streamed: its members now lie past the end of the file.
+    std::filesystem::resize_file("Res.lhd", 30);
+    EXPECT_EQ(ReadDataFile(buffer, 1, 5, stored), 0u);
+    EXPECT_EQ(OpenDataFile("Res\\p.bin", 0, 1, 0), 0u);  // packed: read whole at the open
+    EXPECT_TRUE(qvtest::LogHasLine("アーカイブファイルが壊れています : short read"));
+
+    // Background reads learn it once the file is idle: the member then reads nothing more.
+    DataFileHandle packed = OpenDataFile("Res\\p.bin", 0, 1, 1);
+    ASSERT_NE(packed, 0u);  // its packed bytes are still on their way
+    EXPECT_EQ(ReadDataFile(buffer, 1, 5, packed), 0u);
+    DataFileHandle later = OpenDataFile("Res\\d\\e.bin", 0, 1, 1);
+    ASSERT_NE(later, 0u);
+    EXPECT_EQ(ReadDataFile(buffer, 1, 5, later), 5u);  // asked for, not yet done
+    while (!IsDataFileIdle(later)) platform::SleepMilliseconds(0);
+    EXPECT_EQ(ReadDataFile(buffer, 1, 5, later), 0u);
+    for (DataFileHandle file : {stored, packed, later}) CloseDataFile(file);
+    CloseUnusedArchives();
 }
 
 TEST_F(CorruptArchives, TruncationAtAnyLengthFails) {

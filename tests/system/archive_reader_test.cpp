@@ -203,6 +203,25 @@ TEST(ArchiveReader, FindListsDotsThenEntriesAndMatchesWildcards) {
     ReleaseArchive(&state);
 }
 
+TEST(ArchiveReader, LongNamesAreCutInFindRecordsAtACharacterBoundary) {
+    // 表 (0x95 0x5C) straddles the record's last byte: the cut falls before it.
+    const std::string longName = std::string(258, 'n') + "表" + std::string(300, 'x');
+    const std::string hugeName(1500, 'h');
+    std::vector<unsigned char> image = Pack(
+        Folder("", {File(longName, qvtest::Bytes("long")), File(hugeName, qvtest::Bytes("huge"))}));
+    ArchiveState state;
+    InitArchive(&state);
+    ASSERT_EQ(OpenArchiveFromMemory(&state, image.data(), image.size(), "pelvo"), 0);
+    EXPECT_EQ(FindAll(&state, "*"),
+              (std::vector<std::string>{".", std::string(259, 'h'), std::string(258, 'n')}));
+    ArchiveFileHeader header;
+    EXPECT_TRUE(FindArchiveFileHeader(longName.c_str(), &state, &header));
+    EXPECT_EQ(header.size, 4u);
+    // Lookup names hold at most 1023 bytes: a longer one matches nothing.
+    EXPECT_FALSE(FindArchiveFileHeader(hugeName.c_str(), &state, &header));
+    ReleaseArchive(&state);
+}
+
 TEST(ArchiveReader, MatchWildcardRules) {
     struct Case {
         const char* name;

@@ -112,6 +112,34 @@ TEST(PlainFile, SequentialReadsThroughTheReadAheadCacheMatch) {
     ClosePlainFile(file);
 }
 
+TEST(PlainFile, ReadOfAFileThatShrankAfterTheOpenIsReportedShort) {
+    ScratchDir scratch;
+    const std::vector<unsigned char> data = qvtest::Noise(1000, 4);
+    for (const Mode& mode : kModes) {
+        qvtest::WriteBytes("shrinks.bin", data);
+        PlainFile* file = OpenPlainFile("shrinks.bin", mode.cache, 1, mode.async);
+        ASSERT_NE(file, nullptr) << mode.name;
+        std::filesystem::resize_file("shrinks.bin", 402);
+        std::vector<unsigned char> buffer(1000);
+        // The size known at the open allows 250 elements of 4 bytes; the file now has 100.
+        const std::uint32_t got = ReadPlainFile(buffer.data(), 4, 250, file);
+        WaitIdle(file);
+        // A cache may have read ahead before the file shrank (after 100 ms idle on a busy
+        // machine); then all 1000 bytes really came.
+        const std::uint32_t delivered = PlainFileBytesDelivered(file);
+        if (mode.cache) {
+            EXPECT_TRUE(delivered == 402u || delivered == 1000u) << mode.name << " " << delivered;
+        } else {
+            EXPECT_EQ(delivered, 402u) << mode.name;
+        }
+        // Waited-for reads count what came; an asynchronous read reports what was asked.
+        EXPECT_EQ(got, mode.async ? 250u : delivered / 4) << mode.name;
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + delivered, data.begin()))
+            << mode.name;
+        ClosePlainFile(file);
+    }
+}
+
 TEST(PlainFile, AsynchronousReadReturnsAtOnceAndIdleTellsWhenItIsDone) {
     ScratchDir scratch;
     const std::vector<unsigned char> data = qvtest::Noise(4 << 20, 5);
