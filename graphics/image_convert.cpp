@@ -508,31 +508,32 @@ int CopyGraphImageRect(int sourceX, int sourceY, int width, int height, int dest
                        int destinationY, GraphImage* source, GraphImage* destination) {
     if (ConvertGraphImageStandard(source) != 0) return -1;
     if (ConvertGraphImageStandard(destination) != 0) return -1;
-    if (sourceX < 0) {
-        destinationX -= sourceX;
-        width += sourceX;
-        sourceX = 0;
-    }
-    if (sourceY < 0) {
-        destinationY -= sourceY;
-        height += sourceY;
-        sourceY = 0;
-    }
-    if (destinationX < 0) {
-        sourceX -= destinationX;
-        width += destinationX;
-        destinationX = 0;
-    }
-    if (destinationY < 0) {
-        sourceY -= destinationY;
-        height += destinationY;
-        destinationY = 0;
-    }
-    if (width > source->width - sourceX) width = source->width - sourceX;
-    if (width > destination->width - destinationX) width = destination->width - destinationX;
-    if (height > source->height - sourceY) height = source->height - sourceY;
-    if (height > destination->height - destinationY) height = destination->height - destinationY;
-    if (width <= 0 || height <= 0) return 0;
+    // Clipped in 64 bits: offsets and sizes near the int limits must not overflow.
+    std::int64_t sx = sourceX, sy = sourceY, dx = destinationX, dy = destinationY;
+    std::int64_t w = width, h = height;
+    // A negative start on one side moves the other side's start the other way and shrinks.
+    auto clipStart = [](std::int64_t& start, std::int64_t& other, std::int64_t& size) {
+        if (start >= 0) return;
+        other -= start;
+        size += start;
+        start = 0;
+    };
+    clipStart(sx, dx, w);
+    clipStart(sy, dy, h);
+    clipStart(dx, sx, w);
+    clipStart(dy, sy, h);
+    if (w > source->width - sx) w = source->width - sx;
+    if (w > destination->width - dx) w = destination->width - dx;
+    if (h > source->height - sy) h = source->height - sy;
+    if (h > destination->height - dy) h = destination->height - dy;
+    if (w <= 0 || h <= 0) return 0;
+    // Now inside both images, so every value fits an int again.
+    sourceX = static_cast<int>(sx);
+    sourceY = static_cast<int>(sy);
+    destinationX = static_cast<int>(dx);
+    destinationY = static_cast<int>(dy);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     const IntRect rect{sourceX, sourceY, sourceX + width, sourceY + height};
     return ConvertGraphImageRect(destination->pixels, destination->pitch, &destination->format,
                                  source->pixels, source->pitch, &source->format, nullptr, 0,

@@ -52,6 +52,8 @@ int CreateMemImg(MEMIMG* view, int width, int height, int pitch, std::uint32_t t
                  int kind, int usePalette, int useAlpha, int workBuffers, void* callerPixels) {
     if (view->magic == kMemImgMagic) return -1;
     if (width < 1 || height < 1 || static_cast<unsigned>(kind) > 3) return -1;
+    // The automatic pitch of four bytes a pixel, rounded up, must still fit an int.
+    if (pitch == -1 && width > (0x7FFFFFFF - 15) / 4) return -1;
     auto* base = static_cast<MemImgBase*>(AllocTrackedZero(sizeof(MemImgBase), "", 0));
     view->base = nullptr;
     if (base == nullptr) return -1;

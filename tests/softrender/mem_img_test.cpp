@@ -59,6 +59,9 @@ TEST(MemImg, CreateOnValidViewIsRefusedAndScreenImageReleasesFirst) {
     EXPECT_EQ(QueryAllocTotals().blocks, before.blocks);
     EXPECT_EQ(CreateMemImg(&view, 0, 4, -1, 0, 0, 0, 0, 0, nullptr), -1);
     EXPECT_EQ(CreateMemImg(&view, 4, 4, -1, 0, 4, 0, 0, 0, nullptr), -1);
+    // An automatic pitch that would not fit an int is refused before anything is allocated.
+    EXPECT_EQ(CreateMemImg(&view, 0x20000000, 1, -1, 0, 1, 0, 0, 0, nullptr), -1);
+    EXPECT_EQ(QueryAllocTotals().blocks, before.blocks);
     EXPECT_EQ(IsMemImgUsable(&view), 0);
 }
 
