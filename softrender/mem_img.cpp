@@ -127,7 +127,12 @@ int CreateMemImgForScreen(MEMIMG* view, int width, int height, int kind) {
 }
 
 void MakeSubMemImg(MEMIMG* view, const MEMIMG* source, int x, int y, int width, int height) {
-    if (x < 0 || y < 0 || x + width > source->width || y + height > source->height) return;
+    // A released source has no base to share: nothing to cut from.
+    if (!IsMemImgUsable(source)) return;
+    if (x < 0 || y < 0 || static_cast<long long>(x) + width > source->width ||
+        static_cast<long long>(y) + height > source->height) {
+        return;
+    }
     MemImgBase* base = source->base;
     const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y) * base->pitch +
                                   static_cast<std::ptrdiff_t>(x) * base->colorFormat->bytesPerPixel;
