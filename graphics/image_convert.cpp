@@ -571,6 +571,13 @@ int StretchGraphImageRect(int sourceX1, int sourceY1, int sourceX2, int sourceY2
     // 16.16 fixed-point steps.
     const std::int64_t stepX = (static_cast<std::int64_t>(sw) << 16) / dw;
     const std::int64_t stepY = (static_cast<std::int64_t>(sh) << 16) / dh;
+    // A source without an alpha channel is opaque, as in the equal-size copy: the alpha read
+    // back from it (0 for narrow channels and palette entries) is not used.
+    const bool opaqueSource = source->format.alphaWidth == 0;
+    auto readRgba = [&](int x, int y, int rgba[4]) {
+        GetGraphImagePixelRgba(source, x, y, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+        if (opaqueSource) rgba[3] = 255;
+    };
     std::int64_t fy = static_cast<std::int64_t>(sourceY1) << 16;
     for (int j = 0; j < dh; ++j, fy += stepY) {
         std::int64_t fx = static_cast<std::int64_t>(sourceX1) << 16;
@@ -579,7 +586,7 @@ int StretchGraphImageRect(int sourceX1, int sourceY1, int sourceX2, int sourceY2
             const int y = static_cast<int>(fy >> 16);
             int rgba[4] = {0, 0, 0, 255};
             if (smooth != 1) {
-                GetGraphImagePixelRgba(source, x, y, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+                readRgba(x, y, rgba);
             } else {
                 // Bilinear weights in 64 bits that add up to exactly 2^32; neighbours past the
                 // image's right or bottom edge repeat the edge pixel.
@@ -594,7 +601,7 @@ int StretchGraphImageRect(int sourceX1, int sourceY1, int sourceX2, int sourceY2
                 std::int64_t sums[4] = {0, 0, 0, 0};
                 for (int k = 0; k < 4; ++k) {
                     int c[4] = {0, 0, 0, 255};
-                    GetGraphImagePixelRgba(source, xs[k], ys[k], &c[0], &c[1], &c[2], &c[3]);
+                    readRgba(xs[k], ys[k], c);
                     for (int ch = 0; ch < 4; ++ch) sums[ch] += weights[k] * c[ch];
                 }
                 for (int ch = 0; ch < 4; ++ch) rgba[ch] = static_cast<int>(sums[ch] >> 32);

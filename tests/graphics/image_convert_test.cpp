@@ -536,6 +536,41 @@ TEST(StretchGraphImageRect, SmoothKeepsUniformColourAndStaysInsideTheImage) {
     EXPECT_EQ(wide.Get(3, 0), 0xFF0000C8u);  // right neighbour clamped to the edge
 }
 
+// A picture without alpha stretched into one with alpha comes out opaque, as its equal-size
+// copy does, whatever alpha the split of its pixels gives back.
+TEST(StretchGraphImageRect, SourceWithoutAlphaIsOpaque) {
+    ColorFormat pal{};
+    MakePal8ColorFormat(&pal);
+    pal.palette[1] = PaletteEntry{0x30, 0x20, 0x10, 0};
+    struct Case {
+        const char* name;
+        const ColorFormat* format;
+        std::uint32_t pixel;
+        std::uint32_t rgb;  // the colour in the ARGB destination
+    };
+    const Case cases[] = {
+        {"565", &kRgb565, 0xF800, 0xFF0000},
+        {"x555", &kX1555, 0x03E0, 0x00FF00},
+        {"xrgb", &kXrgb, 0x00123456, 0x123456},
+        {"palette", &pal, 1, 0x102030},
+    };
+    for (const Case& c : cases) {
+        for (int smooth : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << " smooth " << smooth);
+            Image src(*c.format, 2, 2), dst(kArgb, 4, 4), same(kArgb, 2, 2);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 2; ++x) src.Set(x, y, c.pixel);
+            EXPECT_EQ(StretchGraphImageRect(0, 0, 2, 2, &src.image, 0, 0, 4, 4, &dst.image, smooth),
+                      0);
+            EXPECT_EQ(
+                StretchGraphImageRect(0, 0, 2, 2, &src.image, 0, 0, 2, 2, &same.image, smooth), 0);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.Get(x, y), 0xFF000000 | c.rgb);
+            EXPECT_EQ(same.Get(1, 1), 0xFF000000 | c.rgb);
+        }
+    }
+}
+
 TEST(ImageConvertMode, IsStored) {
     EXPECT_EQ(QueryImageConvertMode(), 0);
     EXPECT_EQ(ChangeImageConvertFlag(2), 0);
