@@ -1,5 +1,8 @@
 // The rectangle converter between two formats made from arbitrary channel masks, with every
 // switch taken from the input: it must never shift out of range or read outside the pictures.
+// Bytes after the converter's share drive the clipped copy and the stretch between base
+// images of the same formats, at coordinates that may lie anywhere (inputs that end early
+// leave both out).
 #include "graphics/image_convert.h"
 
 #include <cstddef>
@@ -36,6 +39,47 @@ ColorFormat ReadFormat(Reader& in) {
     return f;
 }
 
+// A base image of the format filled from the given bytes.
+GraphImage MakeImage(const ColorFormat& format, int w, int h,
+                     const std::vector<std::uint8_t>& bytes) {
+    GraphImage image{};
+    if (CreateGraphImage(w, h, &format, &image) != 0) return image;
+    const std::size_t size = static_cast<std::size_t>(image.pitch) * h;
+    std::memset(image.pixels, 0, size);
+    std::memcpy(image.pixels, bytes.data(), size < bytes.size() ? size : bytes.size());
+    return image;
+}
+
+// A coordinate near the images, or any int at all.
+int NextCoordinate(Reader& in, bool anyInt) {
+    if (anyInt) return static_cast<int>(in.Next32());
+    return static_cast<int>(in.Next8() % 14) - 2;
+}
+
+void CopyAndStretch(Reader& in, const ColorFormat& src, const ColorFormat& dst, int w, int h,
+                    const std::vector<std::uint8_t>& s, const std::vector<std::uint8_t>& d) {
+    const std::uint8_t what = in.Next8();
+    if ((what & 3) == 0) return;
+    GraphImage source = MakeImage(src, w, h, s);
+    GraphImage destination = MakeImage(dst, 1 + in.Next8() % 9, 1 + in.Next8() % 5, d);
+    if (source.pixels && destination.pixels) {
+        if (what & 1) {
+            const bool anyInt = (what & 4) != 0;
+            int c[6];
+            for (int& v : c) v = NextCoordinate(in, anyInt);
+            CopyGraphImageRect(c[0], c[1], c[2], c[3], c[4], c[5], &source, &destination);
+        }
+        if (what & 2) {
+            int c[8];
+            for (int& v : c) v = NextCoordinate(in, false);
+            StretchGraphImageRect(c[0], c[1], c[2], c[3], &source, c[4], c[5], c[6], c[7],
+                                  &destination, (what >> 3) & 1);
+        }
+    }
+    FreeGraphImage(&source);
+    FreeGraphImage(&destination);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -56,5 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           &alpha, 0, 0, &rect, switches & 1, (switches >> 1) & 1, key, dither,
                           (switches >> 2) & 1, (switches >> 3) & 1, (switches >> 4) & 1,
                           (switches >> 5) & 1);
+    CopyAndStretch(in, src, dst, w, h, s, d);
     return 0;
 }

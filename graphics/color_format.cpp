@@ -51,6 +51,7 @@ int WidenTo8(std::uint32_t v, int width) {
 }  // namespace
 
 std::uint32_t DepthMask(int depth) {
+    if (depth <= 0) return 0;
     return depth >= 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << depth) - 1;
 }
 

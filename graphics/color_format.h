@@ -40,7 +40,7 @@ std::uint32_t MatchColorValue(const ColorFormat* format, int r, int g, int b, in
 int SplitColorValue(const ColorFormat* format, std::uint32_t value, int* r, int* g, int* b, int* a);
 
 // Helpers shared by the pixel code.
-// All bits of a pixel of this depth: 0xFFFFFFFF for 32 bits, else 2^depth - 1.
+// All bits of a pixel of this depth: 0xFFFFFFFF for 32 bits, else 2^depth - 1 (0 below 1).
 std::uint32_t DepthMask(int depth);
 // A value of `from` bits scaled to `to` bits: narrowed by dropping low bits, widened by
 // repeating them (v * (2^to - 1) / (2^from - 1)); a width of 0 gives 0.

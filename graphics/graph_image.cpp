@@ -176,6 +176,7 @@ int FreeGraphImage(GraphImage* image) {
 }
 
 int ClearGraphImageRect(GraphImage* image, int x, int y, int width, int height) {
+    if (width < 1) return 0;  // a negative width would clear as a huge unsigned size
     for (int row = 0; row < height; ++row) {
         std::memset(PixelAt(image, x, y + row), 0,
                     static_cast<std::size_t>(width) * image->format.bytesPerPixel);
@@ -237,10 +238,13 @@ std::uint32_t GetGraphImagePixelArgb(const GraphImage* image, int x, int y) {
     const int n = f.bytesPerPixel;
     if (n < 2 || n > 4) return 0;
     const std::uint32_t v = ReadPixelValue(PixelAt(image, x, y), n);
-    // Each channel moved to the top of its byte; a channel wider than 8 bits keeps its top 8.
+    // Each channel moved to the top of its byte; a channel wider than 8 bits keeps its top 8
+    // there instead of spilling into the next channel's byte.
     auto place = [v](std::uint32_t mask, int shift, int width, int top) -> std::uint32_t {
         const std::uint32_t c = (v & mask) >> shift;
-        return width <= top ? c << (top - width) : c >> (width - top);
+        const std::uint32_t placed =
+            width <= 8 ? c << (top - width) : (c >> (width - 8)) << (top - 8);
+        return placed & (0xFFu << (top - 8));
     };
     std::uint32_t result = place(f.redMask, f.redShift, f.redWidth, 24) |
                            place(f.greenMask, f.greenShift, f.greenWidth, 16) |

@@ -25,7 +25,8 @@ int MirrorGraphImage(GraphImage* image);
 
 int GetGraphImagePixelRgba(GraphImage* image, int x, int y, int* r, int* g, int* b, int* a);
 int SetGraphImagePixel(GraphImage* image, int x, int y, int r, int g, int b, int a);
-// The pixel with every channel at the top of its byte in 0xAARRGGBB order, not widened.
+// The pixel with every channel at the top of its byte in 0xAARRGGBB order, not widened; a
+// channel wider than 8 bits keeps its top 8 bits. No bounds test; 0 without pixels.
 std::uint32_t GetGraphImagePixelArgb(const GraphImage* image, int x, int y);
 
 // One mipmap step: halves a 16- or 32-bit picture into the destination.

@@ -508,31 +508,32 @@ int CopyGraphImageRect(int sourceX, int sourceY, int width, int height, int dest
                        int destinationY, GraphImage* source, GraphImage* destination) {
     if (ConvertGraphImageStandard(source) != 0) return -1;
     if (ConvertGraphImageStandard(destination) != 0) return -1;
-    if (sourceX < 0) {
-        destinationX -= sourceX;
-        width += sourceX;
-        sourceX = 0;
-    }
-    if (sourceY < 0) {
-        destinationY -= sourceY;
-        height += sourceY;
-        sourceY = 0;
-    }
-    if (destinationX < 0) {
-        sourceX -= destinationX;
-        width += destinationX;
-        destinationX = 0;
-    }
-    if (destinationY < 0) {
-        sourceY -= destinationY;
-        height += destinationY;
-        destinationY = 0;
-    }
-    if (width > source->width - sourceX) width = source->width - sourceX;
-    if (width > destination->width - destinationX) width = destination->width - destinationX;
-    if (height > source->height - sourceY) height = source->height - sourceY;
-    if (height > destination->height - destinationY) height = destination->height - destinationY;
-    if (width <= 0 || height <= 0) return 0;
+    // Clipped in 64 bits: offsets and sizes near the int limits must not overflow.
+    std::int64_t sx = sourceX, sy = sourceY, dx = destinationX, dy = destinationY;
+    std::int64_t w = width, h = height;
+    // A negative start on one side moves the other side's start the other way and shrinks.
+    auto clipStart = [](std::int64_t& start, std::int64_t& other, std::int64_t& size) {
+        if (start >= 0) return;
+        other -= start;
+        size += start;
+        start = 0;
+    };
+    clipStart(sx, dx, w);
+    clipStart(sy, dy, h);
+    clipStart(dx, sx, w);
+    clipStart(dy, sy, h);
+    if (w > source->width - sx) w = source->width - sx;
+    if (w > destination->width - dx) w = destination->width - dx;
+    if (h > source->height - sy) h = source->height - sy;
+    if (h > destination->height - dy) h = destination->height - dy;
+    if (w <= 0 || h <= 0) return 0;
+    // Now inside both images, so every value fits an int again.
+    sourceX = static_cast<int>(sx);
+    sourceY = static_cast<int>(sy);
+    destinationX = static_cast<int>(dx);
+    destinationY = static_cast<int>(dy);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     const IntRect rect{sourceX, sourceY, sourceX + width, sourceY + height};
     return ConvertGraphImageRect(destination->pixels, destination->pitch, &destination->format,
                                  source->pixels, source->pitch, &source->format, nullptr, 0,
@@ -570,6 +571,13 @@ int StretchGraphImageRect(int sourceX1, int sourceY1, int sourceX2, int sourceY2
     // 16.16 fixed-point steps.
     const std::int64_t stepX = (static_cast<std::int64_t>(sw) << 16) / dw;
     const std::int64_t stepY = (static_cast<std::int64_t>(sh) << 16) / dh;
+    // A source without an alpha channel is opaque, as in the equal-size copy: the alpha read
+    // back from it (0 for narrow channels and palette entries) is not used.
+    const bool opaqueSource = source->format.alphaWidth == 0;
+    auto readRgba = [&](int x, int y, int rgba[4]) {
+        GetGraphImagePixelRgba(source, x, y, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+        if (opaqueSource) rgba[3] = 255;
+    };
     std::int64_t fy = static_cast<std::int64_t>(sourceY1) << 16;
     for (int j = 0; j < dh; ++j, fy += stepY) {
         std::int64_t fx = static_cast<std::int64_t>(sourceX1) << 16;
@@ -578,7 +586,7 @@ int StretchGraphImageRect(int sourceX1, int sourceY1, int sourceX2, int sourceY2
             const int y = static_cast<int>(fy >> 16);
             int rgba[4] = {0, 0, 0, 255};
             if (smooth != 1) {
-                GetGraphImagePixelRgba(source, x, y, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+                readRgba(x, y, rgba);
             } else {
                 // Bilinear weights in 64 bits that add up to exactly 2^32; neighbours past the
                 // image's right or bottom edge repeat the edge pixel.
@@ -593,7 +601,7 @@ int StretchGraphImageRect(int sourceX1, int sourceY1, int sourceX2, int sourceY2
                 std::int64_t sums[4] = {0, 0, 0, 0};
                 for (int k = 0; k < 4; ++k) {
                     int c[4] = {0, 0, 0, 255};
-                    GetGraphImagePixelRgba(source, xs[k], ys[k], &c[0], &c[1], &c[2], &c[3]);
+                    readRgba(xs[k], ys[k], c);
                     for (int ch = 0; ch < 4; ++ch) sums[ch] += weights[k] * c[ch];
                 }
                 for (int ch = 0; ch < 4; ++ch) rgba[ch] = static_cast<int>(sums[ch] >> 32);

@@ -10,14 +10,11 @@
 BufferSlot g_bufferSlots[kBufferHandleLimit];
 
 int ReleaseBufferHandle(int handle) {
-    if (handle < 0) return -1;
-    const auto value = static_cast<std::uint32_t>(handle);
-    if ((value & kHandleKindMask) != HandleKindBits(kHandleKindBuffer)) return -1;
-    const int slotIndex = static_cast<int>(value & kHandleSlotMask);
-    if (slotIndex >= kBufferHandleLimit) return -1;
+    const int slotIndex = HandleSlotOfKind(handle, kHandleKindBuffer, kBufferHandleLimit);
+    if (slotIndex < 0) return -1;
     BufferSlot& slot = g_bufferSlots[slotIndex];
     if (slot.inUse == 0) return -1;
-    if ((static_cast<std::uint32_t>(slot.check) << 16) != (value & kHandleCheckMask)) return -1;
+    if (!HandleCheckMatches(static_cast<std::uint32_t>(slot.check), handle)) return -1;
     if (slot.buffer) FreeTracked(slot.buffer);
     std::memset(&slot, 0, sizeof(slot));
     return 0;

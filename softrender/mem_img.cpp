@@ -52,6 +52,8 @@ int CreateMemImg(MEMIMG* view, int width, int height, int pitch, std::uint32_t t
                  int kind, int usePalette, int useAlpha, int workBuffers, void* callerPixels) {
     if (view->magic == kMemImgMagic) return -1;
     if (width < 1 || height < 1 || static_cast<unsigned>(kind) > 3) return -1;
+    // The automatic pitch of four bytes a pixel, rounded up, must still fit an int.
+    if (pitch == -1 && width > (0x7FFFFFFF - 15) / 4) return -1;
     auto* base = static_cast<MemImgBase*>(AllocTrackedZero(sizeof(MemImgBase), "", 0));
     view->base = nullptr;
     if (base == nullptr) return -1;
@@ -125,7 +127,12 @@ int CreateMemImgForScreen(MEMIMG* view, int width, int height, int kind) {
 }
 
 void MakeSubMemImg(MEMIMG* view, const MEMIMG* source, int x, int y, int width, int height) {
-    if (x < 0 || y < 0 || x + width > source->width || y + height > source->height) return;
+    // A released source has no base to share: nothing to cut from.
+    if (!IsMemImgUsable(source)) return;
+    if (x < 0 || y < 0 || static_cast<long long>(x) + width > source->width ||
+        static_cast<long long>(y) + height > source->height) {
+        return;
+    }
     MemImgBase* base = source->base;
     const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y) * base->pitch +
                                   static_cast<std::ptrdiff_t>(x) * base->colorFormat->bytesPerPixel;

@@ -59,7 +59,7 @@ int CreateMemImg(MEMIMG* view, int width, int height, int pitch, std::uint32_t t
 // alpha or work buffers. A view that is still valid is released first.
 int CreateMemImgForScreen(MEMIMG* view, int width, int height, int kind);
 // Makes `view` a sub-image of `source` at (x, y); does nothing when the rectangle leaves the
-// source view. A view that is still valid is released first.
+// source view or the source is not usable. A view that is still valid is released first.
 void MakeSubMemImg(MEMIMG* view, const MEMIMG* source, int x, int y, int width, int height);
 int IsMemImgUsable(const MEMIMG* view);
 void ReleaseMemImg(MEMIMG* view);

@@ -1,15 +1,19 @@
 // The library handle scheme: validity test, slot choice, install and removal.
 #include "system/library_handle.h"
 
-int FindHandleSlot(const HandleTable& table, int handle) {
+int HandleSlotOfKind(int handle, int kind, int limit) {
     if (handle < 0) return -1;
     const std::uint32_t value = static_cast<std::uint32_t>(handle);
-    if ((value & kHandleKindMask) != HandleKindBits(table.kind)) return -1;
+    if ((value & kHandleKindMask) != HandleKindBits(kind)) return -1;
     const int slot = static_cast<int>(value & kHandleSlotMask);
-    if (slot >= table.limit || table.slots == nullptr) return -1;
+    return slot < limit ? slot : -1;
+}
+
+int FindHandleSlot(const HandleTable& table, int handle) {
+    const int slot = HandleSlotOfKind(handle, table.kind, table.limit);
+    if (slot < 0 || table.slots == nullptr) return -1;
     const void* record = table.slots[slot];
-    if (record == nullptr) return -1;
-    if ((HandleRecordCheck(record) << 16) != (value & kHandleCheckMask)) return -1;
+    if (record == nullptr || !HandleCheckMatches(HandleRecordCheck(record), handle)) return -1;
     return slot;
 }
 

@@ -56,8 +56,15 @@ inline std::uint32_t HandleRecordCheck(const void* record) {
     return *static_cast<const std::uint32_t*>(record);
 }
 
-// The validity test: not negative, kind bits match, slot below the limit and occupied, and the
-// record's check number equal to the handle's. Returns the slot, or -1.
+// The validity test, in two halves for tables that keep their records inline: the slot of a
+// handle that is not negative, carries the kind's bits and names a slot below the limit, else
+// -1; and whether an occupied slot's check number is the handle's.
+int HandleSlotOfKind(int handle, int kind, int limit);
+inline bool HandleCheckMatches(std::uint32_t check, int handle) {
+    return (check << 16) == (static_cast<std::uint32_t>(handle) & kHandleCheckMask);
+}
+// The whole validity test: not negative, kind bits match, slot below the limit and occupied,
+// and the record's check number equal to the handle's. Returns the slot, or -1.
 int FindHandleSlot(const HandleTable& table, int handle);
 // The record of a valid handle, or null.
 void* LookupHandleRecord(const HandleTable& table, int handle);

@@ -142,6 +142,15 @@ TEST(ColorFormat, MaskMakerDerivesShiftsWidthsAndNoChannelBits) {
     }
 }
 
+TEST(ColorFormat, DepthMaskOfEveryDepth) {
+    const struct {
+        int depth;
+        std::uint32_t mask;
+    } cases[] = {{-8, 0},        {0, 0},           {1, 1},           {8, 0xFF},       {16, 0xFFFF},
+                 {24, 0xFFFFFF}, {31, 0x7FFFFFFF}, {32, 0xFFFFFFFF}, {64, 0xFFFFFFFF}};
+    for (const auto& c : cases) EXPECT_EQ(DepthMask(c.depth), c.mask) << c.depth;
+}
+
 TEST(ColorFormat, UpdateNoChannelMask) {
     ColorFormat f{};
     MakeMaskColorFormat(&f, 16, 0x7C00, 0x3E0, 0x1F, 0);

@@ -98,6 +98,17 @@ TEST(GraphImage, PixelArgbPutsChannelsAtTheTopOfTheirBytes) {
     const std::uint16_t red = 0x8000 | (1 << 10);
     std::memcpy(image.pixels, &red, 2);
     EXPECT_EQ(GetGraphImagePixelArgb(&image, 0, 0), 0x80080000u);
+    // Channels wider than a byte keep their top eight bits.
+    ColorFormat a2r10g10b10{};
+    MakeMaskColorFormat(&a2r10g10b10, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000);
+    GraphImage wide{};
+    ASSERT_EQ(CreateGraphImage(1, 1, &a2r10g10b10, &wide), 0);
+    const std::uint32_t r = 0x2AB, g = 0x0FF, b = 0x3FF, a = 2;
+    const std::uint32_t v = (a << 30) | (r << 20) | (g << 10) | b;
+    std::memcpy(wide.pixels, &v, 4);
+    EXPECT_EQ(GetGraphImagePixelArgb(&wide, 0, 0),
+              (a << 30) | ((r >> 2) << 16) | ((g >> 2) << 8) | (b >> 2));
+    FreeGraphImage(&wide);
     FreeGraphImage(&image);
     EXPECT_EQ(GetGraphImagePixelArgb(&image, 0, 0), 0u);
 }
@@ -137,6 +148,9 @@ TEST(GraphImage, ClearRectZeroesOnlyTheRectangle) {
     GraphImage image{};
     ASSERT_EQ(CreateGraphImage(4, 3, &f, &image), 0);
     std::memset(image.pixels, 0xAB, image.pitch * 3);
+    ClearGraphImageRect(&image, 1, 1, 0, 3);   // nothing
+    ClearGraphImageRect(&image, 1, 1, -2, 3);  // nothing, not a huge clear
+    ClearGraphImageRect(&image, 1, 0, 2, 0);   // nothing
     ClearGraphImageRect(&image, 1, 1, 2, 1);
     auto* bytes = static_cast<std::uint8_t*>(image.pixels);
     for (int y = 0; y < 3; ++y) {
@@ -310,6 +324,50 @@ TEST(GraphImageDxt, Dxt5InterpolatedAlphaBothForms) {
         }
         FreeGraphImage(&image);
     }
+}
+
+TEST(GraphImageDxt, Dxt4UnpremultipliesInterpolatedAlpha) {
+    // a0 = 255, a1 = 0: the eight alphas 255, 0, 218, 182, 145, 109, 72, 36.
+    std::vector<std::uint8_t> data(16);
+    data[0] = 255;
+    data[1] = 0;
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 16; ++k) bits |= static_cast<std::uint64_t>(k & 7) << (3 * k);
+    for (int i = 0; i < 6; ++i) data[2 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    PutColourBlock(data.data() + 8, 0x8410, 0x8410, 0);  // grey 131, 129, 131 everywhere
+    GraphImage image = MakeDxtImage(4, 4, 4, data);
+    ASSERT_EQ(ConvertGraphImageStandard(&image), 0);
+    const int alphas[8] = {255, 0, 218, 182, 145, 109, 72, 36};
+    const std::uint32_t grey = Widen565(0x8410);
+    for (int k = 0; k < 16; ++k) {
+        const std::uint32_t a = static_cast<std::uint32_t>(alphas[k & 7]);
+        std::uint32_t expected = a << 24;
+        // Alpha 0 keeps the colour as decoded; otherwise channel * 255 / alpha in 8 bits.
+        for (int s = 0; s <= 16; s += 8) {
+            const std::uint32_t c = (grey >> s) & 0xFF;
+            expected |= (a == 0 ? c : (c * 255 / a) & 0xFF) << s;
+        }
+        EXPECT_EQ(Pixel32(image, k % 4, k / 4), expected) << k;
+    }
+    FreeGraphImage(&image);
+}
+
+TEST(GraphImageDxt, BlockRowsKeepTheirStoredPartialBlocks) {
+    // 10 x 8 stores three blocks a row (the third partial) and decodes two of each row.
+    const std::uint16_t colours[6] = {0xF800, 0x07E0, 0x001F, 0xFFE0, 0x07FF, 0xF81F};
+    std::vector<std::uint8_t> data(6 * 8);
+    for (int i = 0; i < 6; ++i) PutColourBlock(data.data() + 8 * i, colours[i], colours[i], 0);
+    GraphImage image = MakeDxtImage(1, 10, 8, data);
+    ASSERT_EQ(ConvertGraphImageStandard(&image), 0);
+    EXPECT_EQ(image.pitch, 40);
+    for (int by = 0; by < 2; ++by) {
+        for (int bx = 0; bx < 3; ++bx) {
+            const std::uint32_t expected =
+                bx < 2 ? 0xFF000000 | Widen565(colours[by * 3 + bx]) : 0u;
+            EXPECT_EQ(Pixel32(image, bx * 4 + 1, by * 4 + 2), expected) << bx << "," << by;
+        }
+    }
+    FreeGraphImage(&image);
 }
 
 TEST(GraphImageDxt, PartialEdgeBlocksAreLeftUndecodedAndPlainImagesUntouched) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -245,6 +246,11 @@ TEST(ConvertGraphImageRect, SameLayoutCopiesExactlyMirrorsAndSkipsKey) {
 
 TEST(ConvertGraphImageRect, KeyToAlphaInEveryPath) {
     const std::uint32_t key = 0xFF00FF;
+    ColorFormat pal{};
+    MakePal8ColorFormat(&pal);
+    pal.palette[1] = PaletteEntry{0xFF, 0x00, 0xFF, 0};  // the key colour
+    pal.palette[2] = PaletteEntry{0x03, 0x02, 0x01, 0};
+    pal.palette[3] = PaletteEntry{0x08, 0x08, 0x08, 0};
     struct Case {
         const char* name;
         const ColorFormat* src;
@@ -261,6 +267,9 @@ TEST(ConvertGraphImageRect, KeyToAlphaInEveryPath) {
         {"rgb24 to argb", &kRgb24, &kArgb, 0, 0xFF00FF, 0x010203, 0x00FF00FF, 0xFF010203},
         {"rgb24 to a1555", &kRgb24, &kA1555, 0, 0xFF00FF, 0x080808, 0x7C1F, 0x8421},
         {"565 to argb", &kRgb565, &kArgb, 0, 0xF81F, 0x0821, 0x00F800F8, 0xFF080408},
+        {"pal8 to argb", &pal, &kArgb, 0, 1, 2, 0x00FF00FF, 0xFF010203},
+        {"pal8 to a1555", &pal, &kA1555, 0, 1, 3, 0x7C1F, 0x8421},
+        {"pal8 to argb mirrored", &pal, &kArgb, 1, 1, 2, 0x00FF00FF, 0xFF010203},
         // General path (mirror): colours widened, alpha 0 or full.
         {"565 to argb mirrored", &kRgb565, &kArgb, 1, 0xF81F, 0x0821, 0x00FF00FF, 0xFF080408},
         {"rgb24 to a4444 mirrored", &kRgb24, &kA4444, 1, 0xFF00FF, 0x102030, 0x0F0F, 0xF123},
@@ -286,6 +295,39 @@ TEST(ConvertGraphImageRect, KeyToAlphaInEveryPath) {
     s.key = key;
     Convert(dst, src, nullptr, 0, 0, {0, 0, 1, 1}, s);
     EXPECT_EQ(dst.Get(0, 0), 0x40FF00FFu);
+}
+
+// Skip key outside the same-layout copy: the general path compares the raw source value with
+// the key masked to the source depth, and a pair that has a fast path still skips.
+TEST(ConvertGraphImageRect, SkipKeyInTheGeneralPath) {
+    struct Case {
+        const char* name;
+        const ColorFormat* src;
+        const ColorFormat* dst;
+        std::uint32_t key;
+        std::uint32_t keyPixel, otherPixel;
+    };
+    const Case cases[] = {
+        {"565 to xrgb, key masked to 16 bits", &kRgb565, &kXrgb, 0x1234F81F, 0xF81F, 0x0821},
+        {"rgb24 to 565", &kRgb24, &kRgb565, 0xFF00FF, 0xFF00FF, 0x102030},
+        {"argb to a4444", &kArgb, &kA4444, 0x80FF00FF, 0x80FF00FF, 0xFFFF00FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture src(*c.src, 3, 1), dst(*c.dst, 3, 1);
+        src.Set(0, 0, c.otherPixel);
+        src.Set(1, 0, c.keyPixel);
+        src.Set(2, 0, c.otherPixel);
+        Switches s;
+        s.skipKey = 1;
+        s.key = c.key;
+        EXPECT_EQ(Convert(dst, src, nullptr, 0, 0, {0, 0, 3, 1}, s), 0);
+        const std::uint32_t other =
+            GeneralPixel(*c.dst, *c.src, c.otherPixel, nullptr, 0) & DepthMask(c.dst->bitDepth);
+        EXPECT_EQ(dst.Get(0, 0), other);
+        EXPECT_EQ(dst.Get(1, 0), 0xEEEEEEEEu & DepthMask(c.dst->bitDepth));  // not written
+        EXPECT_EQ(dst.Get(2, 0), other);
+    }
 }
 
 TEST(ConvertGraphImageRect, AlphaImageAndAlphaFromRed) {
@@ -436,6 +478,12 @@ TEST(CopyGraphImageRect, ClipsOnEverySide) {
         {1, 1, 4, 4, -2, 0, 0, 0, 1, 4, 3, 1},   // negative destination x moves the source
         {2, 0, 10, 10, 4, 3, 4, 3, 6, 6, 2, 0},  // cut to both right and bottom edges
         {9, 0, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0},    // nothing left
+        // Values at the int limits clip without overflowing.
+        {INT_MIN, 0, INT_MAX, 2, 0, 0, 0, 0, 0, 0, 0, 0},
+        {-2, 0, INT_MAX, 5, INT_MAX, 0, 0, 0, 0, 0, 0, 0},
+        {INT_MAX, 0, 3, 3, INT_MIN, 0, 0, 0, 0, 0, 0, 0},
+        {0, -1, 4, INT_MIN, 0, INT_MAX, 0, 0, 0, 0, 0, 0},
+        {0, 0, INT_MAX, INT_MAX, 1, 1, 1, 1, 5, 6, 0, 0},
     };
     for (const Case& c : cases) {
         Image src(kXrgb, 4, 5), dst(kXrgb, 6, 6);
@@ -486,6 +534,41 @@ TEST(StretchGraphImageRect, SmoothKeepsUniformColourAndStaysInsideTheImage) {
     EXPECT_EQ(wide.Get(1, 0), 0xFF000064u);
     EXPECT_EQ(wide.Get(2, 0), 0xFF0000C8u);
     EXPECT_EQ(wide.Get(3, 0), 0xFF0000C8u);  // right neighbour clamped to the edge
+}
+
+// A picture without alpha stretched into one with alpha comes out opaque, as its equal-size
+// copy does, whatever alpha the split of its pixels gives back.
+TEST(StretchGraphImageRect, SourceWithoutAlphaIsOpaque) {
+    ColorFormat pal{};
+    MakePal8ColorFormat(&pal);
+    pal.palette[1] = PaletteEntry{0x30, 0x20, 0x10, 0};
+    struct Case {
+        const char* name;
+        const ColorFormat* format;
+        std::uint32_t pixel;
+        std::uint32_t rgb;  // the colour in the ARGB destination
+    };
+    const Case cases[] = {
+        {"565", &kRgb565, 0xF800, 0xFF0000},
+        {"x555", &kX1555, 0x03E0, 0x00FF00},
+        {"xrgb", &kXrgb, 0x00123456, 0x123456},
+        {"palette", &pal, 1, 0x102030},
+    };
+    for (const Case& c : cases) {
+        for (int smooth : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << " smooth " << smooth);
+            Image src(*c.format, 2, 2), dst(kArgb, 4, 4), same(kArgb, 2, 2);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 2; ++x) src.Set(x, y, c.pixel);
+            EXPECT_EQ(StretchGraphImageRect(0, 0, 2, 2, &src.image, 0, 0, 4, 4, &dst.image, smooth),
+                      0);
+            EXPECT_EQ(
+                StretchGraphImageRect(0, 0, 2, 2, &src.image, 0, 0, 2, 2, &same.image, smooth), 0);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.Get(x, y), 0xFF000000 | c.rgb);
+            EXPECT_EQ(same.Get(1, 1), 0xFF000000 | c.rgb);
+        }
+    }
 }
 
 TEST(ImageConvertMode, IsStored) {

@@ -59,6 +59,9 @@ TEST(MemImg, CreateOnValidViewIsRefusedAndScreenImageReleasesFirst) {
     EXPECT_EQ(QueryAllocTotals().blocks, before.blocks);
     EXPECT_EQ(CreateMemImg(&view, 0, 4, -1, 0, 0, 0, 0, 0, nullptr), -1);
     EXPECT_EQ(CreateMemImg(&view, 4, 4, -1, 0, 4, 0, 0, 0, nullptr), -1);
+    // An automatic pitch that would not fit an int is refused before anything is allocated.
+    EXPECT_EQ(CreateMemImg(&view, 0x20000000, 1, -1, 0, 1, 0, 0, 0, nullptr), -1);
+    EXPECT_EQ(QueryAllocTotals().blocks, before.blocks);
     EXPECT_EQ(IsMemImgUsable(&view), 0);
 }
 
@@ -93,6 +96,8 @@ TEST(MemImg, SubImagesShareThePixelsAndTheLastReleaseFrees) {
     MakeSubMemImg(&refused, &image, 2, 3, 9, 5);
     MakeSubMemImg(&refused, &image, 2, 4, 8, 5);
     MakeSubMemImg(&refused, &image, -1, 0, 1, 1);
+    MakeSubMemImg(&refused, &image, 0x7FFFFFFF, 0, 0x7FFFFFFF, 1);  // the sum overflows an int
+    MakeSubMemImg(&refused, &image, 0, 0x7FFFFFFF, 1, 0x7FFFFFFF);
     EXPECT_EQ(IsMemImgUsable(&refused), 0);
     EXPECT_EQ(image.base->referenceCount, 2);
     MakeSubMemImg(&subSub, &sub, 1, 2, 3, 3);
@@ -110,7 +115,9 @@ TEST(MemImg, SubImagesShareThePixelsAndTheLastReleaseFrees) {
     EXPECT_EQ(sub.base->referenceCount, 2);
     sub.pixels[0] = 7;  // still alive
     ReleaseMemImg(&sub);
-    ReleaseMemImg(&sub);  // released views are ignored
+    ReleaseMemImg(&sub);                        // released views are ignored
+    MakeSubMemImg(&refused, &sub, 0, 0, 1, 1);  // nothing to cut from a released view
+    EXPECT_EQ(IsMemImgUsable(&refused), 0);
     EXPECT_EQ(subSub.base->referenceCount, 1);
     ReleaseMemImg(&subSub);
     EXPECT_EQ(QueryAllocTotals().blocks, before.blocks);
