@@ -1,4 +1,6 @@
 // Sizes and layouts of the device's formats, shared by both implementations.
+#include <cstdint>
+
 #include "platform/gpu/gpu.h"
 
 namespace platform::gpu {
@@ -82,6 +84,20 @@ std::uint32_t PackColor(Format f, std::uint32_t argb) {
     std::uint32_t g = cut((argb >> 8) & 255, c.g), b = cut(argb & 255, c.b);
     std::uint32_t value = b | g << c.b | r << (c.b + c.g) | a << (c.b + c.g + c.r);
     return value | UnusedBits(f);
+}
+
+bool RectInside(const Rect& r, std::uint32_t width, std::uint32_t height) {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+           std::int64_t(r.right) <= std::int64_t(width) &&
+           std::int64_t(r.bottom) <= std::int64_t(height);
+}
+
+bool RectAt(const Rect& r, const Point& at, Rect& out) {
+    std::int64_t w = std::int64_t(r.right) - r.left, h = std::int64_t(r.bottom) - r.top;
+    std::int64_t right = at.x + w, bottom = at.y + h;
+    if (w < 0 || h < 0 || right > INT32_MAX || bottom > INT32_MAX) return false;
+    out = {at.x, at.y, std::int32_t(right), std::int32_t(bottom)};
+    return true;
 }
 
 std::uint32_t VertexCountOf(PrimitiveType type, std::uint32_t primitiveCount) {

@@ -108,11 +108,6 @@ bool IntersectRect(Rect& r, const Rect& with) {
     return r.left < r.right && r.top < r.bottom;
 }
 
-bool RectInside(const Rect& r, std::uint32_t w, std::uint32_t h) {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-           r.right <= std::int32_t(w) && r.bottom <= std::int32_t(h);
-}
-
 Rect WholeRect(const SurfaceDesc& d) {
     return {0, 0, std::int32_t(d.width), std::int32_t(d.height)};
 }
@@ -247,7 +242,7 @@ Result GlDevice::CheckDepthStencilMatch(Format, Format renderTargetFormat, Forma
 Result GlDevice::CreateDevice(const PresentParams& params) {
     DriverScope driver;
     if (created_) return Result::InvalidCall;
-    if (params.backBufferWidth == 0 || params.backBufferHeight == 0) return Result::InvalidCall;
+    if (!SizeAllowed(params.backBufferWidth, params.backBufferHeight)) return Result::InvalidCall;
     if (SDL_GL_MakeCurrent(window_, context_) != 0) return Result::Failed;
     params_ = params;
     if (params_.backBufferFormat == Format::Unknown) {
@@ -336,7 +331,12 @@ void GlDevice::SetDefaultStates() {
 }
 
 Result GlDevice::Reset(const PresentParams& params) {
-    if (!created_) return Result::InvalidCall;
+    DriverScope driver;
+    if (!created_ || !SizeAllowed(params.backBufferWidth, params.backBufferHeight))
+        return Result::InvalidCall;
+    if (params.backBufferFormat != Format::Unknown &&
+        !IsRenderTargetFormat(params.backBufferFormat))
+        return Result::InvalidCall;
     for (auto& [id, t] : textures_)
         if (t->desc.pool == Pool::Default) return Result::InvalidCall;
     for (auto& [id, s] : surfaces_)
@@ -357,8 +357,11 @@ Result GlDevice::Reset(const PresentParams& params) {
     }
     SDL_GL_SetSwapInterval(params.interval == PresentInterval::Immediate ? 0 : 1);
     if (NewColorSurface(SurfaceKind::BackBuffer, params.backBufferWidth, params.backBufferHeight,
-                        params_.backBufferFormat, Pool::Default, true, backBuffer_) != Result::Ok)
+                        params_.backBufferFormat, Pool::Default, true, backBuffer_) != Result::Ok) {
+        // Without a back buffer nothing can be drawn: the device is gone until made again.
+        ReleaseDevice();
         return Result::Failed;
+    }
     FillDevice(*FindSurface(backBuffer_), WholeRect(FindSurface(backBuffer_)->desc), 0xFF000000u);
     SetDefaultStates();
     return Result::Ok;

@@ -69,7 +69,6 @@ bool IsRenderTargetFormat(Format f);
 void ClearColorOf(Format f, std::uint32_t argb, float out[4]);
 std::uint32_t FullMipCount(std::uint32_t w, std::uint32_t h);
 bool IntersectRect(Rect& r, const Rect& with);
-bool RectInside(const Rect& r, std::uint32_t w, std::uint32_t h);
 Rect WholeRect(const SurfaceDesc& d);
 float FloatBits(std::uint32_t v);
 std::uint32_t BitsOfFloat(float f);

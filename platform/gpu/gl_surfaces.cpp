@@ -36,7 +36,7 @@ Result GlDevice::NewColorSurface(SurfaceKind kind, std::uint32_t w, std::uint32_
                                  Pool pool, bool lockable, SurfaceId& out) {
     out = SurfaceId::None;
     if (!created_) return Result::InvalidCall;
-    if (w == 0 || h == 0 || !IsColorFormat(format)) return Result::InvalidCall;
+    if (!SizeAllowed(w, h) || !IsColorFormat(format)) return Result::InvalidCall;
     auto s = std::make_unique<Surface>();
     s->kind = kind;
     s->desc = {format,
@@ -59,7 +59,7 @@ Result GlDevice::NewColorSurface(SurfaceKind kind, std::uint32_t w, std::uint32_
 Result GlDevice::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
                                std::uint32_t usage, Format format, Pool pool, TextureId& texture) {
     texture = TextureId::None;
-    if (!created_ || width == 0 || height == 0) return Result::InvalidCall;
+    if (!created_ || !SizeAllowed(width, height)) return Result::InvalidCall;
     bool renderTarget = usage & kUsageRenderTarget;
     if (renderTarget && pool != Pool::Default) return Result::InvalidCall;
     if (usage & kUsageDepthStencil) return Result::InvalidCall;
@@ -137,7 +137,7 @@ Result GlDevice::CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t 
 Result GlDevice::CreateDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
                                            bool, SurfaceId& surface) {
     surface = SurfaceId::None;
-    if (!created_ || width == 0 || height == 0 || !IsDepthFormat(format))
+    if (!created_ || !SizeAllowed(width, height) || !IsDepthFormat(format))
         return Result::InvalidCall;
     if (!depthSupported_[format]) return Result::NotAvailable;
     auto s = std::make_unique<Surface>();
@@ -315,8 +315,8 @@ Result GlDevice::UpdateSurface(SurfaceId source, const Rect* sourceRect, Surface
         return Result::InvalidCall;
     Rect sr = sourceRect ? *sourceRect : WholeRect(src->desc);
     Point dp = destinationPoint ? *destinationPoint : Point{0, 0};
-    Rect dr = {dp.x, dp.y, dp.x + sr.right - sr.left, dp.y + sr.bottom - sr.top};
-    if (!RectInside(sr, src->desc.width, src->desc.height) ||
+    Rect dr;
+    if (!RectInside(sr, src->desc.width, src->desc.height) || !RectAt(sr, dp, dr) ||
         !RectInside(dr, dst->desc.width, dst->desc.height))
         return Result::InvalidCall;
     Format f = src->desc.format;

@@ -98,6 +98,18 @@ struct Rect {
 struct Point {
     std::int32_t x = 0, y = 0;
 };
+// True when r is non-empty and lies inside a surface of width x height pixels.
+bool RectInside(const Rect& r, std::uint32_t width, std::uint32_t height);
+// The rectangle of r's size with its top-left corner at `at`; false when r is not a
+// rectangle (right before left, bottom above top) or a corner does not fit in 32 bits.
+bool RectAt(const Rect& r, const Point& at, Rect& out);
+
+// The largest width or height of any texture or surface either device makes; larger requests
+// are refused as bad arguments.
+constexpr std::uint32_t kMaxSurfaceEdge = 16384;
+inline bool SizeAllowed(std::uint32_t width, std::uint32_t height) {
+    return width && height && width <= kMaxSurfaceEdge && height <= kMaxSurfaceEdge;
+}
 
 struct SurfaceDesc {
     Format format = Format::Unknown;

@@ -113,8 +113,7 @@ std::size_t ByteOffset(Format f, std::uint32_t pitch, std::int32_t x, std::int32
 }
 
 bool Inside(const Rect& r, const SurfaceDesc& d) {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-           r.right <= std::int32_t(d.width) && r.bottom <= std::int32_t(d.height);
+    return RectInside(r, d.width, d.height);
 }
 
 }  // namespace
@@ -395,7 +394,7 @@ Result RecordingDevice::CreateDevice(const PresentParams& p) {
                                   FormatName(p.backBufferFormat),
                                   p.windowed ? "windowed" : "fullscreen", p.fullScreenRefreshRate,
                                   p.interval == PresentInterval::Immediate ? "immediate" : "one"));
-    if (created_ || p.backBufferWidth == 0 || p.backBufferHeight == 0) {
+    if (created_ || !SizeAllowed(p.backBufferWidth, p.backBufferHeight)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -410,7 +409,7 @@ Result RecordingDevice::CreateDevice(const PresentParams& p) {
 Result RecordingDevice::Reset(const PresentParams& p) {
     QV_BEGIN("Reset", Text("%u, %u, %s", p.backBufferWidth, p.backBufferHeight,
                            FormatName(p.backBufferFormat)));
-    if (!created_) {
+    if (!created_ || !SizeAllowed(p.backBufferWidth, p.backBufferHeight)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -487,7 +486,7 @@ Result RecordingDevice::CreateTexture(std::uint32_t width, std::uint32_t height,
     texture = TextureId::None;
     QV_BEGIN("CreateTexture", Text("%u, %u, %u, %s, %s, %s", width, height, levels,
                                    Usage(usage).c_str(), FormatName(format), PoolName(pool)));
-    if (!created_ || width == 0 || height == 0 || options_.unsupportedFormats.count(format)) {
+    if (!created_ || !SizeAllowed(width, height) || options_.unsupportedFormats.count(format)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -601,7 +600,8 @@ Result RecordingDevice::CreateRenderTarget(std::uint32_t width, std::uint32_t he
     surface = SurfaceId::None;
     QV_BEGIN("CreateRenderTarget",
              Text("%u, %u, %s, %d", width, height, FormatName(format), lockable ? 1 : 0));
-    if (!created_ || width == 0 || height == 0 || options_.unsupportedTargetFormats.count(format)) {
+    if (!created_ || !SizeAllowed(width, height) ||
+        options_.unsupportedTargetFormats.count(format)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -617,7 +617,7 @@ Result RecordingDevice::CreateOffscreenPlainSurface(std::uint32_t width, std::ui
     surface = SurfaceId::None;
     QV_BEGIN("CreateOffscreenPlainSurface",
              Text("%u, %u, %s, %s", width, height, FormatName(format), PoolName(pool)));
-    if (!created_ || width == 0 || height == 0) {
+    if (!created_ || !SizeAllowed(width, height)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -632,7 +632,7 @@ Result RecordingDevice::CreateDepthStencilSurface(std::uint32_t width, std::uint
     surface = SurfaceId::None;
     QV_BEGIN("CreateDepthStencilSurface",
              Text("%u, %u, %s, %d", width, height, FormatName(format), discard ? 1 : 0));
-    if (!created_ || width == 0 || height == 0 || !IsDepthFormat(format) ||
+    if (!created_ || !SizeAllowed(width, height) || !IsDepthFormat(format) ||
         options_.unsupportedDepthFormats.count(format)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
@@ -684,9 +684,9 @@ Result RecordingDevice::UpdateSurface(SurfaceId source, const Rect* sourceRect,
                   ? *sourceRect
                   : Rect{0, 0, std::int32_t(src->desc.width), std::int32_t(src->desc.height)};
     Point dp = destinationPoint ? *destinationPoint : Point{0, 0};
-    Rect dr = {dp.x, dp.y, dp.x + sr.right - sr.left, dp.y + sr.bottom - sr.top};
+    Rect dr;
     Format f = src->desc.format;
-    if (!Inside(sr, src->desc) || !Inside(dr, dst->desc) ||
+    if (!Inside(sr, src->desc) || !RectAt(sr, dp, dr) || !Inside(dr, dst->desc) ||
         (BlockBytes(f) && ((sr.left | sr.top | dr.left | dr.top) & 3))) {
         End(Result::InvalidCall);
         return Result::InvalidCall;

@@ -1,6 +1,7 @@
 // Clipping, clears, shading, depth and culling, formats through locks and copies, and Present
 // on the OpenGL device.
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -705,6 +706,54 @@ TEST_F(GlDeviceTest, ReleasedTargetStaysUsableUntilReplaced) {
     EXPECT_EQ(device_->GetSurfaceDesc(rt, d), Result::Ok);
     device_->SetRenderTarget(0, bb);
     EXPECT_EQ(device_->GetSurfaceDesc(rt, d), Result::InvalidCall);
+}
+
+}  // namespace
+
+namespace {
+
+// Sizes and rectangles from a caller's arithmetic are checked before anything is allocated or
+// computed from them; a refused reset leaves the device as it was.
+TEST_F(GlDeviceTest, BadSizesAndRectanglesAreRefused) {
+    gpu::TextureId tex;
+    gpu::SurfaceId s;
+    EXPECT_EQ(device_->CreateTexture(gpu::kMaxSurfaceEdge + 1, 1, 1, 0, Format::A8R8G8B8,
+                                     gpu::Pool::SystemMem, tex),
+              Result::InvalidCall);
+    EXPECT_EQ(device_->CreateOffscreenPlainSurface(1, 1u << 30, Format::A8R8G8B8,
+                                                   gpu::Pool::SystemMem, s),
+              Result::InvalidCall);
+    EXPECT_EQ(device_->CreateRenderTarget(0, 4, Format::A8R8G8B8, false, s), Result::InvalidCall);
+    EXPECT_EQ(device_->CreateDepthStencilSurface(4, 0xFFFFFFFFu, Format::D16, true, s),
+              Result::InvalidCall);
+
+    gpu::SurfaceId sys, rt;
+    ASSERT_EQ(
+        device_->CreateOffscreenPlainSurface(4, 4, Format::A8R8G8B8, gpu::Pool::SystemMem, sys),
+        Result::Ok);
+    ASSERT_EQ(device_->CreateRenderTarget(4, 4, Format::A8R8G8B8, false, rt), Result::Ok);
+    const gpu::Rect whole = {0, 0, 4, 4};
+    const gpu::Point far = {INT32_MAX - 1, INT32_MAX - 1}, before = {-2, 0};
+    EXPECT_EQ(device_->UpdateSurface(sys, &whole, rt, &far), Result::InvalidCall);
+    EXPECT_EQ(device_->UpdateSurface(sys, &whole, rt, &before), Result::InvalidCall);
+    const gpu::Rect wide = {INT32_MIN, 0, INT32_MAX, 1};
+    EXPECT_EQ(device_->UpdateSurface(sys, &wide, rt, nullptr), Result::InvalidCall);
+    EXPECT_EQ(device_->StretchRect(rt, &wide, rt, nullptr, gpu::TextureFilter::None),
+              Result::InvalidCall);
+    device_->Release(sys);
+    device_->Release(rt);
+
+    gpu::PresentParams params;
+    params.backBufferWidth = 0;
+    params.backBufferHeight = 48;
+    EXPECT_EQ(device_->Reset(params), Result::InvalidCall);
+    params.backBufferWidth = gpu::kMaxSurfaceEdge * 2;
+    EXPECT_EQ(device_->Reset(params), Result::InvalidCall);
+    gpu::SurfaceId bb;
+    ASSERT_EQ(device_->GetBackBuffer(bb), Result::Ok);
+    ASSERT_EQ(device_->SetRenderTarget(0, bb), Result::Ok);
+    ASSERT_EQ(device_->Clear(0, nullptr, gpu::kClearTarget, 0xFF336699, 1, 0), Result::Ok);
+    EXPECT_EQ(Read(bb)[64 * 48 - 1], 0xFF336699u);
 }
 
 }  // namespace

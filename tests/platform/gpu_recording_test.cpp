@@ -2,6 +2,7 @@
 // and the memory behind its locks and copies.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -342,6 +343,35 @@ TEST(RecordingDeviceTest, LogLinesOfTheRemainingOperations) {
         "ReleaseDevice()",
     };
     EXPECT_EQ(device.Log(), want);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordingDeviceTest, BadSizesAndRectanglesAreRefused) {
+    gpu::RecordingDevice device;
+    ASSERT_EQ(device.CreateDevice(Params()), Result::Ok);
+    gpu::TextureId tex;
+    gpu::SurfaceId sys, rt;
+    EXPECT_EQ(device.CreateTexture(1, gpu::kMaxSurfaceEdge + 1, 1, 0, Format::A8R8G8B8,
+                                   gpu::Pool::SystemMem, tex),
+              Result::InvalidCall);
+    EXPECT_EQ(
+        device.CreateOffscreenPlainSurface(1u << 31, 2, Format::R5G6B5, gpu::Pool::SystemMem, sys),
+        Result::InvalidCall);
+    ASSERT_EQ(device.CreateOffscreenPlainSurface(4, 4, Format::R5G6B5, gpu::Pool::SystemMem, sys),
+              Result::Ok);
+    ASSERT_EQ(device.CreateRenderTarget(4, 4, Format::R5G6B5, false, rt), Result::Ok);
+    const gpu::Rect whole = {0, 0, 4, 4}, wide = {INT32_MIN, 0, INT32_MAX, 1};
+    const gpu::Point far = {INT32_MAX - 1, 0};
+    EXPECT_EQ(device.UpdateSurface(sys, &whole, rt, &far), Result::InvalidCall);
+    EXPECT_EQ(device.UpdateSurface(sys, &wide, rt, nullptr), Result::InvalidCall);
+    EXPECT_EQ(device.Log().back(),
+              "UpdateSurface(#2, (-2147483648, 0, 2147483647, 1), #3, null) -> InvalidCall");
+    gpu::PresentParams params = Params();
+    params.backBufferHeight = 0;
+    EXPECT_EQ(device.Reset(params), Result::InvalidCall);
 }
 
 }  // namespace
