@@ -4,6 +4,7 @@
 // value (factors 0 and 255, selections, point-sampled texels), within 1 elsewhere.
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -109,20 +110,43 @@ Rgba Evaluate(const std::vector<StageSetup>& stages, const Inputs& in) {
     return current;
 }
 
-// Every channel of a drawn 0xAARRGGBB pixel against the reference.
-::testing::AssertionResult Matches(std::uint32_t got, const Rgba& want, bool alpha = true) {
+// A pixel value of a colour format as channels in 0..1; a format without alpha reads alpha 1.
+Rgba Decode(gpu::Format f, std::uint32_t value) {
+    gpu::ChannelWidths w = gpu::ChannelWidthsOf(f);
+    const int widths[4] = {w.r, w.g, w.b, w.a}, shifts[4] = {w.g + w.b, w.b, 0, w.r + w.g + w.b};
+    Rgba out;
+    for (int ch = 0; ch < 4; ++ch) {
+        std::uint32_t max = (1u << widths[ch]) - 1;
+        out.c[ch] = widths[ch] ? float((value >> shifts[ch]) & max) / float(max) : 1.0f;
+    }
+    return out;
+}
+
+// Every channel of a drawn pixel of the format against the reference, in steps of the
+// channel's width: exact where the reference lands on a step, within one step elsewhere.
+::testing::AssertionResult MatchesIn(gpu::Format f, std::uint32_t got, const Rgba& want,
+                                     bool alpha = true) {
+    gpu::ChannelWidths w = gpu::ChannelWidthsOf(f);
+    const int widths[4] = {w.r, w.g, w.b, w.a};
+    Rgba have = Decode(f, got);
     for (int ch = 0; ch < (alpha ? 4 : 3); ++ch) {
-        int shift = ch == 3 ? 24 : 16 - 8 * ch;
-        int g = int((got >> shift) & 255);
-        float w = want.c[ch] * 255.0f;
-        bool whole = std::fabs(w - std::round(w)) < 1e-3f;
+        if (widths[ch] == 0) continue;
+        float steps = float((1u << widths[ch]) - 1);
+        float g = have.c[ch] * steps, v = want.c[ch] * steps;
+        bool whole = std::fabs(v - std::round(v)) < 1e-3f;
         float allowed = whole ? 0.01f : 1.0f;
-        if (std::fabs(float(g) - w) > allowed)
-            return ::testing::AssertionFailure() << "channel "
-                                                 << "rgba"[ch] << ": got " << g << ", want " << w
-                                                 << " (pixel 0x" << std::hex << got << ")";
+        if (std::fabs(g - v) > allowed)
+            return ::testing::AssertionFailure()
+                   << "channel "
+                   << "rgba"[ch] << ": got " << g << ", want " << v << " of " << steps
+                   << " (pixel 0x" << std::hex << got << ")";
     }
     return ::testing::AssertionSuccess();
+}
+
+// Every channel of a drawn 0xAARRGGBB pixel against the reference.
+::testing::AssertionResult Matches(std::uint32_t got, const Rgba& want, bool alpha = true) {
+    return MatchesIn(gpu::Format::A8R8G8B8, got, want, alpha);
 }
 
 // ---- Stage configurations ------------------------------------------------------------------
@@ -440,7 +464,9 @@ TEST_F(GlDeviceTest, BlendStatesMatchTheReference) {
     };
     const std::uint32_t sources[] = {0x80FF8020, 0xFFFFFFFF, 0x00402010, 0x40C0C0C0};
     const std::uint32_t destination = 0x6040A0FF;
-    for (Format target : {Format::A8R8G8B8, Format::X8R8G8B8}) {
+    // The 32-bit targets, the 16-bit back buffers and draw targets, the 16-bit target with alpha.
+    for (Format target :
+         {Format::A8R8G8B8, Format::X8R8G8B8, Format::R5G6B5, Format::X1R5G5B5, Format::A4R4G4B4}) {
         for (const BlendCase& c : cases) {
             gpu::SurfaceId rt = Target(4, 1, target, destination);
             DiffuseOnly();
@@ -449,9 +475,10 @@ TEST_F(GlDeviceTest, BlendStatesMatchTheReference) {
             device_->SetRenderState(RenderState::DestBlend, c.dst);
             device_->SetRenderState(RenderState::BlendOp, c.op);
             for (int i = 0; i < 4; ++i) Box(float(i), 0, float(i + 1), 1, sources[i]);
-            std::vector<std::uint32_t> px = Read(rt);
-            Rgba dst =
-                FromArgb(target == Format::X8R8G8B8 ? destination | 0xFF000000u : destination);
+            std::vector<std::uint8_t> bytes = ReadBytes(rt);
+            std::uint32_t bpp = BytesPerPixel(target);
+            // The destination as the target holds it (cut to its channels, unused alpha set).
+            Rgba dst = Decode(target, PackColor(target, destination));
             for (int i = 0; i < 4; ++i) {
                 Rgba src = FromArgb(sources[i]), want;
                 for (int ch = 0; ch < 4; ++ch) {
@@ -462,10 +489,12 @@ TEST_F(GlDeviceTest, BlendStatesMatchTheReference) {
                                                           : s + d;
                     want.c[ch] = std::clamp(r, 0.0f, 1.0f);
                 }
-                if (target == Format::X8R8G8B8) want.c[3] = 1;  // the unused byte stays set
-                EXPECT_TRUE(Matches(px[i], want))
+                if (UnusedBits(target)) want.c[3] = 1;  // the unused bits stay set
+                std::uint32_t got = 0;
+                std::memcpy(&got, &bytes[i * bpp], bpp);
+                EXPECT_TRUE(MatchesIn(target, got, want))
                     << "src " << c.src << " dst " << c.dst << " op " << c.op << " pixel " << i
-                    << (target == Format::X8R8G8B8 ? " X8R8G8B8" : " A8R8G8B8");
+                    << " format " << std::uint32_t(target);
             }
             device_->Release(rt);
         }

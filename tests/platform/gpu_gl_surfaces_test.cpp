@@ -287,6 +287,50 @@ TEST_F(GlDeviceTest, LinearFilteringAveragesNeighbours) {
     EXPECT_NEAR(int(Read(rt)[0] & 255), 128, 1);
 }
 
+TEST_F(GlDeviceTest, MipFilterNoneSamplesOnlyTheTopLevel) {
+    // Three levels of one colour each, drawn at half size: the filters of the drawing path's
+    // filter modes (point; bilinear; anisotropic with linear mip levels) and point mip levels.
+    gpu::TextureId tex;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 3, 0, Format::A8R8G8B8, gpu::Pool::Managed, tex),
+              Result::Ok);
+    const std::uint32_t colors[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (std::uint32_t level = 0; level < 3; ++level) {
+        gpu::LockedRect lr;
+        ASSERT_EQ(device_->LockRect(tex, level, lr, nullptr, 0), Result::Ok);
+        for (std::uint32_t y = 0; y < (4u >> level); ++y)
+            for (std::uint32_t x = 0; x < (4u >> level); ++x)
+                std::memcpy(static_cast<char*>(lr.bits) + y * lr.pitch + x * 4, &colors[level], 4);
+        ASSERT_EQ(device_->UnlockRect(tex, level), Result::Ok);
+    }
+    struct MipCase {
+        std::uint32_t mag, min, mip;
+        std::uint32_t want;
+    };
+    const MipCase cases[] = {{1, 1, 0, 0xFFFF0000},
+                             {2, 2, 0, 0xFFFF0000},
+                             {2, 3, 0, 0xFFFF0000},
+                             {1, 1, 1, 0xFF00FF00},
+                             {2, 3, 2, 0xFF00FF00}};
+    for (const MipCase& c : cases) {
+        gpu::SurfaceId rt = Target(2, 2);
+        SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
+                 gpu::kArgTexture, gpu::kArgDiffuse);
+        SetStage(1, gpu::kOpDisable, 0, 0, gpu::kOpDisable, 0, 0);
+        device_->SetTexture(0, tex);
+        PointClamp(0);
+        device_->SetSamplerState(0, gpu::SamplerState::MagFilter, c.mag);
+        device_->SetSamplerState(0, gpu::SamplerState::MinFilter, c.min);
+        device_->SetSamplerState(0, gpu::SamplerState::MipFilter, c.mip);
+        device_->SetSamplerState(0, gpu::SamplerState::MaxAnisotropy, 4);
+        TexQuad(0, 0, 2, 2, kWhite);
+        for (std::uint32_t px : Read(rt))
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_NEAR(int((px >> shift) & 255), int((c.want >> shift) & 255), 1)
+                    << "filters " << c.mag << " " << c.min << " " << c.mip;
+        device_->Release(rt);
+    }
+}
+
 // ---- Formats round-tripped ----------------------------------------------------------------
 
 // Bytes of a pattern for a surface of the format, with the X bits of X formats set (they read
