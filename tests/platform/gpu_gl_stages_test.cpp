@@ -547,11 +547,7 @@ TEST_F(GlDeviceTest, AlphaTestAppliesToTexelAlpha) {
     // A one-bit-alpha image: transparent texels are skipped, the rest drawn without blending.
     gpu::TextureId t = Texture(2, 1, {0x00FF0000, 0xFF00FF00});
     gpu::SurfaceId rt = Target(2, 1, gpu::Format::A8R8G8B8, 0xFF0000FF);
-    SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
-             gpu::kArgTexture, gpu::kArgDiffuse);
-    SetStage(1, gpu::kOpDisable, 0, 0, gpu::kOpDisable, 0, 0);
-    device_->SetTexture(0, t);
-    PointClamp(0);
+    ShowTexture(t);
     device_->SetRenderState(gpu::RenderState::AlphaTestEnable, 1);
     device_->SetRenderState(gpu::RenderState::AlphaFunc, gpu::kCmpGreater);
     device_->SetRenderState(gpu::RenderState::AlphaRef, 16);

@@ -210,11 +210,7 @@ TEST_F(GlDeviceTest, TextureFormatsSampleWithTheirSwizzles) {
         std::memcpy(lr.bits, c.raw.data(), 4);
         ASSERT_EQ(device_->UnlockRect(tex, 0), Result::Ok);
         gpu::SurfaceId rt = Target(2, 1);
-        SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
-                 gpu::kArgTexture, gpu::kArgDiffuse);
-        SetStage(1, gpu::kOpDisable, 0, 0, gpu::kOpDisable, 0, 0);
-        device_->SetTexture(0, tex);
-        PointClamp(0);
+        ShowTexture(tex);
         TexQuad(0, 0, 2, 1, kWhite);
         std::vector<std::uint32_t> px = Read(rt);
         for (int i = 0; i < 2; ++i)
@@ -242,10 +238,7 @@ TEST_F(GlDeviceTest, Dxt1BlocksDecodeWhenOffered) {
     std::memcpy(lr.bits, block, 8);
     ASSERT_EQ(device_->UnlockRect(tex, 0), Result::Ok);
     gpu::SurfaceId rt = Target(4, 4);
-    SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
-             gpu::kArgTexture, gpu::kArgDiffuse);
-    device_->SetTexture(0, tex);
-    PointClamp(0);
+    ShowTexture(tex);
     TexQuad(0, 0, 4, 4, kWhite);
     std::vector<std::uint32_t> px = Read(rt);
     EXPECT_EQ(px[0], 0xFFFF0000u);
@@ -258,10 +251,7 @@ TEST_F(GlDeviceTest, TextureTransformPadsCoordinatesWithOne) {
     // texture to the left.
     gpu::TextureId tex = Texture(2, 1, {0xFFFF0000, 0xFF0000FF});
     gpu::SurfaceId rt = Target(2, 1);
-    SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
-             gpu::kArgTexture, gpu::kArgDiffuse);
-    device_->SetTexture(0, tex);
-    PointClamp(0);
+    ShowTexture(tex);
     gpu::Matrix m;
     m.m[8] = 0.5f;   // _31
     m.m[12] = 7.0f;  // _41 multiplies the padded 0 and changes nothing
@@ -277,10 +267,7 @@ TEST_F(GlDeviceTest, TextureTransformPadsCoordinatesWithOne) {
 TEST_F(GlDeviceTest, LinearFilteringAveragesNeighbours) {
     gpu::TextureId tex = Texture(2, 1, {0xFF000000, 0xFFFFFFFF});
     gpu::SurfaceId rt = Target(1, 1);
-    SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
-             gpu::kArgTexture, gpu::kArgDiffuse);
-    device_->SetTexture(0, tex);
-    PointClamp(0);
+    ShowTexture(tex);
     device_->SetSamplerState(0, gpu::SamplerState::MagFilter, 2);
     device_->SetSamplerState(0, gpu::SamplerState::MinFilter, 2);
     TexQuad(0, 0, 1, 1, kWhite);  // the pixel centre samples u = 0.5, between the texels
@@ -313,11 +300,7 @@ TEST_F(GlDeviceTest, MipFilterNoneSamplesOnlyTheTopLevel) {
                              {2, 3, 2, 0xFF00FF00}};
     for (const MipCase& c : cases) {
         gpu::SurfaceId rt = Target(2, 2);
-        SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
-                 gpu::kArgTexture, gpu::kArgDiffuse);
-        SetStage(1, gpu::kOpDisable, 0, 0, gpu::kOpDisable, 0, 0);
-        device_->SetTexture(0, tex);
-        PointClamp(0);
+        ShowTexture(tex);
         device_->SetSamplerState(0, gpu::SamplerState::MagFilter, c.mag);
         device_->SetSamplerState(0, gpu::SamplerState::MinFilter, c.min);
         device_->SetSamplerState(0, gpu::SamplerState::MipFilter, c.mip);
@@ -644,11 +627,7 @@ namespace {
 TEST_F(GlDeviceTest, MakingObjectsBetweenDrawsKeepsTheBoundTexture) {
     gpu::TextureId tex = Texture(1, 1, {0xFF00FF00});
     gpu::SurfaceId rt = Target(2, 1);
-    SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
-             gpu::kArgTexture, gpu::kArgDiffuse);
-    SetStage(1, gpu::kOpDisable, 0, 0, gpu::kOpDisable, 0, 0);
-    device_->SetTexture(0, tex);
-    PointClamp(0);
+    ShowTexture(tex);
     TexQuad(0, 0, 1, 1, kWhite);
     // Creating other objects uses the GL binding points the draws use.
     gpu::TextureId other;
