@@ -278,7 +278,10 @@ RecordingDevice::RecordingDevice(RecordingOptions options) : options_(std::move(
 RecordingDevice::~RecordingDevice() = default;
 
 void RecordingDevice::FailCall(const std::string& operation, Result result, int count, int skip) {
-    failures_[operation] = {result, count, skip};
+    if (count == 0 || result == Result::Ok)
+        failures_.erase(operation);
+    else
+        failures_[operation] = {result, count, skip};
 }
 
 Result RecordingDevice::Begin(const char* operation, const std::string& arguments) {
@@ -337,10 +340,10 @@ Result RecordingDevice::GetAdapterDisplayMode(DisplayMode& mode) {
     return Result::Ok;
 }
 
+// The counting calls report an injected failure as a count of 0.
 std::uint32_t RecordingDevice::GetAdapterModeCount(Format format) {
-    log_.push_back(std::string("GetAdapterModeCount(") + FormatName(format) + ")");
-    if (failures_.count("GetAdapterModeCount") || options_.unsupportedFormats.count(format))
-        return 0;
+    if (Begin("GetAdapterModeCount", FormatName(format)) != Result::Ok) return 0;
+    if (options_.unsupportedFormats.count(format)) return 0;
     return std::uint32_t(options_.modes.size());
 }
 
@@ -507,7 +510,7 @@ Result RecordingDevice::CreateTexture(std::uint32_t width, std::uint32_t height,
 }
 
 std::uint32_t RecordingDevice::GetLevelCount(TextureId texture) {
-    log_.push_back("GetLevelCount(" + Id(texture) + ")");
+    if (Begin("GetLevelCount", Id(texture)) != Result::Ok) return 0;
     auto it = textures_.find(std::uint32_t(texture));
     return it == textures_.end() ? 0 : std::uint32_t(it->second.size());
 }

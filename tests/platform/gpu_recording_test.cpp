@@ -111,6 +111,16 @@ TEST(RecordingDeviceTest, FailsChosenCallsAndLogsThem) {
     EXPECT_EQ(lr.bits, nullptr);
     EXPECT_EQ(device.LockRect(t[0], 0, lr, nullptr, 0), Result::Ok);
     EXPECT_NE(lr.bits, nullptr);
+    // The counting calls fail as a count of 0, once each here; a count of 0 fails nothing.
+    device.FailCall("GetAdapterModeCount");
+    device.FailCall("GetLevelCount");
+    device.FailCall("Clear", Result::Failed, 0);
+    EXPECT_EQ(device.GetAdapterModeCount(Format::R5G6B5), 0u);
+    EXPECT_EQ(device.Log().back(), "GetAdapterModeCount(R5G6B5) -> Failed");
+    EXPECT_EQ(device.GetAdapterModeCount(Format::R5G6B5), 3u);
+    EXPECT_EQ(device.GetLevelCount(t[0]), 0u);
+    EXPECT_EQ(device.GetLevelCount(t[0]), 1u);
+    EXPECT_EQ(device.Clear(0, nullptr, gpu::kClearTarget, 0, 1, 0), Result::Ok);
 }
 
 TEST(RecordingDeviceTest, ReportsTheConfiguredCapsAndFormats) {
