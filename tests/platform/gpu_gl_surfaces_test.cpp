@@ -160,6 +160,39 @@ TEST_F(GlDeviceTest, DepthTestKeepsTheNearerBox) {
     EXPECT_EQ(Read(rt)[1], 0xFF0000FFu);
 }
 
+TEST_F(GlDeviceTest, DepthClearIsLimitedToTheViewportInEveryDepthFormat) {
+    for (Format f : {Format::D16, Format::D24X8, Format::D32}) {
+        ASSERT_EQ(device_->CheckDepthStencilMatch(Format::X8R8G8B8, Format::A8R8G8B8, f),
+                  Result::Ok)
+            << "depth format " << std::uint32_t(f);
+        gpu::SurfaceId rt = Target(8, 6), depth;
+        ASSERT_EQ(device_->CreateDepthStencilSurface(8, 8, f, true, depth), Result::Ok);
+        ASSERT_EQ(device_->SetDepthStencilSurface(depth), Result::Ok);
+        ASSERT_EQ(device_->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.0f, 0), Result::Ok);
+        device_->SetViewport({2, 1, 4, 3, 0, 1});
+        ASSERT_EQ(device_->Clear(0, nullptr, gpu::kClearZBuffer, 0, 1.0f, 0), Result::Ok);
+        device_->SetViewport({0, 0, 8, 6, 0, 1});
+        DiffuseOnly();
+        device_->SetRenderState(gpu::RenderState::ZEnable, 1);
+        device_->SetRenderState(gpu::RenderState::ZFunc, gpu::kCmpLessEqual);
+        device_->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
+        device_->SetFVF(gpu::kFvfColorVertex);
+        gpu::ColorVertex v[4] = {{-0.5f, -0.5f, 0.5f, 1, kWhite},
+                                 {7.5f, -0.5f, 0.5f, 1, kWhite},
+                                 {-0.5f, 5.5f, 0.5f, 1, kWhite},
+                                 {7.5f, 5.5f, 0.5f, 1, kWhite}};
+        ASSERT_EQ(device_->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, v, sizeof v[0]),
+                  Result::Ok);
+        EXPECT_EQ(Picture(Read(rt), 8, 6),
+                  Picture(Expected(8, 6, kBlack, kWhite, 2, 1, 6, 4), 8, 6))
+            << "depth format " << std::uint32_t(f);
+        device_->SetRenderState(gpu::RenderState::ZEnable, 0);
+        device_->SetDepthStencilSurface(gpu::SurfaceId::None);
+        device_->Release(depth);
+        device_->Release(rt);
+    }
+}
+
 TEST_F(GlDeviceTest, CullModesFollowScreenWinding) {
     // Clockwise on screen (y down): top-left, top-right, bottom-left.
     gpu::ColorVertex cw[3] = {{0, 0, 0, 1, kWhite}, {4, 0, 0, 1, kWhite}, {0, 4, 0, 1, kWhite}};
