@@ -100,6 +100,13 @@ bool RectAt(const Rect& r, const Point& at, Rect& out) {
     return true;
 }
 
+bool BlockAligned(Format format, const Rect& r, std::uint32_t width, std::uint32_t height) {
+    if (!BlockBytes(format)) return true;
+    return !((r.left | r.top) & 3) &&
+           (!(r.right & 3) || std::int64_t(r.right) == std::int64_t(width)) &&
+           (!(r.bottom & 3) || std::int64_t(r.bottom) == std::int64_t(height));
+}
+
 std::uint32_t VertexCountOf(PrimitiveType type, std::uint32_t primitiveCount) {
     switch (type) {
         case PrimitiveType::PointList:

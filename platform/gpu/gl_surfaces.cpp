@@ -256,11 +256,7 @@ Result GlDevice::LockRect(SurfaceId surface, LockedRect& locked, const Rect* rec
     Rect r = rect ? *rect : WholeRect(s->desc);
     if (!RectInside(r, s->desc.width, s->desc.height)) return Result::InvalidCall;
     Format f = s->desc.format;
-    // Blocks are locked whole: edges on multiples of 4 or on the level's own edge.
-    if (BlockBytes(f) &&
-        (((r.left | r.top) & 3) || ((r.right & 3) && std::uint32_t(r.right) != s->desc.width) ||
-         ((r.bottom & 3) && std::uint32_t(r.bottom) != s->desc.height)))
-        return Result::InvalidCall;
+    if (!BlockAligned(f, r, s->desc.width, s->desc.height)) return Result::InvalidCall;
     std::uint32_t bpp = BytesPerPixel(f);
     if (!s->memory.empty()) {
         std::uint32_t pitch = RowPitch(f, s->desc.width);
@@ -320,7 +316,9 @@ Result GlDevice::UpdateSurface(SurfaceId source, const Rect* sourceRect, Surface
         !RectInside(dr, dst->desc.width, dst->desc.height))
         return Result::InvalidCall;
     Format f = src->desc.format;
-    if (BlockBytes(f) && ((sr.left | sr.top | dr.left | dr.top) & 3)) return Result::InvalidCall;
+    if (!BlockAligned(f, sr, src->desc.width, src->desc.height) ||
+        !BlockAligned(f, dr, dst->desc.width, dst->desc.height))
+        return Result::InvalidCall;
     std::uint32_t pitch = RowPitch(f, src->desc.width);
     std::size_t offset =
         BlockBytes(f) ? std::size_t(sr.top / 4) * pitch + (sr.left / 4) * BlockBytes(f)

@@ -103,6 +103,9 @@ bool RectInside(const Rect& r, std::uint32_t width, std::uint32_t height);
 // The rectangle of r's size with its top-left corner at `at`; false when r is not a
 // rectangle (right before left, bottom above top) or a corner does not fit in 32 bits.
 bool RectAt(const Rect& r, const Point& at, Rect& out);
+// True when r starts on 4 x 4 block edges of a block format and ends on them or on the edge of
+// a surface of width x height; always true for other formats. Blocks are locked and copied whole.
+bool BlockAligned(Format format, const Rect& r, std::uint32_t width, std::uint32_t height);
 
 // The largest width or height of any texture or surface either device makes; larger requests
 // are refused as bad arguments.

@@ -547,7 +547,7 @@ Result RecordingDevice::LockSurface(SurfaceId id, LockedRect& locked, const Rect
     Rect r = rect ? *rect : Rect{0, 0, 0, 0};
     if (s && !rect) r = {0, 0, std::int32_t(s->desc.width), std::int32_t(s->desc.height)};
     if (!s || s->locked || !s->lockable || IsDepthFormat(s->desc.format) || !Inside(r, s->desc) ||
-        (BlockBytes(s->desc.format) && ((r.left | r.top) & 3))) {
+        !BlockAligned(s->desc.format, r, s->desc.width, s->desc.height)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -690,7 +690,8 @@ Result RecordingDevice::UpdateSurface(SurfaceId source, const Rect* sourceRect,
     Rect dr;
     Format f = src->desc.format;
     if (!Inside(sr, src->desc) || !RectAt(sr, dp, dr) || !Inside(dr, dst->desc) ||
-        (BlockBytes(f) && ((sr.left | sr.top | dr.left | dr.top) & 3))) {
+        !BlockAligned(f, sr, src->desc.width, src->desc.height) ||
+        !BlockAligned(f, dr, dst->desc.width, dst->desc.height)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }

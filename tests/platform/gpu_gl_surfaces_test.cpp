@@ -738,6 +738,23 @@ TEST_F(GlDeviceTest, BlockFormatsLockWholeBlocks) {
     ASSERT_EQ(device_->LockRect(tex, 0, lr, &edge, 0), Result::Ok);
     EXPECT_EQ(lr.pitch, 32);
     EXPECT_EQ(device_->UnlockRect(tex, 0), Result::Ok);
+    // Copies move whole blocks too: a part ending inside a block of the destination is refused,
+    // one ending on the source's own edge only where that is the destination's edge as well.
+    gpu::TextureId sys, dst;
+    ASSERT_EQ(device_->CreateTexture(6, 6, 1, 0, Format::DXT5, gpu::Pool::SystemMem, sys),
+              Result::Ok);
+    ASSERT_EQ(device_->CreateTexture(10, 8, 1, 0, Format::DXT5, gpu::Pool::Default, dst),
+              Result::Ok);
+    gpu::SurfaceId from, to;
+    device_->GetSurfaceLevel(sys, 0, from);
+    device_->GetSurfaceLevel(dst, 0, to);
+    const gpu::Rect whole = {0, 0, 6, 6}, block = {4, 0, 6, 4};
+    const gpu::Point origin = {0, 0}, right = {8, 4};
+    EXPECT_EQ(device_->UpdateSurface(from, &whole, to, &origin), Result::InvalidCall);
+    EXPECT_EQ(device_->UpdateSurface(from, &block, to, &right), Result::Ok);
+    EXPECT_EQ(device_->UpdateSurface(from, &block, to, &origin), Result::InvalidCall);
+    device_->Release(sys);
+    device_->Release(dst);
 }
 
 TEST_F(GlDeviceTest, ReleasedTargetStaysUsableUntilReplaced) {

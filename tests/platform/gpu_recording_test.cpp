@@ -382,6 +382,23 @@ TEST(RecordingDeviceTest, BadSizesAndRectanglesAreRefused) {
     gpu::PresentParams params = Params();
     params.backBufferHeight = 0;
     EXPECT_EQ(device.Reset(params), Result::InvalidCall);
+    // Block formats lock and copy whole 4 x 4 blocks; an end may lie on the surface's edge.
+    gpu::TextureId small, large;
+    ASSERT_EQ(device.CreateTexture(6, 6, 1, 0, Format::DXT1, gpu::Pool::SystemMem, small),
+              Result::Ok);
+    ASSERT_EQ(device.CreateTexture(10, 8, 1, 0, Format::DXT1, gpu::Pool::Default, large),
+              Result::Ok);
+    gpu::LockedRect lr;
+    const gpu::Rect partial = {0, 0, 2, 4}, edge = {4, 4, 6, 6}, block = {4, 0, 6, 4};
+    EXPECT_EQ(device.LockRect(small, 0, lr, &partial, 0), Result::InvalidCall);
+    ASSERT_EQ(device.LockRect(small, 0, lr, &edge, 0), Result::Ok);
+    device.UnlockRect(small, 0);
+    gpu::SurfaceId from, to;
+    device.GetSurfaceLevel(small, 0, from);
+    device.GetSurfaceLevel(large, 0, to);
+    const gpu::Point origin = {0, 0}, right = {8, 4};
+    EXPECT_EQ(device.UpdateSurface(from, &block, to, &origin), Result::InvalidCall);
+    EXPECT_EQ(device.UpdateSurface(from, &block, to, &right), Result::Ok);
 }
 
 }  // namespace
