@@ -42,6 +42,10 @@ bool IsDepthFormat(Format format) {
     return format == Format::D16 || format == Format::D24X8 || format == Format::D32;
 }
 
+bool IsColorFormat(Format format) {
+    return BytesPerPixel(format) && !IsDepthFormat(format) && format != Format::Index16;
+}
+
 std::uint32_t RowPitch(Format format, std::uint32_t width) {
     if (std::uint32_t block = BlockBytes(format)) return ((width + 3) / 4) * block;
     // Rows start on 4-byte boundaries, as the original device's locks do.

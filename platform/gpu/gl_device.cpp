@@ -68,10 +68,6 @@ GlFormat GlFormatOf(Format f) {
     }
 }
 
-bool IsColorFormat(Format f) {
-    return BytesPerPixel(f) && !IsDepthFormat(f) && f != Format::Index16;
-}
-
 bool IsRenderTargetFormat(Format f) {
     return IsColorFormat(f);
 }

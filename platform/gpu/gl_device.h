@@ -63,7 +63,6 @@ struct SamplerValues {
 };
 
 GlFormat GlFormatOf(Format f);
-bool IsColorFormat(Format f);
 bool IsRenderTargetFormat(Format f);
 // The same colour as GL clear values that land exactly on the packed value.
 void ClearColorOf(Format f, std::uint32_t argb, float out[4]);

@@ -47,6 +47,17 @@ constexpr std::uint32_t MakeFourCc(char a, char b, char c, char d) {
 
 enum class Format : std::uint32_t {
     Unknown = 0,
+    // Named for the graphics code's table of pixel layouts; the devices make nothing in them.
+    R8G8B8 = 20,
+    R3G3B2 = 27,
+    A8R3G3B2 = 29,
+    X4R4G4B4 = 30,
+    A2B10G10R10 = 31,
+    A8B8G8R8 = 32,
+    X8B8G8R8 = 33,
+    A2R10G10B10 = 35,
+    P8 = 41,
+    // The formats of textures, surfaces and depth buffers.
     A8R8G8B8 = 21,
     X8R8G8B8 = 22,
     R5G6B5 = 23,
@@ -76,6 +87,8 @@ std::uint32_t BytesPerPixel(Format format);
 // 8 for DXT1, 16 for DXT2-5, 0 otherwise (blocks are 4 x 4 pixels).
 std::uint32_t BlockBytes(Format format);
 bool IsDepthFormat(Format format);
+// The uncompressed colour formats: every one can be a texture, a surface and a render target.
+bool IsColorFormat(Format format);
 // Bytes of one row (of pixels, or of 4-pixel-high blocks) in the layout this device locks.
 std::uint32_t RowPitch(Format format, std::uint32_t width);
 // Rows of that layout for a height (pixel rows, or block rows).

@@ -152,6 +152,24 @@ const char* FormatName(Format f) {
             return "DXT4";
         case Format::DXT5:
             return "DXT5";
+        case Format::R8G8B8:
+            return "R8G8B8";
+        case Format::R3G3B2:
+            return "R3G3B2";
+        case Format::A8R3G3B2:
+            return "A8R3G3B2";
+        case Format::X4R4G4B4:
+            return "X4R4G4B4";
+        case Format::A2B10G10R10:
+            return "A2B10G10R10";
+        case Format::A8B8G8R8:
+            return "A8B8G8R8";
+        case Format::X8B8G8R8:
+            return "X8B8G8R8";
+        case Format::A2R10G10B10:
+            return "A2R10G10B10";
+        case Format::P8:
+            return "P8";
     }
     return "?";
 }
@@ -363,8 +381,13 @@ Result RecordingDevice::CheckDeviceFormat(Format adapterFormat, std::uint32_t us
     QV_BEGIN("CheckDeviceFormat",
              Text("%s, %s, %s, %s", FormatName(adapterFormat), Usage(usage).c_str(),
                   type == ResourceType::Texture ? "Texture" : "Surface", FormatName(format)));
+    // Formats no device can hold pixels of are refused whatever the options say.
+    bool layout = usage & kUsageDepthStencil ? IsDepthFormat(format)
+                  : BlockBytes(format)
+                      ? type == ResourceType::Texture && !(usage & kUsageRenderTarget)
+                      : IsColorFormat(format);
     bool refused =
-        options_.unsupportedFormats.count(format) ||
+        !layout || options_.unsupportedFormats.count(format) ||
         ((usage & kUsageRenderTarget) && options_.unsupportedTargetFormats.count(format)) ||
         ((usage & kUsageDepthStencil) && options_.unsupportedDepthFormats.count(format));
     Result r = refused ? Result::NotAvailable : Result::Ok;
@@ -397,12 +420,12 @@ Result RecordingDevice::CreateDevice(const PresentParams& p) {
                                   FormatName(p.backBufferFormat),
                                   p.windowed ? "windowed" : "fullscreen", p.fullScreenRefreshRate,
                                   p.interval == PresentInterval::Immediate ? "immediate" : "one"));
-    if (created_ || !SizeAllowed(p.backBufferWidth, p.backBufferHeight)) {
+    Format f = p.backBufferFormat == Format::Unknown ? options_.desktop.format : p.backBufferFormat;
+    if (created_ || !SizeAllowed(p.backBufferWidth, p.backBufferHeight) || !IsColorFormat(f)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
     created_ = true;
-    Format f = p.backBufferFormat == Format::Unknown ? options_.desktop.format : p.backBufferFormat;
     backBuffer_ = AddSurface({f, ResourceType::Surface, kUsageRenderTarget, Pool::Default,
                               p.backBufferWidth, p.backBufferHeight},
                              true, TextureId::None);
@@ -412,7 +435,8 @@ Result RecordingDevice::CreateDevice(const PresentParams& p) {
 Result RecordingDevice::Reset(const PresentParams& p) {
     QV_BEGIN("Reset", Text("%u, %u, %s", p.backBufferWidth, p.backBufferHeight,
                            FormatName(p.backBufferFormat)));
-    if (!created_ || !SizeAllowed(p.backBufferWidth, p.backBufferHeight)) {
+    if (!created_ || !SizeAllowed(p.backBufferWidth, p.backBufferHeight) ||
+        (p.backBufferFormat != Format::Unknown && !IsColorFormat(p.backBufferFormat))) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -489,7 +513,9 @@ Result RecordingDevice::CreateTexture(std::uint32_t width, std::uint32_t height,
     texture = TextureId::None;
     QV_BEGIN("CreateTexture", Text("%u, %u, %u, %s, %s, %s", width, height, levels,
                                    Usage(usage).c_str(), FormatName(format), PoolName(pool)));
-    if (!created_ || !SizeAllowed(width, height) || options_.unsupportedFormats.count(format)) {
+    bool layout = IsColorFormat(format) || (BlockBytes(format) && !(usage & kUsageRenderTarget));
+    if (!created_ || !SizeAllowed(width, height) || !layout ||
+        options_.unsupportedFormats.count(format)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -603,7 +629,7 @@ Result RecordingDevice::CreateRenderTarget(std::uint32_t width, std::uint32_t he
     surface = SurfaceId::None;
     QV_BEGIN("CreateRenderTarget",
              Text("%u, %u, %s, %d", width, height, FormatName(format), lockable ? 1 : 0));
-    if (!created_ || !SizeAllowed(width, height) ||
+    if (!created_ || !SizeAllowed(width, height) || !IsColorFormat(format) ||
         options_.unsupportedTargetFormats.count(format)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
@@ -620,7 +646,7 @@ Result RecordingDevice::CreateOffscreenPlainSurface(std::uint32_t width, std::ui
     surface = SurfaceId::None;
     QV_BEGIN("CreateOffscreenPlainSurface",
              Text("%u, %u, %s, %s", width, height, FormatName(format), PoolName(pool)));
-    if (!created_ || !SizeAllowed(width, height)) {
+    if (!created_ || !SizeAllowed(width, height) || !IsColorFormat(format)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }

@@ -830,3 +830,21 @@ TEST_F(GlDeviceTest, BadSizesAndRectanglesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlDeviceTest, FormatsWithoutAPixelLayoutAreRefused) {
+    for (Format f : {Format::R8G8B8, Format::X4R4G4B4, Format::A8B8G8R8, Format::P8}) {
+        EXPECT_EQ(device_->CheckDeviceFormat(Format::X8R8G8B8, 0, gpu::ResourceType::Texture, f),
+                  Result::NotAvailable)
+            << "format " << std::uint32_t(f);
+        gpu::TextureId tex;
+        gpu::SurfaceId s;
+        EXPECT_EQ(device_->CreateTexture(4, 4, 1, 0, f, gpu::Pool::Managed, tex),
+                  Result::InvalidCall);
+        EXPECT_EQ(device_->CreateOffscreenPlainSurface(4, 4, f, gpu::Pool::SystemMem, s),
+                  Result::InvalidCall);
+    }
+}
+
+}  // namespace

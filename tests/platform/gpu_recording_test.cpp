@@ -402,3 +402,41 @@ TEST(RecordingDeviceTest, BadSizesAndRectanglesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Formats named only for the graphics code's tables, and formats of the wrong kind for a
+// resource, make nothing, whatever the options; the options refuse further ones.
+TEST(RecordingDeviceTest, FormatsWithoutAPixelLayoutAreRefused) {
+    gpu::RecordingDevice device;
+    auto check = [&](std::uint32_t usage, gpu::ResourceType type, Format f) {
+        return device.CheckDeviceFormat(Format::X8R8G8B8, usage, type, f);
+    };
+    EXPECT_EQ(check(0, gpu::ResourceType::Texture, Format::R8G8B8), Result::NotAvailable);
+    EXPECT_EQ(check(0, gpu::ResourceType::Texture, Format::P8), Result::NotAvailable);
+    EXPECT_EQ(check(gpu::kUsageRenderTarget, gpu::ResourceType::Texture, Format::DXT5),
+              Result::NotAvailable);
+    EXPECT_EQ(check(0, gpu::ResourceType::Surface, Format::DXT5), Result::NotAvailable);
+    EXPECT_EQ(check(gpu::kUsageDepthStencil, gpu::ResourceType::Surface, Format::X8R8G8B8),
+              Result::NotAvailable);
+    EXPECT_EQ(check(gpu::kUsageDepthStencil, gpu::ResourceType::Surface, Format::D24X8),
+              Result::Ok);
+    gpu::PresentParams params = Params();
+    params.backBufferFormat = Format::A2R10G10B10;
+    EXPECT_EQ(device.CreateDevice(params), Result::InvalidCall);
+    ASSERT_EQ(device.CreateDevice(Params()), Result::Ok);
+    gpu::TextureId tex;
+    gpu::SurfaceId s;
+    EXPECT_EQ(device.CreateTexture(4, 4, 1, 0, Format::X4R4G4B4, gpu::Pool::Managed, tex),
+              Result::InvalidCall);
+    EXPECT_EQ(device.CreateTexture(4, 4, 1, gpu::kUsageRenderTarget, Format::DXT1,
+                                   gpu::Pool::Default, tex),
+              Result::InvalidCall);
+    EXPECT_EQ(device.CreateRenderTarget(4, 4, Format::D16, false, s), Result::InvalidCall);
+    EXPECT_EQ(device.CreateOffscreenPlainSurface(4, 4, Format::Unknown, gpu::Pool::SystemMem, s),
+              Result::InvalidCall);
+    EXPECT_EQ(device.Log().back(),
+              "CreateOffscreenPlainSurface(4, 4, Unknown, SystemMem) -> InvalidCall");
+}
+
+}  // namespace
