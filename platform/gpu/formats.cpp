@@ -128,4 +128,12 @@ std::uint32_t VertexCountOf(PrimitiveType type, std::uint32_t primitiveCount) {
     return 0;
 }
 
+std::uint32_t VertexSizeOf(std::uint32_t fvf) {
+    if ((fvf & 0xE) != kFvfXyzRhw) return 0;
+    if (fvf & ~std::uint32_t(kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | 0xF00)) return 0;
+    std::uint32_t sets = (fvf >> 8) & 0xF;
+    if (sets > 2) return 0;
+    return 16 + (fvf & kFvfDiffuse ? 4 : 0) + (fvf & kFvfSpecular ? 4 : 0) + 8 * sets;
+}
+
 }  // namespace platform::gpu

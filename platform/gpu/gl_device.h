@@ -194,14 +194,15 @@ public:
     Result SetPixelShader(PixelShaderId shader) override {
         return shader == PixelShaderId::None && created_ ? Result::Ok : Result::InvalidCall;
     }
-    Result SetVertexShaderConstantF(std::uint32_t, const float*, std::uint32_t) override {
-        return created_ ? Result::Ok : Result::InvalidCall;
+    // Constants are accepted and dropped: no program of the caller reads them.
+    Result SetVertexShaderConstantF(std::uint32_t, const float* values, std::uint32_t) override {
+        return created_ && values ? Result::Ok : Result::InvalidCall;
     }
-    Result SetPixelShaderConstantF(std::uint32_t, const float*, std::uint32_t) override {
-        return created_ ? Result::Ok : Result::InvalidCall;
+    Result SetPixelShaderConstantF(std::uint32_t, const float* values, std::uint32_t) override {
+        return created_ && values ? Result::Ok : Result::InvalidCall;
     }
-    Result SetVertexShaderConstantB(std::uint32_t, const int*, std::uint32_t) override {
-        return created_ ? Result::Ok : Result::InvalidCall;
+    Result SetVertexShaderConstantB(std::uint32_t, const int* values, std::uint32_t) override {
+        return created_ && values ? Result::Ok : Result::InvalidCall;
     }
     void Release(VertexShaderId) override {}
     void Release(PixelShaderId) override {}

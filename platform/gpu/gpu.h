@@ -367,6 +367,9 @@ constexpr std::uint32_t kFvfTex2 = 0x200;
 constexpr std::uint32_t kFvfColorVertex = kFvfXyzRhw | kFvfDiffuse;           // 20 bytes
 constexpr std::uint32_t kFvfTexVertex = kFvfXyzRhw | kFvfDiffuse | kFvfTex1;  // 28 bytes
 constexpr std::uint32_t kFvfBlendVertex = kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvfTex2;  // 40
+// Bytes of a vertex of the format; 0 when it is not a pre-transformed layout these devices draw
+// (position and rhw, optional diffuse and specular colours, up to two coordinate sets).
+std::uint32_t VertexSizeOf(std::uint32_t fvf);
 
 struct ColorVertex {
     float x, y, z, rhw;

@@ -38,6 +38,7 @@ std::string Color(std::uint32_t c) {
 }
 
 std::string Floats(const float* values, std::uint32_t count) {
+    if (!values) return "null";
     std::string s = "[";
     for (std::uint32_t i = 0; i < count; ++i) s += Text(i ? " %g" : "%g", double(values[i]));
     return s + "]";
@@ -939,6 +940,10 @@ Result RecordingDevice::SetVertexShaderConstantF(std::uint32_t first, const floa
                                                  std::uint32_t count) {
     QV_BEGIN("SetVertexShaderConstantF",
              Text("%u, ", first) + Floats(values, count * 4) + Text(", %u", count));
+    if (!values) {
+        End(Result::InvalidCall);
+        return Result::InvalidCall;
+    }
     return Result::Ok;
 }
 
@@ -946,15 +951,24 @@ Result RecordingDevice::SetPixelShaderConstantF(std::uint32_t first, const float
                                                 std::uint32_t count) {
     QV_BEGIN("SetPixelShaderConstantF",
              Text("%u, ", first) + Floats(values, count * 4) + Text(", %u", count));
+    if (!values) {
+        End(Result::InvalidCall);
+        return Result::InvalidCall;
+    }
     return Result::Ok;
 }
 
 Result RecordingDevice::SetVertexShaderConstantB(std::uint32_t first, const int* values,
                                                  std::uint32_t count) {
-    std::string list = "[";
-    for (std::uint32_t i = 0; i < count; ++i)
+    std::string list = values ? "[" : "null";
+    for (std::uint32_t i = 0; i < count && values; ++i)
         list.append(i ? " " : "").append(std::to_string(values[i]));
-    QV_BEGIN("SetVertexShaderConstantB", Text("%u, ", first) + list + Text("], %u", count));
+    if (values) list += "]";
+    QV_BEGIN("SetVertexShaderConstantB", Text("%u, ", first) + list + Text(", %u", count));
+    if (!values) {
+        End(Result::InvalidCall);
+        return Result::InvalidCall;
+    }
     return Result::Ok;
 }
 
@@ -1009,6 +1023,7 @@ std::string RecordingDevice::Vertices(const void* vertices, std::uint32_t count,
                                       std::uint32_t stride) const {
     std::string s;
     const auto* base = static_cast<const std::uint8_t*>(vertices);
+    if (!StrideFits(stride)) return "?";  // the draw is refused: nothing is read
     std::uint32_t sets = (fvf_ >> 8) & 0xF;
     for (std::uint32_t i = 0; i < count && base; ++i) {
         const std::uint8_t* v = base + std::size_t(i) * stride;
@@ -1038,7 +1053,7 @@ Result RecordingDevice::DrawPrimitiveUP(PrimitiveType type, std::uint32_t primit
     std::uint32_t count = VertexCountOf(type, primitiveCount);
     QV_BEGIN("DrawPrimitiveUP", Text("%s, %u, %u, ", PrimitiveName(type), primitiveCount, stride) +
                                     Vertices(vertices, count, stride));
-    if (!vertices || count == 0) {
+    if (!vertices || count == 0 || !StrideFits(stride)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -1059,7 +1074,8 @@ Result RecordingDevice::DrawIndexedPrimitiveUP(PrimitiveType type, std::uint32_t
              Text("%s, %u, %u, %u, ", PrimitiveName(type), minIndex, vertexCount, primitiveCount) +
                  list + "], " + FormatName(indexFormat) + Text(", %u, ", stride) +
                  Vertices(vertices, minIndex + vertexCount, stride));
-    if (!vertices || !indices || count == 0 || indexFormat != Format::Index16) {
+    if (!vertices || !indices || count == 0 || indexFormat != Format::Index16 ||
+        !StrideFits(stride)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }

@@ -159,6 +159,11 @@ private:
     Result LockSurface(SurfaceId id, LockedRect& locked, const Rect* rect, std::uint32_t flags);
     Result UnlockSurface(SurfaceId id);
     std::string Vertices(const void* vertices, std::uint32_t count, std::uint32_t stride) const;
+    // The stride holds a whole vertex of the current FVF, a layout the devices draw.
+    bool StrideFits(std::uint32_t stride) const {
+        std::uint32_t size = VertexSizeOf(fvf_);
+        return size && stride >= size;
+    }
 
     RecordingOptions options_;
     std::vector<std::string> log_;

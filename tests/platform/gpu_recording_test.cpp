@@ -440,3 +440,38 @@ TEST(RecordingDeviceTest, FormatsWithoutAPixelLayoutAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stride shorter than a vertex of the current layout, or a layout no device draws, is refused
+// before any vertex is read; missing constant arrays are refused the same way.
+TEST(RecordingDeviceTest, DrawsAndConstantsThatCannotBeReadAreRefused) {
+    gpu::RecordingDevice device;
+    ASSERT_EQ(device.CreateDevice(Params()), Result::Ok);
+    device.ClearLog();
+    gpu::ColorVertex v[3] = {};
+    device.SetFVF(gpu::kFvfTexVertex);
+    EXPECT_EQ(device.DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 1, v, sizeof v[0]),
+              Result::InvalidCall);
+    device.SetFVF(0x002);  // untransformed positions
+    const std::uint16_t index[3] = {0, 1, 2};
+    EXPECT_EQ(device.DrawIndexedPrimitiveUP(gpu::PrimitiveType::TriangleList, 0, 3, 1, index,
+                                            Format::Index16, v, sizeof v[0]),
+              Result::InvalidCall);
+    EXPECT_EQ(device.SetVertexShaderConstantF(0, nullptr, 4), Result::InvalidCall);
+    EXPECT_EQ(device.SetVertexShaderConstantB(0, nullptr, 2), Result::InvalidCall);
+    const std::vector<std::string> want = {
+        "SetFVF(0x144)",
+        "DrawPrimitiveUP(TriangleList, 1, 20, ?) -> InvalidCall",
+        "SetFVF(0x2)",
+        "DrawIndexedPrimitiveUP(TriangleList, 0, 3, 1, [0 1 2], Index16, 20, ?) -> InvalidCall",
+        "SetVertexShaderConstantF(0, null, 4) -> InvalidCall",
+        "SetVertexShaderConstantB(0, null, 2) -> InvalidCall",
+    };
+    EXPECT_EQ(device.Log(), want);
+    device.SetFVF(gpu::kFvfColorVertex);
+    EXPECT_EQ(device.DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 1, v, sizeof v[0]),
+              Result::Ok);
+}
+
+}  // namespace
