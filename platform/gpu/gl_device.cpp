@@ -405,13 +405,25 @@ Result GlDevice::EndScene() {
     return Result::Ok;
 }
 
+// The depth buffer when it covers the whole render target. GL draws only where every
+// attachment has pixels, so a smaller one (the screen's, under a larger draw target) is left
+// off: the target is drawn whole and the depth test passes everywhere, as on a target
+// without depth.
+Surface* GlDevice::DepthForTarget() {
+    Surface* rt = FindSurface(renderTarget_);
+    Surface* ds = FindSurface(depth_);
+    if (!rt || !ds || ds->desc.width < rt->desc.width || ds->desc.height < rt->desc.height)
+        return nullptr;
+    return ds;
+}
+
 void GlDevice::BindDrawTarget() {
     if (!targetDirty_) return;
     Surface* rt = FindSurface(renderTarget_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rt->texture,
                            GLint(rt->level));
-    Surface* ds = FindSurface(depth_);
+    Surface* ds = DepthForTarget();
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                               ds ? ds->renderbuffer : 0);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
@@ -440,7 +452,7 @@ Result GlDevice::Clear(std::uint32_t count, const Rect* rects, std::uint32_t fla
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         bits |= GL_COLOR_BUFFER_BIT;
     }
-    if (flags & kClearZBuffer) {
+    if ((flags & kClearZBuffer) && DepthForTarget()) {
         glClearDepth(std::clamp(z, 0.0f, 1.0f));
         glDepthMask(GL_TRUE);
         bits |= GL_DEPTH_BUFFER_BIT;

@@ -258,6 +258,7 @@ private:
     void Download(const Surface& s, const Rect& r, std::uint8_t* bits, std::uint32_t pitch);
     void FillDevice(const Surface& s, const Rect& r, std::uint32_t color);
     void BlitScaled(const Surface& src, const Rect& sr, const Rect& dr, bool linear);
+    Surface* DepthForTarget();
     void BindDrawTarget();
     void ApplyDrawState();
     bool PrepareDraw(std::uint32_t stride);

@@ -242,7 +242,7 @@ void GlDevice::ApplyDrawState() {
     bool keepAlpha = UnusedBits(rt->desc.format) != 0;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, keepAlpha ? GL_FALSE : GL_TRUE);
 
-    if (rs(RenderState::ZEnable) && depth_ != SurfaceId::None) {
+    if (rs(RenderState::ZEnable) && DepthForTarget()) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GlCompare(rs(RenderState::ZFunc)));
         glDepthMask(rs(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);

@@ -193,6 +193,21 @@ TEST_F(GlDeviceTest, DepthClearIsLimitedToTheViewportInEveryDepthFormat) {
     }
 }
 
+TEST_F(GlDeviceTest, ADepthBufferSmallerThanTheTargetCutsNothing) {
+    // A draw target larger than the depth buffer (made for the screen) is drawn whole while the
+    // depth test is off.
+    gpu::SurfaceId rt = Target(16, 12), depth;
+    ASSERT_EQ(device_->CreateDepthStencilSurface(8, 8, Format::D16, true, depth), Result::Ok);
+    ASSERT_EQ(device_->SetDepthStencilSurface(depth), Result::Ok);
+    DiffuseOnly();
+    Box(0, 0, 16, 12, kWhite);
+    EXPECT_EQ(Picture(Read(rt), 16, 12),
+              Picture(Expected(16, 12, kBlack, kWhite, 0, 0, 16, 12), 16, 12));
+    ASSERT_EQ(device_->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, kBlack, 1, 0),
+              Result::Ok);
+    EXPECT_EQ(Read(rt), Expected(16, 12, kBlack, kBlack, 0, 0, 0, 0));
+}
+
 TEST_F(GlDeviceTest, CullModesFollowScreenWinding) {
     // Clockwise on screen (y down): top-left, top-right, bottom-left.
     gpu::ColorVertex cw[3] = {{0, 0, 0, 1, kWhite}, {4, 0, 0, 1, kWhite}, {0, 4, 0, 1, kWhite}};
