@@ -1,4 +1,6 @@
 // Sizes and layouts of the device's formats, shared by both implementations.
+#include <cstdint>
+
 #include "platform/gpu/gpu.h"
 
 namespace platform::gpu {
@@ -38,6 +40,10 @@ std::uint32_t BlockBytes(Format format) {
 
 bool IsDepthFormat(Format format) {
     return format == Format::D16 || format == Format::D24X8 || format == Format::D32;
+}
+
+bool IsColorFormat(Format format) {
+    return BytesPerPixel(format) && !IsDepthFormat(format) && format != Format::Index16;
 }
 
 std::uint32_t RowPitch(Format format, std::uint32_t width) {
@@ -84,6 +90,27 @@ std::uint32_t PackColor(Format f, std::uint32_t argb) {
     return value | UnusedBits(f);
 }
 
+bool RectInside(const Rect& r, std::uint32_t width, std::uint32_t height) {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+           std::int64_t(r.right) <= std::int64_t(width) &&
+           std::int64_t(r.bottom) <= std::int64_t(height);
+}
+
+bool RectAt(const Rect& r, const Point& at, Rect& out) {
+    std::int64_t w = std::int64_t(r.right) - r.left, h = std::int64_t(r.bottom) - r.top;
+    std::int64_t right = at.x + w, bottom = at.y + h;
+    if (w < 0 || h < 0 || right > INT32_MAX || bottom > INT32_MAX) return false;
+    out = {at.x, at.y, std::int32_t(right), std::int32_t(bottom)};
+    return true;
+}
+
+bool BlockAligned(Format format, const Rect& r, std::uint32_t width, std::uint32_t height) {
+    if (!BlockBytes(format)) return true;
+    return !((r.left | r.top) & 3) &&
+           (!(r.right & 3) || std::int64_t(r.right) == std::int64_t(width)) &&
+           (!(r.bottom & 3) || std::int64_t(r.bottom) == std::int64_t(height));
+}
+
 std::uint32_t VertexCountOf(PrimitiveType type, std::uint32_t primitiveCount) {
     switch (type) {
         case PrimitiveType::PointList:
@@ -99,6 +126,14 @@ std::uint32_t VertexCountOf(PrimitiveType type, std::uint32_t primitiveCount) {
             return primitiveCount + 2;
     }
     return 0;
+}
+
+std::uint32_t VertexSizeOf(std::uint32_t fvf) {
+    if ((fvf & 0xE) != kFvfXyzRhw) return 0;
+    if (fvf & ~std::uint32_t(kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | 0xF00)) return 0;
+    std::uint32_t sets = (fvf >> 8) & 0xF;
+    if (sets > 2) return 0;
+    return 16 + (fvf & kFvfDiffuse ? 4 : 0) + (fvf & kFvfSpecular ? 4 : 0) + 8 * sets;
 }
 
 }  // namespace platform::gpu

@@ -68,10 +68,6 @@ GlFormat GlFormatOf(Format f) {
     }
 }
 
-bool IsColorFormat(Format f) {
-    return BytesPerPixel(f) && !IsDepthFormat(f) && f != Format::Index16;
-}
-
 bool IsRenderTargetFormat(Format f) {
     return IsColorFormat(f);
 }
@@ -106,11 +102,6 @@ bool IntersectRect(Rect& r, const Rect& with) {
     r.right = std::min(r.right, with.right);
     r.bottom = std::min(r.bottom, with.bottom);
     return r.left < r.right && r.top < r.bottom;
-}
-
-bool RectInside(const Rect& r, std::uint32_t w, std::uint32_t h) {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-           r.right <= std::int32_t(w) && r.bottom <= std::int32_t(h);
 }
 
 Rect WholeRect(const SurfaceDesc& d) {
@@ -247,7 +238,7 @@ Result GlDevice::CheckDepthStencilMatch(Format, Format renderTargetFormat, Forma
 Result GlDevice::CreateDevice(const PresentParams& params) {
     DriverScope driver;
     if (created_) return Result::InvalidCall;
-    if (params.backBufferWidth == 0 || params.backBufferHeight == 0) return Result::InvalidCall;
+    if (!SizeAllowed(params.backBufferWidth, params.backBufferHeight)) return Result::InvalidCall;
     if (SDL_GL_MakeCurrent(window_, context_) != 0) return Result::Failed;
     params_ = params;
     if (params_.backBufferFormat == Format::Unknown) {
@@ -336,7 +327,12 @@ void GlDevice::SetDefaultStates() {
 }
 
 Result GlDevice::Reset(const PresentParams& params) {
-    if (!created_) return Result::InvalidCall;
+    DriverScope driver;
+    if (!created_ || !SizeAllowed(params.backBufferWidth, params.backBufferHeight))
+        return Result::InvalidCall;
+    if (params.backBufferFormat != Format::Unknown &&
+        !IsRenderTargetFormat(params.backBufferFormat))
+        return Result::InvalidCall;
     for (auto& [id, t] : textures_)
         if (t->desc.pool == Pool::Default) return Result::InvalidCall;
     for (auto& [id, s] : surfaces_)
@@ -357,8 +353,11 @@ Result GlDevice::Reset(const PresentParams& params) {
     }
     SDL_GL_SetSwapInterval(params.interval == PresentInterval::Immediate ? 0 : 1);
     if (NewColorSurface(SurfaceKind::BackBuffer, params.backBufferWidth, params.backBufferHeight,
-                        params_.backBufferFormat, Pool::Default, true, backBuffer_) != Result::Ok)
+                        params_.backBufferFormat, Pool::Default, true, backBuffer_) != Result::Ok) {
+        // Without a back buffer nothing can be drawn: the device is gone until made again.
+        ReleaseDevice();
         return Result::Failed;
+    }
     FillDevice(*FindSurface(backBuffer_), WholeRect(FindSurface(backBuffer_)->desc), 0xFF000000u);
     SetDefaultStates();
     return Result::Ok;
@@ -406,13 +405,25 @@ Result GlDevice::EndScene() {
     return Result::Ok;
 }
 
+// The depth buffer when it covers the whole render target. GL draws only where every
+// attachment has pixels, so a smaller one (the screen's, under a larger draw target) is left
+// off: the target is drawn whole and the depth test passes everywhere, as on a target
+// without depth.
+Surface* GlDevice::DepthForTarget() {
+    Surface* rt = FindSurface(renderTarget_);
+    Surface* ds = FindSurface(depth_);
+    if (!rt || !ds || ds->desc.width < rt->desc.width || ds->desc.height < rt->desc.height)
+        return nullptr;
+    return ds;
+}
+
 void GlDevice::BindDrawTarget() {
     if (!targetDirty_) return;
     Surface* rt = FindSurface(renderTarget_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rt->texture,
                            GLint(rt->level));
-    Surface* ds = FindSurface(depth_);
+    Surface* ds = DepthForTarget();
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                               ds ? ds->renderbuffer : 0);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
@@ -441,7 +452,7 @@ Result GlDevice::Clear(std::uint32_t count, const Rect* rects, std::uint32_t fla
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         bits |= GL_COLOR_BUFFER_BIT;
     }
-    if (flags & kClearZBuffer) {
+    if ((flags & kClearZBuffer) && DepthForTarget()) {
         glClearDepth(std::clamp(z, 0.0f, 1.0f));
         glDepthMask(GL_TRUE);
         bits |= GL_DEPTH_BUFFER_BIT;

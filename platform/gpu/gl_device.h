@@ -63,13 +63,11 @@ struct SamplerValues {
 };
 
 GlFormat GlFormatOf(Format f);
-bool IsColorFormat(Format f);
 bool IsRenderTargetFormat(Format f);
 // The same colour as GL clear values that land exactly on the packed value.
 void ClearColorOf(Format f, std::uint32_t argb, float out[4]);
 std::uint32_t FullMipCount(std::uint32_t w, std::uint32_t h);
 bool IntersectRect(Rect& r, const Rect& with);
-bool RectInside(const Rect& r, std::uint32_t w, std::uint32_t h);
 Rect WholeRect(const SurfaceDesc& d);
 float FloatBits(std::uint32_t v);
 std::uint32_t BitsOfFloat(float f);
@@ -196,14 +194,15 @@ public:
     Result SetPixelShader(PixelShaderId shader) override {
         return shader == PixelShaderId::None && created_ ? Result::Ok : Result::InvalidCall;
     }
-    Result SetVertexShaderConstantF(std::uint32_t, const float*, std::uint32_t) override {
-        return created_ ? Result::Ok : Result::InvalidCall;
+    // Constants are accepted and dropped: no program of the caller reads them.
+    Result SetVertexShaderConstantF(std::uint32_t, const float* values, std::uint32_t) override {
+        return created_ && values ? Result::Ok : Result::InvalidCall;
     }
-    Result SetPixelShaderConstantF(std::uint32_t, const float*, std::uint32_t) override {
-        return created_ ? Result::Ok : Result::InvalidCall;
+    Result SetPixelShaderConstantF(std::uint32_t, const float* values, std::uint32_t) override {
+        return created_ && values ? Result::Ok : Result::InvalidCall;
     }
-    Result SetVertexShaderConstantB(std::uint32_t, const int*, std::uint32_t) override {
-        return created_ ? Result::Ok : Result::InvalidCall;
+    Result SetVertexShaderConstantB(std::uint32_t, const int* values, std::uint32_t) override {
+        return created_ && values ? Result::Ok : Result::InvalidCall;
     }
     void Release(VertexShaderId) override {}
     void Release(PixelShaderId) override {}
@@ -259,6 +258,7 @@ private:
     void Download(const Surface& s, const Rect& r, std::uint8_t* bits, std::uint32_t pitch);
     void FillDevice(const Surface& s, const Rect& r, std::uint32_t color);
     void BlitScaled(const Surface& src, const Rect& sr, const Rect& dr, bool linear);
+    Surface* DepthForTarget();
     void BindDrawTarget();
     void ApplyDrawState();
     bool PrepareDraw(std::uint32_t stride);

@@ -95,15 +95,6 @@ GLenum GlAddress(std::uint32_t a) {
 
 }  // namespace
 
-// The size of a vertex of the current FVF; 0 when it is not a pre-transformed layout.
-static std::uint32_t FvfSize(std::uint32_t fvf) {
-    if ((fvf & 0xE) != kFvfXyzRhw) return 0;
-    if (fvf & ~std::uint32_t(kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | 0xF00)) return 0;
-    std::uint32_t sets = (fvf >> 8) & 0xF;
-    if (sets > 2) return 0;
-    return 16 + (fvf & kFvfDiffuse ? 4 : 0) + (fvf & kFvfSpecular ? 4 : 0) + 8 * sets;
-}
-
 // ---- States ------------------------------------------------------------------------------------
 
 Result GlDevice::SetRenderState(RenderState state, std::uint32_t value) {
@@ -251,7 +242,7 @@ void GlDevice::ApplyDrawState() {
     bool keepAlpha = UnusedBits(rt->desc.format) != 0;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, keepAlpha ? GL_FALSE : GL_TRUE);
 
-    if (rs(RenderState::ZEnable) && depth_ != SurfaceId::None) {
+    if (rs(RenderState::ZEnable) && DepthForTarget()) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GlCompare(rs(RenderState::ZFunc)));
         glDepthMask(rs(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
@@ -373,7 +364,7 @@ void GlDevice::SetAttributes(std::size_t offset, std::uint32_t stride) {
 
 bool GlDevice::PrepareDraw(std::uint32_t stride) {
     if (!created_ || declaration_ != VertexDeclId::None) return false;
-    std::uint32_t size = FvfSize(fvf_);
+    std::uint32_t size = VertexSizeOf(fvf_);
     if (!size || stride < size) return false;
     ApplyDrawState();
     return !stateDirty_;

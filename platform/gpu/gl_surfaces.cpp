@@ -36,7 +36,7 @@ Result GlDevice::NewColorSurface(SurfaceKind kind, std::uint32_t w, std::uint32_
                                  Pool pool, bool lockable, SurfaceId& out) {
     out = SurfaceId::None;
     if (!created_) return Result::InvalidCall;
-    if (w == 0 || h == 0 || !IsColorFormat(format)) return Result::InvalidCall;
+    if (!SizeAllowed(w, h) || !IsColorFormat(format)) return Result::InvalidCall;
     auto s = std::make_unique<Surface>();
     s->kind = kind;
     s->desc = {format,
@@ -59,7 +59,7 @@ Result GlDevice::NewColorSurface(SurfaceKind kind, std::uint32_t w, std::uint32_
 Result GlDevice::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
                                std::uint32_t usage, Format format, Pool pool, TextureId& texture) {
     texture = TextureId::None;
-    if (!created_ || width == 0 || height == 0) return Result::InvalidCall;
+    if (!created_ || !SizeAllowed(width, height)) return Result::InvalidCall;
     bool renderTarget = usage & kUsageRenderTarget;
     if (renderTarget && pool != Pool::Default) return Result::InvalidCall;
     if (usage & kUsageDepthStencil) return Result::InvalidCall;
@@ -137,7 +137,7 @@ Result GlDevice::CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t 
 Result GlDevice::CreateDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
                                            bool, SurfaceId& surface) {
     surface = SurfaceId::None;
-    if (!created_ || width == 0 || height == 0 || !IsDepthFormat(format))
+    if (!created_ || !SizeAllowed(width, height) || !IsDepthFormat(format))
         return Result::InvalidCall;
     if (!depthSupported_[format]) return Result::NotAvailable;
     auto s = std::make_unique<Surface>();
@@ -256,11 +256,7 @@ Result GlDevice::LockRect(SurfaceId surface, LockedRect& locked, const Rect* rec
     Rect r = rect ? *rect : WholeRect(s->desc);
     if (!RectInside(r, s->desc.width, s->desc.height)) return Result::InvalidCall;
     Format f = s->desc.format;
-    // Blocks are locked whole: edges on multiples of 4 or on the level's own edge.
-    if (BlockBytes(f) &&
-        (((r.left | r.top) & 3) || ((r.right & 3) && std::uint32_t(r.right) != s->desc.width) ||
-         ((r.bottom & 3) && std::uint32_t(r.bottom) != s->desc.height)))
-        return Result::InvalidCall;
+    if (!BlockAligned(f, r, s->desc.width, s->desc.height)) return Result::InvalidCall;
     std::uint32_t bpp = BytesPerPixel(f);
     if (!s->memory.empty()) {
         std::uint32_t pitch = RowPitch(f, s->desc.width);
@@ -315,12 +311,14 @@ Result GlDevice::UpdateSurface(SurfaceId source, const Rect* sourceRect, Surface
         return Result::InvalidCall;
     Rect sr = sourceRect ? *sourceRect : WholeRect(src->desc);
     Point dp = destinationPoint ? *destinationPoint : Point{0, 0};
-    Rect dr = {dp.x, dp.y, dp.x + sr.right - sr.left, dp.y + sr.bottom - sr.top};
-    if (!RectInside(sr, src->desc.width, src->desc.height) ||
+    Rect dr;
+    if (!RectInside(sr, src->desc.width, src->desc.height) || !RectAt(sr, dp, dr) ||
         !RectInside(dr, dst->desc.width, dst->desc.height))
         return Result::InvalidCall;
     Format f = src->desc.format;
-    if (BlockBytes(f) && ((sr.left | sr.top | dr.left | dr.top) & 3)) return Result::InvalidCall;
+    if (!BlockAligned(f, sr, src->desc.width, src->desc.height) ||
+        !BlockAligned(f, dr, dst->desc.width, dst->desc.height))
+        return Result::InvalidCall;
     std::uint32_t pitch = RowPitch(f, src->desc.width);
     std::size_t offset =
         BlockBytes(f) ? std::size_t(sr.top / 4) * pitch + (sr.left / 4) * BlockBytes(f)

@@ -47,6 +47,17 @@ constexpr std::uint32_t MakeFourCc(char a, char b, char c, char d) {
 
 enum class Format : std::uint32_t {
     Unknown = 0,
+    // Named for the graphics code's table of pixel layouts; the devices make nothing in them.
+    R8G8B8 = 20,
+    R3G3B2 = 27,
+    A8R3G3B2 = 29,
+    X4R4G4B4 = 30,
+    A2B10G10R10 = 31,
+    A8B8G8R8 = 32,
+    X8B8G8R8 = 33,
+    A2R10G10B10 = 35,
+    P8 = 41,
+    // The formats of textures, surfaces and depth buffers.
     A8R8G8B8 = 21,
     X8R8G8B8 = 22,
     R5G6B5 = 23,
@@ -76,6 +87,8 @@ std::uint32_t BytesPerPixel(Format format);
 // 8 for DXT1, 16 for DXT2-5, 0 otherwise (blocks are 4 x 4 pixels).
 std::uint32_t BlockBytes(Format format);
 bool IsDepthFormat(Format format);
+// The uncompressed colour formats: every one can be a texture, a surface and a render target.
+bool IsColorFormat(Format format);
 // Bytes of one row (of pixels, or of 4-pixel-high blocks) in the layout this device locks.
 std::uint32_t RowPitch(Format format, std::uint32_t width);
 // Rows of that layout for a height (pixel rows, or block rows).
@@ -98,6 +111,21 @@ struct Rect {
 struct Point {
     std::int32_t x = 0, y = 0;
 };
+// True when r is non-empty and lies inside a surface of width x height pixels.
+bool RectInside(const Rect& r, std::uint32_t width, std::uint32_t height);
+// The rectangle of r's size with its top-left corner at `at`; false when r is not a
+// rectangle (right before left, bottom above top) or a corner does not fit in 32 bits.
+bool RectAt(const Rect& r, const Point& at, Rect& out);
+// True when r starts on 4 x 4 block edges of a block format and ends on them or on the edge of
+// a surface of width x height; always true for other formats. Blocks are locked and copied whole.
+bool BlockAligned(Format format, const Rect& r, std::uint32_t width, std::uint32_t height);
+
+// The largest width or height of any texture or surface either device makes; larger requests
+// are refused as bad arguments.
+constexpr std::uint32_t kMaxSurfaceEdge = 16384;
+inline bool SizeAllowed(std::uint32_t width, std::uint32_t height) {
+    return width && height && width <= kMaxSurfaceEdge && height <= kMaxSurfaceEdge;
+}
 
 struct SurfaceDesc {
     Format format = Format::Unknown;
@@ -339,6 +367,9 @@ constexpr std::uint32_t kFvfTex2 = 0x200;
 constexpr std::uint32_t kFvfColorVertex = kFvfXyzRhw | kFvfDiffuse;           // 20 bytes
 constexpr std::uint32_t kFvfTexVertex = kFvfXyzRhw | kFvfDiffuse | kFvfTex1;  // 28 bytes
 constexpr std::uint32_t kFvfBlendVertex = kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvfTex2;  // 40
+// Bytes of a vertex of the format; 0 when it is not a pre-transformed layout these devices draw
+// (position and rhw, optional diffuse and specular colours, up to two coordinate sets).
+std::uint32_t VertexSizeOf(std::uint32_t fvf);
 
 struct ColorVertex {
     float x, y, z, rhw;

@@ -38,6 +38,7 @@ std::string Color(std::uint32_t c) {
 }
 
 std::string Floats(const float* values, std::uint32_t count) {
+    if (!values) return "null";
     std::string s = "[";
     for (std::uint32_t i = 0; i < count; ++i) s += Text(i ? " %g" : "%g", double(values[i]));
     return s + "]";
@@ -113,8 +114,7 @@ std::size_t ByteOffset(Format f, std::uint32_t pitch, std::int32_t x, std::int32
 }
 
 bool Inside(const Rect& r, const SurfaceDesc& d) {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-           r.right <= std::int32_t(d.width) && r.bottom <= std::int32_t(d.height);
+    return RectInside(r, d.width, d.height);
 }
 
 }  // namespace
@@ -153,6 +153,24 @@ const char* FormatName(Format f) {
             return "DXT4";
         case Format::DXT5:
             return "DXT5";
+        case Format::R8G8B8:
+            return "R8G8B8";
+        case Format::R3G3B2:
+            return "R3G3B2";
+        case Format::A8R3G3B2:
+            return "A8R3G3B2";
+        case Format::X4R4G4B4:
+            return "X4R4G4B4";
+        case Format::A2B10G10R10:
+            return "A2B10G10R10";
+        case Format::A8B8G8R8:
+            return "A8B8G8R8";
+        case Format::X8B8G8R8:
+            return "X8B8G8R8";
+        case Format::A2R10G10B10:
+            return "A2R10G10B10";
+        case Format::P8:
+            return "P8";
     }
     return "?";
 }
@@ -279,7 +297,10 @@ RecordingDevice::RecordingDevice(RecordingOptions options) : options_(std::move(
 RecordingDevice::~RecordingDevice() = default;
 
 void RecordingDevice::FailCall(const std::string& operation, Result result, int count, int skip) {
-    failures_[operation] = {result, count, skip};
+    if (count == 0 || result == Result::Ok)
+        failures_.erase(operation);
+    else
+        failures_[operation] = {result, count, skip};
 }
 
 Result RecordingDevice::Begin(const char* operation, const std::string& arguments) {
@@ -338,10 +359,10 @@ Result RecordingDevice::GetAdapterDisplayMode(DisplayMode& mode) {
     return Result::Ok;
 }
 
+// The counting calls report an injected failure as a count of 0.
 std::uint32_t RecordingDevice::GetAdapterModeCount(Format format) {
-    log_.push_back(std::string("GetAdapterModeCount(") + FormatName(format) + ")");
-    if (failures_.count("GetAdapterModeCount") || options_.unsupportedFormats.count(format))
-        return 0;
+    if (Begin("GetAdapterModeCount", FormatName(format)) != Result::Ok) return 0;
+    if (options_.unsupportedFormats.count(format)) return 0;
     return std::uint32_t(options_.modes.size());
 }
 
@@ -361,8 +382,13 @@ Result RecordingDevice::CheckDeviceFormat(Format adapterFormat, std::uint32_t us
     QV_BEGIN("CheckDeviceFormat",
              Text("%s, %s, %s, %s", FormatName(adapterFormat), Usage(usage).c_str(),
                   type == ResourceType::Texture ? "Texture" : "Surface", FormatName(format)));
+    // Formats no device can hold pixels of are refused whatever the options say.
+    bool layout = usage & kUsageDepthStencil ? IsDepthFormat(format)
+                  : BlockBytes(format)
+                      ? type == ResourceType::Texture && !(usage & kUsageRenderTarget)
+                      : IsColorFormat(format);
     bool refused =
-        options_.unsupportedFormats.count(format) ||
+        !layout || options_.unsupportedFormats.count(format) ||
         ((usage & kUsageRenderTarget) && options_.unsupportedTargetFormats.count(format)) ||
         ((usage & kUsageDepthStencil) && options_.unsupportedDepthFormats.count(format));
     Result r = refused ? Result::NotAvailable : Result::Ok;
@@ -395,12 +421,12 @@ Result RecordingDevice::CreateDevice(const PresentParams& p) {
                                   FormatName(p.backBufferFormat),
                                   p.windowed ? "windowed" : "fullscreen", p.fullScreenRefreshRate,
                                   p.interval == PresentInterval::Immediate ? "immediate" : "one"));
-    if (created_ || p.backBufferWidth == 0 || p.backBufferHeight == 0) {
+    Format f = p.backBufferFormat == Format::Unknown ? options_.desktop.format : p.backBufferFormat;
+    if (created_ || !SizeAllowed(p.backBufferWidth, p.backBufferHeight) || !IsColorFormat(f)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
     created_ = true;
-    Format f = p.backBufferFormat == Format::Unknown ? options_.desktop.format : p.backBufferFormat;
     backBuffer_ = AddSurface({f, ResourceType::Surface, kUsageRenderTarget, Pool::Default,
                               p.backBufferWidth, p.backBufferHeight},
                              true, TextureId::None);
@@ -410,7 +436,8 @@ Result RecordingDevice::CreateDevice(const PresentParams& p) {
 Result RecordingDevice::Reset(const PresentParams& p) {
     QV_BEGIN("Reset", Text("%u, %u, %s", p.backBufferWidth, p.backBufferHeight,
                            FormatName(p.backBufferFormat)));
-    if (!created_) {
+    if (!created_ || !SizeAllowed(p.backBufferWidth, p.backBufferHeight) ||
+        (p.backBufferFormat != Format::Unknown && !IsColorFormat(p.backBufferFormat))) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -487,7 +514,9 @@ Result RecordingDevice::CreateTexture(std::uint32_t width, std::uint32_t height,
     texture = TextureId::None;
     QV_BEGIN("CreateTexture", Text("%u, %u, %u, %s, %s, %s", width, height, levels,
                                    Usage(usage).c_str(), FormatName(format), PoolName(pool)));
-    if (!created_ || width == 0 || height == 0 || options_.unsupportedFormats.count(format)) {
+    bool layout = IsColorFormat(format) || (BlockBytes(format) && !(usage & kUsageRenderTarget));
+    if (!created_ || !SizeAllowed(width, height) || !layout ||
+        options_.unsupportedFormats.count(format)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -508,7 +537,7 @@ Result RecordingDevice::CreateTexture(std::uint32_t width, std::uint32_t height,
 }
 
 std::uint32_t RecordingDevice::GetLevelCount(TextureId texture) {
-    log_.push_back("GetLevelCount(" + Id(texture) + ")");
+    if (Begin("GetLevelCount", Id(texture)) != Result::Ok) return 0;
     auto it = textures_.find(std::uint32_t(texture));
     return it == textures_.end() ? 0 : std::uint32_t(it->second.size());
 }
@@ -545,7 +574,7 @@ Result RecordingDevice::LockSurface(SurfaceId id, LockedRect& locked, const Rect
     Rect r = rect ? *rect : Rect{0, 0, 0, 0};
     if (s && !rect) r = {0, 0, std::int32_t(s->desc.width), std::int32_t(s->desc.height)};
     if (!s || s->locked || !s->lockable || IsDepthFormat(s->desc.format) || !Inside(r, s->desc) ||
-        (BlockBytes(s->desc.format) && ((r.left | r.top) & 3))) {
+        !BlockAligned(s->desc.format, r, s->desc.width, s->desc.height)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -601,7 +630,8 @@ Result RecordingDevice::CreateRenderTarget(std::uint32_t width, std::uint32_t he
     surface = SurfaceId::None;
     QV_BEGIN("CreateRenderTarget",
              Text("%u, %u, %s, %d", width, height, FormatName(format), lockable ? 1 : 0));
-    if (!created_ || width == 0 || height == 0 || options_.unsupportedTargetFormats.count(format)) {
+    if (!created_ || !SizeAllowed(width, height) || !IsColorFormat(format) ||
+        options_.unsupportedTargetFormats.count(format)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -617,7 +647,7 @@ Result RecordingDevice::CreateOffscreenPlainSurface(std::uint32_t width, std::ui
     surface = SurfaceId::None;
     QV_BEGIN("CreateOffscreenPlainSurface",
              Text("%u, %u, %s, %s", width, height, FormatName(format), PoolName(pool)));
-    if (!created_ || width == 0 || height == 0) {
+    if (!created_ || !SizeAllowed(width, height) || !IsColorFormat(format)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -632,7 +662,7 @@ Result RecordingDevice::CreateDepthStencilSurface(std::uint32_t width, std::uint
     surface = SurfaceId::None;
     QV_BEGIN("CreateDepthStencilSurface",
              Text("%u, %u, %s, %d", width, height, FormatName(format), discard ? 1 : 0));
-    if (!created_ || width == 0 || height == 0 || !IsDepthFormat(format) ||
+    if (!created_ || !SizeAllowed(width, height) || !IsDepthFormat(format) ||
         options_.unsupportedDepthFormats.count(format)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
@@ -684,10 +714,11 @@ Result RecordingDevice::UpdateSurface(SurfaceId source, const Rect* sourceRect,
                   ? *sourceRect
                   : Rect{0, 0, std::int32_t(src->desc.width), std::int32_t(src->desc.height)};
     Point dp = destinationPoint ? *destinationPoint : Point{0, 0};
-    Rect dr = {dp.x, dp.y, dp.x + sr.right - sr.left, dp.y + sr.bottom - sr.top};
+    Rect dr;
     Format f = src->desc.format;
-    if (!Inside(sr, src->desc) || !Inside(dr, dst->desc) ||
-        (BlockBytes(f) && ((sr.left | sr.top | dr.left | dr.top) & 3))) {
+    if (!Inside(sr, src->desc) || !RectAt(sr, dp, dr) || !Inside(dr, dst->desc) ||
+        !BlockAligned(f, sr, src->desc.width, src->desc.height) ||
+        !BlockAligned(f, dr, dst->desc.width, dst->desc.height)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -909,6 +940,10 @@ Result RecordingDevice::SetVertexShaderConstantF(std::uint32_t first, const floa
                                                  std::uint32_t count) {
     QV_BEGIN("SetVertexShaderConstantF",
              Text("%u, ", first) + Floats(values, count * 4) + Text(", %u", count));
+    if (!values) {
+        End(Result::InvalidCall);
+        return Result::InvalidCall;
+    }
     return Result::Ok;
 }
 
@@ -916,15 +951,24 @@ Result RecordingDevice::SetPixelShaderConstantF(std::uint32_t first, const float
                                                 std::uint32_t count) {
     QV_BEGIN("SetPixelShaderConstantF",
              Text("%u, ", first) + Floats(values, count * 4) + Text(", %u", count));
+    if (!values) {
+        End(Result::InvalidCall);
+        return Result::InvalidCall;
+    }
     return Result::Ok;
 }
 
 Result RecordingDevice::SetVertexShaderConstantB(std::uint32_t first, const int* values,
                                                  std::uint32_t count) {
-    std::string list = "[";
-    for (std::uint32_t i = 0; i < count; ++i)
+    std::string list = values ? "[" : "null";
+    for (std::uint32_t i = 0; i < count && values; ++i)
         list.append(i ? " " : "").append(std::to_string(values[i]));
-    QV_BEGIN("SetVertexShaderConstantB", Text("%u, ", first) + list + Text("], %u", count));
+    if (values) list += "]";
+    QV_BEGIN("SetVertexShaderConstantB", Text("%u, ", first) + list + Text(", %u", count));
+    if (!values) {
+        End(Result::InvalidCall);
+        return Result::InvalidCall;
+    }
     return Result::Ok;
 }
 
@@ -979,6 +1023,7 @@ std::string RecordingDevice::Vertices(const void* vertices, std::uint32_t count,
                                       std::uint32_t stride) const {
     std::string s;
     const auto* base = static_cast<const std::uint8_t*>(vertices);
+    if (!StrideFits(stride)) return "?";  // the draw is refused: nothing is read
     std::uint32_t sets = (fvf_ >> 8) & 0xF;
     for (std::uint32_t i = 0; i < count && base; ++i) {
         const std::uint8_t* v = base + std::size_t(i) * stride;
@@ -1008,7 +1053,7 @@ Result RecordingDevice::DrawPrimitiveUP(PrimitiveType type, std::uint32_t primit
     std::uint32_t count = VertexCountOf(type, primitiveCount);
     QV_BEGIN("DrawPrimitiveUP", Text("%s, %u, %u, ", PrimitiveName(type), primitiveCount, stride) +
                                     Vertices(vertices, count, stride));
-    if (!vertices || count == 0) {
+    if (!vertices || count == 0 || !StrideFits(stride)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -1029,7 +1074,8 @@ Result RecordingDevice::DrawIndexedPrimitiveUP(PrimitiveType type, std::uint32_t
              Text("%s, %u, %u, %u, ", PrimitiveName(type), minIndex, vertexCount, primitiveCount) +
                  list + "], " + FormatName(indexFormat) + Text(", %u, ", stride) +
                  Vertices(vertices, minIndex + vertexCount, stride));
-    if (!vertices || !indices || count == 0 || indexFormat != Format::Index16) {
+    if (!vertices || !indices || count == 0 || indexFormat != Format::Index16 ||
+        !StrideFits(stride)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }

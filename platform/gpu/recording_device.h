@@ -39,7 +39,8 @@ public:
     const std::vector<std::string>& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
     // The next `count` calls of the operation (after `skip` that succeed) return `result`; a
-    // count of -1 fails every later call. Failed calls are logged and change nothing.
+    // count of -1 fails every later call, a count of 0 none. Failed calls are logged and change
+    // nothing; GetAdapterModeCount and GetLevelCount fail by returning 0.
     void FailCall(const std::string& operation, Result result = Result::Failed, int count = 1,
                   int skip = 0);
     void StopFailing() { failures_.clear(); }
@@ -158,6 +159,11 @@ private:
     Result LockSurface(SurfaceId id, LockedRect& locked, const Rect* rect, std::uint32_t flags);
     Result UnlockSurface(SurfaceId id);
     std::string Vertices(const void* vertices, std::uint32_t count, std::uint32_t stride) const;
+    // The stride holds a whole vertex of the current FVF, a layout the devices draw.
+    bool StrideFits(std::uint32_t stride) const {
+        std::uint32_t size = VertexSizeOf(fvf_);
+        return size && stride >= size;
+    }
 
     RecordingOptions options_;
     std::vector<std::string> log_;

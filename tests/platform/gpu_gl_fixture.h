@@ -97,6 +97,14 @@ protected:
                  gpu::kArgTexture, gpu::kArgDiffuse);
         SetStage(1, gpu::kOpDisable, 0, 0, gpu::kOpDisable, 0, 0);
     }
+    // Stage 0 shows the texture's colour and alpha, point sampled and clamped; no further stage.
+    void ShowTexture(gpu::TextureId texture) {
+        SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
+                 gpu::kArgTexture, gpu::kArgDiffuse);
+        SetStage(1, gpu::kOpDisable, 0, 0, gpu::kOpDisable, 0, 0);
+        device_->SetTexture(0, texture);
+        PointClamp(0);
+    }
     void SetStage(int s, std::uint32_t cop, std::uint32_t c1, std::uint32_t c2, std::uint32_t aop,
                   std::uint32_t a1, std::uint32_t a2) {
         device_->SetTextureStageState(s, gpu::StageState::ColorOp, cop);

@@ -4,6 +4,7 @@
 // value (factors 0 and 255, selections, point-sampled texels), within 1 elsewhere.
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -109,20 +110,43 @@ Rgba Evaluate(const std::vector<StageSetup>& stages, const Inputs& in) {
     return current;
 }
 
-// Every channel of a drawn 0xAARRGGBB pixel against the reference.
-::testing::AssertionResult Matches(std::uint32_t got, const Rgba& want, bool alpha = true) {
+// A pixel value of a colour format as channels in 0..1; a format without alpha reads alpha 1.
+Rgba Decode(gpu::Format f, std::uint32_t value) {
+    gpu::ChannelWidths w = gpu::ChannelWidthsOf(f);
+    const int widths[4] = {w.r, w.g, w.b, w.a}, shifts[4] = {w.g + w.b, w.b, 0, w.r + w.g + w.b};
+    Rgba out;
+    for (int ch = 0; ch < 4; ++ch) {
+        std::uint32_t max = (1u << widths[ch]) - 1;
+        out.c[ch] = widths[ch] ? float((value >> shifts[ch]) & max) / float(max) : 1.0f;
+    }
+    return out;
+}
+
+// Every channel of a drawn pixel of the format against the reference, in steps of the
+// channel's width: exact where the reference lands on a step, within one step elsewhere.
+::testing::AssertionResult MatchesIn(gpu::Format f, std::uint32_t got, const Rgba& want,
+                                     bool alpha = true) {
+    gpu::ChannelWidths w = gpu::ChannelWidthsOf(f);
+    const int widths[4] = {w.r, w.g, w.b, w.a};
+    Rgba have = Decode(f, got);
     for (int ch = 0; ch < (alpha ? 4 : 3); ++ch) {
-        int shift = ch == 3 ? 24 : 16 - 8 * ch;
-        int g = int((got >> shift) & 255);
-        float w = want.c[ch] * 255.0f;
-        bool whole = std::fabs(w - std::round(w)) < 1e-3f;
+        if (widths[ch] == 0) continue;
+        float steps = float((1u << widths[ch]) - 1);
+        float g = have.c[ch] * steps, v = want.c[ch] * steps;
+        bool whole = std::fabs(v - std::round(v)) < 1e-3f;
         float allowed = whole ? 0.01f : 1.0f;
-        if (std::fabs(float(g) - w) > allowed)
-            return ::testing::AssertionFailure() << "channel "
-                                                 << "rgba"[ch] << ": got " << g << ", want " << w
-                                                 << " (pixel 0x" << std::hex << got << ")";
+        if (std::fabs(g - v) > allowed)
+            return ::testing::AssertionFailure()
+                   << "channel "
+                   << "rgba"[ch] << ": got " << g << ", want " << v << " of " << steps
+                   << " (pixel 0x" << std::hex << got << ")";
     }
     return ::testing::AssertionSuccess();
+}
+
+// Every channel of a drawn 0xAARRGGBB pixel against the reference.
+::testing::AssertionResult Matches(std::uint32_t got, const Rgba& want, bool alpha = true) {
+    return MatchesIn(gpu::Format::A8R8G8B8, got, want, alpha);
 }
 
 // ---- Stage configurations ------------------------------------------------------------------
@@ -148,8 +172,8 @@ constexpr StageSetup kEnd = {kOpDisable,  kArgTexture, kArgCurrent, kOpDisable,
                              kArgTexture, kArgCurrent, -1,          0};
 
 struct StageCase {
-    const char* name;
-    bool blendVertex;  // two coordinate sets and a specular colour
+    std::string name;
+    int vertexType;  // 0 colour only, 1 one coordinate set, 2 two sets and a specular colour
     std::uint32_t factor;
     std::vector<StageSetup> stages;
 };
@@ -160,54 +184,51 @@ struct StageCase {
 std::vector<StageCase> StageCases() {
     const std::uint32_t T = kArgTexture, D = kArgDiffuse, C = kArgCurrent, F = kArgTFactor;
     return {
-        {"plain colour",
-         false,
-         0xFFFFFFFF,
-         {{kOpSelectArg1, D, C, kOpSelectArg1, D, C, -1, 0}, kEnd}},
+        {"plain colour", 1, 0xFFFFFFFF, {{kOpSelectArg1, D, C, kOpSelectArg1, D, C, -1, 0}, kEnd}},
         {"weighted multiply colour",
-         false,
+         1,
          0xFFFFFFFF,
          {{kOpBlendDiffuseAlpha, D, F, kOpSelectArg1, D, C, -1, 0}, kEnd}},
         {"inverted colour",
-         false,
+         1,
          0xFFFFFFFF,
          {{kOpSelectArg1, D | kArgComplement, C, kOpSelectArg1, D, C, -1, 0}, kEnd}},
         {"texture, diffuse alpha",
-         false,
+         1,
          0xFFFFFFFF,
          {{kOpSelectArg1, T, D, kOpSelectArg2, T, D, 0, 0}, kEnd}},
         {"texture with its alpha",
-         false,
+         1,
          0xFFFFFFFF,
          {{kOpSelectArg1, T, D, kOpSelectArg1, T, D, 0, 0}, kEnd}},
         {"bright texture, parameter alpha",
-         false,
+         1,
          0xFFFFFFFF,
          {{kOpModulate, T, D, kOpModulate, T, D, 0, 0}, kEnd}},
         {"inverted texture",
-         false,
+         1,
          0xFFFFFFFF,
          {{kOpModulate, T | kArgComplement, D, kOpSelectArg1, T, D, 0, 0}, kEnd}},
         {"weighted multiply texture",
-         false,
+         1,
          0xFFFFFFFF,
          {{kOpModulate, T, D, kOpModulate, T, D, 0, 0},
           {kOpBlendCurrentAlpha, C, F, kOpSelectArg1, C, C, -1, 1},
           kEnd}},
         {"blend image soft border",
-         true,
+         2,
          0x40FFFFFF,
          {{kOpSelectArg2, T, D, kOpAdd, T, F, 1, 0},
           {kOpSelectArg1, T, D, kOpModulate, C, D, 0, 1},
           kEnd}},
         {"blend image subtract, bright",
-         true,
+         2,
          0xA0FFFFFF,
          {{kOpSelectArg2, T, D, kOpSubtract, T, F, 1, 0},
           {kOpModulate, T, D, kOpModulate4x, D, C, 0, 1},
           kEnd}},
         {"blend image, image alpha",
-         true,
+         2,
          0x20FFFFFF,
          {{kOpSelectArg2, T, D, kOpAdd, T, F, 1, 0},
           {kOpSelectArg1, C, C, kOpModulate, kArgSpecular, C, -1, 1},
@@ -215,7 +236,7 @@ std::vector<StageCase> StageCases() {
           {kOpSelectArg1, C, C, kOpModulate, D, C, -1, 0},
           kEnd}},
         {"blend image, one-bit alpha, 2x",
-         true,
+         2,
          0x00FFFFFF,
          {{kOpSelectArg2, T, D, kOpAdd, T, F, 1, 0},
           {kOpModulate, T, D, kOpModulate2x, T, C, 0, 1},
@@ -224,52 +245,174 @@ std::vector<StageCase> StageCases() {
     };
 }
 
-TEST_F(GlDeviceTest, TextureStageConfigurationsMatchTheReference) {
-    // Four texels per texture; each target pixel samples one of them (point sampling).
-    const std::vector<std::uint32_t> image = {0xFF204080, 0x80FFFFFF, 0x00C01020, 0xC0000000};
-    const std::vector<std::uint32_t> blend = {0x10000000, 0x80000000, 0xF0000000, 0xFF000000};
-    const std::uint32_t diffuse = 0xB0C08040, specular = 0x60FFFFFF;
-    gpu::TextureId imageTexture = Texture(2, 2, image);
-    gpu::TextureId blendTexture = Texture(2, 2, blend);
+// Draws each case into a 2 x 2 target, every pixel on its own texel of the image (stage
+// texture 0) and the blend image (1), and compares with the reference.
+class GlDeviceStagesTest : public GlDeviceTest {
+protected:
+    void Check(const std::vector<StageCase>& cases) {
+        // Four texels per texture; each target pixel samples one of them (point sampling).
+        const std::vector<std::uint32_t> image = {0xFF204080, 0x80FFFFFF, 0x00C01020, 0xC0000000};
+        const std::vector<std::uint32_t> blend = {0x10000000, 0x80000000, 0xF0000000, 0xFF000000};
+        const std::uint32_t diffuse = 0xB0C08040, specular = 0x60FFFFFF;
+        gpu::TextureId imageTexture = Texture(2, 2, image);
+        gpu::TextureId blendTexture = Texture(2, 2, blend);
+        device_->SetRenderState(gpu::RenderState::SpecularEnable, 0);
 
-    for (const StageCase& c : StageCases()) {
-        SCOPED_TRACE(c.name);
-        gpu::SurfaceId rt = Target(2, 2);
-        for (int s = 0; s < gpu::kStageCount; ++s) {
-            const StageSetup& st = s < int(c.stages.size()) ? c.stages[s] : kEnd;
-            SetStage(s, st.colorOp, st.colorArg1, st.colorArg2, st.alphaOp, st.alphaArg1,
-                     st.alphaArg2);
-            device_->SetTextureStageState(s, gpu::StageState::TexCoordIndex, st.texCoordIndex);
-            device_->SetTexture(s, st.texture == 0   ? imageTexture
-                                   : st.texture == 1 ? blendTexture
-                                                     : gpu::TextureId::None);
-            PointClamp(s);
+        for (const StageCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            gpu::SurfaceId rt = Target(2, 2);
+            for (int s = 0; s < gpu::kStageCount; ++s) {
+                const StageSetup& st = s < int(c.stages.size()) ? c.stages[s] : kEnd;
+                SetStage(s, st.colorOp, st.colorArg1, st.colorArg2, st.alphaOp, st.alphaArg1,
+                         st.alphaArg2);
+                device_->SetTextureStageState(s, gpu::StageState::TexCoordIndex, st.texCoordIndex);
+                device_->SetTexture(s, st.texture == 0   ? imageTexture
+                                       : st.texture == 1 ? blendTexture
+                                                         : gpu::TextureId::None);
+                PointClamp(s);
+            }
+            device_->SetRenderState(gpu::RenderState::TextureFactor, c.factor);
+            if (c.vertexType == 2) {
+                // Coordinate set 0 addresses the blend image, set 1 the image, as the drawing
+                // path lays them out.
+                device_->SetFVF(gpu::kFvfBlendVertex);
+                gpu::BlendVertex v[4] = {{-0.5f, -0.5f, 0, 1, diffuse, specular, 0, 0, 0, 0},
+                                         {1.5f, -0.5f, 0, 1, diffuse, specular, 1, 0, 1, 0},
+                                         {-0.5f, 1.5f, 0, 1, diffuse, specular, 0, 1, 0, 1},
+                                         {1.5f, 1.5f, 0, 1, diffuse, specular, 1, 1, 1, 1}};
+                ASSERT_EQ(
+                    device_->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, v, sizeof v[0]),
+                    Result::Ok);
+            } else if (c.vertexType == 1) {
+                TexQuad(0, 0, 2, 2, diffuse);
+            } else {
+                device_->SetFVF(gpu::kFvfColorVertex);
+                gpu::ColorVertex v[4] = {{-0.5f, -0.5f, 0, 1, diffuse},
+                                         {1.5f, -0.5f, 0, 1, diffuse},
+                                         {-0.5f, 1.5f, 0, 1, diffuse},
+                                         {1.5f, 1.5f, 0, 1, diffuse}};
+                ASSERT_EQ(
+                    device_->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, v, sizeof v[0]),
+                    Result::Ok);
+            }
+            std::vector<std::uint32_t> px = Read(rt);
+            for (int p = 0; p < 4; ++p) {
+                Inputs in = {FromArgb(diffuse),
+                             c.vertexType == 2 ? FromArgb(specular) : Rgba{{0, 0, 0, 0}},
+                             FromArgb(c.factor),
+                             {FromArgb(image[p]), FromArgb(blend[p])}};
+                EXPECT_TRUE(Matches(px[p], Evaluate(c.stages, in))) << "pixel " << p;
+            }
+            device_->Release(rt);
         }
-        device_->SetRenderState(gpu::RenderState::TextureFactor, c.factor);
-        if (c.blendVertex) {
-            // Coordinate set 0 addresses the blend image, set 1 the image, as the drawing path
-            // lays them out.
-            device_->SetFVF(gpu::kFvfBlendVertex);
-            gpu::BlendVertex v[4] = {{-0.5f, -0.5f, 0, 1, diffuse, specular, 0, 0, 0, 0},
-                                     {1.5f, -0.5f, 0, 1, diffuse, specular, 1, 0, 1, 0},
-                                     {-0.5f, 1.5f, 0, 1, diffuse, specular, 0, 1, 0, 1},
-                                     {1.5f, 1.5f, 0, 1, diffuse, specular, 1, 1, 1, 1}};
-            ASSERT_EQ(
-                device_->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, v, sizeof v[0]),
-                Result::Ok);
-        } else {
-            TexQuad(0, 0, 2, 2, diffuse);
-        }
-        std::vector<std::uint32_t> px = Read(rt);
-        for (int p = 0; p < 4; ++p) {
-            Inputs in = {FromArgb(diffuse),
-                         c.blendVertex ? FromArgb(specular) : Rgba{{0, 0, 0, 0}},
-                         FromArgb(c.factor),
-                         {FromArgb(image[p]), FromArgb(blend[p])}};
-            EXPECT_TRUE(Matches(px[p], Evaluate(c.stages, in))) << "pixel " << p;
-        }
-        device_->Release(rt);
+        device_->Release(imageTexture);
+        device_->Release(blendTexture);
     }
+};
+
+TEST_F(GlDeviceStagesTest, TextureStageConfigurationsMatchTheReference) {
+    Check(StageCases());
+}
+
+// The drawing path's blend-state code builds its stages from a few inputs; every combination it
+// can produce is built here the same way and drawn.
+//
+// Without a texture: colour kind 0 (plain), 1 (multiply weighted by alpha), 2 (inverted).
+// With an image texture: colour kind, bright flag (colour times diffuse), parameter flag (alpha
+// times diffuse), transparency case t (0 none, 1 image alpha, 2 one-bit alpha or depth test).
+// With a blend image: t, parameter flag, bright flag, and the border: a hard edge (factor alpha
+// 0) or a soft edge of range r at parameter p, which picks stage 1's alpha scale M (4, 2, 1) and
+// whether stage 0 adds or subtracts the factor alpha.
+std::vector<StageCase> BlendStateCodeCases() {
+    const std::uint32_t T = kArgTexture, D = kArgDiffuse, C = kArgCurrent, F = kArgTFactor,
+                        S = kArgSpecular;
+    std::vector<StageCase> cases;
+    for (int kind = 0; kind < 3; ++kind) {
+        StageSetup s0 = {kOpSelectArg1, D, C, kOpSelectArg1, D, C, -1, 0};
+        if (kind == 1) s0.colorOp = kOpBlendDiffuseAlpha, s0.colorArg2 = F;
+        if (kind == 2) s0.colorArg1 = D | kArgComplement;
+        cases.push_back({"no texture, kind " + std::to_string(kind), 0, 0xFFFFFFFF, {s0, kEnd}});
+    }
+    for (int kind = 0; kind < 3; ++kind)
+        for (int bright = 0; bright < 2; ++bright)
+            for (int param = 0; param < 2; ++param)
+                for (int t = 0; t < 3; ++t) {
+                    std::uint32_t image = kind == 2 ? T | kArgComplement : T;
+                    StageSetup s0 = {bright ? kOpModulate : kOpSelectArg1, image, D, 0, T, D, 0, 0};
+                    s0.alphaOp = t == 0 ? kOpSelectArg2 : param ? kOpModulate : kOpSelectArg1;
+                    std::vector<StageSetup> stages = {s0};
+                    if (kind == 1)
+                        stages.push_back({kOpBlendCurrentAlpha, C, F, kOpSelectArg1, C, C, -1, 1});
+                    stages.push_back(kEnd);
+                    cases.push_back({"texture, kind " + std::to_string(kind) + " bright " +
+                                         std::to_string(bright) + " param " +
+                                         std::to_string(param) + " t " + std::to_string(t),
+                                     1, 0xFFFFFFFF, stages});
+                }
+    struct Border {
+        int p, r;  // parameter and range; r below 2 is the hard edge
+    };
+    for (Border border :
+         {Border{0, 0}, Border{200, 40}, Border{20, 100}, Border{100, 200}, Border{240, 255}})
+        for (int t = 0; t < 3; ++t)
+            for (int param = 0; param < 2; ++param)
+                for (int bright = 0; bright < 2; ++bright) {
+                    std::uint32_t stage0Alpha = kOpAdd, scaled = kOpModulate, factorAlpha = 0;
+                    if (border.r >= 2) {
+                        int m = border.r <= 64 ? 4 : border.r <= 128 ? 2 : 1;
+                        int s = m == 4   ? 1280
+                                : m == 2 ? 768
+                                         : 512,
+                            h = m == 4   ? 1024
+                                : m == 2 ? 512
+                                         : 256;
+                        int d = s - border.p * s / 255;
+                        scaled = m == 4 ? kOpModulate4x : m == 2 ? kOpModulate2x : kOpModulate;
+                        if (d < h) {
+                            stage0Alpha = kOpSubtract;
+                            factorAlpha = std::uint32_t(255 - d * 255 / h);
+                        } else {
+                            factorAlpha = std::uint32_t((d - h) *
+                                                        (m == 4   ? 64
+                                                         : m == 2 ? 128
+                                                                  : 255) /
+                                                        256);
+                        }
+                    }
+                    StageSetup image = {
+                        bright ? kOpModulate : kOpSelectArg1, T, D, kOpModulate, T, C, 0, 1};
+                    std::vector<StageSetup> stages = {
+                        {kOpSelectArg2, T, D, stage0Alpha, T, F, 1, 0}};
+                    if (t == 0) {
+                        image.alphaArg1 = param ? D : C;
+                        image.alphaArg2 = param ? C : D;
+                        stages.push_back(image);
+                    } else if (t == 1) {
+                        stages.push_back({kOpSelectArg1, C, C, kOpModulate, S, C, -1, 1});
+                        stages.push_back(image);
+                        if (param)
+                            stages.push_back({kOpSelectArg1, C, C, kOpModulate, D, C, -1, 0});
+                    } else {
+                        stages.push_back(image);
+                        if (param)
+                            stages.push_back({kOpSelectArg1, C, C, kOpModulate, D, C, -1, 1});
+                    }
+                    stages[1].alphaOp =
+                        stages[1].alphaOp == kOpModulate ? scaled : stages[1].alphaOp;
+                    stages.push_back(kEnd);
+                    cases.push_back({"blend image, p " + std::to_string(border.p) + " r " +
+                                         std::to_string(border.r) + " t " + std::to_string(t) +
+                                         " param " + std::to_string(param) + " bright " +
+                                         std::to_string(bright),
+                                     2, factorAlpha << 24 | 0xFFFFFFu, stages});
+                }
+    return cases;
+}
+
+TEST_F(GlDeviceStagesTest, EveryConfigurationOfTheBlendStateCodeMatchesTheReference) {
+    std::vector<StageCase> cases = BlendStateCodeCases();
+    EXPECT_EQ(cases.size(), 3u + 36u + 60u);
+    Check(cases);
 }
 
 // ---- Blend states -----------------------------------------------------------------------------
@@ -321,7 +464,9 @@ TEST_F(GlDeviceTest, BlendStatesMatchTheReference) {
     };
     const std::uint32_t sources[] = {0x80FF8020, 0xFFFFFFFF, 0x00402010, 0x40C0C0C0};
     const std::uint32_t destination = 0x6040A0FF;
-    for (Format target : {Format::A8R8G8B8, Format::X8R8G8B8}) {
+    // The 32-bit targets, the 16-bit back buffers and draw targets, the 16-bit target with alpha.
+    for (Format target :
+         {Format::A8R8G8B8, Format::X8R8G8B8, Format::R5G6B5, Format::X1R5G5B5, Format::A4R4G4B4}) {
         for (const BlendCase& c : cases) {
             gpu::SurfaceId rt = Target(4, 1, target, destination);
             DiffuseOnly();
@@ -330,9 +475,10 @@ TEST_F(GlDeviceTest, BlendStatesMatchTheReference) {
             device_->SetRenderState(RenderState::DestBlend, c.dst);
             device_->SetRenderState(RenderState::BlendOp, c.op);
             for (int i = 0; i < 4; ++i) Box(float(i), 0, float(i + 1), 1, sources[i]);
-            std::vector<std::uint32_t> px = Read(rt);
-            Rgba dst =
-                FromArgb(target == Format::X8R8G8B8 ? destination | 0xFF000000u : destination);
+            std::vector<std::uint8_t> bytes = ReadBytes(rt);
+            std::uint32_t bpp = BytesPerPixel(target);
+            // The destination as the target holds it (cut to its channels, unused alpha set).
+            Rgba dst = Decode(target, PackColor(target, destination));
             for (int i = 0; i < 4; ++i) {
                 Rgba src = FromArgb(sources[i]), want;
                 for (int ch = 0; ch < 4; ++ch) {
@@ -343,10 +489,12 @@ TEST_F(GlDeviceTest, BlendStatesMatchTheReference) {
                                                           : s + d;
                     want.c[ch] = std::clamp(r, 0.0f, 1.0f);
                 }
-                if (target == Format::X8R8G8B8) want.c[3] = 1;  // the unused byte stays set
-                EXPECT_TRUE(Matches(px[i], want))
+                if (UnusedBits(target)) want.c[3] = 1;  // the unused bits stay set
+                std::uint32_t got = 0;
+                std::memcpy(&got, &bytes[i * bpp], bpp);
+                EXPECT_TRUE(MatchesIn(target, got, want))
                     << "src " << c.src << " dst " << c.dst << " op " << c.op << " pixel " << i
-                    << (target == Format::X8R8G8B8 ? " X8R8G8B8" : " A8R8G8B8");
+                    << " format " << std::uint32_t(target);
             }
             device_->Release(rt);
         }
@@ -399,11 +547,7 @@ TEST_F(GlDeviceTest, AlphaTestAppliesToTexelAlpha) {
     // A one-bit-alpha image: transparent texels are skipped, the rest drawn without blending.
     gpu::TextureId t = Texture(2, 1, {0x00FF0000, 0xFF00FF00});
     gpu::SurfaceId rt = Target(2, 1, gpu::Format::A8R8G8B8, 0xFF0000FF);
-    SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
-             gpu::kArgTexture, gpu::kArgDiffuse);
-    SetStage(1, gpu::kOpDisable, 0, 0, gpu::kOpDisable, 0, 0);
-    device_->SetTexture(0, t);
-    PointClamp(0);
+    ShowTexture(t);
     device_->SetRenderState(gpu::RenderState::AlphaTestEnable, 1);
     device_->SetRenderState(gpu::RenderState::AlphaFunc, gpu::kCmpGreater);
     device_->SetRenderState(gpu::RenderState::AlphaRef, 16);

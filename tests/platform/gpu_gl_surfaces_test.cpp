@@ -1,6 +1,7 @@
 // Clipping, clears, shading, depth and culling, formats through locks and copies, and Present
 // on the OpenGL device.
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -159,6 +160,54 @@ TEST_F(GlDeviceTest, DepthTestKeepsTheNearerBox) {
     EXPECT_EQ(Read(rt)[1], 0xFF0000FFu);
 }
 
+TEST_F(GlDeviceTest, DepthClearIsLimitedToTheViewportInEveryDepthFormat) {
+    for (Format f : {Format::D16, Format::D24X8, Format::D32}) {
+        ASSERT_EQ(device_->CheckDepthStencilMatch(Format::X8R8G8B8, Format::A8R8G8B8, f),
+                  Result::Ok)
+            << "depth format " << std::uint32_t(f);
+        gpu::SurfaceId rt = Target(8, 6), depth;
+        ASSERT_EQ(device_->CreateDepthStencilSurface(8, 8, f, true, depth), Result::Ok);
+        ASSERT_EQ(device_->SetDepthStencilSurface(depth), Result::Ok);
+        ASSERT_EQ(device_->Clear(0, nullptr, gpu::kClearZBuffer, 0, 0.0f, 0), Result::Ok);
+        device_->SetViewport({2, 1, 4, 3, 0, 1});
+        ASSERT_EQ(device_->Clear(0, nullptr, gpu::kClearZBuffer, 0, 1.0f, 0), Result::Ok);
+        device_->SetViewport({0, 0, 8, 6, 0, 1});
+        DiffuseOnly();
+        device_->SetRenderState(gpu::RenderState::ZEnable, 1);
+        device_->SetRenderState(gpu::RenderState::ZFunc, gpu::kCmpLessEqual);
+        device_->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
+        device_->SetFVF(gpu::kFvfColorVertex);
+        gpu::ColorVertex v[4] = {{-0.5f, -0.5f, 0.5f, 1, kWhite},
+                                 {7.5f, -0.5f, 0.5f, 1, kWhite},
+                                 {-0.5f, 5.5f, 0.5f, 1, kWhite},
+                                 {7.5f, 5.5f, 0.5f, 1, kWhite}};
+        ASSERT_EQ(device_->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, v, sizeof v[0]),
+                  Result::Ok);
+        EXPECT_EQ(Picture(Read(rt), 8, 6),
+                  Picture(Expected(8, 6, kBlack, kWhite, 2, 1, 6, 4), 8, 6))
+            << "depth format " << std::uint32_t(f);
+        device_->SetRenderState(gpu::RenderState::ZEnable, 0);
+        device_->SetDepthStencilSurface(gpu::SurfaceId::None);
+        device_->Release(depth);
+        device_->Release(rt);
+    }
+}
+
+TEST_F(GlDeviceTest, ADepthBufferSmallerThanTheTargetCutsNothing) {
+    // A draw target larger than the depth buffer (made for the screen) is drawn whole while the
+    // depth test is off.
+    gpu::SurfaceId rt = Target(16, 12), depth;
+    ASSERT_EQ(device_->CreateDepthStencilSurface(8, 8, Format::D16, true, depth), Result::Ok);
+    ASSERT_EQ(device_->SetDepthStencilSurface(depth), Result::Ok);
+    DiffuseOnly();
+    Box(0, 0, 16, 12, kWhite);
+    EXPECT_EQ(Picture(Read(rt), 16, 12),
+              Picture(Expected(16, 12, kBlack, kWhite, 0, 0, 16, 12), 16, 12));
+    ASSERT_EQ(device_->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, kBlack, 1, 0),
+              Result::Ok);
+    EXPECT_EQ(Read(rt), Expected(16, 12, kBlack, kBlack, 0, 0, 0, 0));
+}
+
 TEST_F(GlDeviceTest, CullModesFollowScreenWinding) {
     // Clockwise on screen (y down): top-left, top-right, bottom-left.
     gpu::ColorVertex cw[3] = {{0, 0, 0, 1, kWhite}, {4, 0, 0, 1, kWhite}, {0, 4, 0, 1, kWhite}};
@@ -209,11 +258,7 @@ TEST_F(GlDeviceTest, TextureFormatsSampleWithTheirSwizzles) {
         std::memcpy(lr.bits, c.raw.data(), 4);
         ASSERT_EQ(device_->UnlockRect(tex, 0), Result::Ok);
         gpu::SurfaceId rt = Target(2, 1);
-        SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
-                 gpu::kArgTexture, gpu::kArgDiffuse);
-        SetStage(1, gpu::kOpDisable, 0, 0, gpu::kOpDisable, 0, 0);
-        device_->SetTexture(0, tex);
-        PointClamp(0);
+        ShowTexture(tex);
         TexQuad(0, 0, 2, 1, kWhite);
         std::vector<std::uint32_t> px = Read(rt);
         for (int i = 0; i < 2; ++i)
@@ -241,10 +286,7 @@ TEST_F(GlDeviceTest, Dxt1BlocksDecodeWhenOffered) {
     std::memcpy(lr.bits, block, 8);
     ASSERT_EQ(device_->UnlockRect(tex, 0), Result::Ok);
     gpu::SurfaceId rt = Target(4, 4);
-    SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
-             gpu::kArgTexture, gpu::kArgDiffuse);
-    device_->SetTexture(0, tex);
-    PointClamp(0);
+    ShowTexture(tex);
     TexQuad(0, 0, 4, 4, kWhite);
     std::vector<std::uint32_t> px = Read(rt);
     EXPECT_EQ(px[0], 0xFFFF0000u);
@@ -257,10 +299,7 @@ TEST_F(GlDeviceTest, TextureTransformPadsCoordinatesWithOne) {
     // texture to the left.
     gpu::TextureId tex = Texture(2, 1, {0xFFFF0000, 0xFF0000FF});
     gpu::SurfaceId rt = Target(2, 1);
-    SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
-             gpu::kArgTexture, gpu::kArgDiffuse);
-    device_->SetTexture(0, tex);
-    PointClamp(0);
+    ShowTexture(tex);
     gpu::Matrix m;
     m.m[8] = 0.5f;   // _31
     m.m[12] = 7.0f;  // _41 multiplies the padded 0 and changes nothing
@@ -276,14 +315,51 @@ TEST_F(GlDeviceTest, TextureTransformPadsCoordinatesWithOne) {
 TEST_F(GlDeviceTest, LinearFilteringAveragesNeighbours) {
     gpu::TextureId tex = Texture(2, 1, {0xFF000000, 0xFFFFFFFF});
     gpu::SurfaceId rt = Target(1, 1);
-    SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
-             gpu::kArgTexture, gpu::kArgDiffuse);
-    device_->SetTexture(0, tex);
-    PointClamp(0);
+    ShowTexture(tex);
     device_->SetSamplerState(0, gpu::SamplerState::MagFilter, 2);
     device_->SetSamplerState(0, gpu::SamplerState::MinFilter, 2);
     TexQuad(0, 0, 1, 1, kWhite);  // the pixel centre samples u = 0.5, between the texels
     EXPECT_NEAR(int(Read(rt)[0] & 255), 128, 1);
+}
+
+TEST_F(GlDeviceTest, MipFilterNoneSamplesOnlyTheTopLevel) {
+    // Three levels of one colour each, drawn at half size: the filters of the drawing path's
+    // filter modes (point; bilinear; anisotropic with linear mip levels) and point mip levels.
+    gpu::TextureId tex;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 3, 0, Format::A8R8G8B8, gpu::Pool::Managed, tex),
+              Result::Ok);
+    const std::uint32_t colors[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (std::uint32_t level = 0; level < 3; ++level) {
+        gpu::LockedRect lr;
+        ASSERT_EQ(device_->LockRect(tex, level, lr, nullptr, 0), Result::Ok);
+        for (std::uint32_t y = 0; y < (4u >> level); ++y)
+            for (std::uint32_t x = 0; x < (4u >> level); ++x)
+                std::memcpy(static_cast<char*>(lr.bits) + y * lr.pitch + x * 4, &colors[level], 4);
+        ASSERT_EQ(device_->UnlockRect(tex, level), Result::Ok);
+    }
+    struct MipCase {
+        std::uint32_t mag, min, mip;
+        std::uint32_t want;
+    };
+    const MipCase cases[] = {{1, 1, 0, 0xFFFF0000},
+                             {2, 2, 0, 0xFFFF0000},
+                             {2, 3, 0, 0xFFFF0000},
+                             {1, 1, 1, 0xFF00FF00},
+                             {2, 3, 2, 0xFF00FF00}};
+    for (const MipCase& c : cases) {
+        gpu::SurfaceId rt = Target(2, 2);
+        ShowTexture(tex);
+        device_->SetSamplerState(0, gpu::SamplerState::MagFilter, c.mag);
+        device_->SetSamplerState(0, gpu::SamplerState::MinFilter, c.min);
+        device_->SetSamplerState(0, gpu::SamplerState::MipFilter, c.mip);
+        device_->SetSamplerState(0, gpu::SamplerState::MaxAnisotropy, 4);
+        TexQuad(0, 0, 2, 2, kWhite);
+        for (std::uint32_t px : Read(rt))
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_NEAR(int((px >> shift) & 255), int((c.want >> shift) & 255), 1)
+                    << "filters " << c.mag << " " << c.min << " " << c.mip;
+        device_->Release(rt);
+    }
 }
 
 // ---- Formats round-tripped ----------------------------------------------------------------
@@ -599,11 +675,7 @@ namespace {
 TEST_F(GlDeviceTest, MakingObjectsBetweenDrawsKeepsTheBoundTexture) {
     gpu::TextureId tex = Texture(1, 1, {0xFF00FF00});
     gpu::SurfaceId rt = Target(2, 1);
-    SetStage(0, gpu::kOpSelectArg1, gpu::kArgTexture, gpu::kArgDiffuse, gpu::kOpSelectArg1,
-             gpu::kArgTexture, gpu::kArgDiffuse);
-    SetStage(1, gpu::kOpDisable, 0, 0, gpu::kOpDisable, 0, 0);
-    device_->SetTexture(0, tex);
-    PointClamp(0);
+    ShowTexture(tex);
     TexQuad(0, 0, 1, 1, kWhite);
     // Creating other objects uses the GL binding points the draws use.
     gpu::TextureId other;
@@ -681,6 +753,23 @@ TEST_F(GlDeviceTest, BlockFormatsLockWholeBlocks) {
     ASSERT_EQ(device_->LockRect(tex, 0, lr, &edge, 0), Result::Ok);
     EXPECT_EQ(lr.pitch, 32);
     EXPECT_EQ(device_->UnlockRect(tex, 0), Result::Ok);
+    // Copies move whole blocks too: a part ending inside a block of the destination is refused,
+    // one ending on the source's own edge only where that is the destination's edge as well.
+    gpu::TextureId sys, dst;
+    ASSERT_EQ(device_->CreateTexture(6, 6, 1, 0, Format::DXT5, gpu::Pool::SystemMem, sys),
+              Result::Ok);
+    ASSERT_EQ(device_->CreateTexture(10, 8, 1, 0, Format::DXT5, gpu::Pool::Default, dst),
+              Result::Ok);
+    gpu::SurfaceId from, to;
+    device_->GetSurfaceLevel(sys, 0, from);
+    device_->GetSurfaceLevel(dst, 0, to);
+    const gpu::Rect whole = {0, 0, 6, 6}, block = {4, 0, 6, 4};
+    const gpu::Point origin = {0, 0}, right = {8, 4};
+    EXPECT_EQ(device_->UpdateSurface(from, &whole, to, &origin), Result::InvalidCall);
+    EXPECT_EQ(device_->UpdateSurface(from, &block, to, &right), Result::Ok);
+    EXPECT_EQ(device_->UpdateSurface(from, &block, to, &origin), Result::InvalidCall);
+    device_->Release(sys);
+    device_->Release(dst);
 }
 
 TEST_F(GlDeviceTest, ReleasedTargetStaysUsableUntilReplaced) {
@@ -705,6 +794,72 @@ TEST_F(GlDeviceTest, ReleasedTargetStaysUsableUntilReplaced) {
     EXPECT_EQ(device_->GetSurfaceDesc(rt, d), Result::Ok);
     device_->SetRenderTarget(0, bb);
     EXPECT_EQ(device_->GetSurfaceDesc(rt, d), Result::InvalidCall);
+}
+
+}  // namespace
+
+namespace {
+
+// Sizes and rectangles from a caller's arithmetic are checked before anything is allocated or
+// computed from them; a refused reset leaves the device as it was.
+TEST_F(GlDeviceTest, BadSizesAndRectanglesAreRefused) {
+    gpu::TextureId tex;
+    gpu::SurfaceId s;
+    EXPECT_EQ(device_->CreateTexture(gpu::kMaxSurfaceEdge + 1, 1, 1, 0, Format::A8R8G8B8,
+                                     gpu::Pool::SystemMem, tex),
+              Result::InvalidCall);
+    EXPECT_EQ(device_->CreateOffscreenPlainSurface(1, 1u << 30, Format::A8R8G8B8,
+                                                   gpu::Pool::SystemMem, s),
+              Result::InvalidCall);
+    EXPECT_EQ(device_->CreateRenderTarget(0, 4, Format::A8R8G8B8, false, s), Result::InvalidCall);
+    EXPECT_EQ(device_->CreateDepthStencilSurface(4, 0xFFFFFFFFu, Format::D16, true, s),
+              Result::InvalidCall);
+
+    gpu::SurfaceId sys, rt;
+    ASSERT_EQ(
+        device_->CreateOffscreenPlainSurface(4, 4, Format::A8R8G8B8, gpu::Pool::SystemMem, sys),
+        Result::Ok);
+    ASSERT_EQ(device_->CreateRenderTarget(4, 4, Format::A8R8G8B8, false, rt), Result::Ok);
+    const gpu::Rect whole = {0, 0, 4, 4};
+    const gpu::Point far = {INT32_MAX - 1, INT32_MAX - 1}, before = {-2, 0};
+    EXPECT_EQ(device_->UpdateSurface(sys, &whole, rt, &far), Result::InvalidCall);
+    EXPECT_EQ(device_->UpdateSurface(sys, &whole, rt, &before), Result::InvalidCall);
+    const gpu::Rect wide = {INT32_MIN, 0, INT32_MAX, 1};
+    EXPECT_EQ(device_->UpdateSurface(sys, &wide, rt, nullptr), Result::InvalidCall);
+    EXPECT_EQ(device_->StretchRect(rt, &wide, rt, nullptr, gpu::TextureFilter::None),
+              Result::InvalidCall);
+    device_->Release(sys);
+    device_->Release(rt);
+
+    gpu::PresentParams params;
+    params.backBufferWidth = 0;
+    params.backBufferHeight = 48;
+    EXPECT_EQ(device_->Reset(params), Result::InvalidCall);
+    params.backBufferWidth = gpu::kMaxSurfaceEdge * 2;
+    EXPECT_EQ(device_->Reset(params), Result::InvalidCall);
+    gpu::SurfaceId bb;
+    ASSERT_EQ(device_->GetBackBuffer(bb), Result::Ok);
+    ASSERT_EQ(device_->SetRenderTarget(0, bb), Result::Ok);
+    ASSERT_EQ(device_->Clear(0, nullptr, gpu::kClearTarget, 0xFF336699, 1, 0), Result::Ok);
+    EXPECT_EQ(Read(bb)[64 * 48 - 1], 0xFF336699u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlDeviceTest, FormatsWithoutAPixelLayoutAreRefused) {
+    for (Format f : {Format::R8G8B8, Format::X4R4G4B4, Format::A8B8G8R8, Format::P8}) {
+        EXPECT_EQ(device_->CheckDeviceFormat(Format::X8R8G8B8, 0, gpu::ResourceType::Texture, f),
+                  Result::NotAvailable)
+            << "format " << std::uint32_t(f);
+        gpu::TextureId tex;
+        gpu::SurfaceId s;
+        EXPECT_EQ(device_->CreateTexture(4, 4, 1, 0, f, gpu::Pool::Managed, tex),
+                  Result::InvalidCall);
+        EXPECT_EQ(device_->CreateOffscreenPlainSurface(4, 4, f, gpu::Pool::SystemMem, s),
+                  Result::InvalidCall);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 // - A horizontal line from xa to xb (whole y) lights the pixels whose right corner it passes,
 //   xa < i + 0.5 <= xb, drawn left to right (the last pixel is left out: diamond exit); drawn
 //   right to left it lights xb <= i - 0.5 < xa.
+// - A vertical line at a whole x from whole ya to whole yb lights the rows from ya up to but not
+//   including yb, either way it is drawn (diamond exit again).
+// - A horizontal line midway between two rows (y = j + 0.5) lights the upper row j, like a box
+//   edge on a centre.
 #include <cmath>
 #include <vector>
 
@@ -91,6 +95,34 @@ TEST_F(GlDeviceTest, LinesLeaveOutTheirLastPixel) {
             if (lit) want[8 + i] = 0xFFFFFFFF;
         }
         EXPECT_EQ(Picture(px, 8, 3), Picture(want, 8, 3)) << c.xa << " -> " << c.xb;
+        device_->Release(rt);
+    }
+}
+
+TEST_F(GlDeviceTest, VerticalLinesAndLinesBetweenRowsFollowTheSameRules) {
+    struct LineCase {
+        float xa, ya, xb, yb;
+        int x0, y0, x1, y1;  // the lit pixels: [x0, x1) x [y0, y1)
+    };
+    const LineCase cases[] = {
+        {2, 0, 2, 4, 2, 0, 3, 4},
+        {2, 4, 2, 0, 2, 1, 3, 5},
+        {0, 1.5f, 6, 1.5f, 0, 1, 6, 2},
+        {6, 1.5f, 0, 1.5f, 1, 1, 7, 2},
+        {0.5f, 2.5f, 5.5f, 2.5f, 1, 2, 6, 3},
+    };
+    for (const LineCase& c : cases) {
+        gpu::SurfaceId rt = Target(8, 6);
+        DiffuseOnly();
+        device_->SetFVF(gpu::kFvfColorVertex);
+        gpu::ColorVertex v[2] = {{c.xa, c.ya, 0, 1, 0xFFFFFFFF}, {c.xb, c.yb, 0, 1, 0xFFFFFFFF}};
+        ASSERT_EQ(device_->DrawPrimitiveUP(gpu::PrimitiveType::LineList, 1, v, sizeof v[0]),
+                  Result::Ok);
+        std::vector<std::uint32_t> want(8 * 6, kBlack);
+        for (int j = c.y0; j < c.y1; ++j)
+            for (int i = c.x0; i < c.x1; ++i) want[j * 8 + i] = 0xFFFFFFFF;
+        EXPECT_EQ(Picture(Read(rt), 8, 6), Picture(want, 8, 6))
+            << c.xa << "," << c.ya << " -> " << c.xb << "," << c.yb;
         device_->Release(rt);
     }
 }

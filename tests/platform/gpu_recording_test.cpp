@@ -2,6 +2,7 @@
 // and the memory behind its locks and copies.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -110,6 +111,16 @@ TEST(RecordingDeviceTest, FailsChosenCallsAndLogsThem) {
     EXPECT_EQ(lr.bits, nullptr);
     EXPECT_EQ(device.LockRect(t[0], 0, lr, nullptr, 0), Result::Ok);
     EXPECT_NE(lr.bits, nullptr);
+    // The counting calls fail as a count of 0, once each here; a count of 0 fails nothing.
+    device.FailCall("GetAdapterModeCount");
+    device.FailCall("GetLevelCount");
+    device.FailCall("Clear", Result::Failed, 0);
+    EXPECT_EQ(device.GetAdapterModeCount(Format::R5G6B5), 0u);
+    EXPECT_EQ(device.Log().back(), "GetAdapterModeCount(R5G6B5) -> Failed");
+    EXPECT_EQ(device.GetAdapterModeCount(Format::R5G6B5), 3u);
+    EXPECT_EQ(device.GetLevelCount(t[0]), 0u);
+    EXPECT_EQ(device.GetLevelCount(t[0]), 1u);
+    EXPECT_EQ(device.Clear(0, nullptr, gpu::kClearTarget, 0, 1, 0), Result::Ok);
 }
 
 TEST(RecordingDeviceTest, ReportsTheConfiguredCapsAndFormats) {
@@ -342,6 +353,125 @@ TEST(RecordingDeviceTest, LogLinesOfTheRemainingOperations) {
         "ReleaseDevice()",
     };
     EXPECT_EQ(device.Log(), want);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordingDeviceTest, BadSizesAndRectanglesAreRefused) {
+    gpu::RecordingDevice device;
+    ASSERT_EQ(device.CreateDevice(Params()), Result::Ok);
+    gpu::TextureId tex;
+    gpu::SurfaceId sys, rt;
+    EXPECT_EQ(device.CreateTexture(1, gpu::kMaxSurfaceEdge + 1, 1, 0, Format::A8R8G8B8,
+                                   gpu::Pool::SystemMem, tex),
+              Result::InvalidCall);
+    EXPECT_EQ(
+        device.CreateOffscreenPlainSurface(1u << 31, 2, Format::R5G6B5, gpu::Pool::SystemMem, sys),
+        Result::InvalidCall);
+    ASSERT_EQ(device.CreateOffscreenPlainSurface(4, 4, Format::R5G6B5, gpu::Pool::SystemMem, sys),
+              Result::Ok);
+    ASSERT_EQ(device.CreateRenderTarget(4, 4, Format::R5G6B5, false, rt), Result::Ok);
+    const gpu::Rect whole = {0, 0, 4, 4}, wide = {INT32_MIN, 0, INT32_MAX, 1};
+    const gpu::Point far = {INT32_MAX - 1, 0};
+    EXPECT_EQ(device.UpdateSurface(sys, &whole, rt, &far), Result::InvalidCall);
+    EXPECT_EQ(device.UpdateSurface(sys, &wide, rt, nullptr), Result::InvalidCall);
+    EXPECT_EQ(device.Log().back(),
+              "UpdateSurface(#2, (-2147483648, 0, 2147483647, 1), #3, null) -> InvalidCall");
+    gpu::PresentParams params = Params();
+    params.backBufferHeight = 0;
+    EXPECT_EQ(device.Reset(params), Result::InvalidCall);
+    // Block formats lock and copy whole 4 x 4 blocks; an end may lie on the surface's edge.
+    gpu::TextureId small, large;
+    ASSERT_EQ(device.CreateTexture(6, 6, 1, 0, Format::DXT1, gpu::Pool::SystemMem, small),
+              Result::Ok);
+    ASSERT_EQ(device.CreateTexture(10, 8, 1, 0, Format::DXT1, gpu::Pool::Default, large),
+              Result::Ok);
+    gpu::LockedRect lr;
+    const gpu::Rect partial = {0, 0, 2, 4}, edge = {4, 4, 6, 6}, block = {4, 0, 6, 4};
+    EXPECT_EQ(device.LockRect(small, 0, lr, &partial, 0), Result::InvalidCall);
+    ASSERT_EQ(device.LockRect(small, 0, lr, &edge, 0), Result::Ok);
+    device.UnlockRect(small, 0);
+    gpu::SurfaceId from, to;
+    device.GetSurfaceLevel(small, 0, from);
+    device.GetSurfaceLevel(large, 0, to);
+    const gpu::Point origin = {0, 0}, right = {8, 4};
+    EXPECT_EQ(device.UpdateSurface(from, &block, to, &origin), Result::InvalidCall);
+    EXPECT_EQ(device.UpdateSurface(from, &block, to, &right), Result::Ok);
+}
+
+}  // namespace
+
+namespace {
+
+// Formats named only for the graphics code's tables, and formats of the wrong kind for a
+// resource, make nothing, whatever the options; the options refuse further ones.
+TEST(RecordingDeviceTest, FormatsWithoutAPixelLayoutAreRefused) {
+    gpu::RecordingDevice device;
+    auto check = [&](std::uint32_t usage, gpu::ResourceType type, Format f) {
+        return device.CheckDeviceFormat(Format::X8R8G8B8, usage, type, f);
+    };
+    EXPECT_EQ(check(0, gpu::ResourceType::Texture, Format::R8G8B8), Result::NotAvailable);
+    EXPECT_EQ(check(0, gpu::ResourceType::Texture, Format::P8), Result::NotAvailable);
+    EXPECT_EQ(check(gpu::kUsageRenderTarget, gpu::ResourceType::Texture, Format::DXT5),
+              Result::NotAvailable);
+    EXPECT_EQ(check(0, gpu::ResourceType::Surface, Format::DXT5), Result::NotAvailable);
+    EXPECT_EQ(check(gpu::kUsageDepthStencil, gpu::ResourceType::Surface, Format::X8R8G8B8),
+              Result::NotAvailable);
+    EXPECT_EQ(check(gpu::kUsageDepthStencil, gpu::ResourceType::Surface, Format::D24X8),
+              Result::Ok);
+    gpu::PresentParams params = Params();
+    params.backBufferFormat = Format::A2R10G10B10;
+    EXPECT_EQ(device.CreateDevice(params), Result::InvalidCall);
+    ASSERT_EQ(device.CreateDevice(Params()), Result::Ok);
+    gpu::TextureId tex;
+    gpu::SurfaceId s;
+    EXPECT_EQ(device.CreateTexture(4, 4, 1, 0, Format::X4R4G4B4, gpu::Pool::Managed, tex),
+              Result::InvalidCall);
+    EXPECT_EQ(device.CreateTexture(4, 4, 1, gpu::kUsageRenderTarget, Format::DXT1,
+                                   gpu::Pool::Default, tex),
+              Result::InvalidCall);
+    EXPECT_EQ(device.CreateRenderTarget(4, 4, Format::D16, false, s), Result::InvalidCall);
+    EXPECT_EQ(device.CreateOffscreenPlainSurface(4, 4, Format::Unknown, gpu::Pool::SystemMem, s),
+              Result::InvalidCall);
+    EXPECT_EQ(device.Log().back(),
+              "CreateOffscreenPlainSurface(4, 4, Unknown, SystemMem) -> InvalidCall");
+}
+
+}  // namespace
+
+namespace {
+
+// A stride shorter than a vertex of the current layout, or a layout no device draws, is refused
+// before any vertex is read; missing constant arrays are refused the same way.
+TEST(RecordingDeviceTest, DrawsAndConstantsThatCannotBeReadAreRefused) {
+    gpu::RecordingDevice device;
+    ASSERT_EQ(device.CreateDevice(Params()), Result::Ok);
+    device.ClearLog();
+    gpu::ColorVertex v[3] = {};
+    device.SetFVF(gpu::kFvfTexVertex);
+    EXPECT_EQ(device.DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 1, v, sizeof v[0]),
+              Result::InvalidCall);
+    device.SetFVF(0x002);  // untransformed positions
+    const std::uint16_t index[3] = {0, 1, 2};
+    EXPECT_EQ(device.DrawIndexedPrimitiveUP(gpu::PrimitiveType::TriangleList, 0, 3, 1, index,
+                                            Format::Index16, v, sizeof v[0]),
+              Result::InvalidCall);
+    EXPECT_EQ(device.SetVertexShaderConstantF(0, nullptr, 4), Result::InvalidCall);
+    EXPECT_EQ(device.SetVertexShaderConstantB(0, nullptr, 2), Result::InvalidCall);
+    const std::vector<std::string> want = {
+        "SetFVF(0x144)",
+        "DrawPrimitiveUP(TriangleList, 1, 20, ?) -> InvalidCall",
+        "SetFVF(0x2)",
+        "DrawIndexedPrimitiveUP(TriangleList, 0, 3, 1, [0 1 2], Index16, 20, ?) -> InvalidCall",
+        "SetVertexShaderConstantF(0, null, 4) -> InvalidCall",
+        "SetVertexShaderConstantB(0, null, 2) -> InvalidCall",
+    };
+    EXPECT_EQ(device.Log(), want);
+    device.SetFVF(gpu::kFvfColorVertex);
+    EXPECT_EQ(device.DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, 1, v, sizeof v[0]),
+              Result::Ok);
 }
 
 }  // namespace
