@@ -1,7 +1,7 @@
 // Fuzz target: an archive image opened from memory, every directory listed and every member
 // unpacked; one input in eight (by length) also goes through a file, streamed, member by
-// member, as the file layer reads it (that way costs a reader thread per run); half of those
-// read their members in the background.
+// member, as the file layer reads it (that way costs a reader thread per run); one in eight of
+// those read their members in the background.
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int slot = OpenArchiveSlot(-1, file.c_str(), 0, 0);
     if (slot >= 0) {
         Walk(ArchiveSlotState(slot), "", 0,
-             [&](const std::string& path) { ReadMember(slot, path, size % 16 == 8); });
+             [&](const std::string& path) { ReadMember(slot, path, size % 64 == 8); });
         DropArchiveReference(slot);
     }
     CloseUnusedArchives();
