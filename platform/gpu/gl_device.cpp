@@ -240,12 +240,7 @@ Result GlDevice::CreateDevice(const PresentParams& params) {
     if (created_) return Result::InvalidCall;
     if (!SizeAllowed(params.backBufferWidth, params.backBufferHeight)) return Result::InvalidCall;
     if (SDL_GL_MakeCurrent(window_, context_) != 0) return Result::Failed;
-    params_ = params;
-    if (params_.backBufferFormat == Format::Unknown) {
-        DisplayMode desktop;
-        GetAdapterDisplayMode(desktop);
-        params_.backBufferFormat = desktop.format;
-    }
+    TakePresentParams(params);
     if (!IsRenderTargetFormat(params_.backBufferFormat)) return Result::InvalidCall;
     SDL_GL_SetSwapInterval(params.interval == PresentInterval::Immediate ? 0 : 1);
 
@@ -273,14 +268,7 @@ Result GlDevice::CreateDevice(const PresentParams& params) {
     glGenSamplers(kStageCount, samplers_.data());
 
     created_ = true;
-    if (NewColorSurface(SurfaceKind::BackBuffer, params.backBufferWidth, params.backBufferHeight,
-                        params_.backBufferFormat, Pool::Default, true, backBuffer_) != Result::Ok) {
-        ReleaseDevice();
-        return Result::Failed;
-    }
-    FillDevice(*FindSurface(backBuffer_), WholeRect(FindSurface(backBuffer_)->desc), 0xFF000000u);
-    SetDefaultStates();
-    return Result::Ok;
+    return StartBackBuffer();
 }
 
 void GlDevice::SetDefaultStates() {
@@ -345,14 +333,24 @@ Result GlDevice::Reset(const PresentParams& params) {
     for (auto it = surfaces_.begin(); it != surfaces_.end();)  // pending releases
         it = it->second->releasePending ? (DestroySurface(SurfaceId(it->first)), surfaces_.begin())
                                         : std::next(it);
+    TakePresentParams(params);
+    SDL_GL_SetSwapInterval(params.interval == PresentInterval::Immediate ? 0 : 1);
+    return StartBackBuffer();
+}
+
+// An unknown back-buffer format means the desktop's.
+void GlDevice::TakePresentParams(const PresentParams& params) {
     params_ = params;
     if (params_.backBufferFormat == Format::Unknown) {
         DisplayMode desktop;
         GetAdapterDisplayMode(desktop);
         params_.backBufferFormat = desktop.format;
     }
-    SDL_GL_SetSwapInterval(params.interval == PresentInterval::Immediate ? 0 : 1);
-    if (NewColorSurface(SurfaceKind::BackBuffer, params.backBufferWidth, params.backBufferHeight,
+}
+
+// A new back buffer starts black, with every state at its default.
+Result GlDevice::StartBackBuffer() {
+    if (NewColorSurface(SurfaceKind::BackBuffer, params_.backBufferWidth, params_.backBufferHeight,
                         params_.backBufferFormat, Pool::Default, true, backBuffer_) != Result::Ok) {
         // Without a back buffer nothing can be drawn: the device is gone until made again.
         ReleaseDevice();

@@ -265,6 +265,8 @@ private:
     void SetAttributes(std::size_t offset, std::uint32_t stride);
     std::size_t Stream(GLuint buffer, std::size_t& cursor, const void* data, std::size_t bytes);
     void SetDefaultStates();
+    void TakePresentParams(const PresentParams& params);
+    Result StartBackBuffer();
     void UnbindReleased(SurfaceId old);
 
     SDL_Window* window_;
