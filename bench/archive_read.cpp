@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "system/archive_lz_encoder.h"
-#include "system/archive_table.h"
-#include "system/archive_writer.h"
-#include "system/file_functions.h"
-#include "system/lz_decode.h"
+#include "system/files/archive_lz_encoder.h"
+#include "system/files/archive_table.h"
+#include "system/files/archive_writer.h"
+#include "system/files/file_functions.h"
+#include "system/files/lz_decode.h"
 
 namespace {
 

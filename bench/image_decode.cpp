@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/graph_image.h"
-#include "graphics/image_loader.h"
-#include "graphics/image_save.h"
-#include "system/memory_stream.h"
+#include "graphics/images/graph_image.h"
+#include "graphics/images/image_loader.h"
+#include "graphics/images/image_save.h"
+#include "system/files/memory_stream.h"
 #include "tests/graphics/image_fixtures.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "system/archive.h"
-#include "system/archive_member.h"
-#include "system/archive_table.h"
-#include "system/lz_decode.h"
+#include "system/files/archive.h"
+#include "system/files/archive_member.h"
+#include "system/files/archive_table.h"
+#include "system/files/lz_decode.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "graphics/graph_image.h"
-#include "graphics/image_loader.h"
-#include "graphics/image_loader_internal.h"
+#include "graphics/images/graph_image.h"
+#include "graphics/images/image_loader.h"
+#include "graphics/images/image_loader_internal.h"
 #include "system/alloc.h"
-#include "system/memory_stream.h"
+#include "system/files/memory_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Smaller caps keep each run quick; the checks are the same.

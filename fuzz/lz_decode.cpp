@@ -1,5 +1,5 @@
 // Fuzz target: the archive LZ decoder on arbitrary blocks and output capacities.
-#include "system/lz_decode.h"
+#include "system/files/lz_decode.h"
 
 #include <cstdint>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "system/alloc.h"
 #include "system/library.h"
 #include "system/log.h"
-#include "system/plain_file.h"
+#include "system/files/plain_file.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The soft-image handle table.
 #include "graphics/soft_image_handles.h"
 
-#include "graphics/image_file.h"
-#include "graphics/image_save.h"
+#include "graphics/images/image_file.h"
+#include "graphics/images/image_save.h"
 #include "system/alloc.h"
 #include "system/library.h"
 #include "system/library_handle.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "graphics/graph_image.h"
+#include "graphics/images/graph_image.h"
 
 constexpr int kSoftImageLimit = 8192;
 

@@ -7,10 +7,10 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "system/archive.h"
-#include "system/archive_member.h"
-#include "system/archive_table.h"
-#include "system/archive_writer.h"
+#include "system/files/archive.h"
+#include "system/files/archive_member.h"
+#include "system/files/archive_table.h"
+#include "system/files/archive_writer.h"
 #include "system/base_util.h"
 
 namespace {

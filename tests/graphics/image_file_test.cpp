@@ -1,6 +1,6 @@
 // Image files: files and memory blocks through the chain, the mirror, the "_a" alpha file and
 // device-independent bitmaps.
-#include "graphics/image_file.h"
+#include "graphics/images/image_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "system/alloc.h"
-#include "system/data_file.h"
+#include "system/files/data_file.h"
 #include "tests/graphics/image_fixtures.h"
 #include "tests/support/scratch_dir.h"
 

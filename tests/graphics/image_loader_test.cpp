@@ -1,7 +1,7 @@
 // The image loader chain and its decoders: hand-made BMP, TGA, DDS and "BGRA" files decode to
 // exact pixels and format fields; PNG and JPEG files made by libpng and libjpeg decode as
 // those libraries decode them; corrupt and truncated files are refused without faults.
-#include "graphics/image_loader.h"
+#include "graphics/images/image_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/image_loader_internal.h"
+#include "graphics/images/image_loader_internal.h"
 #include "platform/paths.h"
 #include "system/alloc.h"
 #include "system/log.h"
-#include "system/memory_stream.h"
+#include "system/files/memory_stream.h"
 #include "system/system_state.h"
 #include "tests/graphics/image_fixtures.h"
 #include "tests/support/scratch_dir.h"

@@ -1,6 +1,6 @@
 // The image savers: exact BMP bytes, PNG round trips, JPEG output, and failures that leave an
 // old file as it was.
-#include "graphics/image_save.h"
+#include "graphics/images/image_save.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/image_loader.h"
+#include "graphics/images/image_loader.h"
 #include "system/alloc.h"
-#include "system/memory_stream.h"
+#include "system/files/memory_stream.h"
 #include "tests/graphics/image_fixtures.h"
 #include "tests/support/scratch_dir.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "graphics/image_convert.h"
+#include "graphics/images/image_convert.h"
 #include "system/sysinfo.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "graphics/image_loader.h"
+#include "graphics/images/image_loader.h"
 #include "platform/paths.h"
 #include "system/alloc.h"
-#include "system/memory_stream.h"
+#include "system/files/memory_stream.h"
 #include "system/system_state.h"
 #include "tests/graphics/image_fixtures.h"
 #include "tests/support/scratch_dir.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/threads.h"
-#include "system/archive.h"
-#include "system/archive_table.h"
+#include "system/files/archive.h"
+#include "system/files/archive_table.h"
 #include "tests/system/archive_fixture.h"
 
 namespace {

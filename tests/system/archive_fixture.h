@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "system/archive_writer.h"
-#include "system/file_functions.h"
+#include "system/files/archive_writer.h"
+#include "system/files/file_functions.h"
 #include "system/log.h"
 #include "system/system_state.h"
 #include "tests/support/scratch_dir.h"

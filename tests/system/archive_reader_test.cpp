@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "system/archive.h"
-#include "system/lz_decode.h"
+#include "system/files/archive.h"
+#include "system/files/lz_decode.h"
 #include "tests/system/archive_fixture.h"
 
 namespace {

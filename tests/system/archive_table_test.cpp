@@ -1,7 +1,7 @@
 // The archive-aware file layer: the candidate walk from a path to the archive named after its
 // directory, members read back through OpenDataFile, shadowing of loose files, reference
 // counts, the open-file table and several threads reading at once.
-#include "system/archive_table.h"
+#include "system/files/archive_table.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/threads.h"
-#include "system/data_file.h"
-#include "system/memory_stream.h"
+#include "system/files/data_file.h"
+#include "system/files/memory_stream.h"
 #include "tests/system/archive_fixture.h"
 
 namespace {

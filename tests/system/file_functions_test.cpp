@@ -7,7 +7,7 @@
 #include <string>
 
 #include "system/base_util.h"
-#include "system/data_file.h"
+#include "system/files/data_file.h"
 #include "tests/system/archive_fixture.h"
 
 namespace {

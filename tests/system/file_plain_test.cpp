@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/threads.h"
-#include "system/plain_file.h"
+#include "system/files/plain_file.h"
 #include "tests/system/archive_fixture.h"
 
 namespace {

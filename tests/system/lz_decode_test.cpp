@@ -1,12 +1,12 @@
 // The archive LZ decoder on hand-made blocks, malformed blocks, and blocks of the coder.
-#include "system/lz_decode.h"
+#include "system/files/lz_decode.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "system/archive_lz_encoder.h"
+#include "system/files/archive_lz_encoder.h"
 
 namespace {
 

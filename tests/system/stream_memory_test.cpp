@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "system/alloc.h"
-#include "system/memory_stream.h"
-#include "system/stream.h"
+#include "system/files/memory_stream.h"
+#include "system/files/stream.h"
 
 namespace {
 

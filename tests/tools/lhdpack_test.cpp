@@ -11,9 +11,9 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "system/archive.h"
-#include "system/archive_bytes.h"
-#include "system/archive_table.h"
+#include "system/files/archive.h"
+#include "system/files/archive_bytes.h"
+#include "system/files/archive_table.h"
 #include "tests/system/archive_fixture.h"
 
 namespace {
