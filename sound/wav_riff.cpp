@@ -79,11 +79,11 @@ int WalkRiffWave(PcmConvertState* state, RiffWave* wave) {
         if (IsId(id, "data")) break;
         if (!cursor.SkipChunk(size)) return -1;
     }
+    // Whole blocks only: a data size past the end is cut to what is there, and a partial
+    // last block would hand a partial sample frame to whoever plays the PCM.
     wave->dataStart = cursor.position;
-    wave->dataSize = size;
-    if (size > cursor.Left()) {
-        wave->dataSize = cursor.Left() - cursor.Left() % format.blockAlign;
-    }
+    const std::uint32_t present = size < cursor.Left() ? size : cursor.Left();
+    wave->dataSize = present - present % format.blockAlign;
     return 0;
 }
 

@@ -88,9 +88,10 @@ TEST(PcmWav, GoodFilesDeliverTheirDataUnchanged) {
     }
 }
 
-TEST(PcmWav, DataRunningPastTheEndIsCutToWholeBlocks) {
+TEST(PcmWav, DataIsCutToWholeBlocks) {
     const Bytes data = PlainData(102);  // even: no pad byte follows
-    for (std::int64_t claimed : {std::int64_t{1000}, std::int64_t{0xFFFFFFFF}}) {
+    // Past the end, or a last block of 2 bytes in 4.
+    for (std::int64_t claimed : {std::int64_t{1000}, std::int64_t{0xFFFFFFFF}, std::int64_t{102}}) {
         SCOPED_TRACE(claimed);
         const auto converted = soundtest::ConvertAll(
             MakeRiff({{"fmt ", FmtBody(1, 2, 44100, 176400, 4, 16)}, {"data", data, claimed}}));
@@ -139,7 +140,7 @@ TEST(PcmWav, BadHeadersAreRefused) {
 }
 
 TEST(PcmWav, ReadsInPiecesEndWithTheData) {
-    const Bytes data = PlainData(44100 * 4 + 10);
+    const Bytes data = PlainData(44100 * 4 + 12);
     const Bytes file = MakeRiff({{"fmt ", FmtBody(1, 2, 44100, 176400, 4, 16)}, {"data", data}});
     const StreamHandle stream =
         OpenMemoryStream(file.data(), static_cast<std::uint32_t>(file.size()));
