@@ -49,20 +49,16 @@ std::uint32_t OneSecondBuffer(const platform::WaveFormat& format) {
 
 }  // namespace pcm
 
-int OpenSoundDecoder(const StreamOps* source, StreamHandle handle, PcmConvertState* state) {
+int pcm::OpenWithDecoders(const StreamOps* source, StreamHandle handle, PcmConvertState* state,
+                          const DecoderOpen* decoders, int count) {
     std::memset(state, 0, sizeof *state);
     state->vorbisChoice = g_movieSoundSwitch;
     state->source = *source;
     state->sourceHandle = handle;
-    int (*const decoders[])(PcmConvertState*) = {pcm::OpenWavPcm, pcm::OpenAcmWav, pcm::OpenVorbis,
-                                                 pcm::OpenMp3Acm, ConvertMp3WithDirectShow};
     bool taken = false;
-    for (auto decoder : decoders) {
+    for (int i = 0; i < count && !taken; ++i) {
         state->source.seek(handle, 0, 0);
-        if (decoder(state) == 0) {
-            taken = true;
-            break;
-        }
+        taken = decoders[i](state) == 0;
     }
     if (!taken) return -1;
     state->readBuffer = static_cast<std::uint8_t*>(QV_ALLOC(state->readBufferSize));
@@ -76,6 +72,13 @@ int OpenSoundDecoder(const StreamOps* source, StreamHandle handle, PcmConvertSta
     state->pcmPosition = 0;
     state->open = 1;
     return 0;
+}
+
+int OpenSoundDecoder(const StreamOps* source, StreamHandle handle, PcmConvertState* state) {
+    static constexpr pcm::DecoderOpen kDecoders[] = {pcm::OpenWavPcm, pcm::OpenAcmWav,
+                                                     pcm::OpenVorbis, pcm::OpenMp3Acm,
+                                                     ConvertMp3WithDirectShow};
+    return pcm::OpenWithDecoders(source, handle, state, kDecoders, 5);
 }
 
 int ReadPcmConvert(PcmConvertState* state, void* buffer, int bytes) {

@@ -21,6 +21,11 @@ int OpenAcmWav(PcmConvertState* state);
 int OpenVorbis(PcmConvertState* state);
 int OpenMp3Acm(PcmConvertState* state);
 
+using DecoderOpen = int (*)(PcmConvertState* state);
+// OpenSoundDecoder with a chosen list of decoders, tried in order.
+int OpenWithDecoders(const StreamOps* source, StreamHandle handle, PcmConvertState* state,
+                     const DecoderOpen* decoders, int count);
+
 // Starts the ACM-shaped decoder (kind 1) over a format block and compressed data, both
 // tracked blocks that the state then owns (also when this refuses: it frees them).
 int StartAcm(PcmConvertState* state, std::uint8_t* format, std::uint32_t formatSize,

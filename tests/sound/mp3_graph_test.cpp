@@ -11,6 +11,7 @@
 #include "system/files/file_functions.h"
 #include "system/log.h"
 #include "system/system_state.h"
+#include "tests/sound/pcm_expect.h"
 #include "tests/sound/sound_fixtures.h"
 #include "tests/support/scratch_dir.h"
 
@@ -52,12 +53,7 @@ TEST(Mp3Graph, FallbackEqualsLibavcodec) {
     const auto converted = soundtest::ConvertAll(mp3);
     ASSERT_EQ(converted.result, 0);
     EXPECT_EQ(converted.decoderKind, kPcmDecoderMemory);
-    EXPECT_EQ(converted.format.formatTag, 1);
-    EXPECT_EQ(converted.format.channels, channels);
-    EXPECT_EQ(converted.format.samplesPerSecond, 8000u);
-    EXPECT_EQ(converted.format.bitsPerSample, 16);
-    EXPECT_EQ(converted.format.blockAlign, 2 * channels);
-    EXPECT_EQ(converted.format.averageBytesPerSecond, static_cast<std::uint32_t>(16000 * channels));
+    soundtest::ExpectSixteenBitPcm(converted.format, channels, 8000);
     ASSERT_EQ(converted.pcm.size(), reference.size());
     EXPECT_TRUE(converted.pcm == reference);
     EXPECT_EQ(QueryAllocTotals().blocks, 0);

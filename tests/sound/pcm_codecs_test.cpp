@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sound/pcm_convert.h"
+#include "tests/sound/pcm_expect.h"
 #include "tests/sound/sound_fixtures.h"
 
 namespace {
@@ -26,6 +27,11 @@ constexpr CodecCase kCodecCases[] = {
     {"pcm_mulaw", 0x07, 2, 22050, 0},
 };
 
+// Names the case when gtest prints the parameter.
+void PrintTo(const CodecCase& c, std::ostream* out) {
+    *out << c.encoder << " " << c.channels << "ch " << c.rate << " Hz, block " << c.blockSize;
+}
+
 class PcmCodec : public ::testing::TestWithParam<CodecCase> {};
 
 TEST_P(PcmCodec, EqualsLibavcodecDecoding) {
@@ -39,13 +45,7 @@ TEST_P(PcmCodec, EqualsLibavcodecDecoding) {
         soundtest::ConvertAll(soundtest::MakeRiff({{"fmt ", encoded.fmt}, {"data", encoded.data}}));
     ASSERT_EQ(converted.result, 0);
     EXPECT_EQ(converted.decoderKind, kPcmDecoderAcm);
-    EXPECT_EQ(converted.format.formatTag, 1);
-    EXPECT_EQ(converted.format.channels, c.channels);
-    EXPECT_EQ(converted.format.samplesPerSecond, static_cast<std::uint32_t>(c.rate));
-    EXPECT_EQ(converted.format.bitsPerSample, 16);
-    EXPECT_EQ(converted.format.blockAlign, 2 * c.channels);
-    EXPECT_EQ(converted.format.averageBytesPerSecond,
-              static_cast<std::uint32_t>(2 * c.channels * c.rate));
+    soundtest::ExpectSixteenBitPcm(converted.format, c.channels, c.rate);
     ASSERT_EQ(converted.pcm.size(), reference.size());
     EXPECT_TRUE(converted.pcm == reference);
 }

@@ -49,7 +49,8 @@ std::vector<std::pair<const char*, Bytes>> GoodFiles() {
                              std::pair{"pcm_alaw", 0x06}, std::pair{"pcm_mulaw", 0x07}}) {
         const auto encoded = soundtest::EncodeAvcodec(name, static_cast<std::uint16_t>(tag), tone,
                                                       2, 22050, tag < 6 || tag == 0x11 ? 512 : 0);
-        files.emplace_back(name, soundtest::MakeRiff({{"fmt ", encoded.fmt}, {"data", encoded.data}}));
+        files.emplace_back(name,
+                           soundtest::MakeRiff({{"fmt ", encoded.fmt}, {"data", encoded.data}}));
     }
     files.emplace_back("mp3", soundtest::EncodeLame(soundtest::MakeTone(8000, 2, 44100),
                                                     {44100, 2, false, 128, true}));
@@ -101,8 +102,8 @@ TEST(PcmCorrupt, ChunkSizesPastTheEnd) {
         const std::size_t fmtSize = platform::ReadLe32(file.data() + 16);
         const std::size_t dataHeader = 20 + fmtSize + (fmtSize & 1);
         for (std::size_t offset : {std::size_t{4}, std::size_t{16}, dataHeader + 4}) {
-            for (std::uint32_t size : {0xFFFFFFFFu, 0x7FFFFFFFu, static_cast<std::uint32_t>(file.size()),
-                                       0u, 1u, 17u}) {
+            for (std::uint32_t size :
+                 {0xFFFFFFFFu, 0x7FFFFFFFu, static_cast<std::uint32_t>(file.size()), 0u, 1u, 17u}) {
                 SCOPED_TRACE(offset);
                 Bytes damaged = file;
                 platform::WriteLe32(damaged.data() + offset, size);
@@ -113,15 +114,15 @@ TEST(PcmCorrupt, ChunkSizesPastTheEnd) {
 }
 
 TEST(PcmCorrupt, BadMp3Headers) {
-    const Bytes mp3 = soundtest::EncodeLame(soundtest::MakeTone(8000, 2, 44100),
-                                            {44100, 2, false, 128, false});
+    const Bytes mp3 =
+        soundtest::EncodeLame(soundtest::MakeTone(8000, 2, 44100), {44100, 2, false, 128, false});
     // Frame n of 128 kbit/s at 44.1 kHz starts near 417.96 n.
     struct {
         const char* name;
         std::size_t byte;
         std::uint8_t mask, value;
     } cases[] = {
-        {"bitrate index 15", 2, 0x0F, 0xF0}, {"free format", 2, 0x0F, 0x00},
+        {"bitrate index 15", 2, 0x0F, 0xF0},    {"free format", 2, 0x0F, 0x00},
         {"sample rate index 3", 2, 0xF3, 0x0C}, {"layer 0", 1, 0xF9, 0x00},
         {"MPEG-2.5 sync", 1, 0x0F, 0xE0},
     };
@@ -130,9 +131,11 @@ TEST(PcmCorrupt, BadMp3Headers) {
             SCOPED_TRACE(c.name);
             Bytes damaged = mp3;
             std::size_t at = static_cast<std::size_t>(frame * 417.96);
-            while (at + 1 < damaged.size() && !(damaged[at] == 0xFF && damaged[at + 1] >= 0xF0)) ++at;
+            while (at + 1 < damaged.size() && !(damaged[at] == 0xFF && damaged[at + 1] >= 0xF0))
+                ++at;
             ASSERT_LT(at + 3, damaged.size());
-            damaged[at + c.byte] = static_cast<std::uint8_t>((damaged[at + c.byte] & c.mask) | c.value);
+            damaged[at + c.byte] =
+                static_cast<std::uint8_t>((damaged[at + c.byte] & c.mask) | c.value);
             Exercise(damaged);
         }
     }
@@ -173,7 +176,8 @@ TEST(PcmCorrupt, AdpcmFormatsThatDoNotAddUp) {
         SCOPED_TRACE(c.name);
         Bytes fmt = ms.fmt;
         platform::WriteLe16(fmt.data() + c.offset, c.value);
-        const auto converted = soundtest::ConvertAll(soundtest::MakeRiff({{"fmt ", fmt}, {"data", ms.data}}));
+        const auto converted =
+            soundtest::ConvertAll(soundtest::MakeRiff({{"fmt ", fmt}, {"data", ms.data}}));
         EXPECT_NE(converted.decoderKind, kPcmDecoderAcm);
         EXPECT_EQ(QueryAllocTotals().blocks, 0);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sound/pcm_convert.h"
+#include "tests/sound/pcm_expect.h"
 #include "tests/sound/sound_fixtures.h"
 
 namespace {
@@ -24,6 +25,11 @@ const Mp3Case kMp3Cases[] = {
     {"cbr_stereo_16k_plain", {16000, 2, false, 32, false}},
 };
 
+// Names the case when gtest prints the parameter.
+void PrintTo(const Mp3Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PcmMp3 : public ::testing::TestWithParam<Mp3Case> {};
 
 TEST_P(PcmMp3, EqualsMpg123AndCountsEveryFrame) {
@@ -35,9 +41,7 @@ TEST_P(PcmMp3, EqualsMpg123AndCountsEveryFrame) {
     const auto converted = soundtest::ConvertAll(mp3);
     ASSERT_EQ(converted.result, 0);
     EXPECT_EQ(converted.decoderKind, kPcmDecoderAcm);
-    EXPECT_EQ(converted.format.channels, o.channels);
-    EXPECT_EQ(converted.format.samplesPerSecond, static_cast<std::uint32_t>(o.rate));
-    EXPECT_EQ(converted.format.bitsPerSample, 16);
+    soundtest::ExpectSixteenBitPcm(converted.format, o.channels, o.rate);
     // Every frame, the info frame too, gives 1152 (MPEG-1) or 576 (MPEG-2) sample frames.
     const int perFrame = o.rate >= 32000 ? 1152 : 576;
     const std::size_t expected =

@@ -52,6 +52,11 @@ const SeekCase kSeekCases[] = {
      }},
 };
 
+// Names the case when gtest prints the parameter.
+void PrintTo(const SeekCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PcmSeek : public ::testing::TestWithParam<SeekCase> {};
 
 TEST_P(PcmSeek, ReadsAfterSeeksEqualTheReference) {

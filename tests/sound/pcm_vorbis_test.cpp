@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sound/pcm_convert.h"
+#include "tests/sound/pcm_expect.h"
 #include "tests/sound/sound_fixtures.h"
 
 namespace {
@@ -20,13 +21,7 @@ TEST(PcmVorbis, EqualsOvReadAsSixteenBitSigned) {
         const auto converted = soundtest::ConvertAll(ogg);
         ASSERT_EQ(converted.result, 0);
         EXPECT_EQ(converted.decoderKind, kPcmDecoderVorbis);
-        EXPECT_EQ(converted.format.formatTag, 1);
-        EXPECT_EQ(converted.format.channels, c.channels);
-        EXPECT_EQ(converted.format.samplesPerSecond, static_cast<std::uint32_t>(c.rate));
-        EXPECT_EQ(converted.format.bitsPerSample, 16);
-        EXPECT_EQ(converted.format.blockAlign, 2 * c.channels);
-        EXPECT_EQ(converted.format.averageBytesPerSecond,
-                  static_cast<std::uint32_t>(2 * c.channels * c.rate));
+        soundtest::ExpectSixteenBitPcm(converted.format, c.channels, c.rate);
         ASSERT_EQ(converted.pcm.size(), reference.size());
         EXPECT_TRUE(converted.pcm == reference);
     }

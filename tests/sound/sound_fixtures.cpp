@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
 }
+#include <gtest/gtest.h>
 #include <lame/lame.h>
 #include <mpg123.h>
 #include <vorbis/vorbisenc.h>
