@@ -1,5 +1,6 @@
 // Conversion to PCM beside the library each decoder stands on, called directly: 30 s of
-// 44.1 kHz stereo, figures in MB/s of PCM out.
+// 44.1 kHz stereo, figures in MB/s of PCM out (wall time: the media graph decodes on a thread
+// of its own).
 #include <benchmark/benchmark.h>
 
 #include "sound/movie/mp3_graph.h"
@@ -35,6 +36,9 @@ const Bytes& ImaWav() {
     static const Bytes wav = soundtest::MakeRiff({{"fmt ", Ima().fmt}, {"data", Ima().data}});
     return wav;
 }
+
+// The files are made before any timing starts.
+[[maybe_unused]] const bool kFilesMade = (Ogg(), Mp3(), ImaWav(), true);
 
 // Opens with the given decoders and converts the whole sound; the PCM bytes.
 std::int64_t ConvertWith(const Bytes& file, const pcm::DecoderOpen* decoders, int count) {
@@ -104,13 +108,13 @@ void FallbackAvcodec(benchmark::State& s) {
     });
 }
 
-BENCHMARK(OggConvertAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(OggOvRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(Mp3ConvertAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(Mp3Mpg123)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImaConvertAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImaAvcodec)->Unit(benchmark::kMillisecond);
-BENCHMARK(FallbackConvertAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(FallbackAvcodec)->Unit(benchmark::kMillisecond);
+BENCHMARK(OggConvertAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OggOvRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Mp3ConvertAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Mp3Mpg123)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ImaConvertAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ImaAvcodec)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FallbackConvertAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FallbackAvcodec)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -10,6 +10,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -108,24 +109,34 @@ std::int64_t SeekSource(void* opaque, std::int64_t offset, int whence) {
     return offset;
 }
 
-// Whether FFmpeg's probe, over the start of the data, picks the MPEG-audio demuxer.
+// Whether FFmpeg's probe picks the MPEG-audio demuxer. As FFmpeg's own opening does, the probe
+// starts small and doubles while no demuxer is sure (up to 1 MB).
 bool ProbesAsMpegAudio(MediaSourceFilter* source, const AVInputFormat* mpegAudio) {
     std::int64_t size = source->Length();
     if (size <= 0) return false;
     if (size > kProbeBytes) size = kProbeBytes;
-    std::vector<std::uint8_t> start(static_cast<std::size_t>(size) + AVPROBE_PADDING_SIZE, 0);
+    std::vector<std::uint8_t> start(static_cast<std::size_t>(size));
     std::int64_t got = 0;
     while (got < size) {
         const std::int64_t n = source->ReadAt(got, start.data() + got, size - got);
         if (n <= 0) break;
         got += n;
     }
-    AVProbeData probe{};
-    probe.filename = "";
-    probe.buf = start.data();
-    probe.buf_size = static_cast<int>(got);
-    int score = 0;
-    return got > 0 && av_probe_input_format3(&probe, 1, &score) == mpegAudio;
+    const AVInputFormat* best = nullptr;
+    for (std::int64_t probed = 2048;; probed *= 2) {
+        // Each pass gets the zeroed padding the probe may read past its bytes.
+        const auto bytes = static_cast<std::size_t>(std::min(probed, got));
+        std::vector<std::uint8_t> window(bytes + AVPROBE_PADDING_SIZE, 0);
+        std::memcpy(window.data(), start.data(), bytes);
+        AVProbeData probe{};
+        probe.filename = "";
+        probe.buf = window.data();
+        probe.buf_size = static_cast<int>(bytes);
+        int score = 0;
+        best = av_probe_input_format3(&probe, 1, &score);
+        if ((best && score > AVPROBE_SCORE_RETRY) || probed >= got) break;
+    }
+    return best == mpegAudio;
 }
 
 }  // namespace
