@@ -81,7 +81,13 @@ TEST_P(PcmSeek, ReadsAfterSeeksEqualTheReference) {
     SeekPcmConvert(&state, forward);
     expectRead(static_cast<std::int64_t>(forward) * align, 5000);
     const int backward = frames / 7;  // ACM starts over from the data start
+    const std::uint32_t inputBefore = state.acm.inputPosition;
     SeekPcmConvert(&state, backward);
+    if (state.decoderKind == kPcmDecoderAcm) {
+        // Converted again from the start up to the target, not on from where it was.
+        EXPECT_LT(state.acm.inputPosition, inputBefore);
+        EXPECT_GT(state.acm.inputPosition, 0u);
+    }
     expectRead(static_cast<std::int64_t>(backward) * align, 4000);
     // Within 15 bytes either way nothing moves.
     std::int64_t position = static_cast<std::int64_t>(backward) * align + 4000;
