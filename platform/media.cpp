@@ -227,8 +227,10 @@ void MediaGraph::Stream() {
             }
             if (stopRequested) break;
         }
-        if (draining && received == AVERROR_EOF) {
-            if (event == kMediaEventComplete && !Deliver(nullptr)) event = kMediaEventErrorAbort;
+        // Draining ends with the decoder's end, or with anything else it says.
+        if (draining) {
+            if (received == AVERROR_EOF && event == kMediaEventComplete && !Deliver(nullptr))
+                event = kMediaEventErrorAbort;
             break;
         }
     }
