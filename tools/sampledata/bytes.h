@@ -15,6 +15,9 @@ inline void PutU16(std::vector<unsigned char>& out, std::uint32_t v) {
 inline void PutU32(std::vector<unsigned char>& out, std::uint32_t v) {
     PutU16(out, v), PutU16(out, v >> 16);
 }
+inline void PutTag(std::vector<unsigned char>& out, const char* tag) {
+    while (*tag) out.push_back(static_cast<unsigned char>(*tag++));
+}
 inline void PutZeros(std::vector<unsigned char>& out, std::size_t n) {
     out.resize(out.size() + n);
 }

@@ -123,9 +123,10 @@ const char* SoundEffectName(int id) {
 std::vector<unsigned char> WavFile(const std::vector<float>& samples, int rate) {
     std::vector<unsigned char> out;
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    PutTag(out, "RIFF");
     PutU32(out, 36 + dataBytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutTag(out, "WAVE");
+    PutTag(out, "fmt ");
     PutU32(out, 16);
     PutU16(out, 1);  // PCM
     PutU16(out, 1);  // mono
@@ -133,7 +134,7 @@ std::vector<unsigned char> WavFile(const std::vector<float>& samples, int rate) 
     PutU32(out, static_cast<std::uint32_t>(rate) * 2);
     PutU16(out, 2);
     PutU16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    PutTag(out, "data");
     PutU32(out, dataBytes);
     for (float s : samples) {
         const long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
@@ -148,10 +149,14 @@ std::vector<unsigned char> MakeSoundEffect(int id) {
     for (int i = 0; i < effect.layerCount; ++i)
         RenderLayer(effect.layers[i], samples,
                     HashName(effect.name) + static_cast<std::uint32_t>(i));
-    // Soft clip, and a short fade at the very end so no effect stops on a click.
+    // Every effect peaks at the same level; then a soft clip, and a short fade at the very end
+    // so no effect stops on a click.
+    float peak = 0;
+    for (float s : samples) peak = std::max(peak, std::fabs(s));
+    const float gain = peak > 0 ? 0.9f / peak : 1.0f;
     const std::size_t fade = std::min<std::size_t>(samples.size(), 64);
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        float s = std::tanh(samples[i] * 1.2f) * 0.85f;
+        float s = std::tanh(samples[i] * gain * 1.2f) * 0.85f;
         if (i >= samples.size() - fade)
             s *= static_cast<float>(samples.size() - i) / static_cast<float>(fade);
         samples[i] = s;

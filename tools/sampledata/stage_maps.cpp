@@ -120,10 +120,12 @@ struct Builder {
             for (int i = 0; i < 4; ++i) map.Tile(c + i, r) = conveyors == 0 ? 80 : 84;
             ++conveyors;
         }
-        for (int n = 0; n < 10; ++n) {
-            const int c = 3 + rng.Below(kLastPlayColumn - 4), r = 5 + rng.Below(rows - 10);
-            if (map.Tile(c, r) == kLayouts[stage].top) map.Tile(c, r) = n % 2 ? 88 : 92;
-        }
+        // Animated blocks: every eleventh surface cell of the platform rows.
+        int surface = 0;
+        for (int r = 5; r < rows - 3; ++r)
+            for (int c = 3; c < kLastPlayColumn; ++c)
+                if (map.Tile(c, r) == kLayouts[stage].top && ++surface % 11 == 0)
+                    map.Tile(c, r) = surface % 22 ? 88 : 92;
         for (int n = 0; n < 3; ++n) {
             const int c = 6 + rng.Below(kLastPlayColumn - 12), r = rows - 6;
             for (int i = 0; i < 3; ++i) map.Tile(c, r + i) = kBreakable[(n + i) % 4];
@@ -201,18 +203,19 @@ struct Builder {
         }
     }
 
-    // Non-solid dressing (drawn plainly) on some floors, and a few actor markers.
+    // Non-solid dressing (drawn plainly) on some floors, and three actor markers.
     void Dressing() {
         int markers = 0;
+        for (int n = 0; n < 4000 && markers < 3; ++n) {
+            const int c = 2 + rng.Below(kLastPlayColumn - 1), r = 2 + rng.Below(rows - 4);
+            if (map.Tile(c, r) != 0 || !Solid(map.Tile(c, r + 1)) || IsKept(c, r)) continue;
+            map.Tile(c, r) = static_cast<std::uint8_t>(192 + markers);
+            ++markers;
+        }
         for (int n = 0; n < 400; ++n) {
             const int c = 2 + rng.Below(kLastPlayColumn - 1), r = 2 + rng.Below(rows - 4);
             if (map.Tile(c, r) != 0 || !Solid(map.Tile(c, r + 1)) || IsKept(c, r)) continue;
-            if (markers < 3 && n % 40 == 7) {
-                map.Tile(c, r) = static_cast<std::uint8_t>(192 + markers);
-                ++markers;
-            } else if (n % 5 == 0) {
-                map.Tile(c, r) = static_cast<std::uint8_t>(224 + rng.Below(8));
-            }
+            if (n % 5 == 0) map.Tile(c, r) = static_cast<std::uint8_t>(224 + rng.Below(8));
         }
     }
 
