@@ -74,6 +74,14 @@ bool WriteReplacing(const std::string& path, const std::vector<unsigned char>& b
     return false;
 }
 
+// Creates the folder and any missing folders above it.
+bool MakeFolders(const std::string& path) {
+    for (std::size_t cut = path.find_first_of("\\/", 1); cut != std::string::npos;
+         cut = path.find_first_of("\\/", cut + 1))
+        platform::CreateDirectoryPath(path.substr(0, cut));
+    return platform::CreateDirectoryPath(path);
+}
+
 bool FileExists(const std::string& path) {
     platform::FileHandle file = platform::OpenFileForRead(path, platform::FileShare::kRead);
     if (file == platform::kNoFile) return false;
@@ -139,7 +147,7 @@ void AddMember(ArchiveWriterEntry& root, const Member& member) {
 }
 
 bool WriteUnpacked(const std::string& folder, const std::vector<Member>& members) {
-    bool ok = platform::CreateDirectoryPath(folder);
+    bool ok = MakeFolders(folder);
     for (const Member& member : members) {
         for (std::size_t cut = member.path.find('\\'); cut != std::string::npos;
              cut = member.path.find('\\', cut + 1))
@@ -261,7 +269,7 @@ int MakeSampleSet(const SampleSetOptions& options) {
         if (!options.quiet) std::printf("sample set is up to date\n");
         return 0;
     }
-    platform::CreateDirectoryPath(folder);
+    MakeFolders(folder);
     for (const char* sub : {"Data", "Replay", "ScreenShot", "Wallpaper", "MapData"}) {
         if (!platform::CreateDirectoryPath(folder + "\\" + sub)) {
             std::fprintf(stderr, "sampledata: cannot make the folder %s\n", sub);
