@@ -87,7 +87,7 @@ TEST(SampleSetRepeat, ACurrentSetIsNotMadeAgainAndAStaleOneIsSeen) {
     qvtest::WriteFileBytes(std::string("play/") + sampledata::kStampFile, "sampledata 0\n");
     EXPECT_FALSE(sampledata::SampleSetIsCurrent("play"));
     qvtest::WriteFileBytes(std::string("play/") + sampledata::kStampFile,
-                           std::string(sampledata::kSampleDataStamp) + "\n");
+                           sampledata::SampleDataStamp() + "\n");
     EXPECT_TRUE(sampledata::SampleSetIsCurrent("play"));
     fs::remove("play/Replay/demo1.dat");
     EXPECT_FALSE(sampledata::SampleSetIsCurrent("play"));

@@ -14,6 +14,7 @@
 #include "graphics/images/image_save.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "sampledata_stamp.h"  // QV_SAMPLEDATA_SOURCES_HASH, made at build time
 #include "system/files/archive_writer.h"
 #include "tools/sampledata/bytes.h"
 #include "tools/sampledata/demo_replay.h"
@@ -241,6 +242,10 @@ std::vector<unsigned char> PackResource(const std::vector<Member>& members) {
     return WriteArchive(root, options);
 }
 
+std::string SampleDataStamp() {
+    return std::string("sampledata 1 ") + QV_SAMPLEDATA_SOURCES_HASH;
+}
+
 std::vector<unsigned char> MakeScreenSettings() {
     std::vector<unsigned char> out;
     PutU32(out, 1);  // in a window
@@ -253,8 +258,7 @@ std::vector<unsigned char> MakeScreenSettings() {
 bool SampleSetIsCurrent(const std::string& folder) {
     std::vector<unsigned char> stamp;
     if (!ReadWholeFile(folder + "\\" + kStampFile, &stamp)) return false;
-    if (std::string(stamp.begin(), stamp.end()) != std::string(kSampleDataStamp) + "\n")
-        return false;
+    if (std::string(stamp.begin(), stamp.end()) != SampleDataStamp() + "\n") return false;
     if (!FileExists(folder + "\\Resource.lhd") || !FileExists(folder + "\\Replay\\demo1.dat"))
         return false;
     for (int stage = 0; stage < 8; ++stage)
@@ -298,7 +302,7 @@ int MakeSampleSet(const SampleSetOptions& options) {
         std::fprintf(stderr, "sampledata: could not write the set\n");
         return 1;
     }
-    const std::string stamp = std::string(kSampleDataStamp) + "\n";
+    const std::string stamp = SampleDataStamp() + "\n";
     if (!WriteWholeFile(folder + "\\" + kStampFile,
                         std::vector<unsigned char>(stamp.begin(), stamp.end()))) {
         std::fprintf(stderr, "sampledata: could not write the stamp\n");

@@ -11,8 +11,10 @@
 
 namespace sampledata {
 
-// Bump when the content changes: a folder whose stamp differs gets the set made again.
-constexpr const char* kSampleDataStamp = "sampledata 1";
+// The stamp written beside a set: the format's version and a hash of the generator's sources
+// (made at build time), so a changed generator makes the set again; a folder whose stamp
+// differs gets the set made again.
+std::string SampleDataStamp();
 constexpr const char* kArchiveKey = "pelvo";
 constexpr const char* kStampFile = "sampledata.stamp";
 
