@@ -84,12 +84,11 @@ protected:
         qvtest::StartTestLog();  // Log.txt in the scratch folder
         ChangeArchiveKeyString("pelvo");
         ChangeArchiveExtension("lhd");
-        std::filesystem::current_path(qvtest::SampleSetFolder());
+        // A copy of the archive in the scratch folder: the file layer's reader thread holds
+        // the archive exclusively, so tests running side by side cannot share one file.
+        std::filesystem::copy_file(qvtest::SampleSetFolder() / "Resource.lhd", "Resource.lhd");
     }
-    void TearDown() override {
-        CloseUnusedArchives();
-        std::filesystem::current_path(scratch_.path());
-    }
+    void TearDown() override { CloseUnusedArchives(); }
     qvtest::ScratchDir scratch_;
 };
 
