@@ -111,7 +111,7 @@ void DrawHeroine(Canvas& canvas, Point centre, float scale, const Pose& pose) {
     const Point hairEnd{10 + 10 * pose.hairFlow, 6 - 14 * pose.hairFlow};
     FillCapsule(canvas, xf(nape), xf(hairEnd), xf.L(6.5f), Ink(kHair, xf));
     // Back arm and leg.
-    Arm(canvas, xf, {3, -8}, pose.armBack, false, false);
+    Arm(canvas, xf, {3, -6}, pose.armBack, false, false);
     const float knee = pose.kneeBend;
     const Point hipB{2, 14}, hipF{-3, 14};
     const Point kneeB = Polar(hipB, 11, pose.legBack), kneeF = Polar(hipF, 11, pose.legFront);
@@ -155,7 +155,7 @@ void DrawHeroine(Canvas& canvas, Point centre, float scale, const Pose& pose) {
     FillEllipse(canvas, xf({14, -28}), xf.L(7), xf.L(4), 0.9f + pose.lean, Ink(kRibbon, xf));
     FillCircle(canvas, xf({9, -30}), xf.L(2.8f), Ink(Hex(0xFF6070), xf));
     // Front arm last.
-    Arm(canvas, xf, {-4, -8}, pose.armFront, true, pose.wand);
+    Arm(canvas, xf, {-4, -6}, pose.armFront, true, pose.wand);
 }
 
 void DrawCompanion(Canvas& canvas, Point centre, float scale, const Pose& pose, float glow) {

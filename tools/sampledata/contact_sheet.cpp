@@ -8,6 +8,7 @@
 #include "graphics/images/image_loader.h"
 #include "system/files/memory_stream.h"
 #include "tools/sampledata/sample_set.h"
+#include "tools/sampledata/stage_maps.h"
 #include "tools/sampledata/stroke_font.h"
 
 namespace sampledata {
@@ -85,6 +86,49 @@ int WriteContactSheets(const std::vector<Member>& members, const std::string& pr
         if (!WriteWholeFile(prefix + name, EncodeCanvas(page, Output::kOpaque))) return -1;
     }
     return pages;
+}
+
+int WriteMapPreviews(const std::string& prefix) {
+    // The tile sheet once, then each map at a quarter scale (8 pixels a cell) over a dark
+    // ground, with the heroine's start in white and the places of each lap in a colour.
+    Sheet tiles{"block.dat", "block", 256, 16, 16, 32, 32};
+    Canvas sheet(tiles.Width(), tiles.Height());
+    DrawSheet(tiles, sheet);
+    constexpr int kStarts[8][2] = {{128, 950}, {128, 160}, {3200, 275},  {1750, 420},
+                                   {84, 1060}, {628, 480}, {1900, 1700}, {1040, 300}};
+    constexpr std::uint32_t kLapColours[8] = {0xFF4040, 0xFF9040, 0xFFFF40, 0x40FF40,
+                                              0x40FFFF, 0x4080FF, 0xC040FF, 0xFFFFFF};
+    for (int stage = 0; stage < 8; ++stage) {
+        const StageMapData map = BuildStageMap(stage);
+        Canvas page(map.sizeX * 8, map.sizeY * 8);
+        FillAll(page, Flat(Hex(0x181820)));
+        for (int c = 0; c < map.sizeX; ++c)
+            for (int r = 0; r < map.sizeY; ++r) {
+                const int v = map.Tile(c, r);
+                if (v == 0) continue;
+                const int sx = (v % 16) * 32, sy = (v / 16) * 32;
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < 8; ++x) {
+                        const Color& t = sheet.At(sx + 4 * x + 2, sy + 4 * y + 2);
+                        if (t.a < 0.5f) continue;
+                        page.At(8 * c + x, 8 * r + y) = {t.r / t.a, t.g / t.a, t.b / t.a, 1};
+                    }
+            }
+        for (int lap = 0; lap < 8; ++lap)
+            for (int g = 0; g < 8; ++g)
+                for (int i = 0; i < map.baseCount[lap][g]; ++i) {
+                    const PlaceRecord& p = map.places[lap][g][i];
+                    FillCircle(page, {p.x / 4.0f + 4, p.y / 4.0f - 4}, 3.5f,
+                               Filled(Hex(kLapColours[lap]), Hex(0), 1));
+                }
+        FillRoundBox(page, kStarts[stage][0] / 4.0f - 3, kStarts[stage][1] / 4.0f - 7,
+                     kStarts[stage][0] / 4.0f + 3, kStarts[stage][1] / 4.0f + 7, 2,
+                     Filled(Hex(0xFFFFFF), Hex(0), 1));
+        char name[24];
+        std::snprintf(name, sizeof name, "-map%02d.png", stage);
+        if (!WriteWholeFile(prefix + name, EncodeCanvas(page, Output::kOpaque))) return -1;
+    }
+    return 8;
 }
 
 }  // namespace sampledata

@@ -20,7 +20,8 @@ const char kHelp[] =
     "screenshots and exported wallpapers are never touched. Nothing is made when the folder's\n"
     "sampledata.stamp matches this tool, unless --force is given.\n"
     "  --unpacked FOLDER  also write the Resource tree there as plain files\n"
-    "  --contact PREFIX   also write contact sheets of every picture, PREFIX-1.png ...\n"
+    "  --contact PREFIX   also write contact sheets of every picture, PREFIX-1.png ...,\n"
+    "                     and pictures of the maps, PREFIX-map00.png ...\n"
     "  --threads N        worker threads (default: one per processor)\n";
 
 }  // namespace

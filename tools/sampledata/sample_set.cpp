@@ -291,7 +291,9 @@ int MakeSampleSet(const SampleSetOptions& options) {
     }
     bool ok = true;
     if (!options.unpacked.empty()) ok = WriteUnpacked(options.unpacked, members) && ok;
-    if (!options.contact.empty()) ok = WriteContactSheets(members, options.contact) > 0 && ok;
+    if (!options.contact.empty())
+        ok = WriteContactSheets(members, options.contact) > 0 &&
+             WriteMapPreviews(options.contact) > 0 && ok;
     ok = WriteReplacing(folder + "\\Resource.lhd", PackResource(members)) && ok;
     for (int stage = 0; stage < 8; ++stage)
         ok = WriteReplacing(folder + MapPath(stage), MakeStageMap(stage)) && ok;

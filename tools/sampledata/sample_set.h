@@ -46,6 +46,9 @@ bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& b
 // Pages of every picture among the members, scaled into labelled cells, written as
 // PREFIX-1.png, PREFIX-2.png ...; the number of pages, or -1 on failure.
 int WriteContactSheets(const std::vector<Member>& members, const std::string& prefix);
+// Pictures of the eight maps (PREFIX-map00.png ...): tiles at a quarter scale, the heroine's
+// start and every place coloured by lap. 8 on success, -1 on failure.
+int WriteMapPreviews(const std::string& prefix);
 
 // Makes the set in the folder; 0 on success (also when it was up to date), 1 on failure.
 int MakeSampleSet(const SampleSetOptions& options);
