@@ -1,0 +1,361 @@
+// The sample set as the game will find it: every picture, sound and tune read through the
+// library's archive-aware file layer (key "pelvo", extension "lhd"), pictures decoded by the
+// library's loader at exactly the size of their frame grid, sounds parsed as PCM WAV, music
+// decoded with vorbisfile; the settings file, the demo replay and the folders. The tables here
+// are this test's own copies of the asset, sound and music lists.
+#include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "graphics/images/graph_image.h"
+#include "graphics/images/image_loader.h"
+#include "system/files/archive_table.h"
+#include "system/files/memory_stream.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/system/archive_fixture.h"
+#include "tests/tools/sampledata_set.h"
+
+namespace {
+
+struct Picture {
+    std::string name;
+    int across, down, width, height;
+};
+
+// The loader's 123 rows (frame grids), then the pictures outside its table.
+// clang-format off
+const Picture kRows[] = {
+    {"atom", 1, 1, 640, 480}, {"win1", 1, 1, 160, 480}, {"win2", 1, 1, 160, 480}, {"win3", 1, 1, 160, 480},
+    {"win4", 1, 1, 160, 480}, {"win5", 1, 1, 160, 480}, {"win6", 1, 1, 160, 480}, {"win7", 1, 1, 512, 64},
+    {"win8", 1, 1, 672, 512}, {"font01", 1, 6, 128, 26}, {"font02", 10, 1, 60, 64}, {"font03", 1, 2, 348, 54},
+    {"font04", 1, 3, 430, 54}, {"font05", 1, 6, 160, 32}, {"font07", 1, 6, 180, 60}, {"font08", 1, 1, 140, 16},
+    {"font09", 1, 8, 150, 60}, {"font10", 1, 9, 60, 24}, {"font12", 1, 13, 256, 26}, {"font13", 10, 1, 160, 160},
+    {"font14", 1, 2, 68, 28}, {"font15", 1, 2, 72, 18}, {"font16", 1, 6, 256, 32}, {"font17", 1, 6, 136, 36},
+    {"font18", 1, 8, 128, 24}, {"font19", 1, 1, 72, 18}, {"font20", 1, 17, 154, 22}, {"font21", 1, 1, 360, 40},
+    {"font22", 4, 1, 150, 146}, {"cut", 1, 1, 640, 480}, {"c_logo", 1, 1, 203, 47}, {"c_logo2", 1, 1, 170, 10},
+    {"back", 1, 1, 640, 480}, {"back2", 2, 1, 320, 480}, {"tit1", 1, 1, 420, 96}, {"tit2", 1, 1, 420, 64},
+    {"tit3", 1, 1, 420, 32}, {"csl", 2, 1, 24, 24}, {"rank", 5, 3, 192, 180}, {"rank2", 1, 13, 200, 32},
+    {"block", 16, 16, 32, 32}, {"pl00", 4, 1, 96, 96}, {"pl01", 6, 1, 96, 96}, {"pl02", 2, 1, 96, 96},
+    {"pl03", 6, 4, 96, 96}, {"pl04", 5, 1, 96, 96}, {"pl05", 1, 1, 96, 96}, {"pl06", 1, 1, 96, 96},
+    {"pl02b", 1, 1, 32, 32}, {"pl50", 4, 1, 96, 96}, {"pl51", 4, 1, 96, 96}, {"pl52", 4, 1, 96, 96},
+    {"pl53", 5, 5, 96, 96}, {"dl", 1, 2, 64, 64}, {"ky", 3, 1, 64, 64}, {"ky2", 1, 1, 96, 48},
+    {"it", 3, 2, 32, 32}, {"en01", 2, 9, 32, 32}, {"ef01", 1, 1, 128, 128},
+    {"ef02", 1, 2, 128, 128}, {"ef03", 5, 4, 64, 64}, {"ef04", 1, 1, 128, 128}, {"ef05", 1, 1, 64, 64},
+    {"ef06", 5, 4, 48, 48}, {"ef07", 1, 1, 320, 240}, {"ef08", 6, 2, 256, 256}, {"ef09", 1, 1, 32, 32},
+    {"ef10", 1, 1, 256, 256}, {"ef11", 2, 1, 128, 128}, {"ef12", 1, 2, 128, 128}, {"ef13", 2, 1, 64, 64},
+    {"ef14", 1, 1, 256, 256}, {"ef15", 1, 1, 256, 256}, {"ef16", 1, 1, 512, 512}, {"ef17", 1, 1, 64, 64},
+    {"ef18", 1, 16, 100, 36}, {"ef19", 1, 1, 16, 16}, {"ef20", 1, 1, 256, 256}, {"ef20b", 1, 1, 256, 256},
+    {"ef21", 1, 1, 256, 256}, {"ef22", 1, 2, 256, 64}, {"ef23", 1, 1, 360, 360}, {"ef24", 1, 1, 256, 256},
+    {"ef25", 1, 1, 256, 256}, {"ef26", 1, 1, 64, 64}, {"ef27", 4, 1, 42, 48}, {"ef28", 5, 4, 64, 64},
+    {"ef29", 5, 4, 64, 64}, {"ef30", 5, 4, 48, 48}, {"ef31", 5, 4, 48, 48}, {"ef32", 1, 1, 128, 128},
+    {"ef33", 1, 1, 32, 32}, {"ef34", 1, 1, 64, 64}, {"ef35", 1, 1, 128, 128}, {"ef36", 1, 1, 48, 48},
+    {"ef37", 1, 2, 364, 10}, {"ef38", 4, 4, 64, 64}, {"ef39", 3, 1, 64, 32}, {"ef40", 3, 1, 32, 32},
+    {"ef41", 1, 1, 512, 512}, {"ef42", 4, 1, 32, 32}, {"ef43", 3, 1, 96, 96}, {"ef44", 10, 1, 64, 64},
+    {"ef45", 1, 2, 266, 154}, {"ef46", 3, 1, 80, 82}, {"emo01", 4, 1, 48, 48}, {"emo02", 8, 1, 48, 48},
+    {"emo03", 6, 1, 48, 48}, {"emo04", 6, 1, 48, 48}, {"emo05", 6, 1, 48, 48}, {"emo06", 6, 1, 48, 48},
+    {"emo07", 6, 1, 48, 48}, {"tef01", 1, 1, 1280, 256}, {"tef02", 1, 8, 300, 168}, {"face", 7, 2, 64, 64},
+    {"life", 6, 1, 32, 32}, {"ed", 1, 1, 640, 480}, {"xx", 1, 1, 640, 480}, {"xx2", 1, 3, 600, 180},
+    {"xx3", 1, 12, 350, 32}, {"w_list", 10, 2, 108, 128}, {"w_list2", 1, 1, 108, 128},
+    // outside the table
+    {"font00", 26, 3, 20, 32}, {"font00s", 10, 1, 10, 13},
+    {"en10", 5, 4, 96, 96}, {"en11", 5, 4, 96, 96}, {"en12", 5, 4, 96, 96}, {"en13", 5, 4, 160, 160},
+    {"en14", 5, 4, 96, 96}, {"en15", 5, 4, 96, 96}, {"en16", 5, 4, 96, 96}, {"en17", 5, 4, 96, 96},
+    {"bg00", 1, 1, 1024, 768}, {"bg01", 1, 1, 1024, 768}, {"bg02", 1, 1, 1024, 768}, {"bg03", 1, 1, 1024, 768},
+    {"bg04", 1, 1, 1024, 768}, {"bg05", 1, 1, 1024, 768}, {"bg06", 1, 1, 1024, 768}, {"bg07", 1, 1, 1024, 768},
+    {"bld00", 1, 1, 640, 480}, {"bld01", 1, 1, 640, 480},
+};
+
+const char* const kSounds[34] = {
+    "select", "enter", "cancel", "jump", "dmg", "doll", "ponyu", "sl", "item", "hit", "doll2", "god",
+    "bomb", "air", "air2", "air2b", "miso", "edead", "bunsha", "fue", "order", "oshot1", "oshot2",
+    "oshot3", "caution", "fusion", "miso2", "oshot2b", "fusionb", "fusionc", "block", "eshot1",
+    "eshot2", "eshot3"};
+// clang-format on
+
+class SampleSet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qvtest::StartTestLog();  // Log.txt in the scratch folder
+        ChangeArchiveKeyString("pelvo");
+        ChangeArchiveExtension("lhd");
+        // A copy of the archive in the scratch folder: the file layer's reader thread holds
+        // the archive exclusively, so tests running side by side cannot share one file.
+        std::filesystem::copy_file(qvtest::SampleSetFolder() / "Resource.lhd", "Resource.lhd");
+    }
+    void TearDown() override { CloseUnusedArchives(); }
+    qvtest::ScratchDir scratch_;
+};
+
+// A member through the game's own file layer; empty when it cannot be opened.
+std::vector<unsigned char> ReadMember(const std::string& path) {
+    DataFileHandle file = OpenDataFile(path.c_str(), 0, 1, 0);
+    if (file == 0) return {};
+    std::vector<unsigned char> bytes = qvtest::ReadAll(file);
+    CloseDataFile(file);
+    return bytes;
+}
+
+bool DecodePicture(const std::vector<unsigned char>& bytes, GraphImage* image) {
+    StreamHandle stream = OpenMemoryStream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    const bool ok = stream && ReadGraphImageStream(QueryMemoryStreamOps(), stream, image) == 0;
+    if (stream) CloseMemoryStream(stream);
+    return ok;
+}
+
+TEST_F(SampleSet, EveryPictureDecodesAtExactlyItsGridSize) {
+    for (const Picture& p : kRows) {
+        const std::vector<unsigned char> bytes = ReadMember("Resource\\" + p.name + ".dat");
+        ASSERT_FALSE(bytes.empty()) << p.name;
+        GraphImage image{};
+        ASSERT_TRUE(DecodePicture(bytes, &image)) << p.name;
+        EXPECT_EQ(image.width, p.across * p.width) << p.name;
+        EXPECT_EQ(image.height, p.down * p.height) << p.name;
+        FreeGraphImage(&image);
+    }
+}
+
+TEST_F(SampleSet, WallpapersExistInEveryExportSizeAndAsViewPictures) {
+    constexpr int kSizes[3][2] = {{1600, 1200}, {1280, 960}, {1024, 768}};
+    for (int n = 0; n < 10; ++n) {
+        char view[32];
+        std::snprintf(view, sizeof view, "Resource\\w%02d.dat", n);
+        GraphImage image{};
+        ASSERT_TRUE(DecodePicture(ReadMember(view), &image)) << view;
+        EXPECT_EQ(image.width, 640);
+        EXPECT_EQ(image.height, 480);
+        FreeGraphImage(&image);
+        for (const auto& size : kSizes) {
+            char path[48];
+            // Exports are numbered from 1; the folder's case differs from the archive's on
+            // purpose (names match ignoring case).
+            std::snprintf(path, sizeof path, "Resource\\WALL\\w%02d_%d_%d.dat", n + 1, size[0],
+                          size[1]);
+            ASSERT_TRUE(DecodePicture(ReadMember(path), &image)) << path;
+            EXPECT_EQ(image.width, size[0]) << path;
+            EXPECT_EQ(image.height, size[1]) << path;
+            FreeGraphImage(&image);
+        }
+    }
+}
+
+TEST_F(SampleSet, SpritesAreKeyedOnPureGreenAndEffectsStandOnBlack) {
+    struct Probe {
+        const char* name;
+        int x, y;
+        std::uint32_t rgb;
+    };
+    // A sprite frame's corner is transparent; a tile frame 0 (empty) is all key colour; an
+    // effect's corner is black or key; a background is opaque.
+    const Probe probes[] = {{"pl00", 0, 0, 0x00FF00},
+                            {"en01", 31, 31, 0x00FF00},
+                            {"block", 16, 16, 0x00FF00},
+                            {"it", 0, 0, 0x00FF00}};
+    for (const Probe& probe : probes) {
+        GraphImage image{};
+        ASSERT_TRUE(
+            DecodePicture(ReadMember(std::string("Resource\\") + probe.name + ".dat"), &image));
+        EXPECT_EQ(GetGraphImagePixelArgb(&image, probe.x, probe.y) & 0xFFFFFF, probe.rgb)
+            << probe.name;
+        FreeGraphImage(&image);
+    }
+    GraphImage image{};
+    ASSERT_TRUE(DecodePicture(ReadMember("Resource\\pl00.dat"), &image));
+    int covered = 0;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x)
+            covered += (GetGraphImagePixelArgb(&image, x, y) & 0xFFFFFF) != 0x00FF00;
+    // The heroine covers a fair part of her frame, not all of it.
+    EXPECT_GT(covered, 96 * 96 / 10);
+    EXPECT_LT(covered, 96 * 96 / 2);
+    FreeGraphImage(&image);
+    ASSERT_TRUE(DecodePicture(ReadMember("Resource\\bg00.dat"), &image));
+    EXPECT_NE(GetGraphImagePixelArgb(&image, 0, 0) & 0xFFFFFF, 0x00FF00u);
+    FreeGraphImage(&image);
+}
+
+TEST_F(SampleSet, SoundEffectsAreMono16BitPcmWaves) {
+    for (const char* name : kSounds) {
+        const std::vector<unsigned char> b =
+            ReadMember(std::string("Resource\\SE\\") + name + ".wav");
+        ASSERT_GE(b.size(), 44u) << name;
+        EXPECT_EQ(std::memcmp(b.data(), "RIFF", 4), 0) << name;
+        EXPECT_EQ(qvtest::Le32(b, 4), b.size() - 8) << name;
+        EXPECT_EQ(std::memcmp(b.data() + 8, "WAVEfmt ", 8), 0) << name;
+        EXPECT_EQ(b[20] | b[21] << 8, 1) << name;   // PCM
+        EXPECT_EQ(b[22] | b[23] << 8, 1) << name;   // mono
+        EXPECT_EQ(b[34] | b[35] << 8, 16) << name;  // bits
+        const std::uint32_t rate = qvtest::Le32(b, 24);
+        EXPECT_EQ(qvtest::Le32(b, 28), rate * 2) << name;
+        EXPECT_EQ(std::memcmp(b.data() + 36, "data", 4), 0) << name;
+        const std::uint32_t data = qvtest::Le32(b, 40);
+        EXPECT_EQ(data, b.size() - 44) << name;
+        // Audible: not silent, and between 50 ms and 3 s long.
+        int peak = 0;
+        for (std::size_t i = 44; i + 1 < b.size(); i += 2)
+            peak = std::max(peak, std::abs(static_cast<std::int16_t>(b[i] | b[i + 1] << 8)));
+        EXPECT_GT(peak, 3000) << name;
+        EXPECT_GE(data / 2, rate / 20) << name;
+        EXPECT_LE(data / 2, rate * 3) << name;
+    }
+}
+
+struct MemoryFile {
+    const std::vector<unsigned char>* bytes;
+    std::size_t at;
+};
+
+std::size_t ReadMemory(void* out, std::size_t size, std::size_t count, void* source) {
+    auto* m = static_cast<MemoryFile*>(source);
+    const std::size_t n = std::min(size * count, m->bytes->size() - m->at);
+    std::memcpy(out, m->bytes->data() + m->at, n);
+    m->at += n;
+    return size ? n / size : 0;
+}
+
+int SeekMemory(void* source, ogg_int64_t offset, int whence) {
+    auto* m = static_cast<MemoryFile*>(source);
+    const ogg_int64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->at)
+                                                  : static_cast<ogg_int64_t>(m->bytes->size());
+    if (base + offset < 0 || base + offset > static_cast<ogg_int64_t>(m->bytes->size())) return -1;
+    m->at = static_cast<std::size_t>(base + offset);
+    return 0;
+}
+
+long TellMemory(void* source) {
+    return static_cast<long>(static_cast<MemoryFile*>(source)->at);
+}
+
+struct Decoded {
+    int channels = 0;
+    long rate = 0;
+    std::vector<float> left, right;
+};
+
+bool DecodeOgg(const std::vector<unsigned char>& bytes, Decoded* out) {
+    MemoryFile file{&bytes, 0};
+    OggVorbis_File vf;
+    const ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
+    if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0) return false;
+    const vorbis_info* info = ov_info(&vf, -1);
+    out->channels = info->channels;
+    out->rate = info->rate;
+    for (;;) {
+        float** pcm = nullptr;
+        int section = 0;
+        const long n = ov_read_float(&vf, &pcm, 4096, &section);
+        if (n < 0) {
+            ov_clear(&vf);
+            return false;
+        }
+        if (n == 0) break;
+        out->left.insert(out->left.end(), pcm[0], pcm[0] + n);
+        out->right.insert(out->right.end(), pcm[info->channels > 1 ? 1 : 0],
+                          pcm[info->channels > 1 ? 1 : 0] + n);
+    }
+    ov_clear(&vf);
+    return true;
+}
+
+TEST_F(SampleSet, MusicDecodesAsStereoVorbisAtTheLengthsAsked) {
+    struct Tune {
+        const char* path;
+        double minSeconds;
+    };
+    std::vector<Tune> tunes;
+    static char paths[40][24];
+    int k = 0;
+    // Two-part tunes: title, eight stages, two last-lap tunes, ending.
+    for (int n = 0; n <= 11; ++n)
+        for (char part : {'a', 'b'}) {
+            std::snprintf(paths[k], sizeof paths[k], "Resource\\BGM\\%02d%c.bgm", n, part);
+            tunes.push_back({paths[k++], part == 'a' ? 2.0 : 8.0});
+        }
+    tunes.push_back({"Resource\\BGM\\12.bgm", 3.0});   // stage clear
+    tunes.push_back({"Resource\\BGM\\13.bgm", 3.0});   // defeat
+    tunes.push_back({"Resource\\BGM\\14.bgm", 23.0});  // invocation: the 1340-frame invocation
+    tunes.push_back({"Resource\\Bgm\\00.bgm", 0.5});   // opened at start-up by this spelling
+    for (const Tune& tune : tunes) {
+        Decoded d;
+        ASSERT_TRUE(DecodeOgg(ReadMember(tune.path), &d)) << tune.path;
+        EXPECT_EQ(d.channels, 2) << tune.path;
+        EXPECT_EQ(d.rate, 44100) << tune.path;
+        EXPECT_GE(static_cast<double>(d.left.size()) / 44100.0, tune.minSeconds) << tune.path;
+        EXPECT_LE(static_cast<double>(d.left.size()) / 44100.0, 60.0) << tune.path;
+        float peak = 0;
+        for (float s : d.left) peak = std::max(peak, std::fabs(s));
+        EXPECT_GT(peak, 0.1f) << tune.path;
+    }
+}
+
+TEST_F(SampleSet, LoopPartsWrapWithoutAClick) {
+    // The step from a loop's last sample to its first is of the size of the steps inside the
+    // piece (at most twice the 99th percentile): a click would be a jump of a large share of
+    // full scale.
+    for (int n = 0; n <= 11; ++n) {
+        char path[32];
+        std::snprintf(path, sizeof path, "Resource\\BGM\\%02db.bgm", n);
+        Decoded d;
+        ASSERT_TRUE(DecodeOgg(ReadMember(path), &d)) << path;
+        for (const std::vector<float>* channel : {&d.left, &d.right}) {
+            std::vector<float> steps;
+            for (std::size_t i = 1; i < channel->size(); ++i)
+                steps.push_back(std::fabs((*channel)[i] - (*channel)[i - 1]));
+            std::sort(steps.begin(), steps.end());
+            const float typical = steps[steps.size() * 99 / 100];
+            const float seam = std::fabs(channel->front() - channel->back());
+            EXPECT_LE(seam, std::max(2 * typical, 0.02f)) << path;
+        }
+    }
+}
+
+TEST_F(SampleSet, ScreenSettingsAskForAWindowOf32BitsWithTheWaitOn) {
+    const std::vector<unsigned char> b =
+        qvtest::ReadHostBytes(qvtest::SampleSetFolder() / "Data" / "cnf.dat");
+    ASSERT_EQ(b.size(), 16u);
+    EXPECT_NE(qvtest::Le32(b, 0), 0u);   // window
+    EXPECT_EQ(qvtest::Le32(b, 4), 0u);   // 32 bits
+    EXPECT_NE(qvtest::Le32(b, 8), 1u);   // the wait stays on
+    EXPECT_EQ(qvtest::Le32(b, 12), 0u);  // every frame presented
+}
+
+TEST_F(SampleSet, TheGameFindsItsFoldersEmptyAndWaiting) {
+    for (const char* folder : {"Data", "Replay", "ScreenShot", "Wallpaper", "MapData"})
+        EXPECT_TRUE(std::filesystem::is_directory(qvtest::SampleSetFolder() / folder)) << folder;
+    EXPECT_TRUE(std::filesystem::is_empty(qvtest::SampleSetFolder() / "ScreenShot"));
+    EXPECT_TRUE(std::filesystem::is_empty(qvtest::SampleSetFolder() / "Wallpaper"));
+}
+
+TEST_F(SampleSet, DemoIsAStageZeroReplayOfAboutAMinute) {
+    const std::vector<unsigned char> b =
+        qvtest::ReadHostBytes(qvtest::SampleSetFolder() / "Replay" / "demo1.dat");
+    ASSERT_GE(b.size(), 287u);
+    const std::uint32_t n = qvtest::Le32(b, 15);
+    ASSERT_EQ(b.size(), 287u + 4u * n);
+    EXPECT_EQ(qvtest::Le32(b, 7), 0u);  // stage index
+    // About 60 s at 17 ms a pass, after the 180-frame intro.
+    EXPECT_GE(n, 3000u);
+    EXPECT_LE(n, 4800u);
+    // Name: three glyph codes of the large glyph sheet (78 frames).
+    for (int i = 0; i < 3; ++i) EXPECT_LT(b[i], 78);
+    // Words use only the directions and buttons 0 to 2, and all of walk, jump, act and order.
+    std::uint32_t seen = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t word = qvtest::Le32(b, 19 + 4 * i);
+        EXPECT_EQ(word & ~0x7Fu, 0u) << i;
+        seen |= word;
+    }
+    EXPECT_EQ(seen, 0x7Fu);
+    // A fresh progress snapshot, then the default bindings.
+    for (std::size_t i = 19 + 4 * n; i < 267 + 4 * n; ++i) EXPECT_EQ(b[i], 0) << i;
+    const std::uint32_t keys[5] = {16, 32, 64, 128, 256};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(qvtest::Le32(b, 267 + 4 * n + 4 * k), keys[k]);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// Interface pictures: the side panels per gauge level, the event box, the band pattern, the
+// title logo, cursors, grade medals, wallpaper thumbnails and the invocation panels.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "tools/sampledata/pictures.h"
+#include "tools/sampledata/random.h"
+#include "tools/sampledata/stroke_font.h"
+
+namespace sampledata {
+
+namespace {
+
+constexpr std::uint32_t kLevelColours[6] = {0x3060C0, 0x30A070, 0xC0A030,
+                                            0xD06020, 0xC03060, 0x8040D0};
+
+void SidePanel(Canvas& canvas, const Frame& f, int level) {
+    const Color base = Hex(kLevelColours[level]);
+    FillRoundBox(canvas, f.x + 2, f.y + 2, f.x + f.w - 2, f.y + f.h - 2, 10,
+                 {Linear(Mix(base, Hex(0x000000), 0.35f), Mix(base, Hex(0x000000), 0.75f), {0, f.y},
+                         {0, f.y + f.h}),
+                  Hex(0xFFFFFF), 2, false});
+    // Inner boxes where the game prints its figures.
+    for (int i = 0; i < 5; ++i) {
+        const float y = f.y + 70 + 80.0f * i;
+        FillRoundBox(canvas, f.x + 12, y, f.x + f.w - 12, y + 52, 6,
+                     Filled(Hex(0x000000, 0.55f), Mix(base, Hex(0xFFFFFF), 0.5f), 1.5f));
+    }
+    TextStyle title;
+    title.height = 18;
+    title.top = Hex(0xFFFFFF);
+    title.bottom = Mix(base, Hex(0xFFFFFF), 0.4f);
+    char text[16];
+    std::snprintf(text, sizeof text, "LEVEL %d", level + 1);
+    DrawTextCentred(canvas, text, f.x + f.w / 2, f.y + 32, title);
+    for (int i = 0; i <= level; ++i)
+        FillCircle(canvas, {f.x + 24 + 22.0f * i, f.y + f.h - 22}, 7,
+                   Filled(Hex(0xFFE060), Hex(0x4A1E00), 1.5f));
+}
+
+void EventBox(Canvas& canvas, const Frame& f) {
+    FillRoundBox(canvas, f.x + 1, f.y + 1, f.x + f.w - 1, f.y + f.h - 1, 12,
+                 {Linear(Hex(0x102050), Hex(0x050A20), {0, f.y}, {0, f.y + f.h}), Hex(0xE0E8FF),
+                  2.5f, false});
+    FillRoundBox(canvas, f.x + 8, f.y + 6, f.x + f.w - 8, f.y + 10, 2, Filled(Hex(0x4060A0)));
+}
+
+void BandPattern(Canvas& canvas, const Frame& f) {
+    // Diagonal stripes with a 32-pixel period both ways, so tiling at any multiple of 32 joins.
+    ShadePixels(canvas, [&](float x, float y) {
+        const float u = std::fmod(x + y, 32.0f);
+        const float k = u < 16 ? 1.0f : 0.0f;
+        const float dots = std::fmod(x, 32.0f) < 4 && std::fmod(y, 32.0f) < 4 ? 0.25f : 0.0f;
+        return Mix(Hex(0x182848), Hex(0x28406C), k * 0.6f + dots);
+    });
+    (void)f;
+}
+
+void TitleLogo(Canvas& canvas, const Frame& f, int part) {
+    TextStyle s;
+    s.outline = Hex(0x301040);
+    if (part == 0) {
+        s.height = 58, s.top = Hex(0xFFF0F8), s.bottom = Hex(0xFF70B0), s.outlineWidth = 5;
+        s.italic = 0.12f;
+        s.maxWidth = f.w - 24;
+        DrawTextCentred(canvas, "POM POM RUSH!", f.x + f.w / 2, f.y + f.h / 2, s);
+    } else if (part == 1) {
+        s.height = 34, s.top = Hex(0xFFFFFF), s.bottom = Hex(0x80D0FF), s.outlineWidth = 4;
+        s.maxWidth = f.w - 30;
+        DrawTextCentred(canvas, "SHRINE MAIDEN", f.x + f.w / 2, f.y + f.h / 2, s);
+    } else {
+        s.height = 16, s.top = Hex(0xFFFFC0), s.bottom = Hex(0xFFC040), s.outlineWidth = 2.5f;
+        DrawTextCentred(canvas, "~ SAMPLE EDITION ~", f.x + f.w / 2, f.y + f.h / 2, s);
+    }
+}
+
+void CompanyLogo(Canvas& canvas, const Frame& f) {
+    FillRoundBox(canvas, f.x + 2, f.y + 4, f.x + 44, f.y + f.h - 4, 8,
+                 Shaded(Hex(0x80E0FF), Hex(0x2060C0), f.y, f.y + f.h, Hex(0x001030), 2));
+    FillCircle(canvas, {f.x + 23, f.y + f.h / 2}, 9, Filled(Hex(0xFFFFFF)));
+    TextStyle s;
+    s.height = 22, s.top = Hex(0xFFFFFF), s.bottom = Hex(0xB0D8FF), s.outline = Hex(0x001030);
+    s.outlineWidth = 2;
+    DrawTextLeft(canvas, "QV SOFT", f.x + 54, f.y + f.h / 2, s);
+}
+
+void Arrow(Canvas& canvas, const Frame& f, bool left) {
+    const Point c = f.Centre();
+    const float d = left ? -1.0f : 1.0f;
+    FillPolygon(canvas, {{c.x + 8 * d, c.y}, {c.x - 6 * d, c.y - 9}, {c.x - 6 * d, c.y + 9}},
+                Filled(Hex(0xFFE060), Hex(0x4A1E00), 1.5f));
+}
+
+constexpr const char* kGrades[13] = {"SSS", "SS", "S",  "A+", "A", "B+", "B",
+                                     "C+",  "C",  "D+", "D",  "E", "F"};
+
+void GradeMedal(Canvas& canvas, const Frame& f) {
+    const Point c = f.Centre();
+    const float t = static_cast<float>(f.index) / 12.0f;
+    const Color rim = Mix(Hex(0xFFD040), Hex(0x8080A0), t);
+    FillCircle(canvas, c, 78,
+               {Radial(Mix(rim, Hex(0xFFFFFF), 0.5f), rim, {c.x - 20, c.y - 25}, 110),
+                Hex(0x302010), 3, false});
+    FillRing(canvas, c, 62, 68, Filled(Mix(rim, Hex(0x000000), 0.3f)));
+    TextStyle s;
+    s.height = std::string(kGrades[f.index]).size() > 2 ? 40 : 60;
+    s.top = Hex(0xFFFFFF), s.bottom = Mix(Hex(0xFF4060), Hex(0x4060FF), t);
+    s.outline = Hex(0x200010), s.outlineWidth = 4;
+    DrawTextCentred(canvas, kGrades[f.index], c.x, c.y, s);
+}
+
+Color WallpaperTint(int n) {
+    constexpr std::uint32_t kTints[10] = {0xFF9AC0, 0x9AD0FF, 0xA0F0A0, 0xFFD080, 0xC0A0FF,
+                                          0x80F0E0, 0xFFA080, 0xE0E0FF, 0xFFF080, 0xA0C0FF};
+    return Hex(kTints[n % 10]);
+}
+
+void Thumbnail(Canvas& canvas, const Frame& f, int n, bool bought) {
+    const Color tint = WallpaperTint(n);
+    FillRoundBox(
+        canvas, f.x + 6, f.y + 6, f.x + f.w - 6, f.y + f.h - 6, 6,
+        {Linear(bought ? tint : Hex(0x404050),
+                bought ? Mix(tint, Hex(0x102040), 0.6f) : Hex(0x202028), {0, f.y}, {0, f.y + f.h}),
+         Hex(0xFFFFFF), 2, false});
+    TextStyle s;
+    s.height = 20;
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", n + 1);
+    if (bought) {
+        FillCircle(canvas, {f.x + f.w / 2, f.y + 52}, 22,
+                   Filled(Mix(tint, Hex(0xFFFFFF), 0.6f), Hex(0x202040), 2));
+        DrawTextCentred(canvas, text, f.x + f.w / 2, f.y + f.h - 26, s);
+    } else {
+        s.top = s.bottom = Hex(0xA0A0B0);
+        DrawTextCentred(canvas, "?", f.x + f.w / 2, f.y + 52, s);
+        DrawTextCentred(canvas, text, f.x + f.w / 2, f.y + f.h - 26, s);
+    }
+}
+
+void GalleryCursor(Canvas& canvas, const Frame& f) {
+    // The chosen-cell frame of the gallery: a bright rounded border only.
+    for (float inset : {3.0f}) {
+        const Style edge = Filled(Hex(0xFFF0A0));
+        FillRoundBox(canvas, f.x + inset, f.y + inset, f.x + f.w - inset, f.y + inset + 4, 2, edge);
+        FillRoundBox(canvas, f.x + inset, f.y + f.h - inset - 4, f.x + f.w - inset,
+                     f.y + f.h - inset, 2, edge);
+        FillRoundBox(canvas, f.x + inset, f.y + inset, f.x + inset + 4, f.y + f.h - inset, 2, edge);
+        FillRoundBox(canvas, f.x + f.w - inset - 4, f.y + inset, f.x + f.w - inset,
+                     f.y + f.h - inset, 2, edge);
+    }
+}
+
+void InvocationPanel(Canvas& canvas, const Frame& f) {
+    constexpr std::uint32_t kColours[4] = {0xFF6080, 0x60C0FF, 0x80FF80, 0xFFD040};
+    const Color c = Hex(kColours[f.index]);
+    const Point m = f.Centre();
+    FillRoundBox(canvas, f.x + 6, f.y + 6, f.x + f.w - 6, f.y + f.h - 6, 14,
+                 {Radial(Mix(c, Hex(0xFFFFFF), 0.6f), Mix(c, Hex(0x000000), 0.4f), m, f.w * 0.7f),
+                  Hex(0x200020), 3, false});
+    std::vector<Point> star;
+    for (int i = 0; i < 16; ++i) {
+        const float a = static_cast<float>(i) * 0.3926991f;
+        const float r = i % 2 ? 22.0f : 52.0f;
+        star.push_back({m.x + r * std::cos(a), m.y + r * std::sin(a)});
+    }
+    FillPolygon(canvas, star, Filled(Hex(0xFFFFFF, 0.85f)));
+}
+
+void EndingPicture(Canvas& canvas, const Frame& f) {
+    constexpr std::uint32_t kSkies[3][2] = {
+        {0xFFB070, 0x6040A0}, {0x80C8FF, 0xE0F4FF}, {0x101840, 0x402060}};
+    const int i = f.index;
+    FillAll(canvas, Linear(Hex(kSkies[i][0]), Hex(kSkies[i][1]), {0, f.y}, {0, f.y + f.h}));
+    for (int k = 0; k < 3; ++k) {
+        std::vector<Point> hill{{f.x, f.y + f.h}};
+        for (int x = 0; x <= 20; ++x) {
+            const float px = f.x + f.w * static_cast<float>(x) / 20;
+            hill.push_back({px, f.y + f.h * (0.55f + 0.12f * k) +
+                                    14 * std::sin(px * 0.02f + static_cast<float>(k * 2 + i))});
+        }
+        hill.push_back({f.x + f.w, f.y + f.h});
+        FillPolygon(canvas, hill, Filled(Mix(Hex(0x204030), Hex(kSkies[i][1]), 0.5f - 0.15f * k)));
+    }
+    if (i == 2) {
+        Rng rng(77);
+        for (int s = 0; s < 60; ++s)
+            FillCircle(canvas, {f.x + rng.Unit() * f.w, f.y + rng.Unit() * f.h * 0.5f},
+                       rng.Range(0.6f, 1.6f), Filled(Hex(0xFFFFFF)));
+    }
+    FillCircle(canvas, {f.x + f.w * 0.78f, f.y + f.h * 0.28f}, 26,
+               Filled(Hex(i == 2 ? 0xFFF8D0 : 0xFFF0A0)));
+}
+
+}  // namespace
+
+bool IsPanelSheet(const std::string& name) {
+    return name.rfind("win", 0) == 0 || name == "back2" || name.rfind("tit", 0) == 0 ||
+           name == "c_logo" || name == "csl" || name == "rank" || name == "w_list" ||
+           name == "w_list2" || name == "font22" || name == "xx2";
+}
+
+Output DrawPanelFrame(const Sheet& sheet, Canvas& canvas, const Frame& f) {
+    const std::string& n = sheet.name;
+    if (n.size() == 4 && n.rfind("win", 0) == 0 && n[3] >= '1' && n[3] <= '6') {
+        SidePanel(canvas, f, n[3] - '1');
+    } else if (n == "win7") {
+        EventBox(canvas, f);
+    } else if (n == "win8") {
+        BandPattern(canvas, f);
+        return Output::kOpaque;
+    } else if (n == "back2") {
+        // The extras room's doors: two halves of one carved gate.
+        FillAll(canvas, Linear(Hex(0x603018), Hex(0x301008), {f.x, 0}, {f.x + f.w, 0}));
+        for (int k = 0; k < 6; ++k) {
+            const float y = f.y + 40 + 72.0f * k;
+            FillRoundBox(canvas, f.x + 30, y, f.x + f.w - 30, y + 56, 6,
+                         Filled(Hex(0x804828), Hex(0x200800), 2));
+        }
+        const float kx = f.index == 0 ? f.x + f.w - 30 : f.x + 30;
+        FillCircle(canvas, {kx, f.y + f.h / 2}, 12, Filled(Hex(0xFFD040), Hex(0x402000), 2));
+        return Output::kOpaque;
+    } else if (n == "tit1" || n == "tit2" || n == "tit3") {
+        TitleLogo(canvas, f, n[3] - '1');
+    } else if (n == "c_logo") {
+        CompanyLogo(canvas, f);
+    } else if (n == "csl") {
+        Arrow(canvas, f, f.index == 0);
+    } else if (n == "rank") {
+        GradeMedal(canvas, f);
+    } else if (n == "w_list") {
+        Thumbnail(canvas, f, f.index % 10, f.index >= 10);
+    } else if (n == "w_list2") {
+        GalleryCursor(canvas, f);
+        return Output::kOnBlack;
+    } else if (n == "font22") {
+        InvocationPanel(canvas, f);
+    } else if (n == "xx2") {
+        EndingPicture(canvas, f);
+        return Output::kOpaque;
+    }
+    return Output::kKeyed;
+}
+
+}  // namespace sampledata
