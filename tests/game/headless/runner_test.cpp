@@ -1,0 +1,178 @@
+// The real program over the real library, headless: start, scripted passes, digests, Escape
+// and teardown, on both drawing paths, with and without a Data folder. Each run happens in a
+// child process of its own, as a fresh program would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/input_word.h"
+#include "platform/input.h"
+#include "tests/game/headless/game_runner.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+struct RunResult {
+    int startResult = -2;
+    int teardownResult = -2;
+    int endedAtPass = -1;  // the pass whose result was 1, -1 when none
+    std::vector<std::string> digests;
+};
+
+// The script: a walk right, a jump, a press of button 0 and nothing.
+std::vector<std::uint32_t> Script() {
+    std::vector<std::uint32_t> words;
+    for (int i = 0; i < 20; ++i) words.push_back(4);
+    for (int i = 0; i < 5; ++i) words.push_back(32 | 4);
+    for (int i = 0; i < 3; ++i) words.push_back(16);
+    for (int i = 0; i < 12; ++i) words.push_back(0);
+    return words;
+}
+
+// Runs `passes` passes in a child process, in a fresh play folder made by `prepare`; Escape is
+// injected before pass `escapeAt` (none when negative).
+template <class Prepare>
+RunResult RunInChild(const gamerun::RunOptions& options, int passes, int escapeAt,
+                     Prepare prepare) {
+    qvtest::ScratchDir play;
+    prepare();
+    const std::string out = play.File("digests.txt");
+    const pid_t child = fork();
+    if (child == 0) {
+        std::ofstream file(out);
+        const int started = gamerun::Start(options);
+        file << "start " << started << "\n";
+        if (started != -1) {
+            for (int pass = 0; pass < passes; ++pass) {
+                if (pass == escapeAt) platform::InjectKey(1, true);
+                gamerun::PassDigest digest;
+                const int ended = gamerun::Step(&digest);
+                file << "digest " << gamerun::DigestText(digest) << "\n";
+                if (ended) {
+                    file << "ended " << pass << "\n";
+                    break;
+                }
+            }
+            file << "teardown " << gamerun::Teardown() << "\n";
+        }
+        file.close();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    RunResult result;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    std::ifstream file(out);
+    std::string word;
+    while (file >> word) {
+        if (word == "start") file >> result.startResult;
+        if (word == "teardown") file >> result.teardownResult;
+        if (word == "ended") file >> result.endedAtPass;
+        if (word == "digest") {
+            std::string line;
+            std::getline(file, line);
+            result.digests.push_back(line);
+        }
+    }
+    return result;
+}
+
+void NoData() {}
+void WithData() {
+    std::filesystem::create_directory("Data");
+    // Window mode, 16 bits, no wait.
+    qvtest::WriteFileBytes("Data/cnf.dat",
+                           std::string("\x01\0\0\0\x01\0\0\0\x01\0\0\0\0\0\0\0", 16));
+}
+
+TEST(GameHeadless, StartsStepsEndsOnEscapeAndTearsDown) {
+    gamerun::RunOptions options;
+    options.words = Script();
+    const RunResult run = RunInChild(options, 60, 45, NoData);
+    EXPECT_EQ(run.startResult, 0);
+    EXPECT_EQ(run.endedAtPass, 45);
+    EXPECT_EQ(run.teardownResult, 0);
+    ASSERT_EQ(run.digests.size(), 46u);
+    // Pass 20 (index 19) is the 20th pass of walking right; the opening logo is the scene.
+    EXPECT_NE(run.digests[19].find("scene 9 frame 20 global 20 holds 0 0 20 0 0 0 0 0 0"),
+              std::string::npos)
+        << run.digests[19];
+    EXPECT_NE(run.digests[24].find("holds 0 0 25 0 0 5 0 0 0"), std::string::npos)
+        << run.digests[24];
+    EXPECT_NE(run.digests[27].find("holds 0 0 0 0 3 0 0 0 0"), std::string::npos)
+        << run.digests[27];
+}
+
+TEST(GameHeadless, TwoRunsOfOneScriptGiveTheSameDigests) {
+    gamerun::RunOptions options;
+    options.words = Script();
+    const RunResult first = RunInChild(options, 40, -1, NoData);
+    const RunResult second = RunInChild(options, 40, -1, NoData);
+    ASSERT_EQ(first.digests.size(), 40u);
+    EXPECT_EQ(first.digests, second.digests);
+}
+
+TEST(GameHeadless, BothDrawingPathsGiveTheSameDigests) {
+    gamerun::RunOptions options;
+    options.words = Script();
+    const RunResult hardware = RunInChild(options, 40, -1, WithData);
+    options.hardware = false;
+    const RunResult software = RunInChild(options, 40, -1, WithData);
+    EXPECT_EQ(hardware.startResult, 0);
+    EXPECT_EQ(software.startResult, 0);
+    ASSERT_EQ(hardware.digests.size(), 40u);
+    EXPECT_EQ(hardware.digests, software.digests);
+}
+
+TEST(GameHeadless, StartsWithAndWithoutData) {
+    gamerun::RunOptions options;
+    for (bool data : {false, true}) {
+        const RunResult run =
+            data ? RunInChild(options, 3, 2, WithData) : RunInChild(options, 3, 2, NoData);
+        EXPECT_EQ(run.startResult, 0) << data;
+        EXPECT_EQ(run.endedAtPass, 2) << data;
+        EXPECT_EQ(run.teardownResult, 0) << data;
+    }
+}
+
+// Without scripted words, the keyboard keys bound to pad 1 reach the input word: Z is bound
+// to pad button 0 (bit 16) and the right arrow to bit 4.
+TEST(GameHeadless, InjectedKeysReachTheInputWord) {
+    qvtest::ScratchDir play;
+    const std::string out = play.File("holds.txt");
+    const pid_t child = fork();
+    if (child == 0) {
+        std::ofstream file(out);
+        gamerun::RunOptions options;
+        options.scriptedWords = false;
+        if (gamerun::Start(options) != 0) _exit(1);
+        gamerun::Step(nullptr);
+        platform::InjectKey(0x2C, true);  // Z
+        platform::InjectKey(0xCD, true);  // right arrow
+        gamerun::Step(nullptr);           // its pump takes the keys
+        gamerun::Step(nullptr);
+        gamerun::Step(nullptr);
+        file << HoldButton[0][0] << " " << HoldRight[0] << " " << InputWord << "\n";
+        gamerun::Teardown();
+        file.close();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::ifstream file(out);
+    int button0 = -1, right = -1;
+    unsigned word = 0;
+    file >> button0 >> right >> word;
+    EXPECT_EQ(button0, 2);
+    EXPECT_EQ(right, 2);
+    EXPECT_EQ(word & 0x14u, 0x14u);
+}
+
+}  // namespace
