@@ -81,6 +81,10 @@ int Teardown() {
     return result;
 }
 
+int Screenshot(const char* path) {
+    return SaveDrawTargetPng(0, 0, 640, 480, path, -1);
+}
+
 PassDigest Digest() {
     PassDigest d{};
     d.sceneId = SceneId;

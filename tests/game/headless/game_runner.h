@@ -32,6 +32,8 @@ int Start(const RunOptions& options);
 // One pass; its result (1 once the loop must end) and the digest after it.
 int Step(PassDigest* digest);
 int Teardown();
+// Saves the whole 640 x 480 draw target as a PNG file (a system path); 0 or -1.
+int Screenshot(const char* path);
 
 // The digest of the game's state as it stands.
 PassDigest Digest();

@@ -35,11 +35,19 @@ std::vector<std::uint32_t> Script() {
     return words;
 }
 
-// Runs `passes` passes in a child process, in a fresh play folder made by `prepare`; Escape is
-// injected before pass `escapeAt` (none when negative).
-template <class Prepare>
-RunResult RunInChild(const gamerun::RunOptions& options, int passes, int escapeAt,
-                     Prepare prepare) {
+struct KeyPress {
+    int beforePass;
+    int keyCode;
+};
+
+void Nothing() {}
+
+// Runs `passes` passes in a child process, in a fresh play folder made by `prepare`, pressing
+// the keys given before their passes; `inspect` looks at the play folder after the run.
+template <class Prepare, class Inspect = void (*)()>
+RunResult RunInChild(const gamerun::RunOptions& options, int passes,
+                     const std::vector<KeyPress>& keys, Prepare prepare,
+                     Inspect inspect = Nothing) {
     qvtest::ScratchDir play;
     prepare();
     const std::string out = play.File("digests.txt");
@@ -50,7 +58,9 @@ RunResult RunInChild(const gamerun::RunOptions& options, int passes, int escapeA
         file << "start " << started << "\n";
         if (started != -1) {
             for (int pass = 0; pass < passes; ++pass) {
-                if (pass == escapeAt) platform::InjectKey(1, true);
+                for (const KeyPress& key : keys) {
+                    if (key.beforePass == pass) platform::InjectKey(key.keyCode, true);
+                }
                 gamerun::PassDigest digest;
                 const int ended = gamerun::Step(&digest);
                 file << "digest " << gamerun::DigestText(digest) << "\n";
@@ -80,8 +90,11 @@ RunResult RunInChild(const gamerun::RunOptions& options, int passes, int escapeA
             result.digests.push_back(line);
         }
     }
+    inspect();
     return result;
 }
+
+constexpr int kEscape = 0x01;
 
 void NoData() {}
 void WithData() {
@@ -94,7 +107,7 @@ void WithData() {
 TEST(GameHeadless, StartsStepsEndsOnEscapeAndTearsDown) {
     gamerun::RunOptions options;
     options.words = Script();
-    const RunResult run = RunInChild(options, 60, 45, NoData);
+    const RunResult run = RunInChild(options, 60, {{45, kEscape}}, NoData);
     EXPECT_EQ(run.startResult, 0);
     EXPECT_EQ(run.endedAtPass, 45);
     EXPECT_EQ(run.teardownResult, 0);
@@ -112,8 +125,8 @@ TEST(GameHeadless, StartsStepsEndsOnEscapeAndTearsDown) {
 TEST(GameHeadless, TwoRunsOfOneScriptGiveTheSameDigests) {
     gamerun::RunOptions options;
     options.words = Script();
-    const RunResult first = RunInChild(options, 40, -1, NoData);
-    const RunResult second = RunInChild(options, 40, -1, NoData);
+    const RunResult first = RunInChild(options, 40, {}, NoData);
+    const RunResult second = RunInChild(options, 40, {}, NoData);
     ASSERT_EQ(first.digests.size(), 40u);
     EXPECT_EQ(first.digests, second.digests);
 }
@@ -121,9 +134,9 @@ TEST(GameHeadless, TwoRunsOfOneScriptGiveTheSameDigests) {
 TEST(GameHeadless, BothDrawingPathsGiveTheSameDigests) {
     gamerun::RunOptions options;
     options.words = Script();
-    const RunResult hardware = RunInChild(options, 40, -1, WithData);
+    const RunResult hardware = RunInChild(options, 40, {}, WithData);
     options.hardware = false;
-    const RunResult software = RunInChild(options, 40, -1, WithData);
+    const RunResult software = RunInChild(options, 40, {}, WithData);
     EXPECT_EQ(hardware.startResult, 0);
     EXPECT_EQ(software.startResult, 0);
     ASSERT_EQ(hardware.digests.size(), 40u);
@@ -133,8 +146,9 @@ TEST(GameHeadless, BothDrawingPathsGiveTheSameDigests) {
 TEST(GameHeadless, StartsWithAndWithoutData) {
     gamerun::RunOptions options;
     for (bool data : {false, true}) {
-        const RunResult run =
-            data ? RunInChild(options, 3, 2, WithData) : RunInChild(options, 3, 2, NoData);
+        const std::vector<KeyPress> escape = {{2, kEscape}};
+        const RunResult run = data ? RunInChild(options, 3, escape, WithData)
+                                   : RunInChild(options, 3, escape, NoData);
         EXPECT_EQ(run.startResult, 0) << data;
         EXPECT_EQ(run.endedAtPass, 2) << data;
         EXPECT_EQ(run.teardownResult, 0) << data;
@@ -173,6 +187,28 @@ TEST(GameHeadless, InjectedKeysReachTheInputWord) {
     EXPECT_EQ(button0, 2);
     EXPECT_EQ(right, 2);
     EXPECT_EQ(word & 0x14u, 0x14u);
+}
+
+// FIXME: enable once the draw target can be saved (issue 34) on a screen that exists
+// (issue 11); until then SaveDrawTargetPng is a placeholder that writes nothing.
+TEST(GameHeadless, DISABLED_PHeldWritesA640By480PngUnderScreenShot) {
+    gamerun::RunOptions options;
+    std::vector<std::string> shots;
+    std::string png;
+    RunInChild(
+        options, 2, {{1, 0x19}}, [] { std::filesystem::create_directory("ScreenShot"); },
+        [&] {
+            for (const auto& entry : std::filesystem::directory_iterator("ScreenShot")) {
+                shots.push_back(entry.path().filename().string());
+                png = qvtest::ReadFileBytes(entry.path().string());
+            }
+        });
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].size(), std::string("20261212150405.png").size());
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // Width and height of the IHDR chunk, big-endian.
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xE0", 8));
 }
 
 }  // namespace
