@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "game/frame_loop.h"
 #include "game/game_state.h"
+#include "game/harness_hooks.h"
 #include "game/input_word.h"
 #include "platform/input.h"
 #include "tests/game/headless/game_runner.h"
@@ -187,6 +189,26 @@ TEST(GameHeadless, InjectedKeysReachTheInputWord) {
     EXPECT_EQ(button0, 2);
     EXPECT_EQ(right, 2);
     EXPECT_EQ(word & 0x14u, 0x14u);
+}
+
+// The real entry: Escape pressed during the first pass ends the loop after it, and the
+// program's status is 0.
+TEST(GameHeadless, EscapeEndsTheProgramWithStatusZero) {
+    qvtest::ScratchDir play;
+    const pid_t child = fork();
+    if (child == 0) {
+        GameHarness.padInput = [](int) -> std::uint32_t {
+            if (GlobalFrame == 0) platform::InjectKey(kEscape, true);
+            return 0;
+        };
+        const int status = GameMain();
+        _exit(status == 0 && GlobalFrame == 1 ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::exists("Log.txt"));
 }
 
 // FIXME: enable once the draw target can be saved (issue 34) on a screen that exists
