@@ -13,6 +13,7 @@
 #include "game/replay.h"
 #include "game/save_files.h"
 #include "game/stage/event_engine.h"
+#include "platform/input.h"
 
 namespace gamerun {
 
@@ -21,6 +22,7 @@ namespace {
 RunOptions g_options;
 std::size_t g_pass = 0;
 int g_virtualNow = 0;
+int g_padDevice = -1;
 
 std::uint32_t ScriptedWord(int) {
     return g_pass < g_options.words.size() ? g_options.words[g_pass] : 0;
@@ -61,6 +63,7 @@ int Start(const RunOptions& options) {
         GameHarness.milliseconds = VirtualNow;
         GameHarness.wait = VirtualWait;
     }
+    if (options.virtualPad) g_padDevice = platform::AttachVirtualPad(6, 24, 0);
     ChangeHardwareUse(options.hardware ? 1 : 0);
     const int started = GameStart();
     // The library seeds its generator from the clock; runs compare from here on.
@@ -78,7 +81,20 @@ int Step(PassDigest* digest) {
 int Teardown() {
     const int result = GameTeardown();
     GameHarness = GameHarnessHooks{};
+    if (g_padDevice >= 0) platform::DetachVirtualPad(g_padDevice);
+    g_padDevice = -1;
     return result;
+}
+
+void SetPadWord(std::uint32_t word) {
+    if (g_padDevice < 0) return;
+    const int x = (word & 2) ? -32768 : (word & 4) ? 32767 : 0;
+    const int y = (word & 8) ? -32768 : (word & 1) ? 32767 : 0;
+    platform::SetVirtualPadAxis(g_padDevice, 0, x);
+    platform::SetVirtualPadAxis(g_padDevice, 1, y);
+    for (int button = 0; button < 24; ++button) {
+        platform::SetVirtualPadButton(g_padDevice, button, (word >> (4 + button)) & 1);
+    }
 }
 
 int Screenshot(const char* path) {

@@ -14,6 +14,7 @@ struct RunOptions {
     bool hardware = true;  // the GL device; false asks for the software path
     bool virtualClock = true;
     bool scriptedWords = true;  // the words below instead of the pad
+    bool virtualPad = false;    // attach a virtual pad (6 axes, 24 buttons) before start-up
     std::uint32_t seed = 12345;
     std::vector<std::uint32_t> words;  // one per pass; 0 past the end
 };
@@ -32,6 +33,9 @@ int Start(const RunOptions& options);
 // One pass; its result (1 once the loop must end) and the digest after it.
 int Step(PassDigest* digest);
 int Teardown();
+// Sets the virtual pad to show `word`: directions on the first two axes, bits 4 to 27 on
+// buttons 0 to 23.
+void SetPadWord(std::uint32_t word);
 // Saves the whole 640 x 480 draw target as a PNG file (a system path); 0 or -1.
 int Screenshot(const char* path);
 

@@ -191,6 +191,43 @@ TEST(GameHeadless, InjectedKeysReachTheInputWord) {
     EXPECT_EQ(word & 0x14u, 0x14u);
 }
 
+// A virtual pad fed the script gives the counters that the scripted words give.
+TEST(GameHeadless, AVirtualPadFedTheScriptCountsLikeTheScriptedWords) {
+    qvtest::ScratchDir play;
+    const std::string out = play.File("holds.txt");
+    const pid_t child = fork();
+    if (child == 0) {
+        std::ofstream file(out);
+        gamerun::RunOptions options;
+        options.scriptedWords = false;
+        options.virtualPad = true;
+        if (gamerun::Start(options) != 0) _exit(1);
+        const std::vector<std::uint32_t> words = Script();
+        for (std::uint32_t word : words) {
+            gamerun::SetPadWord(word);
+            usleep(2000);  // the input layer reads a pad at most once a millisecond
+            gamerun::PassDigest digest;
+            gamerun::Step(&digest);
+            for (int hold : digest.holds) file << hold << " ";
+            file << "\n";
+        }
+        gamerun::Teardown();
+        file.close();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::ifstream file(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), Script().size());
+    EXPECT_EQ(lines[19], "0 0 20 0 0 0 0 0 0 ");
+    EXPECT_EQ(lines[24], "0 0 25 0 0 5 0 0 0 ");
+    EXPECT_EQ(lines[27], "0 0 0 0 3 0 0 0 0 ");
+    EXPECT_EQ(lines[39], "0 0 0 0 0 0 0 0 0 ");
+}
+
 // The real entry: Escape pressed during the first pass ends the loop after it, and the
 // program's status is 0.
 TEST(GameHeadless, EscapeEndsTheProgramWithStatusZero) {
