@@ -1,0 +1,20 @@
+// The program's entry and its frame loop: start-up, one pass a frame, teardown.
+#pragma once
+
+// Returns -1 when the library cannot start, else 0 after the teardown.
+int GameMain();
+
+// GameMain in its three parts, for the headless runner and tests. GameStart gives -1 when the
+// library could not start (nothing to tear down), 1 when Escape was held at the end of the
+// start-up (no pass runs), else 0. GamePass runs one pass and gives 1 once the loop must end.
+int GameStart();
+int GamePass();
+int GameTeardown();
+
+// Handler of the exit scene.
+void ExitFrame();
+void DrawFpsMeter();
+// Updates the pause-key state; returns the number of F5 presses so far (odd = paused).
+int CountPauseKey();
+// True in the stage (or editor) scene while no event freezes play.
+bool IsInPlay();

@@ -1,0 +1,50 @@
+// FIXME: placeholders until the graphics calls land: screen mode, wait switch, present, draw
+// region, blend and filter modes and colours (issue 11), graphics handles and capture
+// (issue 12), clearing and drawing (issue 20), saving the draw target (issue 34). Each answers
+// as a graphics system that did not start: -1, nothing drawn, no handle.
+#include "game/library_calls.h"
+
+#define QV_PLACEHOLDER __attribute__((weak))
+
+QV_PLACEHOLDER int ChangeScreenMode(int, int, int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int ChangeVSyncWait(int) {
+    return -1;
+}
+QV_PLACEHOLDER int ClearDrawTarget() {
+    return -1;
+}
+QV_PLACEHOLDER int PresentFrame() {
+    return -1;
+}
+QV_PLACEHOLDER int CaptureDrawTarget(int, int, int, int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int SaveDrawTargetPng(int, int, int, int, const char*, int) {
+    return -1;
+}
+QV_PLACEHOLDER int ChangeDrawRegion(int, int, int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int ChangeBlendMode(int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int ChangeFilterMode(int) {
+    return -1;
+}
+QV_PLACEHOLDER unsigned int MakeScreenColor(int, int, int) {
+    return 0;
+}
+QV_PLACEHOLDER int LoadDividedGraphFile(const char*, int, int, int, int, int, int*, int) {
+    return -1;
+}
+QV_PLACEHOLDER int CreateBlankGraph(int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int ReleaseAllGraphs(int) {
+    return -1;
+}
+QV_PLACEHOLDER int PutGraphRotated(int, int, double, double, int, int, int) {
+    return -1;
+}

@@ -1,0 +1,73 @@
+// The fixture of the game's unit tests: a fresh stand-in script, the game's globals back at
+// their start values, and a scratch folder as the current directory (the save files live
+// there).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/assets.h"
+#include "game/frame_loop.h"
+#include "game/game_state.h"
+#include "game/input_word.h"
+#include "game/replay.h"
+#include "game/save_files.h"
+#include "game/stage/event_engine.h"
+#include "tests/game/standin/library_standin.h"
+#include "tests/support/scratch_dir.h"
+
+namespace gametest {
+
+// A scene id that has no handler: the pass runs everything else.
+constexpr int kSceneWithoutHandler = 1;
+
+inline void ResetGameGlobals() {
+    SceneId = SceneOpeningLogo;
+    SceneFrame = GlobalFrame = StageIndex = HitStopFrames = SlowDownFrames = QuitRequested = 0;
+    FrameStartMs = 0;
+    DoubleSpeedActive = 0;
+    PauseKeyHold = PauseCount = 0;
+    TransitionCaptureRequest = 0;
+    TransitionImage = -1;
+    TransitionFadeFrames = 0;
+    FpsMeter = FpsMeterRecord{};
+    InputWord = 0;
+    for (int p = 0; p < kPlayerCount; ++p) {
+        HoldDown[p] = HoldLeft[p] = HoldRight[p] = HoldUp[p] = 0;
+        for (auto& button : HoldButton) button[p] = 0;
+    }
+    std::memset(SoundEffectCooldowns, 0, sizeof SoundEffectCooldowns);
+    const std::uint32_t bindings[5] = {16, 32, 64, 128, 256};
+    std::memcpy(KeyBindings, bindings, sizeof bindings);
+    ScreenSettings = ScreenSettingsRecord{};
+    ConfigData = ConfigRecord{};
+    ProgressData = ProgressRecord{};
+    ReplayMode = 0;
+    ReplayBuffer = nullptr;
+    ReplayFrameCount = ReplayIndex = 0;
+    ReplayOverflow = 0;
+    PlaybackContinues = 1;
+    EventState = EventStateRecord{};
+    for (int& handle : SoundEffectHandles) handle = -1;
+}
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        standin::Reset();
+        ResetGameGlobals();
+        scratch_ = std::make_unique<qvtest::ScratchDir>();
+    }
+    void TearDown() override { scratch_.reset(); }
+
+    // Runs one pass from a scene that has no handler unless the test chose one.
+    int Pass() { return GamePass(); }
+
+    std::unique_ptr<qvtest::ScratchDir> scratch_;
+};
+
+}  // namespace gametest

@@ -1,0 +1,150 @@
+// The headless runner's seams: scripted words and the virtual clock go in through the game's
+// harness hooks; everything else is the real library.
+#include "tests/game/headless/game_runner.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/frame_loop.h"
+#include "game/game_state.h"
+#include "game/harness_hooks.h"
+#include "game/input_word.h"
+#include "game/library_calls.h"
+#include "game/replay.h"
+#include "game/save_files.h"
+#include "game/stage/event_engine.h"
+#include "platform/input.h"
+
+namespace gamerun {
+
+namespace {
+
+RunOptions g_options;
+std::size_t g_pass = 0;
+int g_virtualNow = 0;
+int g_padDevice = -1;
+
+std::uint32_t ScriptedWord(int) {
+    return g_pass < g_options.words.size() ? g_options.words[g_pass] : 0;
+}
+int VirtualNow() {
+    return g_virtualNow;
+}
+int VirtualWait(int milliseconds) {
+    g_virtualNow = (g_virtualNow + milliseconds) & 0x7FFFFFFF;
+    return 0;
+}
+
+// FNV-1a over bytes.
+struct Hash {
+    std::uint64_t value = 1469598103934665603ull;
+    void Add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            value ^= bytes[i];
+            value *= 1099511628211ull;
+        }
+    }
+    template <class T>
+    void AddValue(const T& v) {
+        Add(&v, sizeof v);
+    }
+};
+
+}  // namespace
+
+int Start(const RunOptions& options) {
+    g_options = options;
+    g_pass = 0;
+    g_virtualNow = 0;
+    GameHarness = GameHarnessHooks{};
+    if (options.scriptedWords) GameHarness.padInput = ScriptedWord;
+    if (options.virtualClock) {
+        GameHarness.milliseconds = VirtualNow;
+        GameHarness.wait = VirtualWait;
+    }
+    if (options.virtualPad) g_padDevice = platform::AttachVirtualPad(6, 24, 0);
+    ChangeHardwareUse(options.hardware ? 1 : 0);
+    const int started = GameStart();
+    // The library seeds its generator from the clock; runs compare from here on.
+    if (started != -1) SeedRandom(options.seed);
+    return started;
+}
+
+int Step(PassDigest* digest) {
+    const int result = GamePass();
+    ++g_pass;
+    if (digest) *digest = Digest();
+    return result;
+}
+
+int Teardown() {
+    const int result = GameTeardown();
+    GameHarness = GameHarnessHooks{};
+    if (g_padDevice >= 0) platform::DetachVirtualPad(g_padDevice);
+    g_padDevice = -1;
+    return result;
+}
+
+void SetPadWord(std::uint32_t word) {
+    if (g_padDevice < 0) return;
+    const int x = (word & 2) ? -32768 : (word & 4) ? 32767 : 0;
+    const int y = (word & 8) ? -32768 : (word & 1) ? 32767 : 0;
+    platform::SetVirtualPadAxis(g_padDevice, 0, x);
+    platform::SetVirtualPadAxis(g_padDevice, 1, y);
+    for (int button = 0; button < 24; ++button) {
+        platform::SetVirtualPadButton(g_padDevice, button, (word >> (4 + button)) & 1);
+    }
+}
+
+int Screenshot(const char* path) {
+    return SaveDrawTargetPng(0, 0, 640, 480, path, -1);
+}
+
+PassDigest Digest() {
+    PassDigest d{};
+    d.sceneId = SceneId;
+    d.sceneFrame = SceneFrame;
+    d.globalFrame = GlobalFrame;
+    const int holds[9] = {HoldDown[0],      HoldLeft[0],      HoldRight[0],
+                          HoldUp[0],        HoldButton[0][0], HoldButton[1][0],
+                          HoldButton[2][0], HoldButton[3][0], HoldButton[4][0]};
+    std::memcpy(d.holds, holds, sizeof holds);
+
+    // The save blocks in their file images, and the frame loop's state that is not a clock.
+    Hash hash;
+    for (SaveBlock block :
+         {SaveBlock::kScreenSettings, SaveBlock::kKeyBindings, SaveBlock::kScoreTable,
+          SaveBlock::kConfigData, SaveBlock::kProgressData}) {
+        std::uint8_t image[kLargestSaveBlockSize];
+        EncodeSaveBlock(block, image);
+        hash.Add(image, SaveBlockFileSize(block));
+    }
+    for (int value : {SceneId, SceneFrame, GlobalFrame, StageIndex, HitStopFrames, SlowDownFrames,
+                      QuitRequested, PauseKeyHold, PauseCount, TransitionFadeFrames, ReplayMode,
+                      ReplayOverflow, PlaybackContinues}) {
+        hash.AddValue(value);
+    }
+    hash.AddValue(DoubleSpeedActive);
+    hash.AddValue(TransitionCaptureRequest);
+    hash.AddValue(InputWord);
+    hash.Add(SoundEffectCooldowns, sizeof SoundEffectCooldowns);
+    hash.AddValue(ReplayFrameCount);
+    hash.AddValue(ReplayIndex);
+    hash.AddValue(EventState.freeze);
+    hash.AddValue(EventState.active);
+    d.stateHash = hash.value;
+    return d;
+}
+
+std::string DigestText(const PassDigest& d) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "scene %d frame %d global %d holds %d %d %d %d %d %d %d %d %d hash %016llx",
+                  d.sceneId, d.sceneFrame, d.globalFrame, d.holds[0], d.holds[1], d.holds[2],
+                  d.holds[3], d.holds[4], d.holds[5], d.holds[6], d.holds[7], d.holds[8],
+                  static_cast<unsigned long long>(d.stateHash));
+    return text;
+}
+
+}  // namespace gamerun
