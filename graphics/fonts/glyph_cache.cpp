@@ -411,9 +411,10 @@ int PrepareCharacters(int maxLength, const char* text, int fontHandle, Character
     if (length > kFixedListLength) {
         allocation = QV_ALLOC(static_cast<std::size_t>(length) * 8);
         if (!allocation) return -1;
-        newCharacters = static_cast<CharacterRecord*>(allocation);
-        codes = reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(allocation) +
-                                                 static_cast<std::size_t>(length) * 3);
+        // Codes first, so they stay 2-byte aligned; the 3-byte records need no alignment.
+        codes = static_cast<std::uint16_t*>(allocation);
+        newCharacters = reinterpret_cast<CharacterRecord*>(static_cast<std::uint8_t*>(allocation) +
+                                                           static_cast<std::size_t>(length) * 2);
     }
     // Without a caller's array the results go over the new-character list: a character's new
     // entry never lies behind its result entry.

@@ -18,24 +18,21 @@
 
 namespace fonttest {
 
-// One glyph of the fixed-box provider for a face of `height`, by face code (lead * 256 + trail).
+// One glyph as the reference sees it: box, origin, advance, and its bits and levels by row.
 struct BoxGlyph {
     bool fails = false;
     int width = 0, height = 0;  // 0 for an empty glyph
     int originX = 0, originY = 0;
     int advance = 0;
-    unsigned code = 0;
-    bool full = false;
+    std::vector<std::uint8_t> bits, levels;  // width * height each
 
-    int Bit(int x, int y) const { return full || (x + y + static_cast<int>(code)) % 3 != 0; }
-    int Level(int x, int y) const {
-        return full ? 16 : 1 + (x + 2 * y + static_cast<int>(code)) % 16;
-    }
+    int Bit(int x, int y) const { return bits[y * width + x]; }
+    int Level(int x, int y) const { return levels[y * width + x]; }
 };
 
+// The fixed-box provider's glyph for a face of `height`, by face code (lead * 256 + trail).
 inline BoxGlyph FixedBox(int faceHeight, unsigned code) {
     BoxGlyph g;
-    g.code = code;
     int ascent = faceHeight - faceHeight / 4;
     if (code == 0x7F) {
         g.fails = true;
@@ -46,12 +43,45 @@ inline BoxGlyph FixedBox(int faceHeight, unsigned code) {
         return g;
     }
     int c = static_cast<int>(code);
-    g.full = code == 0x23;
-    g.width = g.full ? faceHeight + 4 : 1 + c % (faceHeight / 2);
-    g.height = g.full ? faceHeight + 4 : 1 + (c / 3) % faceHeight;
-    g.originX = g.full ? -2 : c % 2;
-    g.originY = g.full ? ascent + 2 : ascent - c % 3;
+    bool full = code == 0x23;
+    g.width = full ? faceHeight + 4 : 1 + c % (faceHeight / 2);
+    g.height = full ? faceHeight + 4 : 1 + (c / 3) % faceHeight;
+    g.originX = full ? -2 : c % 2;
+    g.originY = full ? ascent + 2 : ascent - c % 3;
     g.advance = code < 0x100 ? faceHeight / 2 : faceHeight;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+            g.bits.push_back(full || (x + y + c) % 3 != 0);
+            g.levels.push_back(static_cast<std::uint8_t>(full ? 16 : 1 + (x + 2 * y + c) % 16));
+        }
+    return g;
+}
+
+// A glyph as a face gives it in one format, unpacked.
+inline BoxGlyph FromFace(platform::FontFace* face, unsigned code, bool gray) {
+    BoxGlyph g;
+    for (auto format : {gray ? platform::GlyphFormat::kGray4 : platform::GlyphFormat::kBitmap}) {
+        platform::GlyphMetrics m{};
+        std::int64_t size = platform::QueryGlyph(face, code, format, &m, nullptr, 0);
+        std::vector<std::uint8_t> image(static_cast<std::size_t>(size > 0 ? size : 0));
+        if (size > 0) platform::QueryGlyph(face, code, format, &m, image.data(), image.size());
+        g.advance = m.cellIncX;
+        if (size <= 0 || code == 0x20 || code == 0x8140) continue;
+        g.width = m.blackBoxX;
+        g.height = m.blackBoxY;
+        g.originX = m.originX;
+        g.originY = m.originY;
+        std::size_t rowBytes =
+            static_cast<std::size_t>(size) / static_cast<std::size_t>(m.blackBoxY);
+        auto& values = format == platform::GlyphFormat::kBitmap ? g.bits : g.levels;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) {
+                const std::uint8_t* row = image.data() + y * rowBytes;
+                values.push_back(format == platform::GlyphFormat::kBitmap
+                                     ? (row[x / 8] >> (7 - x % 8)) & 1
+                                     : row[x]);
+            }
+    }
     return g;
 }
 

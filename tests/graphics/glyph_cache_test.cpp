@@ -129,8 +129,8 @@ public:
                 int x = gx + i, y = gy + j;
                 if (!texture_) {
                     if (type == 1 && g.Bit(i, j)) Set(x, y, 1);
-                    if (type == 2) Set(x, y, static_cast<std::uint32_t>(g.Level(i, j) - 1));
-                    if (type == 3) Set(x, y, static_cast<std::uint32_t>(g.Level(i, j) - 1));
+                    if (type >= 2 && g.Level(i, j) > 0)
+                        Set(x, y, static_cast<std::uint32_t>(g.Level(i, j) - 1));
                 } else {
                     if (type == 0) Set(x, y, white | (g.Bit(i, j) ? alpha : 0));
                     if (type == 1 && g.Bit(i, j)) Set(x, y, white | alpha);
@@ -204,15 +204,18 @@ std::string TextOf(const std::vector<unsigned>& faceCodes) {
 
 // Compares the cache with the model after rendering kCellCodes; also checks each slot.
 void ExpectCellsMatch(FontEntry& font, int handle, bool texture, std::uint32_t white,
-                      std::uint32_t alpha) {
+                      std::uint32_t alpha, bool realFace = false) {
     std::string text = TextOf(kCellCodes);
     ASSERT_EQ(PrepareCharacters(-1, text.c_str(), handle, nullptr, nullptr), 0);
     int e = (font.type & 1) ? font.edgeSize : 0;
-    int ascent = font.size - font.size / 4;
+    platform::FontMetrics metrics{};
+    platform::QueryFontMetrics(font.fontObject, &metrics);
+    int ascent = metrics.ascent;
     CacheModel model(font, texture, texture ? 2 : 1);
     for (std::size_t k = 0; k < kCellCodes.size(); ++k) {
         unsigned code = kCellCodes[k];
-        BoxGlyph g = FixedBox(font.size, code);
+        BoxGlyph g = realFace ? fonttest::FromFace(font.fontObject, code, font.type & 2)
+                              : FixedBox(font.size, code);
         const CharacterIndexEntry& entry = font.characterIndex[RecordCode(code)];
         ASSERT_EQ(entry.cached, 1u) << std::hex << code;
         ASSERT_EQ(entry.slot, &font.glyphSlots[k]);
@@ -307,6 +310,33 @@ TEST_F(GlyphCache, TextureCellsFollowTheGlyphTable) {
         ResetGlyphCache(handle);
         ExpectCellsMatch(font, handle, true, white, alpha);
         ReleaseFontHandle(handle);
+    }
+}
+
+// The same on the IPA face: real glyphs reach past the descent and, bold, past the advance.
+TEST_F(GlyphCache, CellsOfARealFaceFollowTheGlyphTable) {
+    platform::UseFontProvider(nullptr);
+    for (CellCase c : kCellCases) {
+        for (bool texture : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "size " << c.size << " type " << c.type << " edge "
+                                            << c.edge << " texture " << texture);
+            int handle = CreateFontToHandle(nullptr, c.size, -1, c.type, -1, c.edge ? c.edge : -1,
+                                            0, -1, -1);
+            ASSERT_NE(handle, -1);
+            FontEntry& font = *QueryFontEntry(handle);
+            bool antialias = c.type & 2;
+            std::uint32_t alpha = antialias ? 0xF000 : 0x8000;
+            std::uint32_t white = antialias ? 0x0FFF : 0x7FFF;
+            if (texture) {
+                if (antialias)
+                    MakeTextureCache(font, alpha, 0x0F00, 0x00F0, 0x000F);
+                else
+                    MakeTextureCache(font, alpha, 0x7C00, 0x03E0, 0x001F);
+                ResetGlyphCache(handle);
+            }
+            ExpectCellsMatch(font, handle, texture, white, alpha, true);
+            ReleaseFontHandle(handle);
+        }
     }
 }
 
