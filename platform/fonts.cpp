@@ -85,6 +85,12 @@ struct FontFace {
     bool embolden = false;
     bool italic = false;
     int charset = kCharsetDefault;
+    // The glyph still held in the face's slot: a size query is followed by the fetch of the
+    // same glyph, which then needs no second load and render.
+    bool heldValid = false;
+    unsigned heldCode = 0;
+    GlyphFormat heldFormat = GlyphFormat::kBitmap;
+    int heldAdvance = 0;
     // The fixed-box provider's height.
     int boxHeight = 0;
 };
@@ -183,24 +189,35 @@ std::size_t GlyphRowBytes(GlyphFormat format, int width) {
 
 std::int64_t FreeTypeGlyph(FontFace* face, unsigned code, GlyphFormat format, GlyphMetrics* glyph,
                            std::uint8_t* buffer, std::size_t bufferSize) {
-    std::uint32_t unicode = CharacterCodeToUnicode(code, face->charset);
-    FT_UInt index = unicode ? FT_Get_Char_Index(face->face, unicode) : 0;
     bool mono = format == GlyphFormat::kBitmap;
-    FT_Int32 loadFlags = FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
-    if (FT_Load_Glyph(face->face, index, loadFlags) != 0) return -1;
     FT_GlyphSlot slot = face->face->glyph;
-    int advance = static_cast<int>((slot->advance.x + 32) >> 6);
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-        if (face->embolden) {
-            FT_Outline_EmboldenXY(&slot->outline, 64, 0);
-            advance += 1;
+    if (!face->heldValid || face->heldCode != code || face->heldFormat != format) {
+        face->heldValid = false;
+        std::uint32_t unicode = CharacterCodeToUnicode(code, face->charset);
+        FT_UInt index = unicode ? FT_Get_Char_Index(face->face, unicode) : 0;
+        FT_Int32 loadFlags =
+            FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
+        if (FT_Load_Glyph(face->face, index, loadFlags) != 0) return -1;
+        slot = face->face->glyph;
+        int advance = static_cast<int>((slot->advance.x + 32) >> 6);
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            if (face->embolden) {
+                FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+                advance += 1;
+            }
+            if (face->italic) {
+                FT_Matrix shear{0x10000, kItalicShear, 0, 0x10000};
+                FT_Outline_Transform(&slot->outline, &shear);
+            }
         }
-        if (face->italic) {
-            FT_Matrix shear{0x10000, kItalicShear, 0, 0x10000};
-            FT_Outline_Transform(&slot->outline, &shear);
-        }
+        if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
+            return -1;
+        face->heldValid = true;
+        face->heldCode = code;
+        face->heldFormat = format;
+        face->heldAdvance = advance;
     }
-    if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return -1;
+    int advance = face->heldAdvance;
     const FT_Bitmap& bitmap = slot->bitmap;
     int width = static_cast<int>(bitmap.width);
     int rows = static_cast<int>(bitmap.rows);
