@@ -107,10 +107,6 @@ int FontScreenUsesDirect3D() {
     return 0;
 }
 
-int FontDrawingSuppressed() {
-    return 0;
-}
-
 int CreateFontToHandle(const char* faceName, int size, int thickness, int type, int charsetIndex,
                        int edgeSize, int italic, int slot, int check) {
     if (IsQuitPending()) return -1;
@@ -168,9 +164,6 @@ int CreateFontToHandle(const char* faceName, int size, int thickness, int type, 
     platform::QueryFontMetrics(font->fontObject, &metrics);
     SetFontMetrics(*font, metrics);
 
-    // FIXME: the texture cache needs graphics handles (blank graphs, cut-outs, transfers),
-    // which the graphics-handles issue brings; until then every font keeps the software cache.
-    font->textureMode = 0;
     if (SizeSoftwareCache(*font) != 0) return FailCreation(font, slot);
 
     int handle = MakeLibraryHandle(kHandleKindFont, static_cast<int>(font->check), slot);

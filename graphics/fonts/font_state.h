@@ -91,8 +91,7 @@ inline int FontEdge(const FontEntry& font) {
     return (font.type & kFontTypeEdge) ? font.edgeSize : 0;
 }
 
-// What the fonts read of the screen and the draw settings.
-// FIXME: the screen and draw-settings state is being built by the screen issue; until then
-// these read what stands (no Direct3D path, drawing never suppressed).
+// Whether new fonts keep their glyphs in a texture: while the Direct3D path is in use.
+// FIXME: the texture cache needs graphics handles (blank graphs, cut-outs, rectangle transfers),
+// which the graphics-handles issue brings; until then every font keeps the software cache.
 int FontScreenUsesDirect3D();
-int FontDrawingSuppressed();

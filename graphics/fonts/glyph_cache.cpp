@@ -449,7 +449,7 @@ int PrepareCharacters(int maxLength, const char* text, int fontHandle, Character
 }
 
 GlyphSlot* RenderGlyphs(int fontHandle, int count, const CharacterRecord* records) {
-    if (FontDrawingSuppressed()) return nullptr;
+    // No setting of the system suppresses drawing, so only the handle can refuse.
     FontEntry* font = QueryFontEntry(fontHandle);
     if (!font) return nullptr;
     platform::FontMetrics metrics;
