@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "graphics/draw_settings.h"
-#include "graphics/font_handles.h"
+#include "graphics/fonts/font_handles.h"
 #include "graphics/model_system.h"
 #include "graphics/screen.h"
 #include "graphics/soft_image_handles.h"

@@ -3,7 +3,7 @@
 // it never becomes active. The cursor and mouse parts live in system/mouse.cpp.
 #include "system/screen_log.h"
 
-#include "graphics/font_handles.h"
+#include "graphics/fonts/font_handles.h"
 
 namespace {
 

@@ -1,4 +1,0 @@
-// Font handles.
-#pragma once
-
-int ReleaseFontHandle(int fontHandle);
