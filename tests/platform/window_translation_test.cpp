@@ -214,9 +214,10 @@ TEST_F(WindowTranslation, SessionEndAndCompositionText) {
     event.edit.start = 1;
     SDL_PushEvent(&event);
     const std::vector<WindowMessage> messages = TakeAll();
-    ASSERT_EQ(messages.size(), 2u);
+    ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0].kind, WindowMessageKind::Close);
-    EXPECT_EQ(messages[1].kind, WindowMessageKind::ImeComposition);
+    EXPECT_EQ(messages[1].kind, WindowMessageKind::ImeStart);  // the first text starts it
+    EXPECT_EQ(messages[2].kind, WindowMessageKind::ImeComposition);
     EXPECT_EQ(platform::ImeCompositionText(), "\x82\xa0\x82\xa2");
     EXPECT_EQ(platform::ImeCompositionCursor(), 1);
 }
