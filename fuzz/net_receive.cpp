@@ -1,12 +1,14 @@
 // Fuzz target: a peer's byte stream, cut into chunks, through a socket pair into a network
-// handle's receive. After every chunk the receive ring must be consistent and hold exactly
-// the bodies that an independent framing of the bytes sent so far gives.
+// handle's receive. After every chunk the receive ring must be consistent, the bytes it gained
+// must be exactly the body bytes that an independent framing of the stream gives, and the
+// received total and error flag must agree with that framing.
 //
 // Input: byte 0 gives the number k (1-8) of chunk-size bytes that follow; the chunks cut the
 // rest of the input with sizes 1-64 taken from those bytes in turn.
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -15,32 +17,35 @@
 
 namespace {
 
-struct Framing {
-    std::string bodies;       // every body byte received so far, the partial one included
+// The independent framing, fed the bytes as they are sent.
+struct Framer {
+    std::string word;          // length-word bytes so far
+    std::uint32_t length = 0;  // of the body being read
+    std::uint32_t remaining = 0;
+    std::string bodies;       // body bytes not yet compared with the ring
     std::uint32_t total = 0;  // bytes of complete messages
     bool refused = false;     // a length above the cap was met
-};
 
-Framing FrameStream(const std::string& stream) {
-    Framing out;
-    std::size_t at = 0;
-    while (at + 4 <= stream.size()) {
-        std::uint32_t length = 0;
-        for (int i = 3; i >= 0; --i)
-            length = length << 8 | static_cast<std::uint8_t>(stream[at + i]);
-        if (length > kMaxNetMessageBytes) {
-            out.refused = true;
-            break;
+    void Feed(const char* bytes, std::size_t n) {
+        for (std::size_t i = 0; i < n && !refused; ++i) {
+            if (remaining > 0) {
+                bodies.push_back(bytes[i]);
+                if (--remaining == 0) total += length;
+                continue;
+            }
+            word.push_back(bytes[i]);
+            if (word.size() < 4) continue;
+            length = 0;
+            for (int b = 3; b >= 0; --b) length = length << 8 | static_cast<std::uint8_t>(word[b]);
+            word.clear();
+            if (length > kMaxNetMessageBytes) {
+                refused = true;
+            } else {
+                remaining = length;  // a zero-length message is complete at once
+            }
         }
-        at += 4;
-        const std::size_t here = std::min<std::size_t>(length, stream.size() - at);
-        out.bodies.append(stream, at, here);
-        at += here;
-        if (here < length) break;
-        out.total += length;
     }
-    return out;
-}
+};
 
 void CheckRing(const RingBuffer& ring) {
     if (ring.held > ring.capacity) __builtin_trap();
@@ -75,12 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     NetHandle* record = LookupNetHandle(handle);
 
+    Framer expected;
+    std::string taken;
     std::size_t sent = 0;
     for (std::size_t chunk = 0; sent < stream.size(); ++chunk) {
         const std::size_t n =
             std::min<std::size_t>(cuts[chunk % sizeBytes] % 64 + 1, stream.size() - sent);
         if (::send(pair[1], stream.data() + sent, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n))
             __builtin_trap();
+        expected.Feed(stream.data() + sent, n);
         sent += n;
         // Receive until nothing more moves.
         for (int pass = 0; pass < 64; ++pass) {
@@ -91,12 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (result != 0 || (held == record->receiveRing.held && total == record->receivedTotal))
                 break;
         }
-        const Framing expected = FrameStream(stream.substr(0, sent));
         if (record->error != (expected.refused ? 1 : 0)) __builtin_trap();
         if (record->receivedTotal != expected.total) __builtin_trap();
-        std::string held(record->receiveRing.held, '\0');
-        PeekRingBytes(record->receiveRing, held.data(), record->receiveRing.held);
-        if (held != expected.bodies) __builtin_trap();
+        // What arrived since the last chunk, taken out as a reader of messages would.
+        taken.resize(record->receiveRing.held);
+        TakeRingBytes(&record->receiveRing, taken.data(), record->receiveRing.held);
+        CheckRing(record->receiveRing);
+        if (taken != expected.bodies) __builtin_trap();
+        expected.bodies.clear();
         if (record->error) break;
     }
 
