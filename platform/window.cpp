@@ -26,6 +26,8 @@ struct VideoState {
     std::deque<WindowMessage> translated;
     std::string imeText;  // Shift-JIS
     int imeCursor = 0;
+    bool imeComposing = false;
+    std::string imeResult;  // Shift-JIS
     int lockFd = -1;
 };
 
@@ -166,6 +168,34 @@ void TranslateKeyDown(const SDL_KeyboardEvent& event) {
     if (int control = ControlCharacterOf(event.keysym)) Queue(WindowMessageKind::Char, control);
 }
 
+// An input method's composition: a first non-empty text starts it, an empty one ends it.
+void TranslateComposition(const char* utf8, int cursor) {
+    g_video.imeText = Utf8ToCp932(utf8);
+    g_video.imeCursor = cursor;
+    if (g_video.imeText.empty()) {
+        if (g_video.imeComposing) Queue(WindowMessageKind::ImeEnd);
+        g_video.imeComposing = false;
+        return;
+    }
+    if (!g_video.imeComposing) Queue(WindowMessageKind::ImeStart);
+    g_video.imeComposing = true;
+    Queue(WindowMessageKind::ImeComposition);
+}
+
+// Text typed while a composition runs is its result; otherwise it is typed characters.
+void TranslateTextInput(const char* utf8) {
+    if (!g_video.imeComposing) {
+        QueueSjisBytes(Utf8ToCp932(utf8), WindowMessageKind::Char);
+        return;
+    }
+    g_video.imeResult = Utf8ToCp932(utf8);
+    g_video.imeText.clear();
+    g_video.imeCursor = 0;
+    g_video.imeComposing = false;
+    Queue(WindowMessageKind::ImeResult);
+    Queue(WindowMessageKind::ImeEnd);
+}
+
 void TranslateMessageEvent(const SDL_UserEvent& event) {
     const auto packed = reinterpret_cast<std::uintptr_t>(event.data2);
     WindowMessage message{static_cast<WindowMessageKind>(event.code),
@@ -206,12 +236,15 @@ void Translate(const SDL_Event& event) {
             NoteKeyEvent(event.key.keysym.scancode, false);
             break;
         case SDL_TEXTINPUT:
-            QueueSjisBytes(Utf8ToCp932(event.text.text), WindowMessageKind::Char);
+            TranslateTextInput(event.text.text);
             break;
         case SDL_TEXTEDITING:
-            g_video.imeText = Utf8ToCp932(event.edit.text);
-            g_video.imeCursor = event.edit.start;
-            Queue(WindowMessageKind::ImeComposition);
+            TranslateComposition(event.edit.text, event.edit.start);
+            break;
+        case SDL_TEXTEDITING_EXT:
+            // A long composition, whole; the event owns its text.
+            TranslateComposition(event.editExt.text ? event.editExt.text : "", event.editExt.start);
+            SDL_free(event.editExt.text);
             break;
         case SDL_MOUSEMOTION:
             if (!MotionFollows())
@@ -278,6 +311,8 @@ bool OpenVideo() {
     // leaks of unknown code, and the next window would load it all again. It starts again
     // only if someone else shut SDL down meanwhile.
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        // Long compositions arrive whole instead of cut at an event's 32 bytes.
+        SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         MessageEventType();
         SDL_GL_LoadLibrary(nullptr);  // may fail on a display without GL; windows still open
@@ -348,6 +383,8 @@ bool CreateNativeWindow(std::string_view utf8Title, const WindowPlacement& place
     g_video.fullScreen = placement.fullScreen;
     if (placement.fullScreen) SetFullScreenMode(placement.width, placement.height);
     SDL_ShowWindow(g_video.window);
+    // Typed characters arrive as text input, so it stays on while the window exists.
+    SDL_StartTextInput();
     return true;
 }
 
@@ -523,8 +560,14 @@ void DiscardWindowMessages() {
     g_video.translated.clear();
     if (g_video.openCount > 0) {
         SDL_PumpEvents();
+        // Long compositions own their text.
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_TEXTEDITING_EXT, SDL_TEXTEDITING_EXT) ==
+               1)
+            SDL_free(event.editExt.text);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
+    g_video.imeComposing = false;
 }
 
 std::string_view ImeCompositionText() {
@@ -533,6 +576,10 @@ std::string_view ImeCompositionText() {
 
 int ImeCompositionCursor() {
     return g_video.imeCursor;
+}
+
+std::string_view ImeResultText() {
+    return g_video.imeResult;
 }
 
 }  // namespace platform

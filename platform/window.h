@@ -26,7 +26,10 @@ enum class WindowMessageKind {
     KeyDown,         // a: virtual key (the kVk values below, or 0 for others)
     Char,            // a: one byte of typed text (Shift-JIS) or a control code
     SysChar,         // a: a character typed with Alt held
+    ImeStart,        // the input method begins a composition
     ImeComposition,  // the composition string changed (text in ImeCompositionText)
+    ImeEnd,          // the composition ended (finished or dropped)
+    ImeResult,       // a composition's result (text in ImeResultText)
     DisplayChange,   // a: bits per pixel, b: width, c: height of the display
     MusicNotify,     // a music device finished playing
     SocketNotify,    // a: socket, b: event word
@@ -130,5 +133,7 @@ void DiscardWindowMessages();
 // The IME composition string last reported (Shift-JIS), and its cursor in characters.
 std::string_view ImeCompositionText();
 int ImeCompositionCursor();
+// The result of the composition that ended last (Shift-JIS).
+std::string_view ImeResultText();
 
 }  // namespace platform

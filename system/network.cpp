@@ -1,12 +1,549 @@
-// FIXME: network handles are not built yet; there is nothing to close, pump or notify.
+// Network handles. A handle wraps one accepted TCP connection: bytes to send collect in a
+// ring and go out as one message (a 4-byte little-endian length, then the body); received
+// bodies are gathered into a second ring. Socket notifications wait in the network window's
+// queue until the network pump dispatches them, and each moves data between socket and rings.
 #include "system/network.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <new>
+
+#include "platform/clock.h"
+#include "platform/net.h"
+#include "system/alloc.h"
+#include "system/base_util.h"
+#include "system/library_handle.h"
+#include "system/log.h"
+#include "system/network_state.h"
+
+NetworkState g_network;
+
+namespace {
+
+// A grown ring keeps this much room beyond what it was asked for.
+constexpr std::uint64_t kRingSlack = 1000;
+// Capacities are 32-bit.
+constexpr std::uint64_t kMaxRingCapacity = 0xFFFFFFFFu;
+// How long closing a handle goes on receiving the rest of a message and sending what waits.
+constexpr std::uint32_t kCloseDrainMilliseconds = 1000;
+constexpr std::uint32_t kLoopbackAddress = 0x7F000001;
+constexpr std::uint32_t kConnectionEvents =
+    platform::kSocketEventRead | platform::kSocketEventWrite | platform::kSocketEventClose;
+
+std::uint32_t ReadLengthWord(const std::uint8_t word[4]) {
+    return static_cast<std::uint32_t>(word[0]) | static_cast<std::uint32_t>(word[1]) << 8 |
+           static_cast<std::uint32_t>(word[2]) << 16 | static_cast<std::uint32_t>(word[3]) << 24;
+}
+
+void WriteLengthWord(std::uint32_t value, std::uint8_t word[4]) {
+    for (int i = 0; i < 4; ++i) word[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The handle check of every entry: started, not negative, kind 9, slot below 4097, a record
+// whose check number matches.
+NetHandle* CheckedRecord(int handle) {
+    if (!g_network.started) return nullptr;
+    const int slot = HandleSlotOfKind(handle, kHandleKindNet, kNetSlots);
+    if (slot < 0) return nullptr;
+    NetHandle* record = g_network.slots[slot];
+    if (!record || !HandleCheckMatches(static_cast<std::uint32_t>(record->checkNumber), handle))
+        return nullptr;
+    return record;
+}
+
+int NetHandleOfSlot(int slot) {
+    return MakeLibraryHandle(kHandleKindNet, g_network.slots[slot]->checkNumber, slot);
+}
+
+// Copies n held bytes from the oldest on, in two pieces when they wrap round the end.
+void CopyFromRing(const RingBuffer& ring, std::uint32_t n, void* out) {
+    const std::uint32_t read = ring.read == ring.capacity ? 0 : ring.read;
+    const std::uint32_t first = std::min(n, ring.capacity - read);
+    std::memcpy(out, ring.data + read, first);
+    std::memcpy(static_cast<std::uint8_t*>(out) + first, ring.data, n - first);
+}
+
+std::uint32_t Advance(std::uint32_t index, std::uint32_t n, std::uint32_t capacity) {
+    const std::uint64_t moved = static_cast<std::uint64_t>(index) + n;
+    return static_cast<std::uint32_t>(moved >= capacity ? moved - capacity : moved);
+}
+
+// A receive or send refused because one is already running: the pump inside it delivered a
+// notification for it. That notification is given again at a later poll, or the data would
+// wait until the peer sent or read something more.
+int RefuseNested(const NetHandle* record, std::uint32_t event) {
+    platform::RearmSocket(record->socket, event);
+    return -1;
+}
+
+// Step 4 of receiving: up to the bytes still missing, at the write index and then, when the
+// first piece filled the ring to its end, at its start. Bytes received, or -1.
+int ReceiveIntoRing(NetHandle* record) {
+    RingBuffer& ring = record->receiveRing;
+    WrapRingIndex(&ring);
+    const std::uint32_t wanted = record->receiveRemaining;
+    const std::uint32_t first = std::min(wanted, ring.capacity - ring.write);
+    int got = platform::ReceiveFromSocket(record->socket, ring.data + ring.write,
+                                          static_cast<int>(first), false);
+    if (got < 0) return -1;
+    if (static_cast<std::uint32_t>(got) == first && first < wanted) {
+        const int more = platform::ReceiveFromSocket(record->socket, ring.data,
+                                                     static_cast<int>(wanted - first), false);
+        if (more > 0) got += more;
+    }
+    ring.write = Advance(ring.write, static_cast<std::uint32_t>(got), ring.capacity);
+    return got;
+}
+
+int ReceiveMessages(NetHandle* record) {
+    if (!record->inUse) return WriteLog("有効なネットワークハンドルではありません in RecvSocket\n");
+    if (record->error)
+        return WriteLog("このネットワークハンドルにはエラーが発生しています in RecvSocket\n");
+    if (!record->framed) return 0;
+    for (;;) {
+        bool arrived = false;
+        if (record->receiveRemaining == 0) {
+            // The length word is taken only whole.
+            std::uint8_t word[4];
+            if (platform::ReceiveFromSocket(record->socket, word, 4, true) < 4) break;
+            platform::ReceiveFromSocket(record->socket, word, 4, false);
+            const std::uint32_t length = ReadLengthWord(word);
+            record->receiveRemaining = length;
+            record->receiveLength = length;
+            arrived = true;
+            if (length > kMaxNetMessageBytes ||
+                ReserveRingBuffer(length, &record->receiveRing) != 0) {
+                WriteLogFormat(
+                    "受信データを保存するリングバッファのリサイズに失敗しました(データサイズ %d "
+                    "byte)",
+                    static_cast<int>(length));
+                record->error = 1;
+                return -1;
+            }
+        }
+        // A zero-length message is complete with its length word; a receive of 0 bytes would
+        // read as a closed peer.
+        if (record->receiveRemaining > 0) {
+            const int got = ReceiveIntoRing(record);
+            if (got < 0) break;
+            record->receiveRing.held += static_cast<std::uint32_t>(got);
+            record->receiveRemaining -= static_cast<std::uint32_t>(got);
+            if (got > 0) arrived = true;
+        }
+        const bool complete = record->receiveRemaining == 0;
+        if (complete) record->receivedTotal += record->receiveLength;
+        // A partial message waits for the next notification.
+        if (PumpNetworkWindow(0) != 0 || !arrived || !complete) break;
+    }
+    return 0;
+}
+
+// Step 3 of sending: up to the bytes still to send of the message, from the read index and
+// then, when the first piece went out whole, from the ring's start. Bytes sent, or -1.
+int SendFromRing(NetHandle* record) {
+    RingBuffer& ring = record->sendRing;
+    WrapRingIndex(&ring);
+    const std::uint32_t wanted = record->sendRemaining;
+    const std::uint32_t first = std::min(wanted, ring.capacity - ring.read);
+    int sent =
+        platform::SendToSocket(record->socket, ring.data + ring.read, static_cast<int>(first));
+    if (sent < 0) return -1;
+    if (static_cast<std::uint32_t>(sent) == first && first < wanted) {
+        const int more =
+            platform::SendToSocket(record->socket, ring.data, static_cast<int>(wanted - first));
+        if (more > 0) sent += more;
+    }
+    ring.read = Advance(ring.read, static_cast<std::uint32_t>(sent), ring.capacity);
+    return sent;
+}
+
+int SendMessages(NetHandle* record) {
+    if (!record->inUse) return WriteLog("有効なネットワークハンドルではありません in SendSocket\n");
+    if (record->error)
+        return WriteLog("このネットワークハンドルにはエラーが発生しています in SendSocket\n");
+    RingBuffer& ring = record->sendRing;
+    if (ring.held == 0 || !record->framed) return 0;
+    while (ring.held > 0) {
+        std::uint8_t word[4];
+        if (record->lengthWordPending > 0) {
+            WriteLengthWord(record->sendRemaining, word);
+            const std::uint32_t done = 4 - record->lengthWordPending;
+            const int sent = platform::SendToSocket(record->socket, word + done,
+                                                    static_cast<int>(record->lengthWordPending));
+            if (sent < 0) break;
+            record->lengthWordPending -= static_cast<std::uint32_t>(sent);
+            if (record->lengthWordPending > 0) break;
+        } else if (record->sendRemaining == 0) {
+            // Everything held now is the next message; bytes added later join the one after.
+            record->sendRemaining = ring.held;
+            WriteLengthWord(ring.held, word);
+            const int sent = platform::SendToSocket(record->socket, word, 4);
+            if (sent < 0) {
+                record->sendRemaining = 0;
+                return 0;
+            }
+            if (sent < 4) {
+                record->lengthWordPending = static_cast<std::uint32_t>(4 - sent);
+                break;
+            }
+        }
+        const int sent = SendFromRing(record);
+        if (sent < 0) break;
+        ring.held -= static_cast<std::uint32_t>(sent);
+        record->sendRemaining -= static_cast<std::uint32_t>(sent);
+        if (PumpNetworkWindow(0) != 0 || sent == 0 || record->sendRemaining > 0) break;
+    }
+    return 0;
+}
+
+// Accept's first steps, shared with the start's listening record: the slot (the first free
+// one of 0-4095 for a connection), the zeroed record and its list node.
+NetHandle* NewRecord(int slot) {
+    if (slot < 0) {
+        for (int i = 0; i < kNetListenSlot; ++i) {
+            if (!g_network.slots[i]) {
+                slot = i;
+                break;
+            }
+        }
+        if (slot < 0) {
+            WriteLog("空きソケットデータがなかったので accept を拒否しました \n");
+            return nullptr;
+        }
+    }
+    void* memory = QV_ALLOC_ZERO(sizeof(NetHandle));
+    if (!memory) {
+        WriteLog("ソケット用のメモリの確保に失敗しました\n");
+        return nullptr;
+    }
+    NetHandle* record = new (memory) NetHandle{};
+    record->inUse = 1;
+    record->connected = 1;
+    record->accepted = 1;
+    record->framed = g_network.unframedSetting ? 0 : 1;
+    record->autoClose = g_network.noAutoCloseSetting ? 0 : 1;
+    InsertLinkNode(&g_network.listHead, &record->node,
+                   MakeLibraryHandle(kHandleKindNet, g_network.checkCounter, slot), record);
+    g_network.slots[slot] = record;
+    return record;
+}
+
+int SlotOfRecord(const NetHandle* record) {
+    return static_cast<int>(static_cast<std::uint32_t>(record->node.value) & kHandleSlotMask);
+}
+
+// Undoes NewRecord after a failed accept.
+void DiscardRecord(NetHandle* record) {
+    UnlinkLinkNode(&record->node);
+    if (record->socket != platform::kNoSocket) platform::CloseSocket(record->socket);
+    FreeRingBuffer(&record->receiveRing);
+    FreeRingBuffer(&record->sendRing);
+    g_network.slots[SlotOfRecord(record)] = nullptr;
+    FreeTracked(record);
+}
+
+// The record gets the check counter, which then moves on; the handle, or -1.
+int FinishRecord(NetHandle* record, std::uint32_t events) {
+    if (platform::WatchSocket(record->socket, events) != 0) {
+        WriteNetworkLog("WSAAsyncSelectのエラー in AcceptNetWork");
+        DiscardRecord(record);
+        return -1;
+    }
+    record->checkNumber = g_network.checkCounter;
+    g_network.checkCounter =
+        g_network.checkCounter + 1 >= kHandleCheckLimit ? 0 : g_network.checkCounter + 1;
+    ++g_network.count;
+    return record->node.value;
+}
+
+// Notifications already queued for a closed socket must not reach the next socket that gets
+// its number.
+void DropQueuedEvents(platform::SocketHandle socket) {
+    auto& queue = g_network.window.queue;
+    queue.erase(std::remove_if(queue.begin(), queue.end(),
+                               [socket](const platform::SocketEvent& event) {
+                                   return event.socket == socket;
+                               }),
+                queue.end());
+}
+
+bool DrainTimeLeft(std::uint32_t start) {
+    return platform::MillisecondsSinceStart() - start < kCloseDrainMilliseconds;
+}
+
+// The pump's close step: handles with the error flag, and finished ones (the peer closed)
+// that may be closed automatically.
+void CloseFinishedHandles() {
+    LinkNode* node = g_network.listHead.next;
+    while (node && node != &g_network.listTail) {
+        LinkNode* next = node->next;
+        const NetHandle* record = static_cast<const NetHandle*>(node->data);
+        if (record->error || (!record->connected && record->closing && record->autoClose))
+            CloseNetHandle(node->value);
+        node = next;
+    }
+}
+
+void CloseEverySlot(int end) {
+    for (int slot = 0; slot < end; ++slot) {
+        if (g_network.slots[slot]) CloseNetHandle(NetHandleOfSlot(slot));
+    }
+}
+
+}  // namespace
+
+int ReserveRingBuffer(std::uint32_t size, RingBuffer* ring) {
+    WrapRingIndex(ring);
+    const std::uint64_t needed = static_cast<std::uint64_t>(ring->held) + size;
+    if (needed <= ring->capacity) return 0;
+    const std::uint64_t capacity = needed + kRingSlack;
+    void* data =
+        capacity <= kMaxRingCapacity ? QV_ALLOC(static_cast<std::size_t>(capacity)) : nullptr;
+    if (!data) {
+        FreeRingBuffer(ring);
+        WriteLogFormat("リングバッファの再確保に失敗しました(確保しようとしたサイズ %d byte)",
+                       static_cast<int>(capacity));
+        return -1;
+    }
+    if (ring->held > 0) CopyFromRing(*ring, ring->held, data);
+    if (ring->data) FreeTracked(ring->data);
+    ring->data = static_cast<std::uint8_t*>(data);
+    ring->read = 0;
+    ring->write = ring->held;
+    ring->capacity = static_cast<std::uint32_t>(capacity);
+    return 0;
+}
+
+int FreeRingBuffer(RingBuffer* ring) {
+    if (ring->data) FreeTracked(ring->data);
+    *ring = RingBuffer{};
+    return 0;
+}
+
+void WrapRingIndex(RingBuffer* ring) {
+    if (ring->read == ring->capacity) ring->read = 0;
+    if (ring->write == ring->capacity) ring->write = 0;
+}
+
+int RecvSocket(int handle) {
+    NetHandle* record = CheckedRecord(handle);
+    if (!record) return -1;
+    if (g_network.receiving) return RefuseNested(record, platform::kSocketEventRead);
+    g_network.receiving = 1;
+    PumpNetworkWindow(0);
+    const int result = ReceiveMessages(record);
+    g_network.receiving = 0;
+    return result;
+}
+
+int SendSocket(int handle) {
+    NetHandle* record = CheckedRecord(handle);
+    if (!record) return -1;
+    if (g_network.sending) return RefuseNested(record, platform::kSocketEventWrite);
+    g_network.sending = 1;
+    PumpNetworkWindow(0);
+    const int result = SendMessages(record);
+    g_network.sending = 0;
+    return result;
+}
+
+int CloseNetHandle(int handle) {
+    NetHandle* record = CheckedRecord(handle);
+    if (!record || !record->inUse) return -1;
+    PumpNetworkWindow(0);
+    // The rest of a message being received. Once the peer's close has been seen every byte
+    // before it has been read, so nothing more can come.
+    std::uint32_t start = platform::MillisecondsSinceStart();
+    while (record->receiveRemaining != 0 && DrainTimeLeft(start)) {
+        if (PumpNetworkWindow(0) != 0) break;
+        const std::uint32_t before = record->receiveRemaining;
+        if (RecvSocket(handle) != 0) break;
+        if (!record->connected && record->receiveRemaining == before) break;
+    }
+    start = platform::MillisecondsSinceStart();
+    // What waits to be sent, unless the connection is lost and nothing more can go.
+    while (record->sendRing.held != 0 && DrainTimeLeft(start)) {
+        if (PumpNetworkWindow(0) != 0) break;
+        const std::uint32_t before = record->sendRing.held;
+        if (SendSocket(handle) != 0) break;
+        if (record->sendRing.held == before &&
+            platform::IsConnectionLost(platform::LastSocketError()))
+            break;
+    }
+    platform::WatchSocket(record->socket, 0);
+    platform::CloseSocket(record->socket);
+    DropQueuedEvents(record->socket);
+    FreeRingBuffer(&record->receiveRing);
+    FreeRingBuffer(&record->sendRing);
+    record->inUse = 0;
+    record->connected = 0;
+    record->closing = 1;
+    UnlinkLinkNode(&record->node);
+    g_network.slots[SlotOfRecord(record)] = nullptr;
+    FreeTracked(record);
+    --g_network.count;
+    return 0;
+}
+
+int AcceptNetWork() {
+    if (!g_network.started) return -1;
+    PumpNetworkWindow(0);
+    const NetHandle* listener = g_network.slots[kNetListenSlot];
+    if (!listener) return -1;
+    NetHandle* record = NewRecord(-1);
+    if (!record) return -1;
+    record->socket =
+        platform::AcceptSocket(listener->socket, record->peerAddress, &record->peerPort);
+    if (record->socket == platform::kNoSocket) {
+        WriteNetworkLog("acceptに失敗しました");
+        DiscardRecord(record);
+        return -1;
+    }
+    return FinishRecord(record, kConnectionEvents) < 0 ? -1 : 1;
+}
+
+int HandleSocketMessage(int socket, int eventWord) {
+    if (!g_network.started) return 0;
+    LinkNode* node = g_network.listHead.next;
+    while (node && node != &g_network.listTail &&
+           static_cast<const NetHandle*>(node->data)->socket != socket) {
+        node = node->next;
+    }
+    if (!node || node == &g_network.listTail) {
+        WriteLog("通信エラー No.1\n");
+        return 0;
+    }
+    NetHandle* record = static_cast<NetHandle*>(node->data);
+    const std::uint32_t word = static_cast<std::uint32_t>(eventWord);
+    switch (word & 0xFFFF) {
+        case platform::kSocketEventRead:
+            RecvSocket(node->value);
+            break;
+        case platform::kSocketEventWrite:
+            SendSocket(node->value);
+            break;
+        case platform::kSocketEventAccept:
+            return AcceptNetWork();
+        case platform::kSocketEventConnect:
+            if ((word >> 16) == 0) record->connected = 1;
+            break;
+        case platform::kSocketEventClose:
+            // The peer is gone: mark the handle for the pump to close.
+            record->connected = 0;
+            record->closing = 1;
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+int PumpNetworkWindow(int closeFlag) {
+    NetworkWindow& window = g_network.window;
+    if (!g_network.started || !window.exists || window.destroyed) return 0;
+    if (closeFlag == 1) CloseFinishedHandles();
+    std::vector<platform::SocketEvent> due;
+    platform::PollSocketEvents(&due);
+    window.queue.insert(window.queue.end(), due.begin(), due.end());
+    while (!window.queue.empty() && !window.destroyed) {
+        const platform::SocketEvent event = window.queue.front();
+        window.queue.pop_front();
+        HandleSocketMessage(event.socket, static_cast<int>(event.word));
+    }
+    if (window.closeRequested) {
+        window.destroyed = 1;
+        window.queue.clear();
+    }
+    return 0;
+}
+
 int EndNetworkSystem() {
+    if (!g_network.started) return 0;
+    WriteLog("ネットワーク関連の終了処理を行います \n");
+    CloseEverySlot(kNetSlots);
+    // Connections accepted while the handles above were draining.
+    CloseEverySlot(kNetListenSlot);
+    NetworkWindow& window = g_network.window;
+    if (window.exists && !window.destroyed) {
+        window.closeRequested = 1;
+        PumpNetworkWindow(0);
+    }
+    g_network.~NetworkState();
+    new (&g_network) NetworkState{};
+    platform::EndSockets();
+    WriteLog("ネットワーク関連の終了処理は完了しました\n");
     return 0;
 }
-int PumpNetworkWindow(int) {
-    return 0;
+
+int WriteNetworkLog(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    FormatStringV(text, sizeof text, format, args);
+    va_end(args);
+    WriteLogFormat("ネットワークログ。%s[%d]", text, platform::LastSocketError());
+    return -1;
 }
-int HandleSocketMessage(int, int) {
-    return 0;
+
+int StartNetworkForTests(std::uint16_t port) {
+    if (g_network.started || !platform::StartSockets()) return -1;
+    InitLinkList(&g_network.listHead, &g_network.listTail);
+    const platform::SocketHandle socket = platform::OpenListeningSocket(kLoopbackAddress, port);
+    if (socket == platform::kNoSocket) {
+        platform::EndSockets();
+        return -1;
+    }
+    NetHandle* record = NewRecord(kNetListenSlot);
+    if (!record) {
+        platform::CloseSocket(socket);
+        platform::EndSockets();
+        return -1;
+    }
+    record->socket = socket;
+    record->connected = 0;
+    record->accepted = 0;
+    if (FinishRecord(record, platform::kSocketEventAccept) < 0) {
+        platform::EndSockets();
+        return -1;
+    }
+    g_network.window.exists = 1;
+    g_network.started = 1;
+    return platform::QuerySocketPort(socket);
+}
+
+int OpenNetHandleOnSocket(platform::SocketHandle socket) {
+    if (!g_network.started) return -1;
+    NetHandle* record = NewRecord(-1);
+    if (!record) return -1;
+    record->socket = socket;
+    return FinishRecord(record, kConnectionEvents);
+}
+
+NetHandle* LookupNetHandle(int handle) {
+    return CheckedRecord(handle);
+}
+
+int PutRingBytes(RingBuffer* ring, const void* data, std::uint32_t size) {
+    if (ReserveRingBuffer(size, ring) != 0) return -1;
+    if (size == 0) return 0;
+    const std::uint32_t first = std::min(size, ring->capacity - ring->write);
+    std::memcpy(ring->data + ring->write, data, first);
+    std::memcpy(ring->data, static_cast<const std::uint8_t*>(data) + first, size - first);
+    ring->write = Advance(ring->write, size, ring->capacity);
+    ring->held += size;
+    return static_cast<int>(size);
+}
+
+std::uint32_t PeekRingBytes(const RingBuffer& ring, void* out, std::uint32_t size) {
+    const std::uint32_t n = std::min(size, ring.held);
+    if (n > 0) CopyFromRing(ring, n, out);
+    return n;
+}
+
+std::uint32_t TakeRingBytes(RingBuffer* ring, void* out, std::uint32_t size) {
+    const std::uint32_t n = out ? PeekRingBytes(*ring, out, size) : std::min(size, ring->held);
+    ring->read = Advance(ring->read == ring->capacity ? 0 : ring->read, n, ring->capacity);
+    ring->held -= n;
+    return n;
 }

@@ -23,6 +23,7 @@
 #include "system/network.h"
 #include "system/random.h"
 #include "system/system_state.h"
+#include "system/text_input_state.h"
 
 namespace {
 
@@ -194,6 +195,7 @@ void OnActivate(int active, int minimised) {
     if (window.creating) return;
     window.active = active ? 1 : 0;
     if (window.active) {
+        NoteImeActivation();
         // FIXME: the device's present and re-creation on activation belong to the graphics
         // system, which has no device yet.
         ResumePlayingMovies();
@@ -430,9 +432,11 @@ int MainWindowProc(const platform::WindowMessage& message) {
             if (g_system.windowSettings.maximizeBoxAllowed && message.a == 13)
                 window.modeToggleRequest = 1;
             return 0;
+        case Kind::ImeStart:
         case Kind::ImeComposition:
-            // FIXME: the IME capture of the text-input system is not built yet.
-            return 0;
+        case Kind::ImeEnd:
+        case Kind::ImeResult:
+            return CaptureImeText(message);
         case Kind::DisplayChange:
             OnDisplayChange(message.a, message.b, message.c);
             return 0;

@@ -2,9 +2,11 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/text_input.h"
 #include "platform/window.h"
 
 namespace {
@@ -214,9 +216,10 @@ TEST_F(WindowTranslation, SessionEndAndCompositionText) {
     event.edit.start = 1;
     SDL_PushEvent(&event);
     const std::vector<WindowMessage> messages = TakeAll();
-    ASSERT_EQ(messages.size(), 2u);
+    ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0].kind, WindowMessageKind::Close);
-    EXPECT_EQ(messages[1].kind, WindowMessageKind::ImeComposition);
+    EXPECT_EQ(messages[1].kind, WindowMessageKind::ImeStart);  // the first text starts it
+    EXPECT_EQ(messages[2].kind, WindowMessageKind::ImeComposition);
     EXPECT_EQ(platform::ImeCompositionText(), "\x82\xa0\x82\xa2");
     EXPECT_EQ(platform::ImeCompositionCursor(), 1);
 }
@@ -374,6 +377,57 @@ TEST(WindowLayer, DisplayModeListIsReadByIndexAndEndsCleanly) {
     EXPECT_FALSE(platform::QueryDisplayMode(-1, &untouched));
     EXPECT_EQ(untouched.width, 1);
     EXPECT_EQ(untouched.refreshRate, 4);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<WindowMessageKind> Kinds(const std::vector<WindowMessage>& messages) {
+    std::vector<WindowMessageKind> kinds;
+    for (const WindowMessage& m : messages) kinds.push_back(m.kind);
+    return kinds;
+}
+
+using K = WindowMessageKind;
+
+TEST_F(WindowTranslation, InputMethodEventsBecomeCompositionMessages) {
+    platform::InjectComposition("\xe3\x81\x8b", 1);  // KA
+    EXPECT_EQ(Kinds(TakeAll()), (std::vector<K>{K::ImeStart, K::ImeComposition}));
+    platform::InjectComposition("\xe3\x81\x8b\xe3\x81\xaa", 2);  // KA NA
+    EXPECT_EQ(Kinds(TakeAll()), (std::vector<K>{K::ImeComposition}));
+    EXPECT_EQ(platform::ImeCompositionText(), "\x82\xa9\x82\xc8");
+    EXPECT_EQ(platform::ImeCompositionCursor(), 2);
+    // Text typed while composing is the result, and ends the composition.
+    platform::InjectTextInput("\xe4\xbb\xae");  // a kanji
+    EXPECT_EQ(Kinds(TakeAll()), (std::vector<K>{K::ImeResult, K::ImeEnd}));
+    EXPECT_EQ(platform::ImeResultText(), "\x89\xbc");
+    EXPECT_EQ(platform::ImeCompositionText(), "");
+    // Afterwards text is typed characters again.
+    platform::InjectTextInput("a");
+    const std::vector<WindowMessage> typed = TakeAll();
+    ASSERT_EQ(typed.size(), 1u);
+    EXPECT_EQ(typed[0].kind, K::Char);
+    EXPECT_EQ(typed[0].a, 'a');
+}
+
+TEST_F(WindowTranslation, AnEmptyCompositionEndsItAndALongOneArrivesWhole) {
+    platform::InjectComposition("\xe3\x81\x8b", 1);
+    TakeAll();
+    platform::InjectComposition("", 0);
+    EXPECT_EQ(Kinds(TakeAll()), (std::vector<K>{K::ImeEnd}));
+    platform::InjectComposition("", 0);  // nothing was composing
+    EXPECT_TRUE(TakeAll().empty());
+
+    std::string longText;
+    std::string expected;
+    for (int i = 0; i < 16; ++i) {
+        longText += "\xe3\x81\x8b";  // 48 bytes in all
+        expected += "\x82\xa9";
+    }
+    platform::InjectComposition(longText, 16);
+    EXPECT_EQ(Kinds(TakeAll()), (std::vector<K>{K::ImeStart, K::ImeComposition}));
+    EXPECT_EQ(platform::ImeCompositionText(), expected);
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ const char* __lsan_default_suppressions() {
         // SDL keeps its driver lists and display data until process exit.
         "leak:libSDL2\n"
         // fontconfig's configuration cache lives for the whole process.
-        "leak:libfontconfig.so\n";
+        "leak:libfontconfig.so\n"
+        // SDL's x11 driver (under xvfb-run) talks to the session bus, which keeps its buffers.
+        "leak:libdbus-1.so\n";
 }
 
 const char* __asan_default_options() {

@@ -1,0 +1,92 @@
+// The network component's records and state block, and what the library itself never
+// does: starting the network (a listening socket in the last slot) and putting bytes into a
+// send ring or taking them out of a receive ring. Tests, fuzz targets and benchmarks use
+// these; the library's own callers see only system/network.h.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "platform/net.h"
+#include "system/base_util.h"
+
+// A growable ring of bytes held inside its owner. An index equal to the capacity is the
+// same as 0.
+struct RingBuffer {
+    std::uint8_t* data = nullptr;  // tracked allocation of `capacity` bytes
+    std::uint32_t read = 0;        // oldest byte
+    std::uint32_t write = 0;       // where the next byte goes
+    std::uint32_t held = 0;
+    std::uint32_t capacity = 0;
+};
+
+// One connection.
+struct NetHandle {
+    int inUse = 0;
+    int error = 0;      // a receive could not grow its ring
+    int connected = 0;  // after accept; 0 after a close notification
+    int closing = 0;    // the peer has shut down: the pump closes the handle
+    int accepted = 0;
+    int framed = 0;     // messages are length-prefixed through the rings
+    int autoClose = 0;  // the pump may close the handle
+    int checkNumber = 0;
+    platform::SocketHandle socket = platform::kNoSocket;
+    std::uint32_t receiveRemaining = 0;   // bytes still missing; 0: a length word is due
+    RingBuffer receiveRing;               // message bodies received
+    std::uint32_t receiveLength = 0;      // length of the message being received
+    std::uint32_t receivedTotal = 0;      // bytes of all completed messages
+    RingBuffer sendRing;                  // bytes waiting to be sent
+    std::uint32_t sendRemaining = 0;      // bytes still to send; 0: a new message is due
+    std::uint32_t lengthWordPending = 0;  // bytes of a partly sent length word still to send
+    std::uint8_t peerAddress[4] = {};
+    std::uint16_t peerPort = 0;  // network byte order
+    LinkNode node = {};          // {handle, record} in the list of open handles
+};
+
+constexpr int kNetSlots = 4097;
+constexpr int kNetListenSlot = 4096;  // accepted connections use slots 0-4095
+// A peer's length word above this is refused: no message of the system comes near it, and
+// the ring would otherwise grow to whatever a peer asks.
+constexpr std::uint32_t kMaxNetMessageBytes = 16u << 20;
+
+// The stand-in for the hidden network window: socket notifications wait here until the
+// network pump dispatches them; `closeRequested` is its WM_CLOSE.
+struct NetworkWindow {
+    int exists = 0;
+    int destroyed = 0;
+    int closeRequested = 0;
+    std::deque<platform::SocketEvent> queue;
+};
+
+struct NetworkState {
+    NetHandle* slots[kNetSlots] = {};
+    LinkNode listHead = {};  // fixed first node, then the newest handle first
+    LinkNode listTail = {};
+    int count = 0;  // open handles, the listening record included
+    int checkCounter = 0;
+    int started = 0;
+    NetworkWindow window;
+    int unframedSetting = 0;  // nothing sets the two settings
+    int noAutoCloseSetting = 0;
+    int receiving = 0;  // re-entry flags
+    int sending = 0;
+};
+
+extern NetworkState g_network;
+
+// Starts the network: sockets, the notification queue, a listening socket on 127.0.0.1 at
+// the port (0: any free port) recorded in slot 4096, and the started flag. Returns the port
+// listened on, or -1.
+int StartNetworkForTests(std::uint16_t port);
+// Opens a handle on a connected socket as an accept would (fuzz targets use a socket pair);
+// the handle, or -1.
+int OpenNetHandleOnSocket(platform::SocketHandle socket);
+// The record of a valid network handle, or null.
+NetHandle* LookupNetHandle(int handle);
+
+// Ring access for callers the library does not have: appends bytes (growing the ring), and
+// takes (into `out`, or dropped when it is null) or copies bytes from the oldest on; each
+// returns the bytes moved.
+int PutRingBytes(RingBuffer* ring, const void* data, std::uint32_t size);
+std::uint32_t TakeRingBytes(RingBuffer* ring, void* out, std::uint32_t size);
+std::uint32_t PeekRingBytes(const RingBuffer& ring, void* out, std::uint32_t size);

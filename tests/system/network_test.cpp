@@ -1,0 +1,637 @@
+// Network handles over loopback, against a peer written here with plain POSIX sockets and
+// its own framing: accept, receiving split and packed messages, sending while data is added,
+// slow peers, closing, oversized lengths, refused handles, a full table and the end.
+#include "system/network.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "system/alloc.h"
+#include "system/library.h"
+#include "system/log.h"
+#include "system/message_pump.h"
+#include "system/network_state.h"
+#include "system/system_state.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+// ---- The peer: plain blocking sockets and its own framing ----------------------------------
+
+std::string Frame(const std::string& body) {
+    const std::uint32_t n = static_cast<std::uint32_t>(body.size());
+    std::string out;
+    out.push_back(static_cast<char>(n & 0xFF));
+    out.push_back(static_cast<char>((n >> 8) & 0xFF));
+    out.push_back(static_cast<char>((n >> 16) & 0xFF));
+    out.push_back(static_cast<char>((n >> 24) & 0xFF));
+    return out + body;
+}
+
+int ConnectPeer(int port, int receiveBuffer = 0) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(int));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void PeerWrite(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        ASSERT_GT(n, 0);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Exactly n bytes, or fewer when nothing comes for the time given.
+std::string PeerRead(int fd, std::size_t n, int timeoutMs = 3000) {
+    std::string out;
+    char buffer[65536];
+    while (out.size() < n) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0) break;
+        const std::size_t want = std::min(sizeof buffer, n - out.size());
+        const ssize_t got = ::recv(fd, buffer, want, 0);
+        if (got <= 0) break;
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    return out;
+}
+
+// One whole frame's body; `ok` false when it did not come whole.
+std::string PeerReadFrame(int fd, bool* ok, int timeoutMs = 3000) {
+    const std::string word = PeerRead(fd, 4, timeoutMs);
+    *ok = false;
+    if (word.size() != 4) return {};
+    const std::uint32_t n = static_cast<std::uint8_t>(word[0]) |
+                            static_cast<std::uint8_t>(word[1]) << 8 |
+                            static_cast<std::uint8_t>(word[2]) << 16 |
+                            static_cast<std::uint32_t>(static_cast<std::uint8_t>(word[3])) << 24;
+    std::string body = PeerRead(fd, n, timeoutMs);
+    *ok = body.size() == n;
+    return body;
+}
+
+int PendingIn(int fd) {
+    int n = 0;
+    ::ioctl(fd, FIONREAD, &n);
+    return n;
+}
+
+std::string Pattern(std::size_t n, int seed) {
+    std::string out(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>((i * 131 + seed) & 0xFF);
+    return out;
+}
+
+// ---- The library side -----------------------------------------------------------------------
+
+std::string RingContents(const RingBuffer& ring) {
+    std::string out(ring.held, '\0');
+    PeekRingBytes(ring, out.data(), ring.held);
+    return out;
+}
+
+void PutBytes(NetHandle* record, const std::string& bytes) {
+    ASSERT_EQ(
+        PutRingBytes(&record->sendRing, bytes.data(), static_cast<std::uint32_t>(bytes.size())),
+        static_cast<int>(bytes.size()));
+}
+
+// Pumps the network as the message pump does until the condition holds (bounded in time).
+template <typename Done>
+bool PumpUntil(Done done, int milliseconds = 3000) {
+    const std::uint32_t start = platform::MillisecondsSinceStart();
+    while (!done()) {
+        if (platform::MillisecondsSinceStart() - start > static_cast<std::uint32_t>(milliseconds))
+            return false;
+        PumpNetworkWindow(1);
+        ::usleep(200);
+    }
+    return true;
+}
+
+class NetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_system.startDirectory = platform::FromHostName(dir_.path());
+        StartLogFile();
+        port_ = StartNetworkForTests(0);
+        ASSERT_GT(port_, 0);
+    }
+    void TearDown() override {
+        EndNetworkSystem();
+        for (int fd : peers_) ::close(fd);
+    }
+
+    // A peer connected and accepted through the pump; returns the handle.
+    int Connect(int receiveBuffer = 0, int* peerFd = nullptr) {
+        const int before = g_network.count;
+        const int fd = ConnectPeer(port_, receiveBuffer);
+        EXPECT_GE(fd, 0);
+        peers_.push_back(fd);
+        if (peerFd) *peerFd = fd;
+        EXPECT_TRUE(PumpUntil([&] { return g_network.count == before + 1; }));
+        return g_network.listHead.next->value;  // the newest handle
+    }
+
+    // A connection with small buffers at both ends, where a send of the body goes out only
+    // in part; the body is put and sent once.
+    int SendIntoSmallBuffers(const std::string& body, int* peerFd) {
+        const int handle = Connect(4096, peerFd);
+        NetHandle* record = LookupNetHandle(handle);
+        const int small = 4096;
+        ::setsockopt(record->socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        PutBytes(record, body);
+        EXPECT_EQ(SendSocket(handle), 0);
+        EXPECT_GT(record->sendRemaining, 0u);  // still going out
+        return handle;
+    }
+
+    bool LogHas(const char* sjisText) {
+        const std::string wanted = platform::Cp932ToUtf8(sjisText);
+        for (const std::string& line : qvtest::ReadLogLinesMasked(dir_.File("Log.txt"))) {
+            if (line.find(wanted) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    qvtest::ScratchDir dir_;
+    int port_ = 0;
+    std::vector<int> peers_;
+};
+
+TEST_F(NetworkTest, AcceptedHandlesCarryKindCheckAndSlot) {
+    int firstPeer = -1;
+    const int first = Connect(0, &firstPeer);
+    const int second = Connect();
+    // The listening record took check number 0; connections take 1 and 2 in slots 0 and 1.
+    EXPECT_EQ(first, 0x48000000 | 1 << 16 | 0);
+    EXPECT_EQ(second, 0x48000000 | 2 << 16 | 1);
+    EXPECT_EQ(g_network.count, 3);
+
+    const NetHandle* record = LookupNetHandle(first);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->inUse, 1);
+    EXPECT_EQ(record->connected, 1);
+    EXPECT_EQ(record->framed, 1);
+    EXPECT_EQ(record->autoClose, 1);
+    const std::uint8_t loopback[4] = {127, 0, 0, 1};
+    EXPECT_EQ(std::memcmp(record->peerAddress, loopback, 4), 0);
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    ::getsockname(firstPeer, reinterpret_cast<sockaddr*>(&local), &length);
+    EXPECT_EQ(record->peerPort, local.sin_port);
+}
+
+TEST_F(NetworkTest, LengthWordArrivingInPartsWaitsInTheSocket) {
+    int peer = -1;
+    const int handle = Connect(0, &peer);
+    NetHandle* record = LookupNetHandle(handle);
+    const std::string frame = Frame("hello");
+    PeerWrite(peer, frame.substr(0, 1));
+    ASSERT_TRUE(PumpUntil([&] { return PendingIn(record->socket) == 1; }));
+    for (int i = 0; i < 5; ++i) PumpNetworkWindow(1);
+    EXPECT_EQ(RecvSocket(handle), 0);
+    EXPECT_EQ(PendingIn(record->socket), 1);  // left where it was
+    EXPECT_EQ(record->receiveRemaining, 0u);
+    EXPECT_EQ(record->receiveRing.held, 0u);
+
+    PeerWrite(peer, frame.substr(1));
+    ASSERT_TRUE(PumpUntil([&] { return record->receivedTotal == 5; }));
+    EXPECT_EQ(RingContents(record->receiveRing), "hello");
+}
+
+TEST_F(NetworkTest, MessagesCutAtEveryByteLandWhole) {
+    int peer = -1;
+    const int handle = Connect(0, &peer);
+    NetHandle* record = LookupNetHandle(handle);
+    // A zero-length message between two others, and one after them.
+    const std::string stream = Frame("ab") + Frame("") + Frame("cdefg") + Frame("");
+    const std::string bodies = "abcdefg";
+    std::uint32_t total = 0;
+    for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        PeerWrite(peer, stream.substr(0, cut));
+        ASSERT_TRUE(PumpUntil([&] { return PendingIn(record->socket) < 4 || record->error; }));
+        for (int i = 0; i < 3; ++i) PumpNetworkWindow(1);
+        PeerWrite(peer, stream.substr(cut));
+        total += static_cast<std::uint32_t>(bodies.size());
+        ASSERT_TRUE(PumpUntil([&] {
+            return record->receivedTotal == total && record->receiveRemaining == 0 &&
+                   PendingIn(record->socket) == 0;
+        }));
+        EXPECT_EQ(RingContents(record->receiveRing), bodies);
+        TakeRingBytes(&record->receiveRing, nullptr, record->receiveRing.held);
+    }
+    EXPECT_EQ(record->error, 0);
+}
+
+TEST_F(NetworkTest, ManyMessagesInOneWriteAreTakenByOneReceive) {
+    int peer = -1;
+    const int handle = Connect(0, &peer);
+    NetHandle* record = LookupNetHandle(handle);
+    const std::string stream = Frame("one") + Frame("") + Frame("three") + Frame("four");
+    PeerWrite(peer, stream);
+    // Wait without pumping until every byte is there, then one receive takes them all.
+    for (int i = 0; i < 10000 && PendingIn(record->socket) < static_cast<int>(stream.size()); ++i) {
+        ::usleep(200);
+    }
+    EXPECT_EQ(RecvSocket(handle), 0);
+    EXPECT_EQ(record->receivedTotal, 12u);
+    EXPECT_EQ(RingContents(record->receiveRing), "onethreefour");
+    EXPECT_EQ(PendingIn(record->socket), 0);
+}
+
+TEST_F(NetworkTest, ThreeSendsGiveThreeFrames) {
+    int peer = -1;
+    const int handle = Connect(0, &peer);
+    NetHandle* record = LookupNetHandle(handle);
+    const std::string bodies[] = {"abc", "defg", Pattern(3000, 7)};
+    for (const std::string& body : bodies) {
+        PutBytes(record, body);
+        EXPECT_EQ(SendSocket(handle), 0);
+    }
+    for (const std::string& body : bodies) {
+        bool ok = false;
+        EXPECT_EQ(PeerReadFrame(peer, &ok), body);
+        EXPECT_TRUE(ok);
+    }
+    EXPECT_EQ(PeerRead(peer, 1, 50), "");  // nothing more
+    EXPECT_EQ(record->sendRing.held, 0u);
+}
+
+TEST_F(NetworkTest, SlowPeerGetsTheRestOnWriteNotificationsAndLaterDataJoinsTheNextMessage) {
+    int peer = -1;
+    const std::string big = Pattern(1 << 20, 3);
+    const int handle = SendIntoSmallBuffers(big, &peer);
+    NetHandle* record = LookupNetHandle(handle);
+    PutBytes(record, "tail");  // joins the next message
+
+    std::atomic<bool> done{false};
+    std::string first, second;
+    bool firstOk = false, secondOk = false;
+    std::thread reader([&] {
+        // Reads in small bites with pauses, so the library meets a full buffer many times.
+        std::string word = PeerRead(peer, 4);
+        std::string body;
+        while (word.size() == 4 && body.size() < big.size()) {
+            body += PeerRead(peer, std::min<std::size_t>(16384, big.size() - body.size()));
+            ::usleep(300);
+        }
+        first = body;
+        firstOk = word == Frame(big).substr(0, 4);
+        second = PeerReadFrame(peer, &secondOk);
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 10000));
+    reader.join();
+    EXPECT_TRUE(firstOk);
+    EXPECT_TRUE(first == big);
+    EXPECT_TRUE(secondOk);
+    EXPECT_EQ(second, "tail");
+    EXPECT_EQ(record->sendRing.held, 0u);
+    EXPECT_EQ(record->sendRemaining, 0u);
+}
+
+TEST_F(NetworkTest, ClosingWithUnsentDataSendsItWhenThePeerReads) {
+    int peer = -1;
+    const std::string body = Pattern(256 << 10, 5);
+    const int handle = SendIntoSmallBuffers(body, &peer);
+
+    bool ok = false;
+    std::string got;
+    std::thread reader([&] { got = PeerReadFrame(peer, &ok); });
+    EXPECT_EQ(CloseNetHandle(handle), 0);
+    reader.join();
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(got == body);
+    EXPECT_EQ(LookupNetHandle(handle), nullptr);
+    EXPECT_EQ(g_network.count, 1);
+}
+
+TEST_F(NetworkTest, ClosingWithUnsentDataGivesUpAfterOneSecond) {
+    int peer = -1;  // never reads
+    const int handle = SendIntoSmallBuffers(Pattern(1 << 20, 9), &peer);
+
+    const std::uint32_t start = platform::MillisecondsSinceStart();
+    EXPECT_EQ(CloseNetHandle(handle), 0);
+    const std::uint32_t spent = platform::MillisecondsSinceStart() - start;
+    EXPECT_GE(spent, 1000u);
+    EXPECT_LT(spent, 2500u);
+    EXPECT_EQ(LookupNetHandle(handle), nullptr);
+}
+
+TEST_F(NetworkTest, PumpClosesAHandleWhosePeerClosedAfterTakingItsData) {
+    int peer = -1;
+    const int handle = Connect(0, &peer);
+    NetHandle* record = LookupNetHandle(handle);
+    PeerWrite(peer, Frame("bye") + Frame("now"));
+    ::close(peer);
+    peers_.clear();
+
+    // The close notification comes after the data before it; the pump without its close
+    // step leaves the handle open.
+    for (int i = 0; i < 10000 && !record->closing; ++i) {
+        PumpNetworkWindow(0);
+        ::usleep(200);
+    }
+    ASSERT_EQ(record->closing, 1);
+    EXPECT_EQ(record->connected, 0);
+    EXPECT_EQ(record->receivedTotal, 6u);
+    EXPECT_EQ(RingContents(record->receiveRing), "byenow");
+    EXPECT_NE(LookupNetHandle(handle), nullptr);
+
+    PumpNetworkWindow(1);
+    EXPECT_EQ(LookupNetHandle(handle), nullptr);
+    EXPECT_EQ(g_network.slots[0], nullptr);
+    EXPECT_EQ(g_network.count, 1);
+}
+
+TEST_F(NetworkTest, SendingToAClosedPeerRaisesNoSignal) {
+    int peer = -1;
+    const int handle = Connect(0, &peer);
+    NetHandle* record = LookupNetHandle(handle);
+    ::close(peer);
+    peers_.clear();
+    for (int i = 0; i < 4; ++i) {
+        PutBytes(record, Pattern(8192, i));
+        EXPECT_EQ(SendSocket(handle), 0);
+        ::usleep(2000);
+    }
+    // Still here: a signal would have ended the process.
+    EXPECT_TRUE(PumpUntil([&] { return LookupNetHandle(handle) == nullptr; }));
+}
+
+struct OversizeCase {
+    std::uint32_t length;
+    const char* logged;  // the resize line, or null when only its start is checked
+};
+
+TEST_F(NetworkTest, OversizedLengthSetsTheErrorAndThePumpClosesTheHandle) {
+    const OversizeCase cases[] = {
+        {kMaxNetMessageBytes + 1,
+         "受信データを保存するリングバッファのリサイズに失敗しました(データサイズ 16777217 byte)"},
+        // Held + length + 1000 wraps in 32 bits here.
+        {0xFFFFFFFFu, nullptr},
+    };
+    for (const OversizeCase& c : cases) {
+        SCOPED_TRACE(c.length);
+        int peer = -1;
+        const int handle = Connect(0, &peer);
+        NetHandle* record = LookupNetHandle(handle);
+        PeerWrite(peer, Frame("first"));
+        ASSERT_TRUE(PumpUntil([&] { return record->receivedTotal == 5; }));
+        std::string word(4, '\0');
+        for (int i = 0; i < 4; ++i) word[i] = static_cast<char>(c.length >> (8 * i));
+        PeerWrite(peer, word + "xyz");
+        for (int i = 0; i < 10000 && PendingIn(record->socket) < 7; ++i) ::usleep(200);
+        EXPECT_EQ(RecvSocket(handle), -1);
+        EXPECT_EQ(record->error, 1);
+        EXPECT_EQ(record->receiveRing.held, 5u);  // nothing written past it
+        if (c.logged) {
+            EXPECT_TRUE(LogHas(c.logged));
+        }
+        EXPECT_EQ(RecvSocket(handle), -1);
+        EXPECT_TRUE(LogHas("このネットワークハンドルにはエラーが発生しています in RecvSocket"));
+        EXPECT_EQ(SendSocket(handle), -1);
+        EXPECT_TRUE(LogHas("このネットワークハンドルにはエラーが発生しています in SendSocket"));
+        PumpNetworkWindow(1);
+        EXPECT_EQ(LookupNetHandle(handle), nullptr);
+    }
+}
+
+TEST_F(NetworkTest, LengthAtTheCapIsAccepted) {
+    int peer = -1;
+    const int handle = Connect(0, &peer);
+    NetHandle* record = LookupNetHandle(handle);
+    PeerWrite(peer, Frame("").replace(0, 4, std::string("\x00\x00\x00\x01", 4)));
+    ASSERT_TRUE(PumpUntil([&] { return record->receiveRemaining != 0 || record->error; }));
+    EXPECT_EQ(record->error, 0);
+    EXPECT_EQ(record->receiveLength, kMaxNetMessageBytes);
+    EXPECT_GE(record->receiveRing.capacity, kMaxNetMessageBytes);
+}
+
+TEST_F(NetworkTest, BadHandlesAreRefused) {
+    const int handle = Connect();
+    const int slot = handle & 0xFFFF;
+    const int check = (handle >> 16) & 0x7FF;
+    const int refused[] = {
+        -1,
+        -handle,
+        0x50000000 | check << 16 | slot,  // kind 10
+        0x08000000 | check << 16 | slot,  // kind 1
+        0x48000000 | check << 16 | 4097,
+        0x48000000 | check << 16 | 0xFFFF,
+        0x48000000 | (check + 1) << 16 | slot,  // stale or future check number
+    };
+    for (int bad : refused) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(RecvSocket(bad), -1);
+        EXPECT_EQ(SendSocket(bad), -1);
+        EXPECT_EQ(CloseNetHandle(bad), -1);
+    }
+    EXPECT_EQ(g_network.count, 2);
+    EXPECT_EQ(CloseNetHandle(handle), 0);
+    // The closed handle is stale once its slot holds a new connection.
+    const int next = Connect();
+    EXPECT_EQ(next & 0xFFFF, slot);
+    EXPECT_EQ(RecvSocket(handle), -1);
+    EXPECT_EQ(CloseNetHandle(handle), -1);
+    EXPECT_NE(LookupNetHandle(next), nullptr);
+}
+
+TEST(NetworkNotStarted, EveryEntryReturnsAtOnce) {
+    const int handle = 0x48000000;
+    EXPECT_EQ(RecvSocket(handle), -1);
+    EXPECT_EQ(SendSocket(handle), -1);
+    EXPECT_EQ(CloseNetHandle(handle), -1);
+    EXPECT_EQ(AcceptNetWork(), -1);
+    EXPECT_EQ(PumpNetworkWindow(1), 0);
+    EXPECT_EQ(HandleSocketMessage(3, 1), 0);
+    EXPECT_EQ(EndNetworkSystem(), 0);
+}
+
+TEST_F(NetworkTest, UnknownSocketIsLogged) {
+    EXPECT_EQ(HandleSocketMessage(987654, 1), 0);
+    EXPECT_TRUE(LogHas("通信エラー No.1"));
+}
+
+TEST_F(NetworkTest, FullTableRefusesTheNextAccept) {
+    // Every connection slot taken (a record per slot, as many open sockets would).
+    NetHandle filler;
+    filler.inUse = 1;
+    for (int slot = 0; slot < kNetListenSlot; ++slot) g_network.slots[slot] = &filler;
+    const int peer = ConnectPeer(port_);
+    ASSERT_GE(peer, 0);
+    peers_.push_back(peer);
+    EXPECT_TRUE(PumpUntil(
+        [&] { return LogHas("空きソケットデータがなかったので accept を拒否しました "); }));
+    EXPECT_EQ(g_network.count, 1);
+    for (int slot = 0; slot < kNetListenSlot; ++slot) g_network.slots[slot] = nullptr;
+}
+
+TEST_F(NetworkTest, EndClosesEverythingAndLogsBothLines) {
+    int peerA = -1, peerB = -1;
+    Connect(0, &peerA);
+    Connect(0, &peerB);
+    EXPECT_EQ(EndNetworkSystem(), 0);
+    EXPECT_TRUE(LogHas("ネットワーク関連の終了処理を行います "));
+    EXPECT_TRUE(LogHas("ネットワーク関連の終了処理は完了しました"));
+    EXPECT_EQ(g_network.started, 0);
+    EXPECT_EQ(g_network.count, 0);
+    for (int slot = 0; slot < kNetSlots; ++slot) ASSERT_EQ(g_network.slots[slot], nullptr);
+    // Both peers see the end of their stream, and the port no longer listens.
+    char byte;
+    EXPECT_EQ(::recv(peerA, &byte, 1, 0), 0);
+    EXPECT_EQ(::recv(peerB, &byte, 1, 0), 0);
+    EXPECT_LT(ConnectPeer(port_), 0);
+}
+
+TEST(NetworkLog, WritesTheTextWithTheSocketError) {
+    qvtest::ScratchDir dir;
+    g_system.startDirectory = platform::FromHostName(dir.path());
+    StartLogFile();
+    EXPECT_EQ(platform::AcceptSocket(-1, nullptr, nullptr), platform::kNoSocket);  // EBADF
+    EXPECT_EQ(WriteNetworkLog("acceptに失敗しました %d", 7), -1);
+    const std::string wanted = platform::Cp932ToUtf8("ネットワークログ。acceptに失敗しました 7[9]");
+    bool found = false;
+    for (const std::string& line : qvtest::ReadLogLinesMasked(dir.File("Log.txt")))
+        found = found || line.find(wanted) != std::string::npos;
+    EXPECT_TRUE(found);
+}
+
+// ---- Rings ----------------------------------------------------------------------------------
+
+struct RingCase {
+    const char* name;
+    std::uint32_t capacity;
+    std::uint32_t read;  // where the held bytes start
+    std::string held;
+    std::uint32_t add;
+    std::uint32_t expectedCapacity;
+};
+
+TEST(RingBufferTest, GrowthKeepsTheHeldBytesInOrder) {
+    const RingCase cases[] = {
+        {"full and wrapped round the end", 10, 6, "0123456789", 5, 1015},
+        {"full, not wrapped", 10, 0, "0123456789", 1, 1011},
+        {"partly held, wrapped", 8, 6, "abcd", 5, 1009},
+        {"from empty", 0, 0, "", 5, 1005},
+        {"fits already", 10, 6, "abc", 7, 10},
+    };
+    for (const RingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RingBuffer ring;
+        if (c.capacity) {
+            ring.data = static_cast<std::uint8_t*>(QV_ALLOC(c.capacity));
+            std::memset(ring.data, '#', c.capacity);
+        }
+        ring.capacity = c.capacity;
+        ring.read = c.read;
+        for (std::size_t i = 0; i < c.held.size(); ++i)
+            ring.data[(c.read + i) % c.capacity] = static_cast<std::uint8_t>(c.held[i]);
+        ring.held = static_cast<std::uint32_t>(c.held.size());
+        ring.write =
+            c.capacity ? static_cast<std::uint32_t>((c.read + c.held.size()) % c.capacity) : 0;
+        std::uint8_t* before = ring.data;
+
+        ASSERT_EQ(ReserveRingBuffer(c.add, &ring), 0);
+        EXPECT_EQ(ring.capacity, c.expectedCapacity);
+        EXPECT_EQ(ring.held, c.held.size());
+        EXPECT_EQ(RingContents(ring), c.held);
+        if (c.expectedCapacity != c.capacity) {
+            EXPECT_EQ(ring.read, 0u);
+            EXPECT_EQ(ring.write, c.held.size());
+        } else {
+            EXPECT_EQ(ring.data, before);
+        }
+        FreeRingBuffer(&ring);
+        EXPECT_EQ(ring.data, nullptr);
+        EXPECT_EQ(ring.capacity, 0u);
+    }
+}
+
+TEST(RingBufferTest, IndexAtTheCapacityWrapsToZero) {
+    RingBuffer ring;
+    ring.data = static_cast<std::uint8_t*>(QV_ALLOC(4));
+    ring.capacity = 4;
+    ring.read = 4;
+    ring.write = 4;
+    WrapRingIndex(&ring);
+    EXPECT_EQ(ring.read, 0u);
+    EXPECT_EQ(ring.write, 0u);
+    FreeRingBuffer(&ring);
+}
+
+TEST(RingBufferTest, BytesPutAndTakenAcrossTheEndStayInOrder) {
+    RingBuffer ring;
+    ASSERT_EQ(PutRingBytes(&ring, "abcdef", 6), 6);
+    const std::uint32_t capacity = ring.capacity;  // 1006
+    std::string filler(capacity - 6, 'x');
+    ASSERT_EQ(PutRingBytes(&ring, filler.data(), static_cast<std::uint32_t>(filler.size())),
+              static_cast<int>(filler.size()));
+    char out[8] = {};
+    EXPECT_EQ(TakeRingBytes(&ring, out, 6), 6u);
+    EXPECT_EQ(std::string(out, 6), "abcdef");
+    ASSERT_EQ(PutRingBytes(&ring, "123456", 6), 6);  // wraps round the end
+    EXPECT_EQ(ring.capacity, capacity);
+    TakeRingBytes(&ring, nullptr, static_cast<std::uint32_t>(filler.size()));
+    EXPECT_EQ(RingContents(ring), "123456");
+    FreeRingBuffer(&ring);
+}
+
+// ---- With the library -----------------------------------------------------------------------
+
+TEST(NetworkWithLibrary, MessagePumpAcceptsAndClosesAndTheEndLogs) {
+    qvtest::ScratchDir dir;
+    ASSERT_EQ(StartLibrary(), 0);
+    const int port = StartNetworkForTests(0);
+    ASSERT_GT(port, 0);
+    const int peer = ConnectPeer(port);
+    ASSERT_GE(peer, 0);
+    const auto pumpUntil = [](auto done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            PumpMessagesLocked();
+            ::usleep(1000);
+        }
+        return done();
+    };
+    EXPECT_TRUE(pumpUntil([] { return g_network.count == 2; }));
+    ::close(peer);
+    EXPECT_TRUE(pumpUntil([] { return g_network.count == 1; }));
+    EndLibrary();
+    const std::vector<std::string> lines = qvtest::ReadLogLinesMasked(dir.File("Log.txt"));
+    const auto has = [&](const char* text) {
+        const std::string wanted = platform::Cp932ToUtf8(text);
+        for (const std::string& line : lines)
+            if (line.find(wanted) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("ネットワーク関連の終了処理を行います "));
+    EXPECT_TRUE(has("ネットワーク関連の終了処理は完了しました"));
+}
+
+}  // namespace
