@@ -115,8 +115,9 @@ inline void DrawTexel(Act act, std::uint8_t* d, const Texel& t, unsigned f, cons
 template <BlitConfig C>
 inline Act Decide(const Texel& t, std::uint32_t transparent) {
     // Mode 0 copy without the test: the alpha is ignored and the pixel copied whole.
-    return DecideTexel < C.target, C.source, C.mode, C.walk == Walk::kKeyed,
-           C.mode == 0 && !C.blend && !C.bright > (t, transparent);
+    constexpr bool kKeyed = C.walk == Walk::kKeyed;
+    constexpr bool kCopy = C.mode == 0 && !C.blend && !C.bright;
+    return DecideTexel<C.target, C.source, C.mode, kKeyed, kCopy>(t, transparent);
 }
 
 template <BlitConfig C>
