@@ -10,12 +10,8 @@
 #include "softrender/mem_img_shapes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzshape::Start();
     fuzzshape::Reader in{data, size};
-    const int kind = in.Next8() & 1;
-    const int w = 1 + in.Next8() % 40, h = 1 + in.Next8() % 40;
-    fuzzshape::Target target(kind, w, h);
-    fuzzshape::ReadSettings(in);
+    fuzzshape::Target target(in);
     MemImgLineRecord records[4];
     while (in.size > 0) {
         const std::uint32_t colour = in.Next32();

@@ -37,9 +37,16 @@ struct Reader {
     }
 };
 
-// The destination: a view of w x h at (3, 3) of a frame three pixels larger on every side.
+inline void Start();
+inline void ReadSettings(Reader& in);
+
+// The destination: a view of w x h at (3, 3) of a frame three pixels larger on every side;
+// kind, size and the render settings come from the input.
 struct Target {
-    Target(int kind, int w, int h) {
+    explicit Target(Reader& in) {
+        Start();
+        kind = in.Next8() & 1;
+        const int w = 1 + in.Next8() % 40, h = 1 + in.Next8() % 40;
         CreateMemImg(&frame, w + 6, h + 6, -1, 0, kind, 0, 0, 0, nullptr);
         MakeSubMemImg(&view, &frame, 3, 3, w, h);
         for (int y = 0; y < frame.height; ++y) {
@@ -48,6 +55,7 @@ struct Target {
             }
         }
         before.assign(frame.pixels, frame.pixels + std::size_t(frame.base->pitch) * frame.height);
+        ReadSettings(in);
     }
     ~Target() {
         ReleaseMemImg(&view);
@@ -68,6 +76,7 @@ struct Target {
             }
         }
     }
+    int kind = 0;
     MEMIMG frame{};
     MEMIMG view{};
     std::vector<std::uint8_t> before;

@@ -8,16 +8,12 @@
 #include "softrender/mem_img_triangle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzshape::Start();
     fuzzshape::Reader in{data, size};
-    const int kind = in.Next8() & 1;
-    const int w = 1 + in.Next8() % 40, h = 1 + in.Next8() % 40;
-    fuzzshape::Target target(kind, w, h);
-    fuzzshape::ReadSettings(in);
+    fuzzshape::Target target(in);
     const int sourceKind = in.Next8() % 4;  // none, palette, direct, alpha
     const int sw = 1 + in.Next8() % 16, sh = 1 + in.Next8() % 16;
     MEMIMG source{}, blend{};
-    CreateMemImg(&source, sw, sh, -1, in.Next8(), kind, sourceKind == 1, sourceKind == 3, 0,
+    CreateMemImg(&source, sw, sh, -1, in.Next8(), target.kind, sourceKind == 1, sourceKind == 3, 0,
                  nullptr);
     for (int y = 0; y < sh; ++y) {
         for (int x = 0; x < source.base->pitch; ++x)
