@@ -1,7 +1,8 @@
 // Boxes, lines, line lists and circles with arbitrary coordinates, radii, modes and draw areas:
-// nothing outside the draw area inside the destination may change. Radii above 2^16 are kept
-// for circles whose bounding square misses the image: the midpoint walk takes a step per
-// pixel of radius, so a near circle of radius 2^31 would take seconds per input.
+// nothing outside the draw area inside the destination may change. The midpoint walk takes a
+// step per pixel until it leaves the area's reach from the centre, so a radius above 2^16 is
+// kept only near the image or where the bounding square misses it: a circle centred 2^31 away
+// that still crosses the image would take seconds per input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 int radius = static_cast<int>(in.Next32());
                 const long long far =
                     std::llabs(cx) > std::llabs(cy) ? std::llabs(cx) : std::llabs(cy);
-                if (radius > (1 << 16) && radius > far - 64) radius &= 0xFFFF;
+                if (radius > (1 << 16) && far > 4096 && radius > far - 64) radius &= 0xFFFF;
                 PaintMemImgCircle(&target.view, cx, cy, radius, colour, in.Next8() % 3);
                 break;
             }

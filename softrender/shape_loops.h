@@ -3,9 +3,11 @@
 // image, bright colour or alpha) to the pixels its walk visits. Internal to softrender/.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -98,12 +100,18 @@ struct LineLoop {
     }
 };
 
+// How far from the centre the area reaches along an axis: past it a row (or column) offset
+// leaves the area.
+inline std::int64_t Reach(std::int64_t centre, std::int64_t first, std::int64_t end) {
+    return std::max(std::abs(centre - first), std::abs(centre - (end - 1)));
+}
+
 // The midpoint stepping over one octant: `visit(x, y, d)` before each step, for x = 0, 1, ...
-// while x <= y.
+// while x <= y, and no further than `last` (past it the caller's points all lie outside).
 template <class Visit>
-inline void WalkOctant(std::int64_t radius, Visit visit) {
+inline void WalkOctant(std::int64_t radius, std::int64_t last, Visit visit) {
     std::int64_t x = 0, y = radius, d = 3 - 2 * radius;
-    while (x <= y) {
+    while (x <= y && x <= last) {
         visit(x, y, d);
         if (d >= 0) {
             --y;
@@ -125,7 +133,10 @@ struct OutlineLoop {
                 Plot<T, Mode>(PixelAt<T>(k, px, py), k);
         };
         const std::int64_t cx = k.cx, cy = k.cy, r = k.radius;
-        WalkOctant(r, [&](std::int64_t x, std::int64_t y, std::int64_t) {
+        // A point's offset x lies along one axis or the other.
+        const std::int64_t last =
+            std::max(Reach(cx, k.area.left, k.area.right), Reach(cy, k.area.top, k.area.bottom));
+        WalkOctant(r, last, [&](std::int64_t x, std::int64_t y, std::int64_t) {
             if (x == 0) {
                 point(cx - r, cy);
                 point(cx + r, cy);
@@ -161,16 +172,18 @@ struct DiscLoop {
         };
         const std::int64_t cx = k.cx, cy = k.cy;
         span(cy, cx - k.radius, cx + k.radius);
-        WalkOctant(k.radius, [&](std::int64_t x, std::int64_t y, std::int64_t d) {
-            if (x > 0) {
-                span(cy + x, cx - y, cx + y);
-                span(cy - x, cx - y, cx + y);
-            }
-            if (d >= 0) {
-                span(cy + y, cx - x, cx + x);
-                span(cy - y, cx - x, cx + x);
-            }
-        });
+        // Rows cy +- x leave the area past its reach, and rows cy +- y (y >= x) with them.
+        WalkOctant(k.radius, Reach(cy, k.area.top, k.area.bottom),
+                   [&](std::int64_t x, std::int64_t y, std::int64_t d) {
+                       if (x > 0) {
+                           span(cy + x, cx - y, cx + y);
+                           span(cy - x, cx - y, cx + y);
+                       }
+                       if (d >= 0) {
+                           span(cy + y, cx - x, cx + x);
+                           span(cy - y, cx - x, cx + x);
+                       }
+                   });
     }
 };
 

@@ -388,6 +388,18 @@ TEST(ShapeBadInput, StaysInsideTheDrawArea) {
             }
         }
     }
+    // The largest radius about a centre inside: the outline passes far outside, the disc
+    // covers the whole area once; the walk stops where the area ends.
+    TestImage big(16, 12, kMemImgXrgb, 0, 0, 0);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) big.Set(x, y, 0);
+    const auto plain = big.All();
+    ApplySettings(2, 255, 0xFFFFFF, {0, 0, 16, 12});
+    PaintMemImgCircle(&big.view, 8, 6, INT_MAX, 1, 0);
+    EXPECT_EQ(big.All(), plain);
+    PaintMemImgCircle(&big.view, 8, 6, INT_MAX, 1, 1);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) EXPECT_EQ(big.Get(x, y), 1u) << x << "," << y;
     // A paletted destination is refused by all four.
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 16; ++x) palette.Set(x, y, 7);
