@@ -288,6 +288,13 @@ int PixelClass(const MEMIMG& src, int sx, int sy) {
 
 }  // namespace
 
+std::uint32_t ReferenceBlendGeneral(bool is32, bool blend, bool alphaFormula, std::uint32_t colour,
+                                    int a, int f, std::uint32_t d, const RefSettings& s) {
+    const Ctx k{is32, s.mode, s.p, blend, s.red == 255 && s.green == 255 && s.blue == 255,
+                {s.blue, s.green, s.red}};
+    return General(k, alphaFormula, colour, a, f, d);
+}
+
 void WriteRunTableForTest(MEMIMG* image) {
     std::uint8_t* out = image->base->runTable;
     for (int y = 0; y < image->height; ++y) {
