@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "graphics/device/present_internal.h"
 #include "platform/clock.h"
 #include "platform/sysinfo.h"
 #include "platform/threads.h"
@@ -86,8 +87,9 @@ int PumpMessages() {
         --window.pumpDepth;
         if (onWindowThread) AutoShowMenuBar();
     }
-    // FIXME: while the front screen is the draw target, the graphics layer's 32 ms front-screen
-    // refresh belongs here as a time check; the graphics system does not present yet.
+    // The front screen's 32 ms refresh, as a time check on the thread that draws.
+    if (g_preStart.noWindow || platform::CurrentThreadId() == window.windowThread)
+        RunFrontScreenTimer();
     ++window.pumpDepth;
     RefreshMusicPlayState();
     UpdateKeyboardState();

@@ -24,6 +24,7 @@
 #include "platform/gpu/gl_device.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -543,7 +544,14 @@ Result GlDevice::Present(const Rect* source, const Rect* destination) {
 
 namespace platform::gpu {
 
+bool IsSoftwareScreenForced() {
+    const char* value = std::getenv(kSoftwareScreenSwitch);
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
 std::unique_ptr<Device> CreateOpenGLDevice(SDL_Window* window) {
+    // A person can ask for the software path; the device then cannot be made.
+    if (IsSoftwareScreenForced()) return nullptr;
     DriverScope driver;
     if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return nullptr;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
