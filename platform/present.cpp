@@ -14,9 +14,26 @@ struct PresentState {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
     PresentFormat textureFormat = PresentFormat::Xrgb8888;
+    std::vector<std::uint32_t> expanded;  // a 16-bit frame widened to 32 bits
 };
 
 PresentState g_present;
+
+// 16-bit frames are widened here rather than by SDL, whose 6-bit green stops at 0xFE: each
+// channel repeats its top bits, so a full channel gives 0xFF as on the device path.
+void ExpandRgb565(const std::uint8_t* pixels, int width, int height, int pitch) {
+    g_present.expanded.resize(std::size_t(width) * std::size_t(height));
+    std::uint32_t* out = g_present.expanded.data();
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = pixels + std::size_t(y) * std::size_t(pitch);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t v = std::uint32_t(row[2 * x]) | std::uint32_t(row[2 * x + 1]) << 8;
+            const std::uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+            *out++ = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) |
+                     (b << 3 | b >> 2);
+        }
+    }
+}
 
 void DropTexture() {
     if (g_present.texture) SDL_DestroyTexture(g_present.texture);
@@ -79,8 +96,13 @@ bool PresentSoftwareFrame(const void* pixels, int width, int height, int pitch,
     if (Empty(source) || Empty(destination)) return false;
     if (source.left < 0 || source.top < 0 || source.right > width || source.bottom > height)
         return false;
-    if (!EnsureTexture(width, height, format)) return false;
+    if (!EnsureTexture(width, height, PresentFormat::Xrgb8888)) return false;
     // The image's own pitch: rows of the software screen need not be packed.
+    if (format == PresentFormat::Rgb565) {
+        ExpandRgb565(static_cast<const std::uint8_t*>(pixels), width, height, pitch);
+        pixels = g_present.expanded.data();
+        pitch = width * 4;
+    }
     if (SDL_UpdateTexture(g_present.texture, nullptr, pixels, pitch) != 0) return false;
     SDL_SetRenderDrawColor(g_present.renderer, 0, 0, 0, 255);
     SDL_RenderClear(g_present.renderer);

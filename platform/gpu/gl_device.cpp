@@ -347,6 +347,16 @@ void GlDevice::TakePresentParams(const PresentParams& params) {
         GetAdapterDisplayMode(desktop);
         params_.backBufferFormat = desktop.format;
     }
+    // A full-screen device takes the display at its back buffer's size, window and all.
+    if (!params_.windowed) {
+        SDL_SetWindowSize(window_, int(params_.backBufferWidth), int(params_.backBufferHeight));
+        SDL_DisplayMode mode{};
+        if (SDL_GetWindowDisplayMode(window_, &mode) == 0) {
+            mode.w = int(params_.backBufferWidth);
+            mode.h = int(params_.backBufferHeight);
+            SDL_SetWindowDisplayMode(window_, &mode);
+        }
+    }
 }
 
 // A new back buffer starts black, with every state at its default.
