@@ -108,12 +108,14 @@ int SetDrawTargetChecked(int target) {
     const bool resized = width != s.targetWidth || height != s.targetHeight;
     s.targetWidth = width;
     s.targetHeight = height;
+    // The camera first: it puts the whole target's viewport matrix in the region's place,
+    // which the region then replaces with its own, so a kept region keeps its projection.
+    ResetTargetCamera(width, height);
     if (resized) {
         ChangeDrawRegion(0, 0, width, height);
     } else {
         ChangeDrawRegion(s.region.left, s.region.top, s.region.right, s.region.bottom);
     }
-    ResetTargetCamera(width, height);
     return 0;
 }
 
