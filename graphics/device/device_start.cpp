@@ -153,7 +153,9 @@ int CreateGraphicsDevice() {
     }
     g_device.deviceCreated = 1;
 
+    // The new device holds no shader and no vertex layout yet.
     g_stateCache.programmableShaders = 0;
+    g_stateCache.fvf = 0;
     device.SetRenderState(gpu::RenderState::ZEnable, 1);
     for (int i = 0; i < 3; ++i) {
         device.Clear(0, nullptr, gpu::kClearTarget, facts.backgroundColor, 1.0f, 0);

@@ -328,6 +328,17 @@ TEST_F(Recorded, RecreatedDeviceEndsWithEveryStateAsBefore) {
     EXPECT_EQ(CallsStartingWith("Present(").size(), 5u);
 }
 
+TEST_F(Recorded, NewDeviceGetsTheVertexFormatAgain) {
+    Queue(4, 3);
+    FlushVertexBatch();
+    ASSERT_EQ(RecreateGraphicsDeviceDefaults(), 0);
+    device().ClearLog();
+    Queue(4, 3);
+    FlushVertexBatch();
+    ASSERT_GE(log().size(), 2u);
+    EXPECT_EQ(log()[log().size() - 2], "SetFVF(0x44)");
+}
+
 // ---- Vertex batch -----------------------------------------------------------------------
 
 TEST_F(Recorded, PrimitiveCountsFollowTheType) {
