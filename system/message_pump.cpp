@@ -104,7 +104,8 @@ int PumpMessages() {
 
 int WaitWhileInactive() {
     const WindowState& window = g_system.window;
-    if (window.painting || window.active || g_preStart.noWindow) return 0;
+    // Without a window nothing could ever make it active again.
+    if (window.painting || window.active || g_preStart.noWindow || !window.mainWindow) return 0;
     while (PumpMessages() == 0 && !window.active) {
     }
     return 0;
