@@ -250,6 +250,25 @@ TEST_F(ScreenPresent, WindowScaleOneAndAHalfShowsTheCardAt960By720) {
     }
 }
 
+TEST_F(ScreenPresent, SoftwareScreenWithPaddedRowsShowsUnsheared) {
+    // 636 pixels of 16 bits are 1272 bytes; rows are kept 1280 bytes apart.
+    ChangeScreenMode(636, 480, 16, 0);
+    ChangeHardwareUse(0);
+    ASSERT_EQ(StartLibrary(), 0);
+    ASSERT_GT(g_softScreen.primary.base->pitch, 636 * 2);
+    ChangeVSyncWait(0);
+    const IntRect column{300, 0, 310, 480};
+    FillMemImgRect(&g_softScreen.primary, &column, MakeScreenColor(255, 255, 255));
+    ASSERT_EQ(PresentFrame(), 0);
+    const Shown shown = ReadWindow();
+    for (int y : {0, 100, 479}) {
+        EXPECT_EQ(shown.At(299, y), 0xFF000000u) << y;
+        EXPECT_EQ(shown.At(300, y), 0xFFFFFFFFu) << y;
+        EXPECT_EQ(shown.At(309, y), 0xFFFFFFFFu) << y;
+        EXPECT_EQ(shown.At(310, y), 0xFF000000u) << y;
+    }
+}
+
 TEST_F(ScreenPresent, NoWaitSwitchSkipsTheVerticalBlankOnTheSoftwarePath) {
     ChangeHardwareUse(0);
     ASSERT_EQ(StartLibrary(), 0);
