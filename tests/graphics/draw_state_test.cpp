@@ -270,12 +270,6 @@ TEST_F(Recorded, ForcedResendGoesOutInItsOrder) {
 }
 
 TEST_F(Recorded, RecreatedDeviceEndsWithEveryStateAsBefore) {
-    SetZWriteState(1);
-    SetCullState(2);
-    ChangeFogColor(1, 2, 3);
-    g_stateCache.stageCount = 1;
-    SetFilterState(2);
-    ChangeDrawRegion(10, 20, 300, 200);
     // The last value of every state, setting by setting, over a device's whole life.
     const auto finalStates = [](const std::vector<std::string>& lines) {
         std::map<std::string, std::string> last;

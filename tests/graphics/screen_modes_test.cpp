@@ -14,17 +14,7 @@ namespace {
 
 using qvtest::LogContains;
 
-class ScreenModes : public ::testing::Test {
-protected:
-    void TearDown() override {
-        EndLibrary();
-        ResetGraphicsDeviceFactory();
-        ChangeHardwareUse(1);
-        qvtest::g_recordingOptions = gpu::RecordingOptions{};
-        ChangeScreenMode(640, 480, 16, 0);
-    }
-    qvtest::ScratchDir dir_;
-};
+class ScreenModes : public qvtest::ScreenTest {};
 
 TEST_F(ScreenModes, BeforeStartModesAreOnlyStoredAndBadOnesRefused) {
     struct ModeCase {

@@ -130,26 +130,23 @@ Shown PresentCard(int hardware) {
     return shown;
 }
 
+// Under the small screen the game sees 320 x 240 on a 640 x 480 device.
+void ExpectSmallScreenSizes() {
+    int w = 0, h = 0;
+    QueryScreenSize(&w, &h, nullptr);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    QueryGraphModeSize(&w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+}
+
 // 640 x 480 listed as a display mode, so full screen is kept at that size.
 DisplayModeRecord Mode640(int) {
     return DisplayModeRecord{640, 480, 32, 60};
 }
 
-class ScreenPresent : public ::testing::Test {
-protected:
-    void TearDown() override {
-        EndLibrary();
-        ResetLibrarySteps();
-        ResetGraphicsDeviceFactory();
-        ChangeHardwareUse(1);
-        g_system.windowMode = 1;
-        g_system.windowSettings.scaleX = g_system.windowSettings.scaleY = 1.0;
-        ChangeSmallScreenFlag(0);
-        ChangeScreenMode(640, 480, 16, 0);
-        g_screen.emulation = 0;
-    }
-    qvtest::ScratchDir dir_;
-};
+class ScreenPresent : public qvtest::ScreenTest {};
 
 TEST_F(ScreenPresent, TestCardReadsBackIdenticallyOnBothPathsAt32Bits) {
     ChangeScreenMode(640, 480, 32, 0);
@@ -187,7 +184,6 @@ TEST_F(ScreenPresent, TestCardAt16BitsWithTheDeviceInFullScreen) {
 TEST_F(ScreenPresent, SmallScreenShowsTheTopLeftQuarterDoubledOnBothPaths) {
     ChangeScreenMode(640, 480, 32, 0);
     ChangeSmallScreenFlag(1);
-    int w = 0, h = 0;
     const Shown software = PresentCard(0);
     const Shown device = PresentCard(1);
     std::vector<std::uint32_t> want(640 * 480);
@@ -197,12 +193,7 @@ TEST_F(ScreenPresent, SmallScreenShowsTheTopLeftQuarterDoubledOnBothPaths) {
     EXPECT_EQ(Difference(Crop(software, 640, 480), want), "same");
     EXPECT_EQ(Difference(Crop(device, 640, 480), want), "same");
     ASSERT_EQ(StartLibrary(), 0);
-    QueryScreenSize(&w, &h, nullptr);
-    EXPECT_EQ(w, 320);
-    EXPECT_EQ(h, 240);
-    QueryGraphModeSize(&w, &h);
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(h, 480);
+    ExpectSmallScreenSizes();
 }
 
 TEST_F(ScreenPresent, FullScreen320By240RunsAs640By480OnTheDevice) {
@@ -211,13 +202,7 @@ TEST_F(ScreenPresent, FullScreen320By240RunsAs640By480OnTheDevice) {
     ASSERT_EQ(StartLibrary(), 0);
     ASSERT_EQ(IsDirect3DInUse(), 1);
     EXPECT_EQ(g_screen.emulation, 1);
-    int w = 0, h = 0;
-    QueryScreenSize(&w, &h, nullptr);
-    EXPECT_EQ(w, 320);
-    EXPECT_EQ(h, 240);
-    QueryGraphModeSize(&w, &h);
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(h, 480);
+    ExpectSmallScreenSizes();
     ChangeVSyncWait(0);
     DrawCard();
     ASSERT_EQ(PresentFrame(), 0);

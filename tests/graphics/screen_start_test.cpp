@@ -15,18 +15,7 @@ namespace {
 
 using qvtest::LogContains;
 
-class ScreenStart : public ::testing::Test {
-protected:
-    void TearDown() override {
-        EndLibrary();
-        ResetGraphicsDeviceFactory();
-        ChangeHardwareUse(1);
-        qvtest::g_recordingOptions = gpu::RecordingOptions{};
-        qvtest::g_recordingFailures.clear();
-        unsetenv(gpu::kSoftwareScreenSwitch);
-    }
-    qvtest::ScratchDir dir_;
-};
+class ScreenStart : public qvtest::ScreenTest {};
 
 TEST_F(ScreenStart, DevicePathStartsPresentsAndEndsOnTheOpenGLDevice) {
     ASSERT_EQ(StartLibrary(), 0);

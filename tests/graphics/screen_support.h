@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/device/screen_state.h"
+#include "graphics/draw_settings.h"
+#include "graphics/screen.h"
 #include "platform/codepage.h"
 #include "platform/gpu/recording_device.h"
 #include "system/library.h"
+#include "system/library_steps.h"
 #include "system/system_state.h"
 #include "tests/support/scratch_dir.h"
 
@@ -56,5 +60,25 @@ inline std::vector<std::string> CallsStartingWith(const std::string& prefix) {
         if (line.rfind(prefix, 0) == 0) out.push_back(line);
     return out;
 }
+
+// A test that starts the library itself; afterwards everything it may have changed is put back.
+class ScreenTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        EndLibrary();
+        ResetLibrarySteps();
+        ResetGraphicsDeviceFactory();
+        ChangeHardwareUse(1);
+        g_recordingOptions = gpu::RecordingOptions{};
+        g_recordingFailures.clear();
+        g_system.windowMode = 1;
+        g_system.windowSettings.scaleX = g_system.windowSettings.scaleY = 1.0;
+        ChangeSmallScreenFlag(0);
+        ChangeScreenMode(640, 480, 16, 0);
+        g_screen.emulation = 0;
+        unsetenv(gpu::kSoftwareScreenSwitch);
+    }
+    ScratchDir dir_;
+};
 
 }  // namespace qvtest
