@@ -254,6 +254,31 @@ TEST_F(ScreenPresent, SoftwareScreenWithPaddedRowsShowsUnsheared) {
     }
 }
 
+TEST_F(ScreenPresent, PaintShowsTheBackScreenAgainWithoutWaiting) {
+    qvtest::UseRecordingDevice();
+    ASSERT_EQ(StartLibrary(), 0);
+    ChangeDrawTarget(-2);
+    qvtest::g_recording->ClearLog();
+    MainWindowProc(platform::WindowMessage{platform::WindowMessageKind::Paint});
+    EXPECT_EQ(qvtest::CallsStartingWith("Present(").size(), 1u);
+    EXPECT_EQ(QueryVSyncWait(), 1);  // the switch is back as it was
+}
+
+TEST_F(ScreenPresent, ActivationShowsTheFrameAndAFailedShowRecreatesTheDevice) {
+    qvtest::UseRecordingDevice();
+    ASSERT_EQ(StartLibrary(), 0);
+    gpu::RecordingDevice* first = qvtest::g_recording;
+    first->ClearLog();
+    MainWindowProc(platform::WindowMessage{platform::WindowMessageKind::Activate, 1, 0});
+    EXPECT_EQ(qvtest::CallsStartingWith("Present(null, null)").size(), 1u);
+    EXPECT_EQ(qvtest::g_recording, first);
+    first->FailCall("Present");
+    MainWindowProc(platform::WindowMessage{platform::WindowMessageKind::Activate, 1, 0});
+    EXPECT_NE(qvtest::g_recording, first);  // a new device was made
+    EXPECT_NE(GraphicsDevice(), nullptr);
+    EXPECT_EQ(PresentFrame(), 0);
+}
+
 TEST_F(ScreenPresent, NoWaitSwitchSkipsTheVerticalBlankOnTheSoftwarePath) {
     ChangeHardwareUse(0);
     ASSERT_EQ(StartLibrary(), 0);
