@@ -3,12 +3,13 @@
 
 #include <cstring>
 
+#include "graphics/device/screen_state.h"
 #include "graphics/graph_handle_table_state.h"
 #include "graphics/screen.h"
 #include "system/alloc.h"
+#include "system/files/plain_file.h"
 #include "system/library.h"
 #include "system/log.h"
-#include "system/files/plain_file.h"
 
 namespace {
 
@@ -22,9 +23,16 @@ void DropFileName(GraphEntry* entry) {
     if (--name->references == 0) FreeTracked(name);
 }
 
-// FIXME: graphics start-up does not hold the device yet; once it does, the device's shader
-// object is released here before the record goes.
+// The device's shader object goes before the record.
 void ReleaseShaderDeviceObject(ShaderEntry* entry) {
+    platform::gpu::Device* device = GraphicsDevice();
+    if (device && entry->deviceShader) {
+        if (entry->isVertexShader) {
+            device->Release(platform::gpu::VertexShaderId(entry->deviceShader));
+        } else {
+            device->Release(platform::gpu::PixelShaderId(entry->deviceShader));
+        }
+    }
     entry->deviceShader = 0;
 }
 

@@ -8,3 +8,12 @@ int StartModelSystem() {
 int EndModelSystem() {
     return 0;
 }
+int ReleaseModelDeviceParts() {
+    return 0;
+}
+int RecreateModelBuffers() {
+    return 0;
+}
+int RestoreModelTextures() {
+    return 0;
+}

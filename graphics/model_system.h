@@ -1,5 +1,9 @@
-// The 3-D model system's start and end hooks.
+// The 3-D model system's start and end hooks and its device hooks. No operation of the system
+// loads or creates a model, so the tables stay empty.
 #pragma once
 
 int StartModelSystem();
 int EndModelSystem();
+int ReleaseModelDeviceParts();
+int RecreateModelBuffers();
+int RestoreModelTextures();

@@ -1,7 +1,6 @@
 // The draw settings that the software blits read at every call: draw area, blend mode and
-// parameter, bright colour, draw target and blend image.
-// FIXME: a minimal block of its own until the graphics draw settings feed it; the graphics
-// code will set these fields where it changes its own.
+// parameter, bright colour, draw target and blend image. The graphics draw settings keep this
+// block in step wherever they change their own (graphics calls down; nothing here calls up).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "graphics/draw_settings.h"  // the screen colours of the key-input colour table
 #include "platform/text_input.h"
 #include "platform/window.h"
 #include "system/alloc.h"
@@ -55,13 +56,6 @@ constexpr Rgb kColorValues[kKeyInputColors] = {
     {255, 0, 0},     {255, 255, 128}, {0, 0, 0},       {0, 0, 0},     {0, 0, 0},
     {255, 255, 0},   {0, 0, 0},       {255, 255, 255}, {0, 0, 0},     {128, 128, 128},
 };
-
-// FIXME: the draw settings' MakeScreenColor (graphics/, the draw-settings issue) replaces
-// this; until it lands the colours are packed as a 32-bit screen packs them.
-std::uint32_t MakeScreenColor(int red, int green, int blue) {
-    return 0xFF000000u | static_cast<std::uint32_t>(red & 0xFF) << 16 |
-           static_cast<std::uint32_t>(green & 0xFF) << 8 | static_cast<std::uint32_t>(blue & 0xFF);
-}
 
 int Advance(int index) {
     return index + 1 == kCharCodeQueueSize ? 0 : index + 1;

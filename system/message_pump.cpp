@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "graphics/device/present_internal.h"
 #include "platform/clock.h"
 #include "platform/sysinfo.h"
 #include "platform/threads.h"
@@ -86,8 +87,9 @@ int PumpMessages() {
         --window.pumpDepth;
         if (onWindowThread) AutoShowMenuBar();
     }
-    // FIXME: while the front screen is the draw target, the graphics layer's 32 ms front-screen
-    // refresh belongs here as a time check; the graphics system does not present yet.
+    // The front screen's 32 ms refresh, as a time check on the thread that draws.
+    if (g_preStart.noWindow || platform::CurrentThreadId() == window.windowThread)
+        RunFrontScreenTimer();
     ++window.pumpDepth;
     RefreshMusicPlayState();
     UpdateKeyboardState();
@@ -102,7 +104,8 @@ int PumpMessages() {
 
 int WaitWhileInactive() {
     const WindowState& window = g_system.window;
-    if (window.painting || window.active || g_preStart.noWindow) return 0;
+    // Without a window nothing could ever make it active again.
+    if (window.painting || window.active || g_preStart.noWindow || !window.mainWindow) return 0;
     while (PumpMessages() == 0 && !window.active) {
     }
     return 0;

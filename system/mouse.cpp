@@ -21,9 +21,8 @@ void AutoShowMenuBar() {
     int x = 0;
     int y = 0;
     QueryMousePosition(&x, &y);
-    // FIXME: with the Direct3D path the setting is applied again only more than 60 pixels
-    // below the top; the graphics system does not say yet which path it uses, so this is the
-    // software path's rule: always.
+    // On the device path the top 60 pixels are left to the menu bar.
+    if (IsDirect3DInUse() && y <= 60) return;
     ChangeCursorVisible(-1);
 }
 

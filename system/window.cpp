@@ -7,6 +7,9 @@
 
 #include <cstdio>
 
+#include "graphics/draw/draw_settings_state.h"
+#include "graphics/draw_settings.h"
+#include "graphics/mask_screen.h"
 #include "graphics/screen.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -184,27 +187,30 @@ void ReleaseVideo() {
     platform::CloseVideo();
 }
 
-// FIXME: the graphics system does not yet tell whether a restore function is registered;
-// start-up always puts the built-in one back, so one is taken to exist.
-int HasRestoreFunction() {
-    return 1;
-}
-
 void OnActivate(int active, int minimised) {
     WindowState& window = g_system.window;
     if (window.creating) return;
     window.active = active ? 1 : 0;
     if (window.active) {
         NoteImeActivation();
-        // FIXME: the device's present and re-creation on activation belong to the graphics
-        // system, which has no device yet.
+        if (g_system.windowMode) {
+            if (ShowDeviceFrameAgain() != 0) RecreateGraphicsDeviceDefaults();
+        } else if (g_system.started && !minimised) {
+            RecreateGraphicsDeviceDefaults();
+        }
         ResumePlayingMovies();
         ReacquireInputDevices();
     } else if (!g_system.windowMode) {
-        // Leaving full screen: the software path gives the desktop its mode back by
-        // minimising; the window system restores the display mode with it.
-        if (!minimised) platform::MinimiseNativeWindow();
-        if (!HasRestoreFunction()) {
+        // Leaving full screen: the software path gives the desktop its mode back and
+        // minimises; the device path keeps its mode.
+        if (!IsDirect3DInUse() && !minimised) platform::MinimiseNativeWindow();
+        if (!QueryDirectDraw()) {
+            PauseAllMovies();
+            ReacquireInputDevices();
+            ApplyPadVibration();
+            return;
+        }
+        if (!HasRestoreCallback()) {
             WriteLog("復元関数が登録されていないため終了します\n");
             PostCloseOnce();
             return;
@@ -222,10 +228,10 @@ void OnDisplayChange(int bits, int width, int height) {
     if (g_system.windowMode && !window.modeChangeRunning) {
         int screenWidth = 0;
         int screenHeight = 0;
-        QueryGraphModeSize(&screenWidth, &screenHeight);
-        const int screenBits = QueryColorDepth();
+        int screenBits = 0;
+        QueryScreenSize(&screenWidth, &screenHeight, &screenBits);
         const bool differs = bits != screenBits || width != screenWidth || height != screenHeight;
-        if (differs && (!HasRestoreFunction() || bits == 24 || (bits == 8 && screenBits != 8) ||
+        if (differs && (!HasRestoreCallback() || bits == 24 || (bits == 8 && screenBits != 8) ||
                         width < screenWidth || height < screenHeight)) {
             WriteLog(
                 "復元関数が登録されていないためか画面が２４ビットカラーに変更されたため終了します"
@@ -401,10 +407,15 @@ int MainWindowProc(const platform::WindowMessage& message) {
         case Kind::Paint:
             if (g_system.windowMode) {
                 window.painting = 1;
-                // FIXME: after start-up the last frame is presented again here, with the
-                // vertical-blank wait off for that once; the graphics system does not present
-                // yet, so until then the window shows what the window system leaves in it.
-                if (!g_system.started) platform::PaintNativeWindowBlack();
+                if (!g_system.started) {
+                    platform::PaintNativeWindowBlack();
+                } else if (QueryDrawTarget() == -2) {
+                    // The last frame again, without waiting for the vertical blank this once.
+                    const int wait = QueryVSyncWait();
+                    ChangeVSyncWait(0);
+                    PresentFrameAfterScene();
+                    ChangeVSyncWait(wait);
+                }
                 window.painting = 0;
             }
             return 0;
@@ -469,9 +480,7 @@ int ChangeWindowMode(int windowMode) {
 
     window.modeChangeRunning = 1;
     ApplyWindowStyle();
-    // FIXME: the graphics system's screen-mode change (same size, depth and rate) runs here
-    // once it exists; its result becomes this call's result.
-    const int result = 0;
+    const int result = ApplyScreenMode(-1, -1, -1, 1, -1);
     // The window layer reports a display change after every switch, so this wait ends.
     while (PumpMessages() == 0 && !window.displayChangeSeen) {
     }
@@ -548,8 +557,13 @@ void TrackWindowMove(int x, int y) {
     window.clientTop = y;
     window.clientRight = window.clientLeft + width;
     window.clientBottom = window.clientTop + height;
-    // FIXME: with the front screen as draw target the mask and the draw region are applied
-    // again here; both belong to the graphics system, which has neither yet.
+    if (QueryDrawTarget() == -4) {
+        const int maskUse = IsMaskScreenOn();
+        ChangeMaskScreenUse(0);
+        ChangeMaskScreenUse(maskUse);
+    }
+    const int* asked = g_drawSettings.askedRegion;
+    ChangeDrawRegion(asked[0], asked[1], asked[2], asked[3]);
 }
 
 int ForceForeground(int topmost) {

@@ -24,6 +24,7 @@
 #include "platform/gpu/gl_device.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -346,6 +347,16 @@ void GlDevice::TakePresentParams(const PresentParams& params) {
         GetAdapterDisplayMode(desktop);
         params_.backBufferFormat = desktop.format;
     }
+    // A full-screen device takes the display at its back buffer's size, window and all.
+    if (!params_.windowed) {
+        SDL_SetWindowSize(window_, int(params_.backBufferWidth), int(params_.backBufferHeight));
+        SDL_DisplayMode mode{};
+        if (SDL_GetWindowDisplayMode(window_, &mode) == 0) {
+            mode.w = int(params_.backBufferWidth);
+            mode.h = int(params_.backBufferHeight);
+            SDL_SetWindowDisplayMode(window_, &mode);
+        }
+    }
 }
 
 // A new back buffer starts black, with every state at its default.
@@ -543,7 +554,14 @@ Result GlDevice::Present(const Rect* source, const Rect* destination) {
 
 namespace platform::gpu {
 
+bool IsSoftwareScreenForced() {
+    const char* value = std::getenv(kSoftwareScreenSwitch);
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
 std::unique_ptr<Device> CreateOpenGLDevice(SDL_Window* window) {
+    // A person can ask for the software path; the device then cannot be made.
+    if (IsSoftwareScreenForced()) return nullptr;
     DriverScope driver;
     if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return nullptr;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -502,6 +502,11 @@ public:
                                           const void* vertices, std::uint32_t stride) = 0;
 };
 
+// The environment switch that makes every OpenGL device creation fail, so the graphics code
+// takes its software path: set to anything but empty or "0".
+constexpr const char* kSoftwareScreenSwitch = "RUDUR_SOFTWARE_SCREEN";
+bool IsSoftwareScreenForced();
+
 // The OpenGL device for a window made with SDL_WINDOW_OPENGL; null when no OpenGL 3.3 context
 // with the needed features can be made (the caller then takes the software path). The device
 // owns its GL context; drawing happens on the calling thread.

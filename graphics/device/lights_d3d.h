@@ -1,0 +1,18 @@
+// Lights, material and ambient colour on the device, and the render-target pieces the screen
+// needs: making a surface the render target and making sure the sub back buffer exists.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gpu/gpu.h"
+
+int SetLightD3D(const platform::gpu::Light& light, int index);
+int EnableLightD3D(int index, int enable);
+int SetMaterialD3D(const platform::gpu::Material& material);
+// Red, green, blue, alpha, each 0.0 to 1.0.
+int SetAmbientColourD3D(const float colour[4]);
+
+int SetRenderTargetSurface(platform::gpu::SurfaceId surface);
+// Creates the sub back buffer on first use, copies the back buffer into it and makes it the
+// render target; -1 when it cannot be created.
+int EnsureSubBackBuffer();

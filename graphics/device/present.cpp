@@ -1,0 +1,285 @@
+// Presenting frames on either path, the vertical-blank wait, the 32 ms front-screen refresh
+// and the lock of the draw target.
+#include "platform/present.h"
+
+#include <cstring>
+
+#include "graphics/device/lights_d3d.h"
+#include "graphics/device/present_internal.h"
+#include "graphics/device/screen_state.h"
+#include "graphics/device/state_cache.h"
+#include "graphics/device/vertex_batch.h"
+#include "graphics/draw/draw_settings_state.h"
+#include "graphics/images/graph_image.h"
+#include "graphics/screen.h"
+#include "platform/clock.h"
+#include "platform/gpu/vertical_blank.h"
+#include "platform/threads.h"
+#include "softrender/mem_img_fill.h"
+#include "softrender/render_state.h"
+#include "system/log.h"
+#include "system/system_state.h"
+#include "system/window.h"
+
+std::uint64_t g_verticalBlankWaits = 0;
+
+namespace {
+
+constexpr std::uint32_t kFrontScreenPeriod = 32;
+
+struct FrontScreenTimer {
+    int armed = 0;
+    std::uint32_t due = 0;  // milliseconds since start
+};
+
+struct LockState {
+    int locked = 0;
+    gpu::SurfaceId surface = gpu::SurfaceId::None;
+    gpu::SurfaceId copy = gpu::SurfaceId::None;  // system-memory copy, when one was made
+};
+
+FrontScreenTimer g_frontTimer;
+LockState g_lock;
+
+struct PresentRects {
+    gpu::Rect source;
+    gpu::Rect destination;
+};
+
+PresentRects ComputePresentRects() {
+    const int width = ScreenWidth();
+    const int height = ScreenHeight();
+    const bool emulated = IsScreenEmulated();
+    PresentRects r;
+    r.source = emulated ? gpu::Rect{0, 0, 320, 240} : gpu::Rect{0, 0, width, height};
+    if (IsWindowMode()) {
+        double scaleX = 1.0;
+        double scaleY = 1.0;
+        QueryWindowScale(&scaleX, &scaleY);
+        r.destination = emulated ? gpu::Rect{0, 0, 640, 480}
+                                 : gpu::Rect{0, 0, static_cast<int>(width * scaleX),
+                                             static_cast<int>(height * scaleY)};
+    } else {
+        r.destination = r.source;
+    }
+    return r;
+}
+
+int PresentOnDevice(const PresentRects& rects) {
+    FlushVertexBatch();
+    EndSceneIfOpen();
+    gpu::Device* device = GraphicsDevice();
+    if (!device) return -1;
+    if (IsScreenEmulated()) {
+        if (EnsureSubBackBuffer() != 0) return -1;
+        const gpu::Rect from{0, 0, 320, 240};
+        const gpu::Rect to{0, 0, 640, 480};
+        if (!gpu::Succeeded(device->StretchRect(g_device.subBackBuffer, &from, g_device.backBuffer,
+                                                &to, gpu::TextureFilter::Point)) &&
+            !gpu::Succeeded(device->StretchRect(g_device.subBackBuffer, &from, g_device.backBuffer,
+                                                &to, gpu::TextureFilter::None)))
+            return -1;
+    } else if (g_device.subBackBuffer != gpu::SurfaceId::None) {
+        if (!gpu::Succeeded(device->StretchRect(g_device.subBackBuffer, nullptr,
+                                                g_device.backBuffer, nullptr,
+                                                gpu::TextureFilter::None)))
+            return -1;
+    }
+    if (!g_device.swapChain) return 0;
+    gpu::Result result;
+    if (IsWindowMode() && !IsScreenEmulated()) {
+        result = device->Present(&rects.source, &rects.destination);
+    } else {
+        result = device->Present(nullptr, nullptr);
+    }
+    return gpu::Succeeded(result) ? 0 : -1;
+}
+
+int PresentSoftware(const PresentRects& rects) {
+    MEMIMG& primary = g_softScreen.primary;
+    if (!IsMemImgUsable(&primary)) return 0;
+    if (!g_drawSettings.noVSyncWait) WaitVerticalBlank();
+    const platform::PresentFormat format = primary.base->colorFormat->bitDepth == 16
+                                               ? platform::PresentFormat::Rgb565
+                                               : platform::PresentFormat::Xrgb8888;
+    platform::PresentRect source{rects.source.left, rects.source.top, rects.source.right,
+                                 rects.source.bottom};
+    platform::PresentRect destination{0, 0, rects.destination.right - rects.destination.left,
+                                      rects.destination.bottom - rects.destination.top};
+    if (IsScreenEmulated()) {
+        source = {0, 0, 320, 240};
+        destination = {0, 0, 640, 480};
+    }
+    // The primary's own pitch: its rows need not be packed to 4 bytes. A window that cannot
+    // be drawn into is passed over, as a missing device context was.
+    platform::PresentSoftwareFrame(primary.pixels, primary.width, primary.height,
+                                   primary.base->pitch, format, source, destination);
+    return 0;
+}
+
+void ReleaseLockCopy() {
+    gpu::Device* device = GraphicsDevice();
+    if (device && g_lock.copy != gpu::SurfaceId::None) device->Release(g_lock.copy);
+    g_lock.copy = gpu::SurfaceId::None;
+}
+
+int LockOnDevice(const LockRectangle& r, int w, int h, GraphImage* image) {
+    gpu::Device* device = GraphicsDevice();
+    if (!device) return -1;
+    const gpu::SurfaceId surface = ScreenSurface();
+    const gpu::Format format = g_deviceFacts.backBufferFormat;
+    const ColorFormat* colorFormat = GetD3DFormatColorFormat(std::uint32_t(format));
+    if (!colorFormat) return -1;
+    const gpu::Rect rect{r.x1, r.y1, r.x2, r.y2};
+    gpu::LockedRect locked;
+    if (gpu::Succeeded(device->LockRect(surface, locked, &rect, gpu::kLockReadOnly))) {
+        g_lock.surface = surface;
+    } else {
+        gpu::SurfaceId target = gpu::SurfaceId::None;
+        if (!gpu::Succeeded(device->CreateRenderTarget(std::uint32_t(w), std::uint32_t(h), format,
+                                                       false, target)))
+            return WriteLog("バックバッファロック用描画可能サーフェスの作成に失敗しました\n");
+        gpu::SurfaceId copy = gpu::SurfaceId::None;
+        if (!gpu::Succeeded(device->CreateOffscreenPlainSurface(
+                std::uint32_t(w), std::uint32_t(h), format, gpu::Pool::SystemMem, copy))) {
+            device->Release(target);
+            return WriteLog("バックバッファロック用システムメモリサーフェスの作成に失敗しました\n");
+        }
+        const gpu::Rect whole{0, 0, w, h};
+        device->StretchRect(surface, &rect, target, &whole, gpu::TextureFilter::None);
+        device->GetRenderTargetData(target, copy);
+        device->LockRect(copy, locked, nullptr, gpu::kLockReadOnly);
+        device->Release(target);
+        g_lock.copy = copy;
+        g_lock.surface = copy;
+    }
+    image->format = *colorFormat;
+    image->width = w;
+    image->height = h;
+    image->pitch = locked.pitch;
+    image->pixels = locked.bits;
+    image->mipmapCount = 0;
+    return 0;
+}
+
+}  // namespace
+
+int PresentFrame() {
+    if (!g_system.started || g_system.quitFlag) return -1;
+    // FIXME: the on-screen log is drawn over the frame here once it can draw its lines.
+    const PresentRects rects = ComputePresentRects();
+    if (g_screen.direct3DOn) return PresentOnDevice(rects);
+    return PresentSoftware(rects);
+}
+
+int PresentFrameAfterScene() {
+    if (!IsWindowMode() && g_screen.direct3DOn) EnsureSubBackBuffer();
+    return PresentFrame();
+}
+
+void WaitVerticalBlank() {
+    platform::SleepMilliseconds(0);
+    const VerticalBlankService* service = g_device.directDraw;
+    const std::uint32_t refresh = service ? service->refreshRate : 60;
+    ++g_verticalBlankWaits;
+    if (platform::gpu::IsInVerticalBlank(refresh)) return;
+    platform::gpu::WaitForVerticalBlank(refresh);
+}
+
+void ArmFrontScreenTimer() {
+    g_frontTimer.armed = 1;
+    g_frontTimer.due = platform::MillisecondsSinceStart() + kFrontScreenPeriod;
+}
+
+void DisarmFrontScreenTimer() {
+    g_frontTimer.armed = 0;
+}
+
+void RunFrontScreenTimer() {
+    if (!g_frontTimer.armed) return;
+    if (std::int32_t(platform::MillisecondsSinceStart() - g_frontTimer.due) < 0) return;
+    FrontScreenTimerProc();
+}
+
+void FrontScreenTimerProc() {
+    g_frontTimer.armed = 0;
+    if (g_drawSettings.drawTarget != -4) return;
+    if (!IsWindowMode() && g_screen.direct3DOn) EnsureSubBackBuffer();
+    PresentFrame();
+    ArmFrontScreenTimer();
+}
+
+int ClearDrawTarget() {
+    const std::uint32_t background = g_deviceFacts.backgroundColor & 0xFFFFFF;
+    // FIXME: graphics handles as draw targets come with the graphics handles' textures; the
+    // screen is the only target so far.
+    if (!g_screen.direct3DOn) {
+        MEMIMG* target = g_softRender.drawTarget;
+        if (!target || !IsMemImgUsable(target)) return 0;
+        FillMemImgRect(target, nullptr,
+                       MatchColorValue(target->base->colorFormat, int(background >> 16),
+                                       int(background >> 8 & 255), int(background & 255), 255));
+        return 0;
+    }
+    gpu::Device* device = GraphicsDevice();
+    if (!device) return 0;
+    FlushVertexBatch();
+    EndSceneIfOpen();
+    device->ColorFill(ScreenSurface(), nullptr, background);
+    if (g_device.zBuffer != gpu::SurfaceId::None) {
+        const DrawSettings& s = g_drawSettings;
+        SetViewportState(gpu::Viewport{0, 0, std::uint32_t(s.targetWidth),
+                                       std::uint32_t(s.targetHeight), 0.0f, 1.0f});
+        device->Clear(0, nullptr, gpu::kClearZBuffer, 0, 1.0f, 0);
+        const IntRect& r = s.region;
+        SetViewportState(gpu::Viewport{std::uint32_t(r.left), std::uint32_t(r.top),
+                                       std::uint32_t(r.right - r.left),
+                                       std::uint32_t(r.bottom - r.top), 0.0f, 1.0f});
+    }
+    return 0;
+}
+
+int LockDrawTarget(const LockRectangle* rect, GraphImage* image) {
+    FlushVertexBatch();
+    EndSceneIfOpen();
+    // A lock while locked gives the earlier one back first.
+    UnlockDrawTarget();
+    // FIXME: a graphics handle as the draw target (its texture surface or software image)
+    // comes with the graphics handles' textures; the screen is the only target so far.
+    if (g_drawSettings.drawTarget >= 0) return -1;
+    const DrawSettings& s = g_drawSettings;
+    const LockRectangle r = *rect;
+    if (!(0 <= r.x1 && r.x1 < r.x2 && r.x2 <= s.targetWidth && 0 <= r.y1 && r.y1 < r.y2 &&
+          r.y2 <= s.targetHeight))
+        return -1;
+    const int w = r.x2 - r.x1;
+    const int h = r.y2 - r.y1;
+    if (g_screen.direct3DOn) {
+        if (LockOnDevice(r, w, h, image) != 0) return -1;
+    } else {
+        const MEMIMG& primary = g_softScreen.primary;
+        if (!IsMemImgUsable(&primary)) return -1;
+        const int bytes = primary.base->colorFormat->bytesPerPixel;
+        image->format = *primary.base->colorFormat;
+        image->width = w;
+        image->height = h;
+        image->pitch = primary.base->pitch;
+        image->pixels = primary.pixels + std::size_t(r.x1) * std::size_t(bytes) +
+                        std::size_t(r.y1) * std::size_t(primary.base->pitch);
+        image->mipmapCount = 0;
+    }
+    g_lock.locked = 1;
+    return 0;
+}
+
+int UnlockDrawTarget() {
+    if (!g_lock.locked) return 0;
+    gpu::Device* device = GraphicsDevice();
+    if (g_screen.direct3DOn && device) {
+        if (g_lock.surface != gpu::SurfaceId::None) device->UnlockRect(g_lock.surface);
+        ReleaseLockCopy();
+    }
+    g_lock.surface = gpu::SurfaceId::None;
+    g_lock.locked = 0;
+    return 0;
+}

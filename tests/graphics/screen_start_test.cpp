@@ -1,0 +1,146 @@
+// Graphics start-up on both drawing paths: the device on llvmpipe, the software screen by the
+// caller's switch, by the environment switch and by each failing device step; presents, log
+// lines and repeated start and end.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "graphics/draw_settings.h"
+#include "graphics/screen.h"
+#include "platform/present.h"
+#include "system/message_pump.h"
+#include "tests/graphics/screen_support.h"
+
+namespace {
+
+using qvtest::LogContains;
+
+class ScreenStart : public qvtest::ScreenTest {};
+
+TEST_F(ScreenStart, DevicePathStartsPresentsAndEndsOnTheOpenGLDevice) {
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_EQ(IsDirect3DInUse(), 1);
+    EXPECT_NE(GraphicsDevice(), nullptr);
+    EXPECT_FALSE(platform::IsSoftwarePresentOpen());
+    // The desktop of the offscreen driver is 32 bits: window mode takes its depth.
+    EXPECT_EQ(QueryColorDepth(), 32);
+    EXPECT_EQ(PresentFrame(), 0);
+    EXPECT_EQ(QueryDrawTarget(), -4);
+    for (const char* line :
+         {"DirectDraw オブジェクトの取得を行います....  成功",
+          "IDirect3D9 オブジェクトを取得します.... 成功", "ハードウエア頂点演算を使用します",
+          "画面のフォーマットは D3DFMT_X8R8G8B8 です", "Ｚバッファのフォーマットは D3DFMT_D16 です",
+          "16bit カラーフォーマットは Q_D3DFMT_R5G6B5 です", "Ｚバッファを作成します.... 成功"}) {
+        EXPECT_TRUE(LogContains(dir_, line)) << platform::Cp932ToUtf8(line);
+    }
+    EXPECT_EQ(EndLibrary(), 0);
+    EXPECT_EQ(g_device.direct3D, nullptr);
+    EXPECT_EQ(g_screen.started, 0);
+}
+
+TEST_F(ScreenStart, RefusedHardwareGivesTheSoftwarePath) {
+    ASSERT_EQ(ChangeHardwareUse(0), 0);
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_EQ(IsDirect3DInUse(), 0);
+    EXPECT_EQ(GraphicsDevice(), nullptr);
+    EXPECT_TRUE(IsMemImgUsable(&g_softScreen.primary));
+    EXPECT_TRUE(IsMemImgUsable(&g_softScreen.work));
+    EXPECT_TRUE(IsMemImgUsable(&g_softScreen.workAlpha));
+    EXPECT_TRUE(platform::IsSoftwarePresentOpen());
+    EXPECT_EQ(PresentFrame(), 0);
+    // Once started, the switch is refused and the path stays.
+    EXPECT_EQ(ChangeHardwareUse(1), -1);
+    EXPECT_EQ(IsHardwareUseAllowed(), 0);
+    EXPECT_FALSE(LogContains(dir_, "IDirect3D9 オブジェクトを取得します"));
+    EXPECT_EQ(EndLibrary(), 0);
+    EXPECT_FALSE(platform::IsSoftwarePresentOpen());
+    EXPECT_FALSE(IsMemImgUsable(&g_softScreen.primary));
+}
+
+TEST_F(ScreenStart, EnvironmentSwitchGivesTheSoftwarePath) {
+    setenv(gpu::kSoftwareScreenSwitch, "1", 1);
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_EQ(IsDirect3DInUse(), 0);
+    EXPECT_TRUE(LogContains(dir_, "IDirect3D9 オブジェクトの取得に失敗しました"));
+    EXPECT_EQ(PresentFrame(), 0);
+}
+
+TEST_F(ScreenStart, SwitchSetToZeroLeavesTheDevice) {
+    setenv(gpu::kSoftwareScreenSwitch, "0", 1);
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_EQ(IsDirect3DInUse(), 1);
+}
+
+// Each device step failing in turn falls back to the software path with its own log line.
+struct FailingStep {
+    const char* operation;
+    int count;
+    const char* logLine;
+};
+
+TEST_F(ScreenStart, EachFailingDeviceStepGivesTheSoftwarePath) {
+    const FailingStep steps[] = {
+        {"CreateDevice", 2, "Direct3DDevice9 の作成に失敗しました"},
+        {"CheckDepthStencilMatch", -1, "使用できる Zバッファフォーマットが見つかりませんでした"},
+        {"CreateDepthStencilSurface", 1, "Ｚバッファの作成に失敗しました"},
+    };
+    for (const FailingStep& step : steps) {
+        qvtest::ScratchDir dir;
+        qvtest::UseRecordingDevice();
+        qvtest::g_recordingFailures = {{step.operation, step.count}};
+        ASSERT_EQ(StartLibrary(), 0) << step.operation;
+        EXPECT_EQ(IsDirect3DInUse(), 0) << step.operation;
+        EXPECT_TRUE(LogContains(dir, step.logLine)) << step.operation;
+        EXPECT_EQ(g_device.direct3D, nullptr) << step.operation;
+        EXPECT_EQ(PresentFrame(), 0) << step.operation;
+        EXPECT_EQ(EndLibrary(), 0);
+    }
+}
+
+TEST_F(ScreenStart, SecondCreationAttemptUsesSoftwareVertexProcessing) {
+    qvtest::UseRecordingDevice();
+    qvtest::g_recordingFailures = {{"CreateDevice", 1}};
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_EQ(IsDirect3DInUse(), 1);
+    EXPECT_TRUE(LogContains(dir_, "ソフトウエア頂点演算を使用します"));
+}
+
+TEST_F(ScreenStart, NoUsable16BitFormatFailsTheDeviceStep) {
+    qvtest::UseRecordingDevice();
+    qvtest::g_recordingOptions.unsupportedFormats = {gpu::Format::R5G6B5, gpu::Format::X1R5G5B5};
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_EQ(IsDirect3DInUse(), 0);
+    EXPECT_TRUE(LogContains(dir_, "使用できる 16bit カラーフォーマットが見つかりませんでした"));
+}
+
+TEST_F(ScreenStart, FactoryWithoutDeviceGivesTheSoftwarePath) {
+    g_graphicsDeviceFactory = [](SDL_Window*) { return std::unique_ptr<gpu::Device>(); };
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_EQ(IsDirect3DInUse(), 0);
+    EXPECT_TRUE(LogContains(dir_, "IDirect3D9 オブジェクトの取得に失敗しました"));
+}
+
+TEST_F(ScreenStart, TwentyCyclesOnBothPathsLeaveNothingBehind) {
+    for (int i = 0; i < 20; ++i) {
+        const int hardware = i % 2;
+        ASSERT_EQ(ChangeHardwareUse(hardware), 0);
+        ASSERT_EQ(StartLibrary(), 0) << i;
+        EXPECT_EQ(IsDirect3DInUse(), hardware) << i;
+        EXPECT_EQ(PresentFrame(), 0) << i;
+        EXPECT_EQ(PumpMessagesLocked(), 0);
+        EXPECT_EQ(EndLibrary(), 0);
+        EXPECT_EQ(g_device.direct3D, nullptr);
+        EXPECT_EQ(g_device.displayModes, nullptr);
+        EXPECT_FALSE(platform::IsSoftwarePresentOpen());
+    }
+}
+
+TEST_F(ScreenStart, PresentIsRefusedBeforeStartAndOnceAQuitIsPending) {
+    EXPECT_EQ(PresentFrame(), -1);
+    ASSERT_EQ(StartLibrary(), 0);
+    g_system.quitFlag = 1;
+    EXPECT_EQ(PresentFrame(), -1);
+    g_system.quitFlag = 0;
+}
+
+}  // namespace
