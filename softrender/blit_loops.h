@@ -14,6 +14,10 @@ namespace softblit {
 
 enum class Walk { kPlain, kKeyed, kRuns };  // plain path without / with the test; run table
 
+// Whose texel rules a loop follows: the plain blit's, the stretched blit's or the rotated
+// blit's (they differ only in Decide below).
+enum class Geometry { kPlain, kStretched, kRotated };
+
 struct BlitConfig {
     Target target;
     Source source;
@@ -21,6 +25,7 @@ struct BlitConfig {
     bool blend;
     bool bright;  // the bright colour is not white
     Walk walk;
+    Geometry geometry = Geometry::kPlain;
 };
 
 // Prepared by the frame for one draw.
@@ -86,12 +91,16 @@ inline Act Decide(const Texel& t, std::uint32_t transparent) {
         }
         return Act::kOpaque;
     } else if constexpr (C.walk == Walk::kKeyed) {
-        if (kSkipsAlphaZero<C.target, C.mode> && t.alpha == 0) return Act::kSkip;
+        // The stretched blit skips alpha 0 in every mode (mode 4 keeps the pixel there).
+        constexpr bool kSkipZero =
+            kSkipsAlphaZero<C.target, C.mode> || C.geometry == Geometry::kStretched;
+        if (kSkipZero && t.alpha == 0) return Act::kSkip;
         // Alpha 255 takes the formula without alpha only here, with the test; without it the
         // pixel is weighted by its alpha like any other (mode 4: 255 on 255 gives 253, not 254).
         return t.alpha == 255 ? Act::kOpaque : Act::kAlpha;
-    } else if constexpr (C.mode == 0 && !C.blend && !C.bright) {
-        // Mode 0 copy without the test: the alpha is ignored and the pixel copied whole.
+    } else if constexpr (C.mode == 0 && !C.blend && !C.bright && C.geometry == Geometry::kPlain) {
+        // Mode 0 copy without the test: the alpha is ignored and the pixel copied whole (the
+        // stretched and rotated blits mix by the alpha here).
         return Act::kOpaque;
     } else {
         return Act::kAlpha;
