@@ -4,8 +4,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
+#include "graphics/clip_rect.h"
+#include "softrender/blend_pixel.h"
 #include "softrender/mem_img.h"
+#include "softrender/render_state.h"
 #include "softrender/scaled_dispatch.h"
 
 namespace softblit {
@@ -49,6 +54,47 @@ inline int DrawnMode(int mode, int p, bool paletteSource) {
     if ((mode == 1 || mode == 2) && p == 0) return -1;
     if (mode == 3 && p == 0 && !paletteSource) return -1;
     return mode;
+}
+
+// What the stretched and rotated loops read of the images and settings of one draw.
+struct ScaledImages {
+    std::uint8_t* dst = nullptr;  // first pixel of the clipped rectangle
+    std::ptrdiff_t dstPitch = 0;
+    const std::uint8_t* src = nullptr;  // the source view's top-left pixel
+    std::ptrdiff_t srcPitch = 0;
+    const std::uint8_t* blend = nullptr;  // the blend image's top-left pixel, or null
+    std::ptrdiff_t blendPitch = 0;
+    int count = 0;  // pixels per row
+    int rows = 0;
+    std::uint32_t transparent = 0;
+    const std::uint8_t* palette = nullptr;  // the source's own working palette
+    BlendParams bp;
+};
+
+inline ScaledImages PrepareImages(MEMIMG* destination, const MEMIMG* source,
+                                  const MEMIMG* blendImage, const IntRect& clipped, int p) {
+    const MemImgBase* db = destination->base;
+    ScaledImages k;
+    k.dst = destination->pixels + static_cast<std::ptrdiff_t>(clipped.top) * db->pitch +
+            static_cast<std::ptrdiff_t>(clipped.left) * db->colorFormat->bytesPerPixel;
+    k.dstPitch = db->pitch;
+    k.src = source->pixels;
+    k.srcPitch = source->base->pitch;
+    if (blendImage) {
+        k.blend = blendImage->pixels;
+        k.blendPitch = blendImage->base->pitch;
+    }
+    k.count = clipped.right - clipped.left;
+    k.rows = clipped.bottom - clipped.top;
+    k.transparent = source->base->transparentColor;
+    k.palette = source->base->palette;  // every loop reads the source's own palette
+    k.bp = MakeBlendParams(p, SoftBrightColor());
+    return k;
+}
+
+// The loop set of a source.
+inline Source SourceKindOf(const MemImgBase* base) {
+    return base->usePalette ? Source::kPalette : base->useAlpha ? Source::kAlpha : Source::kDirect;
 }
 
 }  // namespace softblit

@@ -78,25 +78,12 @@ void PutMemImgStretched(MEMIMG* destination, const MEMIMG* source, const IntRect
     ClipRect(&clipped, &g_softRender.drawArea);
     const IntRect inside{0, 0, destination->width, destination->height};
     ClipRect(&clipped, &inside);
-    const int count = clipped.right - clipped.left;
-    const int rows = clipped.bottom - clipped.top;
-    if (count <= 0 || rows <= 0) return;
+    if (clipped.left == clipped.right || clipped.top == clipped.bottom) return;
     const AxisStart sx = MapBack(clipped.left - ax.low, ratioX);
     const AxisStart sy = MapBack(clipped.top - ay.low, ratioY);
 
     StretchCall call;
-    const int dstBytes = db->colorFormat->bytesPerPixel;
-    call.dst = destination->pixels + static_cast<std::ptrdiff_t>(clipped.top) * db->pitch +
-               static_cast<std::ptrdiff_t>(clipped.left) * dstBytes;
-    call.dstPitch = db->pitch;
-    call.src = source->pixels;
-    call.srcPitch = sb->pitch;
-    if (blendImage) {
-        call.blend = blendImage->pixels;
-        call.blendPitch = blendImage->base->pitch;
-    }
-    call.count = count;
-    call.rows = rows;
+    call.images = softblit::PrepareImages(destination, source, blendImage, clipped, p);
     call.column = ax.dir > 0 ? sx.q : sw - sx.q - 1;
     call.row = ay.dir > 0 ? sy.q : sh - sy.q - 1;
     call.dirX = ax.dir;
@@ -105,15 +92,8 @@ void PutMemImgStretched(MEMIMG* destination, const MEMIMG* source, const IntRect
     call.ratioY = static_cast<std::int32_t>(ratioY);
     call.errX0 = sx.err;
     call.errY0 = sy.err;
-    call.transparent = sb->transparentColor;
-    call.palette = sb->palette;  // every loop reads the source's own palette
-    const std::uint32_t bright = SoftBrightColor();
-    call.bp = softblit::MakeBlendParams(p, bright);
-
-    const Source kind = palette        ? Source::kPalette
-                        : sb->useAlpha ? Source::kAlpha
-                                       : Source::kDirect;
-    const bool notWhite = bright != 0xFFFFFF;
+    const Source kind = softblit::SourceKindOf(sb);
+    const bool notWhite = SoftBrightColor() != 0xFFFFFF;
     const bool keyed = transparent != 0;
     const bool is32 = db->kind == kMemImgXrgb;
     const bool plainColour = !blendImage && !notWhite && kind != Source::kAlpha;
@@ -121,7 +101,7 @@ void PutMemImgStretched(MEMIMG* destination, const MEMIMG* source, const IntRect
     if (plainColour && mode == 0) {
         // The 16-bit fast copy of a direct source compares only the low 16 bits of the
         // transparent colour.
-        if (!is32 && kind == Source::kDirect) call.transparent &= 0xFFFF;
+        if (!is32 && kind == Source::kDirect) call.images.transparent &= 0xFFFF;
         run = is32 ? softblit::FindStretchFast<Target::k32>(kind, keyed, FastLeaf::kCopy)
                    : softblit::FindStretchFast<Target::k16>(kind, keyed, FastLeaf::kCopy);
     } else if (plainColour && mode == 3 && p == 255) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "softrender/blit_checks.h"
 #include "softrender/blit_loops.h"
 
 namespace softblit {
@@ -23,14 +24,7 @@ enum class Leaf { kRule, kSubtractBytes };
 
 // Prepared by the set-up for one draw.
 struct StretchCall {
-    std::uint8_t* dst = nullptr;  // first pixel of the clipped rectangle
-    std::ptrdiff_t dstPitch = 0;
-    const std::uint8_t* src = nullptr;  // the source view's top-left pixel
-    std::ptrdiff_t srcPitch = 0;
-    const std::uint8_t* blend = nullptr;  // the blend image's top-left pixel, or null
-    std::ptrdiff_t blendPitch = 0;
-    int count = 0;  // pixels per row
-    int rows = 0;
+    ScaledImages images;
     int column = 0;  // source column and row of the first pixel
     int row = 0;
     int dirX = 1;  // +1, or -1 when mirrored
@@ -39,9 +33,6 @@ struct StretchCall {
     std::int32_t ratioY = 0;
     std::int32_t errX0 = 0;  // counters' start values (1 to the ratio)
     std::int32_t errY0 = 0;
-    std::uint32_t transparent = 0;
-    const std::uint8_t* palette = nullptr;  // the source's own working palette
-    BlendParams bp;
 };
 
 using StretchFn = void (*)(const StretchCall&);
@@ -52,22 +43,23 @@ inline bool KeepAdvancing(std::int32_t e) {
 }
 
 template <BlitConfig C, Stepping St, Leaf L>
-void StretchWalk(const StretchCall& k) {
+void StretchWalk(const StretchCall& call) {
+    const ScaledImages& k = call.images;
     constexpr int kDst = Layout<C.target>::kBytes;
     constexpr int kSrc = kSourceBytes<C.target, C.source>;
     const BlendParams bp = k.bp;
     const std::uint8_t* const palette = k.palette;
     const std::uint32_t transparent = k.transparent;
     std::uint8_t* dstRow = k.dst;
-    int row = k.row;
-    std::int32_t errY = k.errY0;
+    int row = call.row;
+    std::int32_t errY = call.errY0;
     for (int r = 0; r < k.rows; ++r) {
         const std::uint8_t* srcRow = k.src + static_cast<std::ptrdiff_t>(row) * k.srcPitch;
         const std::uint8_t* blendRow = nullptr;
         if constexpr (C.blend) blendRow = k.blend + static_cast<std::ptrdiff_t>(row) * k.blendPitch;
         std::uint8_t* d = dstRow;
-        int column = k.column;
-        std::int32_t e = k.errX0;
+        int column = call.column;
+        std::int32_t e = call.errX0;
         int left = k.count;
         for (;;) {
             // One skip decision per source pixel, kept while it covers destination pixels.
@@ -96,16 +88,16 @@ void StretchWalk(const StretchCall& k) {
             }
             if (rowDone) break;
             do {
-                e += k.ratioX;
-                column += k.dirX;
+                e += call.ratioX;
+                column += call.dirX;
             } while (KeepAdvancing<St>(e));
         }
         dstRow += k.dstPitch;
         errY -= 65536;
         if (errY <= 0) {
             do {
-                errY += k.ratioY;
-                row += k.dirY;
+                errY += call.ratioY;
+                row += call.dirY;
             } while (KeepAdvancing<St>(errY));
         }
     }

@@ -53,69 +53,35 @@ protected:
 TEST_P(StretchMatchesReference, EveryFlagAndGeometryOnRandomImages) {
     const auto [kind, sourceKindInt, mode] = GetParam();
     const auto sourceKind = static_cast<BlitSourceKind>(sourceKindInt);
-    const bool is32 = kind == kMemImgXrgb;
     ScaledRandom rnd(7000u + kind * 100 + sourceKindInt * 20 + mode);
-    static constexpr int kParams[] = {0, 1, 128, 254, 255, -1};
-    const int brights[][3] = {{255, 255, 255}, {255, 254, 255}, {-1, -1, -1}};
-    int next = 0;
-    for (int blend = 0; blend < 2; ++blend) {
-        for (const auto& bright : brights) {
-            for (int flag : {0, 1, 5}) {
-                for (int param : kParams) {
-                    for (int mmx = 0; mmx < 2; ++mmx) {
-                        const Geometry& g = kGeometries[next++ % kGeometryCount];
-                        TestImage dst(kDstW, kDstH, kind, 0, 0, 0);
-                        FillRandomPixels(dst, rnd);
-                        TestImage src(g.w, g.h, kind, sourceKind == kPalette, sourceKind == kAlpha,
-                                      RandomTransparent(sourceKind, is32, rnd));
-                        FillRandomSource(src, sourceKind, is32, rnd);
-                        TestImage blendImage(g.w + rnd.Below(2), g.h + rnd.Below(2), kMemImgValue8,
-                                             0, 0, 0, 0);
-                        for (int y = 0; y < blendImage.view.height; ++y)
-                            for (int x = 0; x < blendImage.view.width; ++x)
-                                blendImage.Set(x, y, rnd.Byte());
-                        BuildBlendGraphRamp(int(rnd.Byte()), int(rnd.Byte()));
-
-                        RefSettings s;
-                        s.mode = mode;
-                        s.p = param < 0 ? int(rnd.Byte()) : param;
-                        s.red = bright[0] < 0 ? int(rnd.Byte()) : bright[0];
-                        s.green = bright[1] < 0 ? int(rnd.Byte()) : bright[1];
-                        s.blue = bright[2] < 0 ? int(rnd.Byte()) : bright[2];
-                        s.mmx = mmx;
-                        // A guard border the draw must not touch, or an area cut inside it.
-                        s.area = rnd.Below(2)
-                                     ? IntRect{1, 1, kDstW - 1, kDstH - 1}
-                                     : IntRect{1 + rnd.Below(5), 1 + rnd.Below(5),
-                                               kDstW - 1 - rnd.Below(5), kDstH - 1 - rnd.Below(5)};
-                        const int aw = g.rw < 0 ? -g.rw : g.rw, ah = g.rh < 0 ? -g.rh : g.rh;
-                        const int x = rnd.Below(kDstW - aw + 8) - 4;
-                        const int y = rnd.Below(kDstH - ah + 8) - 4;
-                        const IntRect rect{g.rw < 0 ? x + aw : x, g.rh < 0 ? y + ah : y,
-                                           g.rw < 0 ? x : x + aw, g.rh < 0 ? y : y + ah};
-                        const MEMIMG* b = blend ? &blendImage.view : nullptr;
-                        const auto expected =
-                            ReferencePutMemImgStretched(dst.view, src.view, rect, flag, b, s);
-                        ApplySettings(s);
-                        PutMemImgStretched(&dst.view, &src.view, &rect, flag, b);
-                        ASSERT_EQ(dst.All(), expected)
-                            << g.what << ": mode " << s.mode << " p " << s.p << " bright " << s.red
-                            << "," << s.green << "," << s.blue << " mmx " << mmx << " flag " << flag
-                            << " blend " << blend << " rect " << rect.left << "," << rect.top << ","
-                            << rect.right << "," << rect.bottom;
-                    }
-                }
-            }
-        }
-    }
+    ForEachDrawFlags([&](const DrawFlags& f, int index) {
+        const Geometry& g = kGeometries[index % kGeometryCount];
+        RandomDraw draw(kind, sourceKind, g.w, g.h, kDstW, kDstH, rnd);
+        RefSettings s = RandomSettings(mode, f, rnd);
+        // A guard border the draw must not touch, or an area cut inside it.
+        s.area = rnd.Below(2) ? IntRect{1, 1, kDstW - 1, kDstH - 1}
+                              : IntRect{1 + rnd.Below(5), 1 + rnd.Below(5),
+                                        kDstW - 1 - rnd.Below(5), kDstH - 1 - rnd.Below(5)};
+        const int aw = g.rw < 0 ? -g.rw : g.rw, ah = g.rh < 0 ? -g.rh : g.rh;
+        const int x = rnd.Below(kDstW - aw + 8) - 4;
+        const int y = rnd.Below(kDstH - ah + 8) - 4;
+        const IntRect rect{g.rw < 0 ? x + aw : x, g.rh < 0 ? y + ah : y, g.rw < 0 ? x : x + aw,
+                           g.rh < 0 ? y : y + ah};
+        const MEMIMG* b = f.blend ? &draw.blend.view : nullptr;
+        const auto expected =
+            ReferencePutMemImgStretched(draw.dst.view, draw.src.view, rect, f.transparent, b, s);
+        ApplySettings(s);
+        PutMemImgStretched(&draw.dst.view, &draw.src.view, &rect, f.transparent, b);
+        ASSERT_EQ(draw.dst.All(), expected)
+            << g.what << ": mode " << s.mode << " p " << s.p << " bright " << s.red << ","
+            << s.green << "," << s.blue << " mmx " << s.mmx << " flag " << f.transparent
+            << " blend " << f.blend << " rect " << rect.left << "," << rect.top << "," << rect.right
+            << "," << rect.bottom;
+    });
 }
 
 std::string ParamName(const testing::TestParamInfo<std::tuple<int, int, int>>& info) {
-    static const char* kSources[] = {"Palette", "Direct", "Alpha"};
-    const int mode = std::get<2>(info.param);
-    return std::string(std::get<0>(info.param) == kMemImgXrgb ? "Xrgb" : "Rgb565") +
-           kSources[std::get<1>(info.param)] + "Mode" +
-           (mode < 0 ? "Minus" + std::to_string(-mode) : std::to_string(mode));
+    return ScaledParamName(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, StretchMatchesReference,

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
+#include <tuple>
 
 #include "blit_reference.h"
 #include "blit_test_image.h"
+#include "softrender/blend_tables.h"
 #include "softrender/render_state.h"
 #include "system/sysinfo.h"
 
@@ -69,9 +72,73 @@ inline void FillRandomPixels(const TestImage& img, ScaledRandom& rnd) {
     }
 }
 
+// One draw's flags.
+struct DrawFlags {
+    bool blend;
+    const int* bright;  // red, green, blue; -1 picks a random byte
+    int transparent;
+    int param;  // -1 picks a random byte
+    int mmx;
+};
+
+// Every combination of blend image, bright colour (white, one byte 254, random), transparency
+// flag (off, 1, another non-zero value), p (0, 1, 128, 254, 255, random) and MMX flag, with a
+// running index.
+template <class Fn>
+void ForEachDrawFlags(Fn fn) {
+    static constexpr int kParams[] = {0, 1, 128, 254, 255, -1};
+    static constexpr int kBrights[][3] = {{255, 255, 255}, {255, 254, 255}, {-1, -1, -1}};
+    int index = 0;
+    for (int blend = 0; blend < 2; ++blend)
+        for (const auto& bright : kBrights)
+            for (int flag : {0, 1, 5})
+                for (int param : kParams)
+                    for (int mmx = 0; mmx < 2; ++mmx)
+                        fn(DrawFlags{blend != 0, bright, flag, param, mmx}, index++);
+}
+
+// The images of one random draw: destination noise, a source with transparent-colour pixels
+// or alpha, and a blend image at least the source's size (with a random ramp).
+struct RandomDraw {
+    RandomDraw(int kind, BlitSourceKind sourceKind, int w, int h, int dstW, int dstH,
+               ScaledRandom& rnd)
+        : dst(dstW, dstH, kind, 0, 0, 0),
+          src(w, h, kind, sourceKind == kPalette, sourceKind == kAlpha,
+              RandomTransparent(sourceKind, kind == kMemImgXrgb, rnd)),
+          blend(w + rnd.Below(2), h + rnd.Below(2), kMemImgValue8, 0, 0, 0, 0) {
+        FillRandomPixels(dst, rnd);
+        FillRandomSource(src, sourceKind, kind == kMemImgXrgb, rnd);
+        for (int y = 0; y < blend.view.height; ++y)
+            for (int x = 0; x < blend.view.width; ++x) blend.Set(x, y, rnd.Byte());
+        BuildBlendGraphRamp(int(rnd.Byte()), int(rnd.Byte()));
+    }
+    TestImage dst, src, blend;
+};
+
+// Settings of one random draw; -1 for p or a bright byte picks a random byte.
+inline RefSettings RandomSettings(int mode, const DrawFlags& f, ScaledRandom& rnd) {
+    RefSettings s;
+    s.mode = mode;
+    s.p = f.param < 0 ? int(rnd.Byte()) : f.param;
+    s.red = f.bright[0] < 0 ? int(rnd.Byte()) : f.bright[0];
+    s.green = f.bright[1] < 0 ? int(rnd.Byte()) : f.bright[1];
+    s.blue = f.bright[2] < 0 ? int(rnd.Byte()) : f.bright[2];
+    s.mmx = f.mmx;
+    return s;
+}
+
 inline void ApplySettings(const RefSettings& s) {
     SetSoftBlendMode(s.mode, s.p);
     SetSoftBrightColor(s.red, s.green, s.blue);
     SetSoftDrawArea(s.area.left, s.area.top, s.area.right, s.area.bottom);
     SetMmxAvailable(s.mmx);
+}
+
+// Test names of the (kind, source kind, mode) parameters.
+inline std::string ScaledParamName(const std::tuple<int, int, int>& param) {
+    static const char* kSources[] = {"Palette", "Direct", "Alpha"};
+    const int mode = std::get<2>(param);
+    return std::string(std::get<0>(param) == kMemImgXrgb ? "Xrgb" : "Rgb565") +
+           kSources[std::get<1>(param)] + "Mode" +
+           (mode < 0 ? "Minus" + std::to_string(-mode) : std::to_string(mode));
 }
