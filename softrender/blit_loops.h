@@ -83,41 +83,58 @@ enum class Act { kSkip, kOpaque, kAlpha };
 template <Target T, int Mode>
 constexpr bool kSkipsAlphaZero = Mode <= 3 || (Mode == 10 && T == Target::k16);
 
-template <BlitConfig C>
-inline Act Decide(const Texel& t, std::uint32_t transparent) {
-    if constexpr (C.source != Source::kAlpha) {
-        if constexpr (C.walk == Walk::kKeyed) {
+// The skip / opaque / alpha choice for one texel, shared by the blit and the triangle.
+// `Keyed`: the transparency test is on. `CopyIgnoresAlpha`: a mode-0 copy without the test
+// ignores an alpha source's alpha and copies the pixel whole (the blit; the triangle weighs).
+template <Target T, Source S, int Mode, bool Keyed, bool CopyIgnoresAlpha>
+inline Act DecideTexel(const Texel& t, std::uint32_t transparent) {
+    if constexpr (S != Source::kAlpha) {
+        if constexpr (Keyed) {
             if (t.key == transparent) return Act::kSkip;
         }
         return Act::kOpaque;
-    } else if constexpr (C.walk == Walk::kKeyed) {
-        // The stretched blit skips alpha 0 in every mode (mode 4 keeps the pixel there).
-        constexpr bool kSkipZero =
-            kSkipsAlphaZero<C.target, C.mode> || C.geometry == Geometry::kStretched;
-        if (kSkipZero && t.alpha == 0) return Act::kSkip;
+    } else if constexpr (Keyed) {
+        if (kSkipsAlphaZero<T, Mode> && t.alpha == 0) return Act::kSkip;
         // Alpha 255 takes the formula without alpha only here, with the test; without it the
         // pixel is weighted by its alpha like any other (mode 4: 255 on 255 gives 253, not 254).
         return t.alpha == 255 ? Act::kOpaque : Act::kAlpha;
-    } else if constexpr (C.mode == 0 && !C.blend && !C.bright && C.geometry == Geometry::kPlain) {
-        // Mode 0 copy without the test: the alpha is ignored and the pixel copied whole (the
-        // stretched and rotated blits mix by the alpha here).
+    } else if constexpr (CopyIgnoresAlpha) {
         return Act::kOpaque;
     } else {
         return Act::kAlpha;
     }
 }
 
-template <BlitConfig C>
-inline void Draw(Act act, std::uint8_t* d, const Texel& t, unsigned f, const BlendParams& bp) {
+// Draws one texel by its decision (a skip draws nothing).
+template <Target T, Source S, int Mode, bool Blend, bool Bright>
+inline void DrawTexel(Act act, std::uint8_t* d, const Texel& t, unsigned f, const BlendParams& bp) {
     if (act == Act::kOpaque) {
-        BlendPixel<C.target, C.mode, C.blend, C.bright, Weight::kOpaque>(d, t.colour, t.alpha, f,
-                                                                         bp);
-    } else if constexpr (C.source == Source::kAlpha) {
+        BlendPixel<T, Mode, Blend, Bright, Weight::kOpaque>(d, t.colour, t.alpha, f, bp);
+    } else if constexpr (S == Source::kAlpha) {
         if (act == Act::kAlpha) {
-            BlendPixel<C.target, C.mode, C.blend, C.bright, Weight::kAlpha>(d, t.colour, t.alpha, f,
-                                                                            bp);
+            BlendPixel<T, Mode, Blend, Bright, Weight::kAlpha>(d, t.colour, t.alpha, f, bp);
         }
     }
+}
+
+template <BlitConfig C>
+inline Act Decide(const Texel& t, std::uint32_t transparent) {
+    if constexpr (C.geometry == Geometry::kStretched && C.source == Source::kAlpha &&
+                  C.walk == Walk::kKeyed) {
+        // The stretched blit skips alpha 0 in every mode (mode 4 keeps the pixel there).
+        if (t.alpha == 0) return Act::kSkip;
+    }
+    // Mode 0 copy without the test: the plain blit ignores the alpha and copies the pixel
+    // whole; the stretched and rotated blits mix by the alpha.
+    constexpr bool kKeyed = C.walk == Walk::kKeyed;
+    constexpr bool kCopyIgnoresAlpha =
+        C.mode == 0 && !C.blend && !C.bright && C.geometry == Geometry::kPlain;
+    return DecideTexel<C.target, C.source, C.mode, kKeyed, kCopyIgnoresAlpha>(t, transparent);
+}
+
+template <BlitConfig C>
+inline void Draw(Act act, std::uint8_t* d, const Texel& t, unsigned f, const BlendParams& bp) {
+    DrawTexel<C.target, C.source, C.mode, C.blend, C.bright>(act, d, t, f, bp);
 }
 
 // The cursors of one draw, stepped pixel by pixel and row by row, with copies of the per-call

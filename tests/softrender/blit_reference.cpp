@@ -301,6 +301,11 @@ Ctx MakeCtx(bool is32, int mode, const RefSettings& s, bool blend) {
 
 }  // namespace
 
+std::uint32_t ReferenceBlendGeneral(bool is32, bool blend, bool alphaFormula, std::uint32_t colour,
+                                    int a, int f, std::uint32_t d, const RefSettings& s) {
+    return General(MakeCtx(is32, s.mode, s, blend), alphaFormula, colour, a, f, d);
+}
+
 void WriteRunTableForTest(MEMIMG* image) {
     std::uint8_t* out = image->base->runTable;
     for (int y = 0; y < image->height; ++y) {

@@ -33,6 +33,13 @@ bool ReferenceTexelPixel(const MEMIMG& destination, const MEMIMG& source, int sx
                          int transparent, const MEMIMG* blendImage, const RefSettings& s,
                          RefGeometry geometry, std::uint32_t* value);
 
+// The general rule of a blend mode for one pixel, without the plain blit's special members:
+// `colour` is the source pixel or palette entry, `alphaFormula` picks the formula weighted by
+// the source alpha `a`, `f` is the blend-image factor (when `blend`), `d` the destination pixel.
+// Mode, p and bright colour come from `s`. Returns the new destination pixel.
+std::uint32_t ReferenceBlendGeneral(bool is32, bool blend, bool alphaFormula, std::uint32_t colour,
+                                    int a, int f, std::uint32_t d, const RefSettings& s);
+
 // Writes the source's run table from its pixels (classes by transparent colour or alpha) and
 // marks it valid.
 void WriteRunTableForTest(MEMIMG* image);
