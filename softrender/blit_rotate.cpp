@@ -11,6 +11,7 @@
 
 #include "graphics/clip_rect.h"
 #include "softrender/blit_checks.h"
+#include "softrender/mem_img_triangle.h"
 #include "softrender/render_state.h"
 #include "softrender/rotate_dispatch.h"
 #include "system/base_util.h"
@@ -143,13 +144,14 @@ void PutMemImgQuad(MEMIMG* destination, const MEMIMG* source, const MemImgPoint 
                 ClampToInt(maxY + 4)};
     ClipRect(&box, &g_softRender.drawArea);
     if (box.left == box.right || box.top == box.bottom) return;
-    // FIXME: the textured-triangle fill (PutMemImgTriangle with MemImgVertex records) has not
-    // landed; once it has, this draws the triangles (corner 0, texel 0, 0), (corner 1, W, 0),
-    // (corner 2, 0, H) and (corner 1, W, 0), (corner 2, 0, H), (corner 3, W, H), each with the
-    // transparency flag, the blend image and colour 0. Until then the mirrored path draws
-    // nothing.
-    (void)transparent;
-    (void)blendImage;
+    const int w = source->width, h = source->height;
+    const MemImgVertex v[4] = {{corners[0].x, corners[0].y, 0, 0},
+                               {corners[1].x, corners[1].y, w, 0},
+                               {corners[2].x, corners[2].y, 0, h},
+                               {corners[3].x, corners[3].y, w, h}};
+    // Two triangles sharing the edge from corner 1 to corner 2.
+    PutMemImgTriangle(destination, source, &v[0], transparent, blendImage, 0);
+    PutMemImgTriangle(destination, source, &v[1], transparent, blendImage, 0);
 }
 
 void PutMemImgRotated(MEMIMG* destination, const MEMIMG* source, int centerX, int centerY,
