@@ -121,7 +121,8 @@ template <BlitConfig C>
 inline Act Decide(const Texel& t, std::uint32_t transparent) {
     if constexpr (C.geometry == Geometry::kStretched && C.source == Source::kAlpha &&
                   C.walk == Walk::kKeyed) {
-        // The stretched blit skips alpha 0 in every mode (mode 4 keeps the pixel there).
+        // The stretched blit skips alpha 0 in every mode (mode 4 keeps the pixel there); the
+        // rotated blit follows the plain blit's rule.
         if (t.alpha == 0) return Act::kSkip;
     }
     // Mode 0 copy without the test: the plain blit ignores the alpha and copies the pixel

@@ -223,6 +223,7 @@ void PutMemImgRotated(MEMIMG* destination, const MEMIMG* source, int centerX, in
     call.dvy = static_cast<std::uint32_t>(m.dvy);
     call.uLimit = static_cast<std::uint32_t>(sw) << 18;
     call.vLimit = static_cast<std::uint32_t>(sh) << 18;
+    // Only general loops: no fast or MMX loops and none of the plain blit's special members.
     const Source kind = softblit::SourceKindOf(sb);
     const int modeIndex = softblit::BlitModeIndex(mode);
     const bool notWhite = SoftBrightColor() != 0xFFFFFF;

@@ -97,6 +97,9 @@ void PutMemImgStretched(MEMIMG* destination, const MEMIMG* source, const IntRect
     const bool keyed = transparent != 0;
     const bool is32 = db->kind == kMemImgXrgb;
     const bool plainColour = !blendImage && !notWhite && kind != Source::kAlpha;
+    // No run-length path and none of the plain blit's special members: mode 1 at p = 128, the
+    // 16-bit mode 1 (difference table, no lerp cube), 16-bit pairs and the p = 255 add all take
+    // the general rule below.
     softblit::StretchFn run;
     if (plainColour && mode == 0) {
         // The 16-bit fast copy of a direct source compares only the low 16 bits of the

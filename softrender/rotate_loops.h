@@ -38,6 +38,7 @@ void RotateWalk(const RotateCall& call) {
         std::uint8_t* d = dstRow;
         std::uint32_t u = uRow, v = vRow;
         for (int i = 0; i < k.count; ++i, d += kDst, u += call.dux, v += call.dvx) {
+            // A texel outside the source leaves the pixel untouched before any other test.
             if (u >= call.uLimit || v >= call.vLimit) continue;
             const std::ptrdiff_t column = u >> 18, row = v >> 18;
             const Texel t =

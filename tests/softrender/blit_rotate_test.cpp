@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(AllModes, RotateMatchesReference,
                          ParamName);
 INSTANTIATE_TEST_SUITE_P(ModesWithoutCode, RotateMatchesReference,
                          testing::Combine(testing::Values(kMemImgRgb565, kMemImgXrgb),
-                                          testing::Values(kAlpha), testing::Values(5, 7, 12, -1)),
+                                          testing::Values(kAlpha),
+                                          testing::Values(5, 6, 7, 8, 9, 12, -1)),
                          ParamName);
 
 // ---- the Part's edge cases ----

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(AllModes, StretchMatchesReference,
 INSTANTIATE_TEST_SUITE_P(ModesWithoutCode, StretchMatchesReference,
                          testing::Combine(testing::Values(kMemImgRgb565, kMemImgXrgb),
                                           testing::Values(kDirect),
-                                          testing::Values(5, 7, 9, 12, -1)),
+                                          testing::Values(5, 6, 7, 8, 9, 12, -1)),
                          ParamName);
 
 // ---- the stepping's edge cases: which source column each visible pixel takes ----

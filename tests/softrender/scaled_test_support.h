@@ -81,13 +81,14 @@ struct DrawFlags {
     int mmx;
 };
 
-// Every combination of blend image, bright colour (white, one byte 254, random), transparency
+// Every combination of blend image, bright colour (white, one byte 254, dark, random), transparency
 // flag (off, 1, another non-zero value), p (0, 1, 128, 254, 255, random) and MMX flag, with a
 // running index.
 template <class Fn>
 void ForEachDrawFlags(Fn fn) {
     static constexpr int kParams[] = {0, 1, 128, 254, 255, -1};
-    static constexpr int kBrights[][3] = {{255, 255, 255}, {255, 254, 255}, {-1, -1, -1}};
+    static constexpr int kBrights[][3] = {
+        {255, 255, 255}, {255, 254, 255}, {40, 70, 20}, {-1, -1, -1}};
     int index = 0;
     for (int blend = 0; blend < 2; ++blend)
         for (const auto& bright : kBrights)
