@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 
 #include "blit_reference.h"
 #include "blit_test_image.h"
+#include "graphics/images/graph_image.h"
 #include "softrender/render_state.h"
 
 class ShapeRandom {
@@ -72,4 +74,45 @@ inline std::string DescribeSettings(const RefSettings& s) {
     std::snprintf(text, sizeof text, "mode %d p %d bright %d,%d,%d area %d,%d,%d,%d", s.mode, s.p,
                   s.red, s.green, s.blue, s.area.left, s.area.top, s.area.right, s.area.bottom);
     return text;
+}
+
+// A draw area for a w x h view: the view, one reaching outside it, an empty or inverted one,
+// or one inside it.
+inline IntRect RandomArea(ShapeRandom& rnd, int w, int h) {
+    switch (rnd.Below(6)) {
+        case 0:
+            return {0, 0, w, h};
+        case 1:
+            return {rnd.Range(-9, 0), rnd.Range(-9, 0), rnd.Range(w, w + 9), rnd.Range(h, h + 9)};
+        case 2:
+            return {rnd.Range(0, w), rnd.Range(0, h), rnd.Range(-2, 2), rnd.Range(-2, 2)};
+        default:
+            return {rnd.Range(0, w / 2), rnd.Range(0, h / 2), rnd.Range(w / 2 + 1, w),
+                    rnd.Range(h / 2 + 1, h)};
+    }
+}
+
+// A contact-sheet cell: a gradient background to draw on.
+inline void PaintCellBackground(const TestImage& cell) {
+    const bool is32 = cell.view.base->kind == kMemImgXrgb;
+    for (int y = 0; y < cell.view.height; ++y)
+        for (int x = 0; x < cell.view.width; ++x)
+            cell.Set(x, y, is32 ? (x * 4) << 8 | (y * 4) : ((x / 2) << 5) | (y / 2));
+}
+
+// Copies a cell into the XRGB sheet at (left, top), widening RGB565 to 8 bits a channel.
+inline void CopyCellToSheet(const TestImage& cell, GraphImage* sheet, int left, int top) {
+    const bool is32 = cell.view.base->kind == kMemImgXrgb;
+    for (int y = 0; y < cell.view.height; ++y) {
+        for (int x = 0; x < cell.view.width; ++x) {
+            std::uint32_t v = cell.Get(x, y);
+            if (!is32) {
+                v = ((v >> 11) * 255 / 31) << 16 | (((v >> 5) & 63) * 255 / 63) << 8 |
+                    (v & 31) * 255 / 31;
+            }
+            auto* at = static_cast<std::uint8_t*>(sheet->pixels) + (top + y) * sheet->pitch +
+                       (left + x) * 4;
+            std::memcpy(at, &v, 4);
+        }
+    }
 }

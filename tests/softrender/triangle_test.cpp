@@ -139,20 +139,6 @@ Shape RandomShape(ShapeRandom& rnd, int w, int h, int sw, int sh) {
     return s;
 }
 
-IntRect RandomArea(ShapeRandom& rnd, int w, int h) {
-    switch (rnd.Below(6)) {
-        case 0:
-            return {0, 0, w, h};
-        case 1:  // reaching outside the view: the view still bounds the draw
-            return {rnd.Range(-9, 0), rnd.Range(-9, 0), rnd.Range(w, w + 9), rnd.Range(h, h + 9)};
-        case 2:  // empty or inverted
-            return {rnd.Range(0, w), rnd.Range(0, h), rnd.Range(-2, 2), rnd.Range(-2, 2)};
-        default:
-            return {rnd.Range(0, w / 2), rnd.Range(0, h / 2), rnd.Range(w / 2, w),
-                    rnd.Range(h / 2, h)};
-    }
-}
-
 constexpr int kParams[] = {0, 1, 127, 128, 129, 254, 255};
 constexpr int kModes[] = {0, 1, 2, 3, 4, 10, 11, 5, 12, -1};
 
@@ -807,9 +793,7 @@ TEST(TriangleContactSheet, SavesAPicture) {
         }
         for (int column = 0; column < kColumns; ++column) {
             TestImage cell(kCell, kCell, kind, 0, 0, 0);
-            for (int y = 0; y < kCell; ++y)
-                for (int x = 0; x < kCell; ++x)
-                    cell.Set(x, y, is32 ? (x * 4) << 8 | (y * 4) : ((x / 2) << 5) | (y / 2));
+            PaintCellBackground(cell);
             RefSettings s;
             s.area = {0, 0, kCell, kCell};
             s.p = 160;
@@ -825,18 +809,7 @@ TEST(TriangleContactSheet, SavesAPicture) {
                 const MemImgVertex flat[3] = {{4, 8, 0, 0}, {60, 20, 0, 0}, {20, 60, 0, 0}};
                 PutMemImgTriangle(&cell.view, nullptr, flat, 0, nullptr, is32 ? 0x40C0F0 : 0x4E1E);
             }
-            for (int y = 0; y < kCell; ++y) {
-                for (int x = 0; x < kCell; ++x) {
-                    std::uint32_t v = cell.Get(x, y);
-                    if (!is32) {
-                        v = ((v >> 11) * 255 / 31) << 16 | (((v >> 5) & 63) * 255 / 63) << 8 |
-                            (v & 31) * 255 / 31;
-                    }
-                    auto* at = static_cast<std::uint8_t*>(sheet.pixels) +
-                               (row * kCell + y) * sheet.pitch + (column * kCell + x) * 4;
-                    std::memcpy(at, &v, 4);
-                }
-            }
+            CopyCellToSheet(cell, &sheet, column * kCell, row * kCell);
         }
     }
     std::filesystem::create_directories("test-pictures");
