@@ -9,6 +9,8 @@
 //                      Readers keep a pointer to entry 256 of row p; entry 0 is never written.
 //   BlendGraphRamp     [v] = the blend factor 0-255 of a blend-image pixel of value v;
 //                      "the blend-image ramp".
+//   AddPacked32 (low-bit restore on) and SubPacked32 in blend_pixel.h are the packed add
+//   and subtract of modes 2 and 3 that other documents call PackedAdd32 and PackedSubtract32.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,10 @@ namespace softblit {
 
 enum class Walk { kPlain, kKeyed, kRuns };  // plain path without / with the test; run table
 
+// Whose texel rules a loop follows: the plain blit's, the stretched blit's or the rotated
+// blit's (they differ only in Decide below).
+enum class Geometry { kPlain, kStretched, kRotated };
+
 struct BlitConfig {
     Target target;
     Source source;
@@ -21,6 +25,7 @@ struct BlitConfig {
     bool blend;
     bool bright;  // the bright colour is not white
     Walk walk;
+    Geometry geometry = Geometry::kPlain;
 };
 
 // Prepared by the frame for one draw.
@@ -114,10 +119,18 @@ inline void DrawTexel(Act act, std::uint8_t* d, const Texel& t, unsigned f, cons
 
 template <BlitConfig C>
 inline Act Decide(const Texel& t, std::uint32_t transparent) {
-    // Mode 0 copy without the test: the alpha is ignored and the pixel copied whole.
+    if constexpr (C.geometry == Geometry::kStretched && C.source == Source::kAlpha &&
+                  C.walk == Walk::kKeyed) {
+        // The stretched blit skips alpha 0 in every mode (mode 4 keeps the pixel there); the
+        // rotated blit follows the plain blit's rule.
+        if (t.alpha == 0) return Act::kSkip;
+    }
+    // Mode 0 copy without the test: the plain blit ignores the alpha and copies the pixel
+    // whole; the stretched and rotated blits mix by the alpha.
     constexpr bool kKeyed = C.walk == Walk::kKeyed;
-    constexpr bool kCopy = C.mode == 0 && !C.blend && !C.bright;
-    return DecideTexel<C.target, C.source, C.mode, kKeyed, kCopy>(t, transparent);
+    constexpr bool kCopyIgnoresAlpha =
+        C.mode == 0 && !C.blend && !C.bright && C.geometry == Geometry::kPlain;
+    return DecideTexel<C.target, C.source, C.mode, kKeyed, kCopyIgnoresAlpha>(t, transparent);
 }
 
 template <BlitConfig C>

@@ -286,13 +286,24 @@ int PixelClass(const MEMIMG& src, int sx, int sy) {
     return t.key == src.base->transparentColor ? 0 : 1;
 }
 
+Ctx MakeCtx(bool is32, int mode, const RefSettings& s, bool blend) {
+    Ctx k{};
+    k.is32 = is32;
+    k.mode = mode;
+    k.p = s.p;
+    k.blend = blend;
+    k.white = s.red == 255 && s.green == 255 && s.blue == 255;
+    k.bright[0] = s.blue;
+    k.bright[1] = s.green;
+    k.bright[2] = s.red;
+    return k;
+}
+
 }  // namespace
 
 std::uint32_t ReferenceBlendGeneral(bool is32, bool blend, bool alphaFormula, std::uint32_t colour,
                                     int a, int f, std::uint32_t d, const RefSettings& s) {
-    const Ctx k{is32, s.mode, s.p, blend, s.red == 255 && s.green == 255 && s.blue == 255,
-                {s.blue, s.green, s.red}};
-    return General(k, alphaFormula, colour, a, f, d);
+    return General(MakeCtx(is32, s.mode, s, blend), alphaFormula, colour, a, f, d);
 }
 
 void WriteRunTableForTest(MEMIMG* image) {
@@ -309,6 +320,29 @@ void WriteRunTableForTest(MEMIMG* image) {
         *out++ = 0xC0;
     }
     image->base->runTableValid = 1;
+}
+
+bool ReferenceTexelPixel(const MEMIMG& dst, const MEMIMG& src, int sx, int sy, int transparent,
+                         const MEMIMG* blend, const RefSettings& s, RefGeometry geometry,
+                         std::uint32_t* value) {
+    const MemImgBase* sb = src.base;
+    const Ctx k = MakeCtx(dst.base->kind == kMemImgXrgb, s.mode, s, blend != nullptr);
+    const Texel t = ReadTexel(src, sx, sy);
+    const int f =
+        blend ? BlendGraphRamp[blend->pixels[std::size_t(sy) * blend->base->pitch + sx]] : 0;
+    bool alphaFormula = false;
+    if (!sb->useAlpha || sb->usePalette) {
+        if (transparent && t.key == sb->transparentColor) return false;
+    } else if (transparent) {
+        const bool skipsAlphaZero =
+            geometry == RefGeometry::kStretched || s.mode <= 3 || (s.mode == 10 && !k.is32);
+        if (t.alpha == 0 && skipsAlphaZero) return false;
+        alphaFormula = t.alpha != 255;
+    } else {
+        alphaFormula = true;
+    }
+    *value = General(k, alphaFormula, t.colour, t.alpha, f, *value);
+    return true;
 }
 
 std::vector<std::uint8_t> ReferencePutMemImg(const MEMIMG& dst, const MEMIMG& src, int x, int y,
@@ -337,15 +371,7 @@ std::vector<std::uint8_t> ReferencePutMemImg(const MEMIMG& dst, const MEMIMG& sr
     const bool runs = transparent == 1 && sb->runTableValid && right - left == src.width &&
                       bottom - top == src.height && whole;
 
-    Ctx k{};
-    k.is32 = db->kind == kMemImgXrgb;
-    k.mode = mode;
-    k.p = s.p;
-    k.blend = blend != nullptr;
-    k.white = s.red == 255 && s.green == 255 && s.blue == 255;
-    k.bright[0] = s.blue;
-    k.bright[1] = s.green;
-    k.bright[2] = s.red;
+    const Ctx k = MakeCtx(db->kind == kMemImgXrgb, mode, s, blend != nullptr);
     const bool alphaSource = sb->useAlpha && !palette;
     const bool plainColour = !runs && !k.blend && k.white && !alphaSource;
     const bool skipsAlphaZero = mode <= 3 || (mode == 10 && !k.is32);

@@ -21,6 +21,18 @@ std::vector<std::uint8_t> ReferencePutMemImg(const MEMIMG& destination, const ME
                                              int y, int transparent, const MEMIMG* blendImage,
                                              const RefSettings& s);
 
+// Which blit's texel rules apply to one pixel drawn by the stretched or the rotated blit.
+enum class RefGeometry { kStretched, kRotated };
+
+// One source texel (sx, sy) drawn onto the destination value `*value` by the general rule of
+// s.mode (the caller has already mapped mode 1 at p = 255 to 0 and refused what draws nothing),
+// with the skip and formula choice of the geometry: the stretched blit skips alpha 0 in every
+// mode, the rotated blit as the plain blit does; both mix by the alpha in the mode-0 copy
+// without the transparency test. Returns false (and leaves `*value`) when the pixel is skipped.
+bool ReferenceTexelPixel(const MEMIMG& destination, const MEMIMG& source, int sx, int sy,
+                         int transparent, const MEMIMG* blendImage, const RefSettings& s,
+                         RefGeometry geometry, std::uint32_t* value);
+
 // The general rule of a blend mode for one pixel, without the plain blit's special members:
 // `colour` is the source pixel or palette entry, `alphaFormula` picks the formula weighted by
 // the source alpha `a`, `f` is the blend-image factor (when `blend`), `d` the destination pixel.
