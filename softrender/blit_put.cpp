@@ -126,5 +126,7 @@ void PutMemImg(MEMIMG* destination, const MEMIMG* source, int x, int y, int tran
                                 : softblit::FindBlit<Target::k16>(
                                       kind, ModeIndex(mode), blendImage != nullptr, notWhite, walk);
     run(call);
+    // The destination's run table and premultiplied copy no longer describe its pixels: a later
+    // draw that walked the old table would skip or blend the wrong pixels.
     MarkMemImgWritten(destination);
 }
