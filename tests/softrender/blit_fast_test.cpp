@@ -1,7 +1,8 @@
 // Every fast path of the plain blit against its scalar member on the same inputs: random
 // images of odd widths at every alignment of source and destination rows, transparent-colour
 // pixels, alpha 0, 255 and between, extreme fields, p across its edges and at random, with and
-// without the MMX flag; the destinations, guard border included, must be byte-identical.
+// without the MMX flag, white and other bright colours; the destinations, guard border
+// included, must be byte-identical.
 #include "softrender/blit_fast.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,8 @@ TEST_F(BlitFastPaths, EveryRowWritesTheBytesOfItsScalarMember) {
                     // Source rows start `shift` pixels into a wider image (a sub-image view);
                     // destination rows at a position with another alignment.
                     const int w = 1 + 2 * static_cast<int>(rnd() % 14), h = 1 + rnd() % 5;
-                    const std::uint32_t key = Edgy(rnd, is32);
+                    std::uint32_t key = Edgy(rnd, is32);
+                    if (!is32 && rnd() % 8 == 0) key |= 0x10000;  // no 16-bit pixel equals it
                     TestImage wide(w + shift, h, kind, c.source == Source::kPalette,
                                    c.source == Source::kAlpha, key);
                     for (int y = 0; y < h; ++y) {
@@ -94,7 +96,8 @@ TEST_F(BlitFastPaths, EveryRowWritesTheBytesOfItsScalarMember) {
                                 static constexpr std::uint32_t kAlphas[] = {0, 255, 1, 254, 128};
                                 const std::uint32_t a =
                                     rnd() % 2 ? kAlphas[rnd() % 5] : rnd() & 0xFF;
-                                v = is32 ? (v & 0xFFFFFF) | a << 24 : (v & 0xFFFF) | a << 16;
+                                v = is32 ? (v & 0xFFFFFF) | a << 24
+                                         : (v & 0xFFFF) | a << 16 | (rnd() & 0xFF) << 24;
                             } else if (rnd() % 4 == 0) {
                                 v = key;
                             }
@@ -114,7 +117,19 @@ TEST_F(BlitFastPaths, EveryRowWritesTheBytesOfItsScalarMember) {
                     }
                     const int p = param < 0 ? static_cast<int>(rnd() % 256) : param;
                     SetSoftBlendMode(c.mode, p);
-                    SetSoftBrightColor(255, 255, 255);
+                    // A bright colour that is not white: edges or random.
+                    static constexpr int kBrights[][3] = {
+                        {254, 255, 255}, {0, 0, 0}, {255, 0, 128}, {-1, -1, -1}};
+                    const auto& bright = kBrights[rnd() % 4];
+                    const auto channel = [&](int v) {
+                        return v < 0 ? static_cast<int>(rnd() % 255) : v;
+                    };
+                    if (c.bright) {
+                        SetSoftBrightColor(channel(bright[0]), channel(bright[1]),
+                                           channel(bright[2]));
+                    } else {
+                        SetSoftBrightColor(255, 255, 255);
+                    }
                     SetSoftDrawArea(1, 1, dstW - 1, dstH - 1);  // a guard border
                     SetMmxAvailable(mmx);
                     const int x = 1 + (shift + static_cast<int>(rnd() % 3)) % 4;
