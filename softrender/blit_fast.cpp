@@ -139,7 +139,7 @@ inline __m128i SourceLanes32(__m128i s16, __m128i bright) {
 template <BlitConfig C>
 void AlphaCopy32(const BlitCall& k) {
     const __m128i bright = BrightLanes32(k.bp);
-    Wide32<C>(k, [bright](__m128i s, __m128i d) {
+    Wide32<C>(k, [=](__m128i s, __m128i d) {
         // Sprites come in runs of one kind: four opaque or four clear pixels need no step.
         const __m128i alpha = _mm_srli_epi32(s, 24);
         const __m128i opaque = _mm_cmpeq_epi32(alpha, Epi32(255));
@@ -148,11 +148,11 @@ void AlphaCopy32(const BlitCall& k) {
         __m128i full = s;
         if constexpr (C.bright) {
             full = KeepFourthByte(
-                PerChannel(
-                    s, d, [bright](__m128i, __m128i s16) { return SourceLanes32<C>(s16, bright); }),
+                PerChannel(s, d,
+                           [=](__m128i, __m128i s16) { return SourceLanes32<C>(s16, bright); }),
                 d);
         }
-        const __m128i stepped = PerChannel(s, d, [bright](__m128i d16, __m128i s16) {
+        const __m128i stepped = PerChannel(s, d, [=](__m128i d16, __m128i s16) {
             const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
             return Step16(d16, SourceLanes32<C>(s16, bright), a);
         });
@@ -166,11 +166,10 @@ void AlphaCopy32(const BlitCall& k) {
 template <BlitConfig C>
 void Copy32(const BlitCall& k) {
     const __m128i bright = BrightLanes32(k.bp);
-    Wide32<C>(k, [bright](__m128i s, __m128i d) {
+    Wide32<C>(k, [=](__m128i s, __m128i d) {
         if constexpr (!C.bright) return s;
         return KeepFourthByte(
-            PerChannel(s, d,
-                       [bright](__m128i, __m128i s16) { return SourceLanes32<C>(s16, bright); }),
+            PerChannel(s, d, [=](__m128i, __m128i s16) { return SourceLanes32<C>(s16, bright); }),
             d);
     });
 }
@@ -184,8 +183,8 @@ void StepAtP32(const BlitCall& k) {
     }
     const __m128i p = _mm_set1_epi16(static_cast<short>(k.bp.p));
     const __m128i bright = BrightLanes32(k.bp);
-    Wide32<C>(k, [p, bright](__m128i s, __m128i d) {
-        const __m128i stepped = PerChannel(s, d, [p, bright](__m128i d16, __m128i s16) {
+    Wide32<C>(k, [=](__m128i s, __m128i d) {
+        const __m128i stepped = PerChannel(s, d, [=](__m128i d16, __m128i s16) {
             __m128i t = SourceLanes32<C>(s16, bright);
             if constexpr (C.mode == 11) t = _mm_srli_epi16(_mm_mullo_epi16(t, d16), 8);
             return Step16(d16, t, p);
@@ -198,8 +197,8 @@ void StepAtP32(const BlitCall& k) {
 template <BlitConfig C>
 void Multiply32(const BlitCall& k) {
     const __m128i bright = BrightLanes32(k.bp);
-    Wide32<C>(k, [bright](__m128i s, __m128i d) {
-        const __m128i product = PerChannel(s, d, [bright](__m128i d16, __m128i s16) {
+    Wide32<C>(k, [=](__m128i s, __m128i d) {
+        const __m128i product = PerChannel(s, d, [=](__m128i d16, __m128i s16) {
             return _mm_srli_epi16(_mm_mullo_epi16(SourceLanes32<C>(s16, bright), d16), 8);
         });
         return KeepFourthByte(product, d);
@@ -224,10 +223,10 @@ void AddSub32(const BlitCall& k) {
     }
     const __m128i p = _mm_set1_epi16(static_cast<short>(k.bp.p));
     const __m128i bright = BrightLanes32(k.bp);
-    Wide32<C>(k, [p, bright](__m128i s, __m128i d) {
+    Wide32<C>(k, [=](__m128i s, __m128i d) {
         const __m128i scaled = _mm_and_si128(
             PerChannel(s, d,
-                       [p, bright](__m128i, __m128i s16) {
+                       [=](__m128i, __m128i s16) {
                            return DivideBy255(_mm_mullo_epi16(SourceLanes32<C>(s16, bright), p));
                        }),
             Epi32(0x00FFFFFF));
@@ -240,7 +239,6 @@ void AddSub32(const BlitCall& k) {
 struct Fields {
     __m128i v[3];  // blue, green, red
 };
-constexpr int kFieldShift[3] = {0, 5, 11};
 constexpr int kFieldWidth[3] = {5, 6, 5};
 
 inline Fields Split(__m128i v) {
@@ -366,7 +364,7 @@ void Wide16(const BlitCall& k, Op op) {
 template <BlitConfig C>
 void Copy16(const BlitCall& k) {
     const BlendParams bp = k.bp;
-    Wide16<C>(k, [bp](__m128i s, __m128i a, __m128i d) {
+    Wide16<C>(k, [=](__m128i s, __m128i a, __m128i d) {
         const __m128i full = C.bright ? Join(SourceFields16<C>(s, bp)) : s;
         if constexpr (C.source != Source::kAlpha) {
             return full;
@@ -394,7 +392,7 @@ void Fields16(const BlitCall& k) {
     const BlendParams bp = k.bp;
     const __m128i p = _mm_set1_epi16(static_cast<short>(bp.p));
     const __m128i q = _mm_set1_epi16(static_cast<short>(bp.p >> 2));
-    Wide16<C>(k, [bp, p, q](__m128i s, __m128i, __m128i d) {
+    Wide16<C>(k, [=](__m128i s, __m128i, __m128i d) {
         const Fields t = SourceFields16<C>(s, bp);
         const Fields df = Split(d);
         Fields r;
@@ -429,7 +427,7 @@ void AddSub16(const BlitCall& k) {
     }
     const BlendParams bp = k.bp;
     const __m128i p = _mm_set1_epi16(static_cast<short>(bp.p));
-    Wide16<C>(k, [bp, p](__m128i s, __m128i, __m128i d) {
+    Wide16<C>(k, [=](__m128i s, __m128i, __m128i d) {
         Fields t = SourceFields16<C>(s, bp);
         for (auto& v : t.v) v = DivideBy255(_mm_mullo_epi16(v, p));
         return AddSubPacked16<C.mode == 2>(d, Join(t));

@@ -81,9 +81,10 @@ TEST_F(BlitFastPaths, EveryRowWritesTheBytesOfItsScalarMember) {
         const int kind = is32 ? kMemImgXrgb : kMemImgRgb565;
         for (int param : kParams) {
             for (int mmx = 0; mmx < 2; ++mmx) {
-                for (int shift = 0; shift < 4; ++shift) {
+                for (int shift = 0; shift < 8; ++shift) {
                     // Source rows start `shift` pixels into a wider image (a sub-image view);
-                    // destination rows at a position with another alignment.
+                    // destination rows at a position with another alignment: eight of each
+                    // cover every 16-byte alignment of 16-bit rows.
                     const int w = 1 + 2 * static_cast<int>(rnd() % 14), h = 1 + rnd() % 5;
                     std::uint32_t key = Edgy(rnd, is32);
                     if (!is32 && rnd() % 8 == 0) key |= 0x10000;  // no 16-bit pixel equals it
@@ -106,7 +107,7 @@ TEST_F(BlitFastPaths, EveryRowWritesTheBytesOfItsScalarMember) {
                     }
                     MEMIMG source{};
                     MakeSubMemImg(&source, &wide.view, shift, 0, w, h);
-                    const int dstW = w + 6, dstH = h + 2;
+                    const int dstW = w + 10, dstH = h + 2;
                     TestImage scalar(dstW, dstH, kind, 0, 0, 0), fast(dstW, dstH, kind, 0, 0, 0);
                     for (int y = 0; y < dstH; ++y) {
                         for (int x = 0; x < dstW; ++x) {
@@ -132,7 +133,7 @@ TEST_F(BlitFastPaths, EveryRowWritesTheBytesOfItsScalarMember) {
                     }
                     SetSoftDrawArea(1, 1, dstW - 1, dstH - 1);  // a guard border
                     SetMmxAvailable(mmx);
-                    const int x = 1 + (shift + static_cast<int>(rnd() % 3)) % 4;
+                    const int x = 1 + (shift + static_cast<int>(rnd() % 3)) % 8;
                     const int flag = c.walk == Walk::kKeyed ? 2 : 0;
                     softblit::SetBlitFastPaths(false);
                     PutMemImg(&scalar.view, &source, x, 1, flag, nullptr);
