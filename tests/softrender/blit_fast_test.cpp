@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -147,6 +148,13 @@ TEST_F(BlitFastPaths, EveryRowWritesTheBytesOfItsScalarMember) {
             }
         }
     }
+}
+
+// Each test runs in a process of its own, so this sees the switch as the start left it; the
+// blit suites run a second time with QV_NO_FAST_PATHS=1.
+TEST(BlitFastPathSwitch, TheEnvironmentTurnsTheFastPathsOffAtStart) {
+    const char* value = std::getenv("QV_NO_FAST_PATHS");
+    EXPECT_EQ(softblit::BlitFastPathsOn(), !(value && value[0] == '1'));
 }
 
 TEST_F(BlitFastPaths, TheSwitchTurnsEveryRowOff) {
