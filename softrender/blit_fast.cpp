@@ -1,8 +1,8 @@
 // SSE2 fast paths of the plain blit: four 32-bit or eight 16-bit pixels a step. The columns
 // left over at the right of each row, and every draw whose per-call values pick a special
-// member (p = 128 in mode 1 with a white bright colour; p = 255 in modes 2 and 3 with a white
-// bright colour, on 32-bit targets without the MMX flag and on 16-bit targets always), go
-// through the scalar member. SSE2 is part of every x86-64 processor, so no processor check is
+// member without a fast form (p = 128 in mode 1 with a white bright colour; p = 255 in modes 2
+// and 3 with a white bright colour on 32-bit targets without the MMX flag), go through the
+// scalar member. SSE2 is part of every x86-64 processor, so no processor check is
 // needed; on other processors the table is empty.
 //
 // The weighted step of modes 0, 1, 10 and 11 is d + floor((t - d) w / 256) with w <= 255.
@@ -283,7 +283,7 @@ inline __m128i ScaleStep16(__m128i d, __m128i t, __m128i p) {
 
 // The packed add (with the low-bit restore) and subtract of one RGB565 pixel per 32-bit lane,
 // as the scalar rule computes them; 16-bit lanes in and out.
-template <bool Add>
+template <bool Add, bool Restore = true>
 inline __m128i AddSubPacked16(__m128i d, __m128i c) {
     const auto half = [](__m128i d32, __m128i c32) {
         if constexpr (Add) {
@@ -291,6 +291,7 @@ inline __m128i AddSubPacked16(__m128i d, __m128i c) {
             const __m128i sum = _mm_add_epi32(_mm_and_si128(d32, mask), _mm_and_si128(c32, mask));
             const __m128i carry = _mm_and_si128(sum, Epi32(0x8210820));
             const __m128i r = _mm_or_si128(sum, _mm_sub_epi32(carry, _mm_srli_epi32(carry, 5)));
+            if (!Restore) return r;
             return _mm_or_si128(r, _mm_and_si128(_mm_or_si128(d32, c32), Epi32(0x820)));
         } else {
             const __m128i t = _mm_sub_epi32(_mm_or_si128(d32, Epi32(0x8210820)),
@@ -419,10 +420,55 @@ void Fields16(const BlitCall& k) {
 
 // Modes 2 and 3, 16-bit, from a direct source: each field scaled to floor(t p / 255), then
 // the packed rule. At p = 255 with a white bright colour the scalar pair loop runs instead.
+// Modes 2 and 3 at p = 255 with a white bright colour, 16-bit: pixel pairs from the row's
+// first drawn column in one 32-bit lane each, the second pixel's blue taking the first one's
+// red carry (or no-borrow) and the carry (or borrow) out of bit 31 completing the second red;
+// a pair with one transparent pixel draws the other alone, by the packed rule without the
+// low-bit restore. The carry out of a lane is the top bit of (a >> 1) + (b >> 1) + (a & b & 1);
+// the borrow is the unsigned a < b, a signed compare with the top bits flipped.
+template <BlitConfig C>
+void AddSubPairs16(const BlitCall& k) {
+    constexpr bool kAdd = C.mode == 2;
+    const __m128i key = _mm_set1_epi16(static_cast<short>(k.transparent));
+    Wide16<C>(k, [=](__m128i s, __m128i, __m128i d) {
+        const __m128i fields = Epi32(0xF7DEF7DF);
+        const __m128i carries = Epi32(0x8210820);
+        __m128i pair;
+        if constexpr (kAdd) {
+            const __m128i a = _mm_and_si128(d, fields), b = _mm_and_si128(s, fields);
+            const __m128i sum = _mm_add_epi32(a, b);
+            const __m128i half =
+                _mm_add_epi32(_mm_add_epi32(_mm_srli_epi32(a, 1), _mm_srli_epi32(b, 1)),
+                              _mm_and_si128(_mm_and_si128(a, b), Epi32(1)));
+            const __m128i out = _mm_slli_epi32(_mm_srli_epi32(half, 31), 27);
+            const __m128i c = _mm_and_si128(sum, carries);
+            pair = _mm_or_si128(sum, _mm_sub_epi32(c, _mm_or_si128(_mm_srli_epi32(c, 5), out)));
+        } else {
+            const __m128i minuend = _mm_or_si128(d, carries);
+            const __m128i subtrahend = _mm_and_si128(s, fields);
+            const __m128i t = _mm_sub_epi32(minuend, subtrahend);
+            const __m128i flip = Epi32(0x80000000);
+            const __m128i borrow =
+                _mm_cmpgt_epi32(_mm_xor_si128(subtrahend, flip), _mm_xor_si128(minuend, flip));
+            const __m128i c = _mm_and_si128(t, carries);
+            const __m128i keep = _mm_or_si128(_mm_sub_epi32(c, _mm_srli_epi32(c, 5)),
+                                              _mm_andnot_si128(borrow, Epi32(0xF8000000)));
+            pair = _mm_and_si128(t, keep);
+        }
+        if constexpr (C.walk != Walk::kKeyed) {
+            return pair;
+        } else {
+            const __m128i skip = _mm_cmpeq_epi16(s, key);
+            const __m128i whole = _mm_cmpeq_epi32(skip, _mm_setzero_si128());
+            return Select(whole, pair, AddSubPacked16<kAdd, false>(d, s));
+        }
+    });
+}
+
 template <BlitConfig C>
 void AddSub16(const BlitCall& k) {
     if (!C.bright && k.bp.p == 255) {
-        RunBlit<C>(k);
+        AddSubPairs16<C>(k);
         return;
     }
     const BlendParams bp = k.bp;
