@@ -1,6 +1,9 @@
 // Archive throughput: LZ decoding and member reads (stored and packed, streamed from the
-// file) beside memcpy of the same bytes.
+// file) beside memcpy of the same bytes; LZ decoding of 1.6 MB of text beside LZ4's and zlib's
+// decoders on the same text.
 #include <benchmark/benchmark.h>
+#include <lz4.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +59,88 @@ void LzDecode(benchmark::State& state) {
     state.counters["ratio"] = static_cast<double>(block.size()) / kSize;
 }
 BENCHMARK(LzDecode);
+
+constexpr std::size_t kTextSize = 1600000;
+
+// Word-like text: a vocabulary of 2,000 made-up words of 2 to 9 letters drawn with a skewed
+// (roughly Zipf) frequency, sentences of 4 to 20 words, a line break every few sentences.
+const std::vector<unsigned char>& Text() {
+    static const std::vector<unsigned char> text = [] {
+        unsigned state = 2026;
+        auto next = [&state] {
+            state = state * 1103515245u + 12345u;
+            return state >> 8;
+        };
+        std::vector<std::string> words(2000);
+        for (std::string& word : words) {
+            const unsigned length = 2 + next() % 8;
+            for (unsigned i = 0; i < length; ++i)
+                word += "etaoinshrdlcumwfgypbvkjxqz"[next() % 26 * (next() % 3 + 1) / 3];
+        }
+        std::vector<unsigned char> bytes;
+        while (bytes.size() < kTextSize) {
+            const unsigned count = 4 + next() % 17;
+            for (unsigned w = 0; w < count; ++w) {
+                // Squaring a uniform draw favours the first words of the vocabulary.
+                const double u = (next() % 65536) / 65536.0;
+                std::string word = words[static_cast<std::size_t>(u * u * u * words.size())];
+                if (w == 0) word[0] = static_cast<char>(word[0] - 32);
+                bytes.insert(bytes.end(), word.begin(), word.end());
+                bytes.push_back(w + 1 == count ? '.' : next() % 9 == 0 ? ',' : ' ');
+                if (w + 1 == count) bytes.push_back(next() % 4 == 0 ? '\n' : ' ');
+            }
+        }
+        bytes.resize(kTextSize);
+        return bytes;
+    }();
+    return text;
+}
+
+void TextLzDecode(benchmark::State& state) {
+    const std::vector<unsigned char>& text = Text();
+    const std::vector<unsigned char> block = EncodeArchiveLz(text.data(), text.size());
+    std::vector<unsigned char> out(kTextSize);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            DecodeArchiveLz(block.data(), block.size(), out.data(), kTextSize));
+    }
+    if (out != text) state.SkipWithError("decoded text differs");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextSize));
+    state.counters["ratio"] = static_cast<double>(block.size()) / kTextSize;
+}
+BENCHMARK(TextLzDecode);
+
+void TextLz4Decode(benchmark::State& state) {
+    const std::vector<unsigned char>& text = Text();
+    std::vector<char> packed(LZ4_compressBound(kTextSize));
+    const int packedSize = LZ4_compress_default(reinterpret_cast<const char*>(text.data()),
+                                                packed.data(), kTextSize, packed.size());
+    std::vector<unsigned char> out(kTextSize);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LZ4_decompress_safe(
+            packed.data(), reinterpret_cast<char*>(out.data()), packedSize, kTextSize));
+    }
+    if (out != text) state.SkipWithError("decoded text differs");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextSize));
+    state.counters["ratio"] = static_cast<double>(packedSize) / kTextSize;
+}
+BENCHMARK(TextLz4Decode);
+
+void TextZlibUncompress(benchmark::State& state) {
+    const std::vector<unsigned char>& text = Text();
+    uLongf packedSize = compressBound(kTextSize);
+    std::vector<unsigned char> packed(packedSize);
+    compress2(packed.data(), &packedSize, text.data(), kTextSize, Z_DEFAULT_COMPRESSION);
+    std::vector<unsigned char> out(kTextSize);
+    for (auto _ : state) {
+        uLongf outSize = kTextSize;
+        benchmark::DoNotOptimize(uncompress(out.data(), &outSize, packed.data(), packedSize));
+    }
+    if (out != text) state.SkipWithError("decoded text differs");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextSize));
+    state.counters["ratio"] = static_cast<double>(packedSize) / kTextSize;
+}
+BENCHMARK(TextZlibUncompress);
 
 // Writes Bench.lhd in a temporary folder once; members are read through OpenDataFile.
 const std::string& ArchiveFolder() {

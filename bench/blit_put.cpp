@@ -1,6 +1,7 @@
 // Throughput of the plain software blit (destination Mpixel/s) per blend mode and format at
 // 32x32, 256x256 and 640x480, beside SDL2's SDL_BlitSurface and pixman's
-// pixman_image_composite32 doing the same work on identical buffers.
+// pixman_image_composite32 doing the same work on identical buffers; the library's cases once
+// more with the fast paths off.
 #include "softrender/blit_put.h"
 
 #include <SDL2/SDL.h>  // comparison only: the library itself reaches SDL through platform/
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "softrender/blend_tables.h"
+#include "softrender/blit_fast.h"
 #include "softrender/render_state.h"
 #include "system/sysinfo.h"
 
@@ -90,7 +92,8 @@ constexpr PutCase kPutCases[] = {
     {"mulmix_p100", 11, 100, 0, false},
 };
 
-void BM_PutMemImg(benchmark::State& state) {
+void PutMemImgCase(benchmark::State& state, bool fast) {
+    softblit::SetBlitFastPaths(fast);
     const PutCase& c = kPutCases[state.range(0)];
     const int kind = static_cast<int>(state.range(1));
     const int w = kSizes[state.range(2)][0], h = kSizes[state.range(2)][1];
@@ -104,10 +107,20 @@ void BM_PutMemImg(benchmark::State& state) {
         PutMemImg(&scene.dst, &scene.src, 0, 0, c.flag, nullptr);
         benchmark::DoNotOptimize(scene.dst.pixels);
     }
-    Report(state, w, h, c.name, kind);
+    Report(state, w, h, fast ? c.name : std::string(c.name) + "_scalar", kind);
+    softblit::SetBlitFastPaths(true);
+}
+
+void BM_PutMemImg(benchmark::State& state) {
+    PutMemImgCase(state, true);
+}
+// The same with the fast paths off: the scalar members alone.
+void BM_PutMemImgScalar(benchmark::State& state) {
+    PutMemImgCase(state, false);
 }
 
 BENCHMARK(BM_PutMemImg)->Apply(Args<std::size(kPutCases)>);
+BENCHMARK(BM_PutMemImgScalar)->Apply(Args<std::size(kPutCases)>);
 
 // SDL2: colour key (a plain copy that skips the key), blend (per-pixel alpha), add, mod.
 void BM_SdlBlitSurface(benchmark::State& state) {

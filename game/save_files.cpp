@@ -254,16 +254,9 @@ void WriteSaveFile(const char* path, int kind) {
     const std::size_t size = SaveBlockFileSize(block);
     EncodeSaveBlock(block, bytes);
 
-    // A new file beside the old one, renamed over it only once it is whole: a full disk or a
-    // crash never leaves a truncated save. No folder is ever created here.
-    std::string hostPath;
-    const platform::FileHandle file = platform::CreateTempFileBeside(path, &hostPath);
-    if (file == platform::kNoFile) return;
-    const bool written = platform::WriteFile(file, bytes, size) == static_cast<std::int64_t>(size);
-    const bool closed = platform::CloseFile(file);
-    if (!written || !closed || !platform::RenameHostFileOver(hostPath, path)) {
-        platform::RemoveHostFile(hostPath);
-    }
+    // The new contents replace the old file only once whole: a full disk, a crash or a power
+    // cut never leaves a truncated save. No folder is ever created here.
+    platform::WriteFileAtomically(path, bytes, size);
 }
 
 void ResetScoreTable() {

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -155,20 +155,105 @@ FileHandle CreateTempFile(std::string* hostPath) {
     return fd;
 }
 
+namespace {
+
+constexpr std::string_view kTempMark = ".tmp";
+constexpr std::size_t kTempUniqueLength = 6;  // mkstemp's XXXXXX
+
+bool IsAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// True when `name` is "<target>.tmp" followed by the six letters or digits mkstemp fills in.
+bool IsTempNameOf(std::string_view name, std::string_view target) {
+    if (name.size() != target.size() + kTempMark.size() + kTempUniqueLength) return false;
+    if (name.substr(0, target.size()) != target) return false;
+    if (name.substr(target.size(), kTempMark.size()) != kTempMark) return false;
+    for (char c : name.substr(target.size() + kTempMark.size())) {
+        if (!IsAsciiAlnum(c)) return false;
+    }
+    return true;
+}
+
+// Host folder and file name of a host path ("." for a bare name).
+std::string HostFolderOf(const std::string& hostPath) {
+    const std::size_t cut = hostPath.rfind('/');
+    if (cut == std::string::npos) return ".";
+    return cut == 0 ? "/" : hostPath.substr(0, cut);
+}
+
+std::string HostNameOf(const std::string& hostPath) {
+    const std::size_t cut = hostPath.rfind('/');
+    return cut == std::string::npos ? hostPath : hostPath.substr(cut + 1);
+}
+
+// Removes the temporary files of `hostTarget` whose writers are gone: a live writer holds its
+// file's lock, which the kernel drops when the writer dies.
+void RemoveStaleTempFiles(const std::string& hostTarget) {
+    const std::string folder = HostFolderOf(hostTarget);
+    const std::string target = HostNameOf(hostTarget);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* item = ::readdir(dir)) {
+        if (!IsTempNameOf(item->d_name, target)) continue;
+        const std::string path = folder + "/" + item->d_name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+bool SyncFolder(const std::string& hostFolder) {
+    const int fd = ::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
+}  // namespace
+
 FileHandle CreateTempFileBeside(std::string_view sjisPath, std::string* hostPath) {
-    std::string pattern = ToHostPath(sjisPath);
-    if (pattern.empty() || pattern.back() == '/') return kNoFile;
-    pattern += ".tmpXXXXXX";
+    const std::string target = ToHostPath(sjisPath);
+    if (target.empty() || target.back() == '/') return kNoFile;
+    RemoveStaleTempFiles(target);
+    std::string pattern = target + std::string(kTempMark) + "XXXXXX";
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) return kNoFile;
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     ::fchmod(fd, 0644);  // as a plainly created file, not mkstemp's owner-only mode
+    // Held until the file is renamed or removed; tells the next writer it is not stale.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     if (hostPath) *hostPath = pattern;
     return fd;
 }
 
-bool RenameHostFileOver(const std::string& hostFrom, std::string_view sjisTo) {
-    return ::rename(hostFrom.c_str(), ToHostPath(sjisTo).c_str()) == 0;
+bool CommitTempFileOver(FileHandle file, const std::string& hostTemp, std::string_view sjisTo) {
+    // Without the flush, a power cut after the rename can leave the new name on an empty file.
+    bool ok = file >= 0 && ::fsync(file) == 0;
+    if (file >= 0 && ::close(file) != 0) ok = false;
+    const std::string target = ToHostPath(sjisTo);
+    if (ok && !target.empty() && ::rename(hostTemp.c_str(), target.c_str()) == 0) {
+        // The rename lives in the folder: flush it too. The file is in place either way.
+        SyncFolder(HostFolderOf(target));
+        return true;
+    }
+    ::unlink(hostTemp.c_str());
+    return false;
+}
+
+bool WriteFileAtomically(std::string_view sjisPath, const void* data, std::size_t size) {
+    std::string hostTemp;
+    const FileHandle file = CreateTempFileBeside(sjisPath, &hostTemp);
+    if (file == kNoFile) return false;
+    if (!WriteAll(file, data, size)) {
+        ::close(file);
+        ::unlink(hostTemp.c_str());
+        return false;
+    }
+    return CommitTempFileOver(file, hostTemp, sjisPath);
 }
 
 bool RemoveHostFile(const std::string& hostPath) {

@@ -48,13 +48,20 @@ bool CloseFile(FileHandle file);
 // when given. kNoFile on failure.
 FileHandle CreateTempFile(std::string* hostPath);
 
-// Replacing a file safely: write a new file beside it, then rename it over the old one.
-// A new empty file with a unique name in the folder of `sjisPath`, open for writing; its host
-// path goes to `hostPath`. kNoFile on failure.
+// Replacing a file so that a kill or a power cut leaves under its name either the old file or
+// the whole new one, never a part. The new contents go to a temporary file beside the target,
+// named "<target name>.tmp" and six letters or digits, which its writer holds locked; making
+// one first removes the stale ones of the same target (left by a writer that was killed, so no
+// longer locked). Returns the file open for writing, its host path in `hostPath`; kNoFile on
+// failure.
 FileHandle CreateTempFileBeside(std::string_view sjisPath, std::string* hostPath);
-// Renames the file at host path `hostFrom` to the system path `sjisTo`, replacing any file of
-// that name in one step.
-bool RenameHostFileOver(const std::string& hostFrom, std::string_view sjisTo);
+// Flushes the temporary file to the disk, closes it, renames it over the target (system path
+// `sjisTo`) and flushes the folder, so that the rename itself is on the disk. On any failure
+// the temporary file is removed and the target is left as it was. Closes `file` either way.
+bool CommitTempFileOver(FileHandle file, const std::string& hostTemp, std::string_view sjisTo);
+// The whole of `data` as the new contents of the file at `sjisPath`, by the two calls above:
+// the one call every save, replay, map and export goes through.
+bool WriteFileAtomically(std::string_view sjisPath, const void* data, std::size_t size);
 bool RemoveHostFile(const std::string& hostPath);
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "graphics/clip_rect.h"
 #include "softrender/blit_dispatch.h"
+#include "softrender/blit_fast.h"
 #include "softrender/render_state.h"
 #include "system/sysinfo.h"
 
@@ -120,11 +121,19 @@ void PutMemImg(MEMIMG* destination, const MEMIMG* source, int x, int y, int tran
                         : sb->useAlpha ? Source::kAlpha
                                        : Source::kDirect;
     const bool notWhite = bright != 0xFFFFFF;
-    const softblit::BlitFn run =
-        db->kind == kMemImgXrgb ? softblit::FindBlit<Target::k32>(
-                                      kind, ModeIndex(mode), blendImage != nullptr, notWhite, walk)
-                                : softblit::FindBlit<Target::k16>(
-                                      kind, ModeIndex(mode), blendImage != nullptr, notWhite, walk);
+    const Target target = db->kind == kMemImgXrgb ? Target::k32 : Target::k16;
+    // A fast path where the table has one, else the generated scalar member.
+    softblit::BlitFn run =
+        softblit::FindFastBlit({target, kind, mode, blendImage != nullptr, notWhite, walk});
+    if (!run) {
+        run = target == Target::k32
+                  ? softblit::FindBlit<Target::k32>(kind, ModeIndex(mode), blendImage != nullptr,
+                                                    notWhite, walk)
+                  : softblit::FindBlit<Target::k16>(kind, ModeIndex(mode), blendImage != nullptr,
+                                                    notWhite, walk);
+    }
     run(call);
+    // The destination's run table and premultiplied copy no longer describe its pixels: a later
+    // draw that walked the old table would skip or blend the wrong pixels.
     MarkMemImgWritten(destination);
 }

@@ -2,16 +2,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "system/base_util.h"
 #include "system/files/archive.h"
+#include "system/files/archive_bytes.h"
 #include "system/files/archive_member.h"
 #include "system/files/archive_table.h"
 #include "system/files/archive_writer.h"
-#include "system/base_util.h"
 
 namespace {
 
@@ -46,7 +48,8 @@ const char kHelp[] =
     "  - names: host names (UTF-8) are stored as Shift-JIS.\n"
     "\n"
     "extract refuses entry names that are not one plain path element (empty, \".\",\n"
-    "\"..\", or holding '\\', '/' or ':').\n";
+    "\"..\", holding '\\', '/' or ':', or ending in the first byte of a double-byte\n"
+    "character), and list and extract refuse archives whose folders loop.\n";
 
 int Usage() {
     std::fputs(kHelp, stderr);
@@ -109,84 +112,95 @@ int Pack(const std::string& archive, const std::string& folder, const ArchiveWri
     return 0;
 }
 
-// True when an entry name is one plain path element: not empty, not "." or "..", and
-// without separators or a drive colon (double-byte characters stepped over, as a trail byte
-// can be 0x5C). Anything else could write outside the folder being extracted to.
-bool IsPlainElement(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
+// Why an entry name cannot be extracted, or null when it is one plain path element: not empty,
+// not "." or "..", without separators or a drive colon (double-byte characters stepped over,
+// as a trail byte can be 0x5C), and not ending in the first byte of a double-byte character
+// (which would swallow the separator after it, so nothing below a folder of that name could
+// be found).
+const char* NameProblem(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return "unsafe name";
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto byte = static_cast<unsigned char>(name[i]);
-        if (IsSjisLead(byte) && i + 1 < name.size()) {
+        if (IsSjisLead(byte)) {
+            if (i + 1 == name.size()) return "malformed name (it ends in a lead byte)";
             ++i;
             continue;
         }
-        if (byte == '\\' || byte == '/' || byte == ':') return false;
+        if (byte == '\\' || byte == '/' || byte == ':') return "unsafe name";
     }
+    return nullptr;
+}
+
+struct WalkContext {
+    int slot;
+    std::string archive;              // as the user named it (UTF-8)
+    const std::string* outFolder;     // null: list
+    std::set<std::uint32_t> entered;  // directory records walked so far
+};
+
+std::string Host(const std::string& sjis) {
+    return platform::Cp932ToUtf8(sjis);
+}
+
+bool Fail(const WalkContext& context, const char* what, const std::string& sjisPath) {
+    std::fprintf(stderr, "%s: %s: %s\n", context.archive.c_str(), what, Host(sjisPath).c_str());
+    return false;
+}
+
+bool ExtractMember(WalkContext& context, const std::string& path, const std::string& target) {
+    ArchiveMemberFile member;
+    if (OpenInArchiveFile(&member, context.slot, path.c_str(), 0) != 0)
+        return Fail(context, "cannot unpack", path);
+    std::vector<unsigned char> data(member.header.size);
+    const std::uint32_t got = ReadInArchiveFile(&member, data.data(), member.header.size);
+    CloseInArchiveFile(&member);
+    if (got != data.size()) return Fail(context, "cannot unpack", path);
+    if (!platform::CreateEmptyFile(target) ||
+        !platform::AppendToFile(target, data.data(), data.size()))
+        return Fail(context, "cannot write", target);
     return true;
 }
 
-// Walks the archive's directory `inner` ("" for the root), listing or extracting.
-bool Walk(int slot, const std::string& inner, const std::string* outFolder) {
-    ArchiveState* state = ArchiveSlotState(slot);
-    FindRecord record;
-    const std::string pattern = inner.empty() ? "*" : inner + "\\*";
-    if (pattern.size() >= kFindNameSize) {
-        // Also what ends a directory that lists itself as its own child.
-        std::fprintf(stderr, "path too long: %s\n", platform::Cp932ToUtf8(inner).c_str());
-        return false;
-    }
-    ArchiveFind* find = StartArchiveFind(state, pattern.c_str(), &record);
-    if (!find) return true;
-    std::vector<FindRecord> entries;
-    do {
-        if (std::strcmp(record.name, ".") != 0 && std::strcmp(record.name, "..") != 0)
-            entries.push_back(record);
-    } while (NextArchiveFindEntry(find, &record) == 0 && (AdvanceArchiveFind(find), true));
-    FreeArchiveFind(find);
-
+// Walks the directory record `record` (path `inner`, "" for the root) entry by entry, listing
+// or extracting into `folder`. A record met a second time is refused: the reader refuses such
+// archives at the open, and a walk must end whatever the archive holds.
+bool Walk(WalkContext& context, std::uint32_t record, const std::string& inner,
+          const std::string& folder) {
+    if (!context.entered.insert(record).second)
+        return Fail(context, "folder records loop, entered again", inner);
+    const ArchiveState* state = ArchiveSlotState(context.slot);
+    const unsigned char* dir = state->directoryBlock + state->header.directoryTableOffset + record;
+    const std::uint32_t count = ReadLe32(dir + 8);
+    const std::uint32_t first = ReadLe32(dir + 12);
+    const std::uint32_t headerSize = ArchiveFileHeaderSize(state->header.version);
     bool ok = true;
-    for (const FindRecord& entry : entries) {
-        const std::string path = inner.empty() ? entry.name : inner + "\\" + entry.name;
-        if (!outFolder) {
-            ArchiveFileHeader header{};
-            FindArchiveFileHeader(path.c_str(), state, &header);
-            if (entry.directory) {
-                std::printf("%-10s %10s  %s\\\n", "dir", "", platform::Cp932ToUtf8(path).c_str());
-            } else if (header.packedSize == kArchiveStored) {
-                std::printf("%10u %10s  %s\n", entry.sizeLow, "stored",
-                            platform::Cp932ToUtf8(path).c_str());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const ArchiveFileHeader entry = ReadArchiveFileHeaderAt(state, first + i * headerSize);
+        const std::string name = ArchiveEntryName(state, entry);
+        const bool directory = (entry.attributes & kArchiveAttributeDirectory) != 0;
+        const std::string path = inner.empty() ? name : inner + "\\" + name;
+        if (!context.outFolder) {
+            if (directory) {
+                std::printf("%-10s %10s  %s\\\n", "dir", "", Host(path).c_str());
+            } else if (entry.packedSize == kArchiveStored) {
+                std::printf("%10u %10s  %s\n", entry.size, "stored", Host(path).c_str());
             } else {
-                std::printf("%10u %10u  %s\n", entry.sizeLow, header.packedSize,
-                            platform::Cp932ToUtf8(path).c_str());
+                std::printf("%10u %10u  %s\n", entry.size, entry.packedSize, Host(path).c_str());
             }
-        }
-        if (outFolder && !IsPlainElement(entry.name)) {
-            std::fprintf(stderr, "unsafe name, not extracted: %s\n",
-                         platform::Cp932ToUtf8(path).c_str());
-            ok = false;
+            if (directory) ok = Walk(context, entry.dataOffset, path, "") && ok;
             continue;
         }
-        const std::string target = outFolder ? *outFolder + "\\" + entry.name : "";
-        if (entry.directory) {
-            if (outFolder && !platform::CreateDirectoryPath(target)) return false;
-            const std::string sub = target;
-            ok = Walk(slot, path, outFolder ? &sub : nullptr) && ok;
+        if (const char* problem = NameProblem(name)) {
+            ok = Fail(context, (std::string(problem) + ", not extracted").c_str(), path);
             continue;
         }
-        if (!outFolder) continue;
-        ArchiveMemberFile member;
-        if (OpenInArchiveFile(&member, slot, path.c_str(), 0) != 0) {
-            std::fprintf(stderr, "cannot unpack %s\n", platform::Cp932ToUtf8(path).c_str());
-            ok = false;
-            continue;
-        }
-        std::vector<unsigned char> data(member.header.size);
-        const std::uint32_t got = ReadInArchiveFile(&member, data.data(), member.header.size);
-        CloseInArchiveFile(&member);
-        if (got != data.size() || !platform::CreateEmptyFile(target) ||
-            !platform::AppendToFile(target, data.data(), data.size())) {
-            std::fprintf(stderr, "cannot extract %s\n", platform::Cp932ToUtf8(path).c_str());
-            ok = false;
+        const std::string target = folder + "\\" + name;
+        if (!directory) {
+            ok = ExtractMember(context, path, target) && ok;
+        } else if (!platform::CreateDirectoryPath(target)) {
+            ok = Fail(context, "cannot make folder", target);
+        } else {
+            ok = Walk(context, entry.dataOffset, path, target) && ok;
         }
     }
     return ok;
@@ -237,15 +251,20 @@ int main(int argc, char** argv) {
         ApplyArchiveKeyString(hasKey ? key.c_str() : nullptr);
         const int slot = OpenArchiveSlot(-1, rest[0].c_str(), 0, 0);
         if (slot < 0) {
-            std::fprintf(stderr, "cannot open %s as an archive\n",
-                         platform::Cp932ToUtf8(rest[0]).c_str());
+            const char* problem = ArchiveOpenProblem();
+            std::fprintf(stderr, "cannot open %s as an archive%s%s\n", Host(rest[0]).c_str(),
+                         problem ? ": " : "", problem ? problem : "");
             return 1;
         }
+        WalkContext context{slot, Host(rest[0]), nullptr, {}};
         bool ok = true;
         if (command == "list") {
-            ok = Walk(slot, "", nullptr);
+            ok = Walk(context, 0, "", "");
+        } else if (!platform::CreateDirectoryPath(rest[1])) {
+            ok = Fail(context, "cannot make folder", rest[1]);
         } else {
-            ok = platform::CreateDirectoryPath(rest[1]) && Walk(slot, "", &rest[1]);
+            context.outFolder = &rest[1];
+            ok = Walk(context, 0, "", rest[1]);
         }
         DropArchiveReference(slot);
         CloseUnusedArchives();

@@ -20,9 +20,11 @@ bool WriteImageSaveFile(ImageSaveFile* save, const void* data, std::size_t size)
 }
 
 int FinishImageSaveFile(ImageSaveFile* save, bool ok, const char* fileName) {
-    if (!platform::CloseFile(save->file)) ok = false;
+    const platform::FileHandle file = save->file;
     save->file = platform::kNoFile;
-    if (ok && !save->failed && platform::RenameHostFileOver(save->hostTemp, fileName)) return 0;
+    if (ok && !save->failed)
+        return platform::CommitTempFileOver(file, save->hostTemp, fileName) ? 0 : -1;
+    platform::CloseFile(file);
     platform::RemoveHostFile(save->hostTemp);
     return -1;
 }

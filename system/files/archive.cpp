@@ -8,11 +8,11 @@
 
 #include "platform/threads.h"
 #include "system/alloc.h"
-#include "system/files/archive_bytes.h"
 #include "system/base_util.h"
-#include "system/log.h"
+#include "system/files/archive_bytes.h"
 #include "system/files/lz_decode.h"
 #include "system/files/plain_file.h"
+#include "system/log.h"
 
 namespace {
 
@@ -34,7 +34,11 @@ ArchiveHeader ParseHeader(const unsigned char* bytes) {
     return header;
 }
 
+// What the last failed open on this thread found wrong, for tools that name it.
+thread_local const char* t_openProblem = nullptr;
+
 int Broken(const char* what) {
+    t_openProblem = what;
     return WriteLogFormat("アーカイブファイルが壊れています : %s", what);
 }
 
@@ -85,7 +89,9 @@ int CheckName(const unsigned char* block, std::uint32_t blockSize, std::uint32_t
 }
 
 // Every directory reachable from the root (as child or parent), every entry header, name and
-// data range inside the block and the file.
+// data range inside the block and the file. The directories must form a tree: a directory
+// entry that leads into the root or into a record another entry already leads into would make
+// every walk over the tree loop (or grow without end), so the archive is refused.
 int CheckDirectoryBlock(const ArchiveState* state) {
     const ArchiveHeader& header = state->header;
     const unsigned char* block = state->directoryBlock;
@@ -95,6 +101,7 @@ int CheckDirectoryBlock(const ArchiveState* state) {
     const std::uint64_t dirTable = header.directoryTableOffset;
 
     std::unordered_set<std::uint32_t> seen{0};
+    std::unordered_set<std::uint32_t> entered{0};  // records an entry leads into; the root
     std::vector<std::uint32_t> pending{0};
     std::uint64_t checked = 0;
     auto reach = [&](std::uint32_t record) -> int {
@@ -120,6 +127,8 @@ int CheckDirectoryBlock(const ArchiveState* state) {
             if (CheckName(block, blockSize, entry.nameOffset) != 0) return -1;
             if (entry.attributes & kArchiveAttributeDirectory) {
                 if (reach(entry.dataOffset) != 0) return -1;
+                if (!entered.insert(entry.dataOffset).second)
+                    return Broken("directory record entered twice");
                 continue;
             }
             const bool stored = entry.packedSize == kArchiveStored;
@@ -236,6 +245,7 @@ int InitArchive(ArchiveState* state) {
 
 int OpenArchiveFromMemory(ArchiveState* state, void* image, std::uint32_t size,
                           const char* keyString) {
+    t_openProblem = nullptr;
     if (!state || !IsStateFree(state)) return -1;
     if (!image || size < kArchiveHeaderSize) return Broken("header");
     auto* bytes = static_cast<unsigned char*>(image);
@@ -265,6 +275,7 @@ int OpenArchiveFromMemory(ArchiveState* state, void* image, std::uint32_t size,
 }
 
 int OpenArchiveWhole(ArchiveState* state, const char* path, const char* keyString, int async) {
+    t_openProblem = nullptr;
     if (!state || !IsStateFree(state)) return -1;
     PlainFile* file = OpenPlainFile(path, 0, 1, 1);
     if (!file) return -1;
@@ -307,6 +318,7 @@ int FinishArchiveLoad(ArchiveState* state) {
 }
 
 int OpenArchiveStreamed(ArchiveState* state, const char* path, const char* keyString) {
+    t_openProblem = nullptr;
     if (!state || !IsStateFree(state)) return -1;
     PlainFile* file = OpenPlainFile(path, 0, 1, 1);
     if (!file) return -1;
@@ -437,6 +449,10 @@ bool FindArchiveFileHeader(const char* path, ArchiveState* state, ArchiveFileHea
     }
     state->currentDirectory = remembered;
     return found;
+}
+
+const char* ArchiveOpenProblem() {
+    return t_openProblem;
 }
 
 int FindArchiveFileImage(ArchiveState* state, const char* path, std::uint32_t* offset,

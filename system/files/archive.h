@@ -103,6 +103,9 @@ bool FindArchiveFileHeader(const char* path, ArchiveState* state, ArchiveFileHea
 int FindArchiveFileImage(ArchiveState* state, const char* path, std::uint32_t* offset,
                          std::uint32_t* size);
 ArchiveFileHeader ReadArchiveFileHeaderAt(const ArchiveState* state, std::uint32_t offset);
+// What the last open on this thread that found the archive broken named as the fault (the text
+// of its log line), or null.
+const char* ArchiveOpenProblem();
 // The name of an entry as written when the archive was made.
 const char* ArchiveEntryName(const ArchiveState* state, const ArchiveFileHeader& header);
 

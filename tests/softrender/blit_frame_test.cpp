@@ -460,4 +460,47 @@ TEST_F(BlitFrame, DrawingIntoAnImageMarksItsRunTableStale) {
     EXPECT_EQ(target.view.base->runTableValid, 0);
 }
 
+// Drawing into an image makes its run table and premultiplied copy stale, so that a later draw
+// of that image with flag 1 reads its new pixels: a stale table would still skip the pixels
+// that were of the transparent colour before.
+TEST_F(BlitFrame, AnImageDrawnIntoIsDrawnLaterAsThePlainPathDrawsIt) {
+    for (const int kind : {kMemImgXrgb, kMemImgRgb565}) {
+        const std::uint32_t key = kind == kMemImgXrgb ? 0x00FF00FF : 0xF81F;
+        const std::uint32_t paint = kind == kMemImgXrgb ? 0x00123456 : 0x1234;
+        TestImage image(9, 4, kind, 0, 0, key);
+        std::mt19937 rnd(39);
+        FillNoise(image, rnd);
+        for (int x = 0; x < 9; ++x) image.Set(x, 1, key);  // a transparent row, and a column
+        for (int y = 0; y < 4; ++y) image.Set(4, y, key);
+        WriteRunTableForTest(&image.view);
+        image.view.base->premultipliedValid = 1;
+        ASSERT_EQ(image.view.base->runTableValid, 1);
+
+        TestImage brush(9, 2, kind, 0, 0, 0);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 9; ++x) brush.Set(x, y, paint);
+        SetSoftBlendMode(0, 255);
+        SetSoftDrawArea(0, 0, 9, 4);
+        PutMemImg(&image.view, &brush.view, 0, 1, 0, nullptr);  // over the transparent row
+        EXPECT_EQ(image.view.base->runTableValid, 0) << kind;
+        EXPECT_EQ(image.view.base->premultipliedValid, 0) << kind;
+
+        // Flag 1 on a whole image would walk a valid table; flag 2 always tests each pixel.
+        TestImage byTable(11, 6, kind, 0, 0, 0);
+        TestImage byPixel(11, 6, kind, 0, 0, 0);
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 11; ++x) {
+                byTable.Set(x, y, 0);
+                byPixel.Set(x, y, 0);
+            }
+        }
+        SetSoftDrawArea(0, 0, 11, 6);
+        PutMemImg(&byTable.view, &image.view, 1, 1, 1, nullptr);
+        PutMemImg(&byPixel.view, &image.view, 1, 1, 2, nullptr);
+        EXPECT_EQ(byTable.All(), byPixel.All()) << kind;
+        EXPECT_EQ(byTable.Get(3, 2), paint) << kind;  // the painted row, once transparent
+        EXPECT_EQ(byTable.Get(5, 4), 0u) << kind;     // the column, still transparent below it
+    }
+}
+
 }  // namespace

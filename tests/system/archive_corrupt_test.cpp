@@ -248,6 +248,48 @@ TEST_F(CorruptArchives, ArchiveFileCutShortAfterItsOpenReadsNothing) {
     CloseUnusedArchives();
 }
 
+int LogLinesEndingWith(const std::string& sjisText) {
+    const std::string wanted = platform::Cp932ToUtf8(sjisText);
+    int count = 0;
+    for (const std::string& line : qvtest::ReadLogLinesMasked("Log.txt")) {
+        if (line.size() >= wanted.size() &&
+            line.compare(line.size() - wanted.size(), wanted.size(), wanted) == 0)
+            ++count;
+    }
+    return count;
+}
+
+TEST_F(CorruptArchives, FoldersThatLoopOrLeaveTheBlockFailTheOpenWithOneLogLine) {
+    for (const qvtest::CraftedArchive& crafted : qvtest::CraftedArchives("pelvo")) {
+        if (!crafted.problem) continue;
+        const std::string line =
+            std::string("アーカイブファイルが壊れています : ") + crafted.problem;
+        const int before = LogLinesEndingWith(line);
+        EXPECT_EQ(OpenFromMemoryAndRead(crafted.bytes), -1) << crafted.what;
+        EXPECT_EQ(LogLinesEndingWith(line), before + 1) << crafted.what;
+        EXPECT_STREQ(ArchiveOpenProblem(), crafted.problem) << crafted.what;
+        EXPECT_EQ(ReadThroughFiles(crafted.bytes), 0) << crafted.what;
+    }
+}
+
+TEST_F(CorruptArchives, AFolderNameEndingInALeadByteHidesOnlyWhatLiesBelowIt) {
+    for (const qvtest::CraftedArchive& crafted : qvtest::CraftedArchives("pelvo")) {
+        if (crafted.problem) continue;
+        std::vector<unsigned char> image = crafted.bytes;
+        ArchiveState state;
+        InitArchive(&state);
+        ASSERT_EQ(OpenArchiveFromMemory(&state, image.data(),
+                                        static_cast<std::uint32_t>(image.size()), "pelvo"),
+                  0);
+        ArchiveFileHeader header;
+        EXPECT_TRUE(FindArchiveFileHeader("top.txt", &state, &header));
+        // The lead byte takes the separator as its second byte: one element, found nowhere.
+        EXPECT_FALSE(FindArchiveFileHeader("d\x81\\f.txt", &state, &header));
+        EXPECT_EQ(ChangeArchiveDirectory(&state, "d\x81", 1, nullptr), 0);
+        ReleaseArchive(&state);
+    }
+}
+
 TEST_F(CorruptArchives, TruncationAtAnyLengthFails) {
     const std::vector<unsigned char> good = SmallArchive();
     for (std::size_t length = 0; length < good.size(); length += (length < 64 ? 1 : 37)) {

@@ -28,7 +28,9 @@ std::string Tool() {
 
 // Runs lhdpack in the current folder; its output (both streams) goes to `output`.
 int RunTool(const std::string& arguments, std::string* output = nullptr) {
-    const std::string command = "'" + Tool() + "' " + arguments + " > tool-output.txt 2>&1";
+    // A walk that never ends is a failure too (timeout exits 124).
+    const std::string command =
+        "timeout 10 '" + Tool() + "' " + arguments + " > tool-output.txt 2>&1";
     const int status = std::system(command.c_str());
     if (output) *output = qvtest::ReadFileBytes("tool-output.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -181,6 +183,51 @@ TEST_F(Lhdpack, ExtractGivesBackTheFolderAndKeepsInsideIt) {
                             std::filesystem::recursive_directory_iterator()),
               2);  // deep/target and good.txt only
     EXPECT_FALSE(std::filesystem::exists("escaped.txt"));
+}
+
+TEST_F(Lhdpack, CraftedArchivesFailWithAMessageNamingTheArchive) {
+    const std::vector<qvtest::CraftedArchive> crafted = qvtest::CraftedArchives("k");
+    for (std::size_t i = 0; i < crafted.size(); ++i) {
+        const qvtest::CraftedArchive& c = crafted[i];
+        const std::string name = "crafted" + std::to_string(i) + ".lhd";
+        const std::string out = "out" + std::to_string(i);
+        qvtest::WriteBytes(name, c.bytes);
+        // What extract must say besides the archive's name.
+        const std::string says = c.problem ? c.problem : "ends in a lead byte";
+        std::string output;
+        if (c.problem) {
+            EXPECT_EQ(RunTool("list --key k " + name, &output), 1) << c.what;
+            EXPECT_NE(output.find(name), std::string::npos) << c.what << "\n" << output;
+            EXPECT_NE(output.find(says), std::string::npos) << c.what << "\n" << output;
+        } else {
+            // Listing writes nothing, so it can show the folder and what it holds.
+            EXPECT_EQ(RunTool("list --key k " + name, &output), 0) << c.what;
+            EXPECT_NE(output.find("f.txt"), std::string::npos) << c.what << "\n" << output;
+        }
+        EXPECT_EQ(RunTool("extract --key k " + name + " " + out, &output), 1) << c.what;
+        EXPECT_NE(output.find(name), std::string::npos) << c.what << "\n" << output;
+        EXPECT_NE(output.find(says), std::string::npos) << c.what << "\n" << output;
+        if (c.problem) {
+            EXPECT_FALSE(std::filesystem::exists(out)) << c.what;  // refused before any folder
+        } else {
+            EXPECT_EQ(HostBytes(out + "/top.txt"), Bytes("top"));  // the rest still comes out
+        }
+    }
+}
+
+TEST_F(Lhdpack, ExtractSaysWhichFolderItCannotMake) {
+    ASSERT_EQ(RunTool("pack --key k one.lhd src"), 0);
+    std::string output;
+    EXPECT_EQ(RunTool("extract --key k one.lhd no/such/out", &output), 1);
+    EXPECT_NE(output.find("cannot make folder"), std::string::npos) << output;
+    EXPECT_NE(output.find("no/such/out"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists("no"));
+    // A file where a folder of the archive must go.
+    std::filesystem::create_directory("out");
+    qvtest::WriteFileBytes("out/Sub", "in the way");
+    EXPECT_EQ(RunTool("extract --key k one.lhd out", &output), 1);
+    EXPECT_NE(output.find("cannot make folder: out\\Sub"), std::string::npos) << output;
+    EXPECT_EQ(HostBytes("out/a.txt"), Bytes("plain text"));
 }
 
 }  // namespace

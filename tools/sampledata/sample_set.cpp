@@ -64,15 +64,7 @@ namespace {
 
 // Writes a new file beside the target and renames it over, so a reader never sees half of it.
 bool WriteReplacing(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::string hostTemp;
-    const platform::FileHandle file = platform::CreateTempFileBeside(path, &hostTemp);
-    if (file == platform::kNoFile) return false;
-    const bool written = platform::WriteFile(file, bytes.data(), bytes.size()) ==
-                         static_cast<std::int64_t>(bytes.size());
-    const bool closed = platform::CloseFile(file);
-    if (written && closed && platform::RenameHostFileOver(hostTemp, path)) return true;
-    platform::RemoveHostFile(hostTemp);
-    return false;
+    return platform::WriteFileAtomically(path, bytes.data(), bytes.size());
 }
 
 // Creates the folder and any missing folders above it.
