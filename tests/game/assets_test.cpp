@@ -188,3 +188,30 @@ TEST_F(AssetsTest, ASecondLoadReleasesExactlyWhatTheFirstHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AssetTable, NamedRowsPointAtTheirSheets) {
+    struct Case {
+        int row;
+        const char* name;
+    };
+    const Case cases[] = {
+        {AssetBack, "back"},       {AssetBack2, "back2"},   {AssetTit1, "tit1"},
+        {AssetTit2, "tit2"},       {AssetTit3, "tit3"},     {AssetCsl, "csl"},
+        {AssetRank, "rank"},       {AssetRank2, "rank2"},   {AssetCLogo, "c_logo"},
+        {AssetCLogo2, "c_logo2"},  {AssetFont07, "font07"}, {AssetFont08, "font08"},
+        {AssetFont09, "font09"},   {AssetFont10, "font10"}, {AssetFont12, "font12"},
+        {AssetFont17, "font17"},   {AssetFont18, "font18"}, {AssetFont20, "font20"},
+        {AssetEnemySheet, "en10"}, {AssetTef01, "tef01"},   {AssetTef02, "tef02"},
+        {AssetEd, "ed"},           {AssetXx, "xx"},         {AssetXx2, "xx2"},
+        {AssetXx3, "xx3"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(kAssetTable[c.row].name, c.name) << c.row;
+    EXPECT_EQ(kAssetTable[123].count, -1);
+    EXPECT_STREQ(kSoundEffectNames[0], "select");
+    EXPECT_STREQ(kSoundEffectNames[17], "edead");
+    EXPECT_STREQ(kSoundEffectNames[27], "oshot2b");
+}
+
+}  // namespace
