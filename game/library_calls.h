@@ -9,6 +9,7 @@
 #pragma once
 
 #include "graphics/draw_settings.h"         // ChangeDrawTarget
+#include "graphics/graph_handle_table.h"    // QueryGraphSize
 #include "graphics/images/image_convert.h"  // ChangeImageConvertFlag
 #include "graphics/screen.h"                // ChangeHardwareUse
 #include "softrender/buffer_handles.h"      // ReleaseAllBufferHandles
@@ -49,6 +50,8 @@ int ReleaseGraph(int graphHandle, int ignored);
 int PutGraphRotated(int x, int y, double scale, double angle, int graphHandle, int transparent,
                     int mirror);
 int PutGraph(int x, int y, int graphHandle, int transparent);
+int PutGraphFloat(float x, float y, int graphHandle, int transparent);
+int PutGraphPieGauge(int x, int y, double percent, int graphHandle);
 int PutGraphRotatedAbout(int x, int y, int centreX, int centreY, double scale, double angle,
                          int graphHandle, int transparent, int mirror);
 int PaintBox(int x1, int y1, int x2, int y2, unsigned int color, int fill);

@@ -75,3 +75,9 @@ QV_PLACEHOLDER int PaintBox(int, int, int, int, unsigned int, int) {
 QV_PLACEHOLDER int PaintCircle(int, int, int, unsigned int, int) {
     return -1;
 }
+QV_PLACEHOLDER int PutGraphFloat(float, float, int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int PutGraphPieGauge(int, int, double, int) {
+    return -1;
+}

@@ -72,6 +72,15 @@ Calls Dim(int k, int x, int y) {
     return {Blend(1, 160), Bright(192, 192, 192), Put(x, y, G(AssetFont07, k), 0.75),
             Bright(255, 255, 255), kOff};
 }
+// The six items, none highlighted, at x 112 and y 195 + 45k.
+Calls AllDim() {
+    Calls out;
+    for (int k = 0; k < 6; ++k) {
+        const Calls item = Dim(k, 112, 195 + 45 * k);
+        out.insert(out.end(), item.begin(), item.end());
+    }
+    return out;
+}
 // The logo at its menu place with the vertical ribbons (no decide pending, cursor on the menu).
 Calls MenuLogo(int f) {
     const int tit3 = static_cast<int>(150 + Bob(f - 168));
@@ -256,12 +265,7 @@ TEST_F(MenuBackgroundTest, ItemDecideDelayOpensTheBandAndBringsTheHeading) {
         Join({kSetup,
               {Plain(0, 0, G(AssetBack, 0))},
               MenuLogo(500),
-              Dim(0, 112, 195),
-              Dim(1, 112, 240),
-              Dim(2, 112, 285),
-              Dim(3, 112, 330),
-              Dim(4, 112, 375),
-              Dim(5, 112, 420),
+              AllDim(),
               Band(21),
               {Blend(1, 6 * 255 / 12), Put(295, 40, G(AssetFont07, 2)),
                Put(345, 40, G(AssetFont07, 2)), Put(320, 65, G(AssetFont17, 2)), kOff},
@@ -275,12 +279,7 @@ TEST_F(MenuBackgroundTest, ReplayBrowserShowsItsItemDimAndItsHeading) {
     const Calls expected = Join({kSetup,
                                  {Plain(0, 0, G(AssetBack, 0))},
                                  MenuLogo(600),
-                                 Dim(0, 112, 195),
-                                 Dim(1, 112, 240),
-                                 Dim(2, 112, 285),
-                                 Dim(3, 112, 330),
-                                 Dim(4, 112, 375),
-                                 Dim(5, 112, 420),
+                                 AllDim(),
                                  Band(0),
                                  {Put(320, 40, G(AssetFont07, 2)), Put(320, 65, G(AssetFont17, 2))},
                                  Footer(600)});
@@ -344,12 +343,7 @@ TEST_F(MenuBackgroundTest, StagePickNotCleared) {
     const Calls expected = Join({kSetup,
                                  {Plain(0, 0, G(AssetBack, 0))},
                                  MenuLogo(500),
-                                 Dim(0, 112, 195),
-                                 Dim(1, 112, 240),
-                                 Dim(2, 112, 285),
-                                 Dim(3, 112, 330),
-                                 Dim(4, 112, 375),
-                                 Dim(5, 112, 420),
+                                 AllDim(),
                                  Band(0),
                                  StagePickPanel(500, 1, 5, false, 0),
                                  {Put(320, 40, G(AssetFont07, 0)), Put(320, 65, G(AssetFont17, 0))},

@@ -240,6 +240,20 @@ int PutGraph(int x, int y, int graphHandle, int transparent) {
     Log("PutGraph", x, y, graphHandle, transparent);
     return 0;
 }
+int PutGraphFloat(float x, float y, int graphHandle, int transparent) {
+    Log("PutGraphFloat", static_cast<double>(x), static_cast<double>(y), graphHandle, transparent);
+    return 0;
+}
+int PutGraphPieGauge(int x, int y, double percent, int graphHandle) {
+    Log("PutGraphPieGauge", x, y, percent, graphHandle);
+    return 0;
+}
+int QueryGraphSize(int graphHandle, int* width, int* height) {
+    *width = g_script.graphWidth;
+    *height = g_script.graphHeight;
+    Log("QueryGraphSize", graphHandle);
+    return 0;
+}
 int PutGraphRotatedAbout(int x, int y, int centreX, int centreY, double scale, double angle,
                          int graphHandle, int transparent, int mirror) {
     Log("PutGraphRotatedAbout", x, y, centreX, centreY, scale, angle, graphHandle, transparent,

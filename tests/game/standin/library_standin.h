@@ -34,6 +34,8 @@ struct Script {
     int nextGraph = 0x08100000;           // ReadGraphFile and ReadBlendGraphFile hand out these
     int nextSound = 0x10000001;           // LoadSoundHandle and LoadTwoPartSoundHandle
     std::set<std::string> failingPaths;   // loads of these paths answer -1
+    int graphWidth = 640;                 // what QueryGraphSize answers
+    int graphHeight = 480;
 };
 
 // The script of the running test; Reset() gives a fresh one.
