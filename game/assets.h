@@ -1,11 +1,65 @@
-// The asset loader: image sheets, stage background, blend images, music and sound effects.
-// FIXME: only the parts the frame loop needs exist; the loader itself and its tables come with
-// the assets issue (issue 25).
+// The asset loader: image sheets cut into frames, the stage background, the blend images, the
+// music and the sound effects. Every handle is -1 while its slot holds nothing.
 #pragma once
 
 constexpr int kSoundEffectHandleCount = 34;
+constexpr int kAssetRowCount = 128;
+constexpr int kAssetFramesPerRow = 256;
+constexpr int kBlendImageCount = 8;  // the block has eight; two are loaded
 
+// One row of the asset table: file name (without folder and extension), frame count, frames
+// across and down, frame size.
+struct AssetEntry {
+    const char* name;
+    int count;
+    int across;
+    int down;
+    int width;
+    int height;
+};
+
+// The rows the scenes name. Frame k of row r is AssetGraphs[r][k].
+enum AssetRow : int {
+    AssetBack = 32,
+    AssetBack2 = 33,
+    AssetTit1 = 34,
+    AssetTit2 = 35,
+    AssetTit3 = 36,
+    AssetCsl = 37,
+    AssetRank = 38,
+    AssetRank2 = 39,
+    AssetCLogo = 30,
+    AssetCLogo2 = 31,
+    AssetFont07 = 14,
+    AssetFont08 = 15,
+    AssetFont09 = 16,
+    AssetFont10 = 17,
+    AssetFont12 = 18,
+    AssetFont17 = 23,
+    AssetFont18 = 24,
+    AssetFont20 = 26,
+    AssetEnemySheet = 58,  // "en10", loaded as the current stage's enemy sheet
+    AssetTef01 = 113,
+    AssetTef02 = 114,
+    AssetEd = 117,
+    AssetXx = 118,
+    AssetXx2 = 119,
+    AssetXx3 = 120,
+};
+
+extern int AssetGraphs[kAssetRowCount][kAssetFramesPerRow];
+extern int StageBackground;
+extern int BlendImages[kBlendImageCount];
 extern int BgmHandle;
 extern int SoundEffectHandles[kSoundEffectHandleCount];
 
-void LoadAssets(int reload);
+// The asset table in row order, ending at the row whose count is -1.
+extern const AssetEntry kAssetTable[];
+// The effects' file names by id.
+extern const char* const kSoundEffectNames[kSoundEffectHandleCount];
+
+// Releases the previous set and loads a fresh one: the title's music, or the stage's while in
+// play; the stage background and enemy sheet of StageIndex either way. Every caller passes 1.
+void LoadAssets(int mode);
+// The handle volume of a volume step: 1 for step 1, else 255 v^2 / 400 clamped to 0 to 255.
+int VolumeOfStep(int step);

@@ -25,3 +25,7 @@ void RunReplayStep() {
         if (ReplayIndex == ReplayFrameCount) PlaybackContinues = 0;
     }
 }
+
+void StartReplay(int* mode, const char*) {
+    *mode = 0;
+}

@@ -19,3 +19,7 @@ extern int PlaybackContinues;
 
 // Records InputWord or moves the playback on.
 void RunReplayStep();
+// Starts a recording (*mode 1; the name is not used) or the playback of "Replay\<name>"
+// (*mode 2). The caller sets *mode first.
+// FIXME: the replays issue builds it; until then no replay starts and *mode is set back to 0.
+void StartReplay(int* mode, const char* name);

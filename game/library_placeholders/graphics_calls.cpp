@@ -48,3 +48,36 @@ QV_PLACEHOLDER int ReleaseAllGraphs(int) {
 QV_PLACEHOLDER int PutGraphRotated(int, int, double, double, int, int, int) {
     return -1;
 }
+QV_PLACEHOLDER int ChangeBrightColor(int, int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int ChangeTransColor(int, int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int ReadGraphFile(const char*, int) {
+    return -1;
+}
+QV_PLACEHOLDER int ReadBlendGraphFile(const char*) {
+    return -1;
+}
+QV_PLACEHOLDER int ReleaseGraph(int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int PutGraph(int, int, int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int PutGraphRotatedAbout(int, int, int, int, double, double, int, int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int PaintBox(int, int, int, int, unsigned int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int PaintCircle(int, int, int, unsigned int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int PutGraphFloat(float, float, int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int PutGraphPieGauge(int, int, double, int) {
+    return -1;
+}

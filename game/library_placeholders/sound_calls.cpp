@@ -16,3 +16,18 @@ QV_PLACEHOLDER int PlaySoundFromFile(const char*, int) {
 QV_PLACEHOLDER int StopSoundFromFile() {
     return -1;
 }
+QV_PLACEHOLDER int SetSoundLoadMode(int) {
+    return -1;
+}
+QV_PLACEHOLDER int LoadSoundHandle(const char*, int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int LoadTwoPartSoundHandle(const char*, const char*) {
+    return -1;
+}
+QV_PLACEHOLDER int SetSoundHandleVolume(int, int) {
+    return -1;
+}
+QV_PLACEHOLDER int StopSoundHandle(int) {
+    return -1;
+}

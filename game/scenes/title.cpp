@@ -1,5 +1,273 @@
-// Title scene.
-#include "game/scene_handlers.h"
+// Title scene: the opening prompt, the six-item menu, the stage pick, the hand-over to the
+// other menu scenes, the replay folder scan and the attract demo.
+#include "game/scenes/title.h"
 
-// FIXME: the title comes with issue 25; until then the scene draws nothing.
-void TitleFrame() {}
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/assets.h"
+#include "game/game_state.h"
+#include "game/input_word.h"
+#include "game/library_calls.h"
+#include "game/menu_background.h"
+#include "game/replay.h"
+#include "game/save_files.h"
+#include "game/scene_handlers.h"
+#include "game/stage/effects.h"
+#include "platform/files.h"
+
+// ---------------------------------------------------------------------------------------------
+// Constants
+
+namespace {
+
+constexpr int kInputOpensAfter = 180;
+constexpr int kDemoIdleFrames = 1800;
+constexpr int kSlideStep = 12;
+constexpr int kFirstDecideDelay = 32;
+constexpr int kItemDecideDelay = 12;
+constexpr int kStagePickDelay = 32;
+constexpr int kReplayHeaderBytes = 11;
+
+enum MenuItem : int { ItemStart, ItemRanking, ItemReplays, ItemOptions, ItemExtras, ItemExit };
+
+enum MenuSound : int { SoundSelect = 0, SoundEnter = 1, SoundCancel = 2 };
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// State
+
+int MenuCursor = kMenuPrompt;
+int MenuDecideDelay = 0;
+int MenuCursorAge = 0;
+int MenuCursorSlide = 0;
+int TitleIdleFrames = 0;
+ReplayListEntry ReplayList[kReplayListSize] = {};
+int ReplayListCount = 0;
+
+// ---------------------------------------------------------------------------------------------
+// Internal helpers
+
+namespace {
+
+void PlayMenuSound(int id) {
+    PlaySoundHandle(SoundEffectHandles[id], 1, 1);
+}
+
+bool Fresh(const int* counter) {
+    return counter[0] == 1;
+}
+
+void StartScene() {
+    ChangeCursorVisible(0);
+    std::memset(BackgroundParticlePool, 0, sizeof BackgroundParticlePool);
+    MenuCursorAge = MenuCursorSlide = 0;
+    MenuCursor = kMenuPrompt;
+    for (int i = 0; i < 16; ++i) SpawnBackgroundParticleA(i % 4, i);
+}
+
+void MoveUp(int highestStage) {
+    TitleIdleFrames = MenuCursorAge = 0;
+    MenuCursorSlide = -kSlideStep;
+    if (MenuCursor == kMenuStagePick) {
+        StageIndex = StageIndex == 0 ? highestStage : StageIndex - 1;
+    } else {
+        MenuCursor = MenuCursor == 0 ? kMenuItemCount - 1 : MenuCursor - 1;
+    }
+    PlayMenuSound(SoundSelect);
+}
+
+void MoveDown(int highestStage) {
+    TitleIdleFrames = MenuCursorAge = 0;
+    MenuCursorSlide = kSlideStep;
+    if (MenuCursor == kMenuStagePick) {
+        StageIndex += 1;
+        if (StageIndex > highestStage) StageIndex = 0;
+    } else {
+        MenuCursor = MenuCursor == kMenuItemCount - 1 ? 0 : MenuCursor + 1;
+    }
+    PlayMenuSound(SoundSelect);
+}
+
+void Cancel() {
+    TitleIdleFrames = MenuCursorAge = MenuCursorSlide = 0;
+    MenuCursor = MenuCursor == kMenuStagePick ? ItemStart : ItemExit;
+    PlayMenuSound(SoundCancel);
+}
+
+void StartDemo() {
+    SceneId = SceneStage;
+    SceneFrame = 0;
+    PlayMenuSound(SoundEnter);
+    ReplayMode = 2;
+    StartReplay(&ReplayMode, "demo1.dat");
+    TitleIdleFrames = 0;
+    LoadAssets(1);
+}
+
+void Decide() {
+    switch (MenuCursor) {
+        case kMenuPrompt:
+            MenuDecideDelay = kFirstDecideDelay;
+            break;
+        case ItemExtras:
+            MenuDecideDelay = kItemDecideDelay;
+            WriteSaveFile("Data\\data.sav", 4);
+            break;
+        case ItemExit:
+            SceneId = SceneExit;
+            SceneFrame = 0;
+            TransitionCaptureRequest = 1;
+            break;
+        case kMenuStagePick:
+            MenuDecideDelay = kStagePickDelay;
+            break;
+        default:
+            MenuDecideDelay = kItemDecideDelay;
+            break;
+    }
+    PlayMenuSound(SoundEnter);
+}
+
+void OpenScene(int scene) {
+    SceneId = scene;
+    MenuCursorAge = MenuCursorSlide = 0;
+}
+
+// Acts on the cursor when its delay has run out; false when the frame ends at once (drawn, but
+// without the cursor's ageing).
+bool DelayRanOut() {
+    switch (MenuCursor) {
+        case kMenuPrompt:
+            MenuCursor = ItemStart;
+            MenuCursorAge = MenuCursorSlide = 0;
+            break;
+        case ItemStart:
+            MenuCursor = kMenuStagePick;
+            MenuCursorAge = MenuCursorSlide = 0;
+            break;
+        case ItemRanking:
+            OpenScene(SceneRanking);
+            return false;
+        case ItemReplays:
+            OpenScene(SceneReplayBrowser);
+            ScanReplayFolder();
+            break;
+        case ItemOptions:
+            OpenScene(SceneOptions);
+            return false;
+        case ItemExtras:
+            OpenScene(SceneExtrasRoom);
+            return false;
+        case kMenuStagePick:
+            SceneId = SceneStage;
+            SceneFrame = 0;
+            TitleIdleFrames = 0;
+            // After SceneId, so the stage's music is the one loaded.
+            LoadAssets(1);
+            ReplayMode = 1;
+            StartReplay(&ReplayMode, nullptr);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+// Reads the replay header's first 11 bytes; false for a file that cannot be opened or is short.
+bool ReadReplayHeader(const std::string& name, ReplayListEntry* entry) {
+    const std::string path = "Replay\\" + name;
+    platform::FileHandle file = platform::OpenFileForRead(path, platform::FileShare::kRead);
+    if (file == platform::kNoFile) return false;
+    std::uint8_t bytes[kReplayHeaderBytes];
+    const std::int64_t got = platform::ReadFile(file, bytes, sizeof bytes);
+    platform::CloseFile(file);
+    if (got != kReplayHeaderBytes) return false;
+    std::snprintf(entry->fileName, sizeof entry->fileName, "%s", name.c_str());
+    for (int i = 0; i < 3; ++i) entry->nameChars[i] = bytes[i];
+    const auto u32 = [&](int at) {
+        return static_cast<std::uint32_t>(bytes[at]) |
+               static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+               static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
+               static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    };
+    entry->score = u32(3);
+    entry->stageIndex = u32(7);
+    return true;
+}
+
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+        return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Public functions
+
+int HighestSelectableStage() {
+    int count = 0;
+    while (count < kStageCount && ScoreTable[count].cleared != 0) ++count;
+    return count < kStageCount - 1 ? count : kStageCount - 1;
+}
+
+void ScanReplayFolder() {
+    // The original platform listed a folder by name; Linux lists it unsorted, so the names are
+    // gathered and put in name order (ignoring case) first.
+    std::vector<std::string> names;
+    platform::FindEntry found;
+    if (platform::FindState* find = platform::FindFirstFile("Replay\\mxr_*.rep", &found)) {
+        do {
+            if (!found.directory) names.push_back(found.name);
+        } while (platform::FindNextFile(find, &found));
+        platform::FindClose(find);
+    }
+    std::sort(names.begin(), names.end(), LessIgnoringCase);
+    ReplayListCount = 0;
+    for (const std::string& name : names) {
+        if (ReplayListCount == kReplayListSize) break;
+        // A name that does not fit the entry, or a file that cannot be read, is skipped.
+        if (name.size() >= kReplayNameSize) continue;
+        ReplayListEntry entry{};
+        if (!ReadReplayHeader(name, &entry)) continue;
+        ReplayList[ReplayListCount++] = entry;
+    }
+}
+
+void TitleFrame() {
+    const int highestStage = HighestSelectableStage();
+    if (SceneFrame == 1) StartScene();
+    UpdateEffects();
+    if (SceneFrame == 1) PlaySoundHandle(BgmHandle, 1, 1);
+
+    if (SceneFrame > kInputOpensAfter) {
+        TitleIdleFrames += 1;
+        if (MenuCursor >= 0 && MenuDecideDelay == 0) {
+            if (Fresh(HoldUp) || Fresh(HoldLeft)) MoveUp(highestStage);
+            if (Fresh(HoldDown) || Fresh(HoldRight)) MoveDown(highestStage);
+            if (Fresh(HoldButton[1])) Cancel();
+        }
+        if (TitleIdleFrames >= kDemoIdleFrames) StartDemo();
+        if (MenuDecideDelay == 0 && Fresh(HoldButton[0])) Decide();
+        if (MenuDecideDelay > 0) {
+            MenuDecideDelay -= 1;
+            if (MenuDecideDelay == 1 && MenuCursor == kMenuStagePick) TransitionCaptureRequest = 1;
+            if (MenuDecideDelay == 0 && !DelayRanOut()) {
+                DrawMenuBackground();
+                return;
+            }
+        }
+    }
+
+    if (SceneId == SceneTitle && MenuCursor != kMenuStagePick) MenuCursorAge += 1;
+    if (MenuCursorSlide > 0) MenuCursorSlide -= 1;
+    if (MenuCursorSlide < 0) MenuCursorSlide += 1;
+    DrawMenuBackground();
+}

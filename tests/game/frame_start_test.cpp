@@ -33,6 +33,7 @@ TEST_F(GameTest, StartUpMakesItsCallsInOrderWithTheirArguments) {
         "ChangeCursorVisible(0)",
         "ChangeArchiveKeyString(\"pelvo\")",
         "ChangeArchiveExtension(\"lhd\")",
+        "LoadAssets",
         "CreateFontToHandle(null,14,6,3,-1,-1,0,-1,-1)",
         "ChangeDefaultFontSize(12)",
         "ChangeDefaultFontThickness(6)",
@@ -57,12 +58,22 @@ TEST_F(GameTest, StartUpMakesItsCallsInOrderWithTheirArguments) {
         "StopSoundFromFile()",
         "IsKeyDown(1)",
     };
-    EXPECT_EQ(S().calls, expected);
+    // The asset load's own calls (its tests check them) stand as one "LoadAssets" here: from
+    // its transparent colour to its last sound load mode.
+    std::vector<std::string> calls = S().calls;
+    const auto loadStart = std::find(calls.begin(), calls.end(), "ChangeTransColor(0,255,0)");
+    const auto loadEnd = std::find(calls.begin(), calls.end(), "SetSoundLoadMode(2)");
+    ASSERT_NE(loadStart, calls.end());
+    ASSERT_NE(loadEnd, calls.end());
+    calls.erase(loadStart + 1, loadEnd + 1);
+    *loadStart = "LoadAssets";
+    EXPECT_EQ(calls, expected);
     EXPECT_EQ(MainFont, S().fontHandle);
     EXPECT_EQ(TransitionImage, S().blankGraph);
-    EXPECT_EQ(GlyphSheetLarge[0], 0x08000100);
-    EXPECT_EQ(GlyphSheetLarge[77], 0x08000100 + 77);
-    EXPECT_EQ(GlyphSheetSmall[0], 0x08000100 + 78);
+    // The asset sheets took the first 886 divided handles.
+    EXPECT_EQ(GlyphSheetLarge[0], 0x08000100 + 886);
+    EXPECT_EQ(GlyphSheetLarge[77], 0x08000100 + 886 + 77);
+    EXPECT_EQ(GlyphSheetSmall[0], 0x08000100 + 886 + 78);
     EXPECT_EQ(ColorWhite, 0xFFFFFFFFu);
     EXPECT_EQ(ColorViolet, 0xFFA060FFu);
     EXPECT_EQ(ColorPink, 0xFFFFD6D6u);

@@ -53,6 +53,11 @@ inline void ResetGameGlobals() {
     PlaybackContinues = 1;
     EventState = EventStateRecord{};
     for (int& handle : SoundEffectHandles) handle = -1;
+    for (auto& row : AssetGraphs) {
+        for (int& handle : row) handle = -1;
+    }
+    for (int& handle : BlendImages) handle = -1;
+    StageBackground = BgmHandle = -1;
 }
 
 class GameTest : public ::testing::Test {

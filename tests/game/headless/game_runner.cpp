@@ -12,6 +12,7 @@
 #include "game/library_calls.h"
 #include "game/replay.h"
 #include "game/save_files.h"
+#include "game/scenes/title.h"
 #include "game/stage/event_engine.h"
 #include "platform/input.h"
 
@@ -72,7 +73,8 @@ int Start(const RunOptions& options) {
 }
 
 int Step(PassDigest* digest) {
-    const int result = GamePass();
+    // As the program's loop: it also ends before the next pass once the quit flag is set.
+    const int result = GamePass() != 0 || QuitRequested != 0 ? 1 : 0;
     ++g_pass;
     if (digest) *digest = Digest();
     return result;
@@ -133,6 +135,10 @@ PassDigest Digest() {
     hash.AddValue(ReplayIndex);
     hash.AddValue(EventState.freeze);
     hash.AddValue(EventState.active);
+    for (int value : {MenuCursor, MenuDecideDelay, MenuCursorAge, MenuCursorSlide, TitleIdleFrames,
+                      ReplayListCount}) {
+        hash.AddValue(value);
+    }
     d.stateHash = hash.value;
     return d;
 }

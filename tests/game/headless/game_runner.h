@@ -30,7 +30,8 @@ struct PassDigest {
 
 // Starts the game (GameStart) with the options; the result of GameStart.
 int Start(const RunOptions& options);
-// One pass; its result (1 once the loop must end) and the digest after it.
+// One pass; its result (1 once the loop must end: Escape, a closed window or the quit flag) and
+// the digest after it.
 int Step(PassDigest* digest);
 int Teardown();
 // Sets the virtual pad to show `word`: directions on the first two axes, bits 4 to 27 on

@@ -248,6 +248,49 @@ TEST(GameHeadless, EscapeEndsTheProgramWithStatusZero) {
     EXPECT_TRUE(std::filesystem::exists("Log.txt"));
 }
 
+// The walk through the scenes before the first stage, by scripted presses: decide skips the
+// logo at its frame 30 (the title follows at its frame 450), then on the title the prompt, start,
+// cancel from the stage pick, up to the exit item and decide; the exit scene quits at its 120th
+// frame and the program ends with status 0. Both drawing paths give the same digests.
+// FIXME: the pictures of this walk wait for the graphics loads and drawing calls (issues 12 and
+// 20): until then every draw is a placeholder and the walk is checked on its digests only.
+std::vector<std::uint32_t> WalkToTheExitItem() {
+    constexpr std::uint32_t kDecide = 16, kCancel = 32, kUp = 8;
+    std::vector<std::uint32_t> words(410, 0);
+    words[30] = kDecide;   // logo frame 30: skip to its fade-out
+    words[320] = kDecide;  // title frame 190: the prompt's 32-frame delay
+    words[360] = kDecide;  // item 0: the stage pick after 12 frames
+    words[380] = kCancel;  // back to item 0
+    words[390] = kUp;      // item 5
+    words[400] = kDecide;  // exit at once
+    return words;
+}
+
+TEST(GameHeadless, LogoTitleMenuStagePickAndExitItemOnBothPaths) {
+    gamerun::RunOptions options;
+    options.words = WalkToTheExitItem();
+    const RunResult hardware = RunInChild(options, 700, {}, NoData);
+    options.hardware = false;
+    const RunResult software = RunInChild(options, 700, {}, NoData);
+    for (const RunResult* run : {&hardware, &software}) {
+        EXPECT_EQ(run->startResult, 0);
+        EXPECT_EQ(run->teardownResult, 0);
+        // The exit scene starts at pass 400 (frame 0) and sets the quit flag at its frame 120.
+        EXPECT_EQ(run->endedAtPass, 520);
+        ASSERT_EQ(run->digests.size(), 521u);
+        const auto scene = [&](int pass) {
+            return run->digests[pass].substr(0, run->digests[pass].find(" global"));
+        };
+        EXPECT_EQ(scene(29), " scene 9 frame 30");
+        EXPECT_EQ(scene(30), " scene 9 frame 351");
+        EXPECT_EQ(scene(129), " scene 9 frame 450");
+        EXPECT_EQ(scene(130), " scene 0 frame 1");
+        EXPECT_EQ(scene(400), " scene 6 frame 1");
+        EXPECT_EQ(scene(520), " scene 6 frame 121");
+    }
+    EXPECT_EQ(hardware.digests, software.digests);
+}
+
 // FIXME: enable once the draw target can be saved (issue 34) on a screen that exists
 // (issue 11); until then SaveDrawTargetPng is a placeholder that writes nothing.
 TEST(GameHeadless, DISABLED_PHeldWritesA640By480PngUnderScreenShot) {

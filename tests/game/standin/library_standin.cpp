@@ -202,9 +202,70 @@ unsigned int MakeScreenColor(int red, int green, int blue) {
 }
 int LoadDividedGraphFile(const char* path, int count, int across, int down, int frameWidth,
                          int frameHeight, int* handles, int ignored) {
-    for (int i = 0; i < count; ++i) handles[i] = g_script.firstDividedHandle + i;
-    g_script.firstDividedHandle += count;
+    const bool fails = g_script.failingPaths.count(path) != 0;
+    if (!fails) {
+        for (int i = 0; i < count; ++i) handles[i] = g_script.firstDividedHandle + i;
+        g_script.firstDividedHandle += count;
+    }
     Log("LoadDividedGraphFile", path, count, across, down, frameWidth, frameHeight, ignored);
+    return fails ? -1 : 0;
+}
+int ChangeBrightColor(int red, int green, int blue) {
+    Log("ChangeBrightColor", red, green, blue);
+    return 0;
+}
+int ChangeTransColor(int red, int green, int blue) {
+    Log("ChangeTransColor", red, green, blue);
+    return 0;
+}
+int ChangeImageConvertFlag(int mode) {
+    Log("ChangeImageConvertFlag", mode);
+    return 0;
+}
+int ReadGraphFile(const char* path, int flag) {
+    const int handle = g_script.failingPaths.count(path) ? -1 : g_script.nextGraph++;
+    Log("ReadGraphFile", path, flag);
+    return handle;
+}
+int ReadBlendGraphFile(const char* path) {
+    const int handle = g_script.failingPaths.count(path) ? -1 : g_script.nextGraph++;
+    Log("ReadBlendGraphFile", path);
+    return handle;
+}
+int ReleaseGraph(int graphHandle, int ignored) {
+    Log("ReleaseGraph", graphHandle, ignored);
+    return 0;
+}
+int PutGraph(int x, int y, int graphHandle, int transparent) {
+    Log("PutGraph", x, y, graphHandle, transparent);
+    return 0;
+}
+int PutGraphFloat(float x, float y, int graphHandle, int transparent) {
+    Log("PutGraphFloat", static_cast<double>(x), static_cast<double>(y), graphHandle, transparent);
+    return 0;
+}
+int PutGraphPieGauge(int x, int y, double percent, int graphHandle) {
+    Log("PutGraphPieGauge", x, y, percent, graphHandle);
+    return 0;
+}
+int QueryGraphSize(int graphHandle, int* width, int* height) {
+    *width = g_script.graphWidth;
+    *height = g_script.graphHeight;
+    Log("QueryGraphSize", graphHandle);
+    return 0;
+}
+int PutGraphRotatedAbout(int x, int y, int centreX, int centreY, double scale, double angle,
+                         int graphHandle, int transparent, int mirror) {
+    Log("PutGraphRotatedAbout", x, y, centreX, centreY, scale, angle, graphHandle, transparent,
+        mirror);
+    return 0;
+}
+int PaintBox(int x1, int y1, int x2, int y2, unsigned int color, int fill) {
+    Log("PaintBox", x1, y1, x2, y2, color, fill);
+    return 0;
+}
+int PaintCircle(int x, int y, int radius, unsigned int color, int fill) {
+    Log("PaintCircle", x, y, radius, color, fill);
     return 0;
 }
 int CreateBlankGraph(int width, int height) {
@@ -268,6 +329,28 @@ int PlaySoundFromFile(const char* path, int playType) {
 }
 int StopSoundFromFile() {
     Log("StopSoundFromFile");
+    return 0;
+}
+int SetSoundLoadMode(int mode) {
+    Log("SetSoundLoadMode", mode);
+    return 0;
+}
+int LoadSoundHandle(const char* path, int bufferCount, int ignored) {
+    const int handle = g_script.failingPaths.count(path) ? -1 : g_script.nextSound++;
+    Log("LoadSoundHandle", path, bufferCount, ignored);
+    return handle;
+}
+int LoadTwoPartSoundHandle(const char* headPath, const char* loopPath) {
+    const int handle = g_script.failingPaths.count(headPath) ? -1 : g_script.nextSound++;
+    Log("LoadTwoPartSoundHandle", headPath, loopPath);
+    return handle;
+}
+int SetSoundHandleVolume(int volume, int soundHandle) {
+    Log("SetSoundHandleVolume", volume, soundHandle);
+    return 0;
+}
+int StopSoundHandle(int soundHandle) {
+    Log("StopSoundHandle", soundHandle);
     return 0;
 }
 int StopMusicFile() {

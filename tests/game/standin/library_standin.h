@@ -31,6 +31,11 @@ struct Script {
     int fontHandle = 0x20000001;
     int blankGraph = 0x08010000;
     int firstDividedHandle = 0x08000100;  // LoadDividedGraphFile hands out this and onward
+    int nextGraph = 0x08100000;           // ReadGraphFile and ReadBlendGraphFile hand out these
+    int nextSound = 0x10000001;           // LoadSoundHandle and LoadTwoPartSoundHandle
+    std::set<std::string> failingPaths;   // loads of these paths answer -1
+    int graphWidth = 640;                 // what QueryGraphSize answers
+    int graphHeight = 480;
 };
 
 // The script of the running test; Reset() gives a fresh one.

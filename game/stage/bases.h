@@ -1,0 +1,34 @@
+// Bases and the lap director: the live bases of the stage.
+// FIXME: only the table and the stage-end counter exist (all zero); the director comes with the
+// bases' issue.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kLiveBaseCount = 80;
+
+struct LiveBase {
+    std::uint8_t type;
+    float x;  // world position of the base
+    float y;
+    std::int32_t centreX;  // centre and reach of its area
+    std::int32_t centreY;
+    std::int32_t rangeX;
+    std::int32_t rangeY;
+    std::uint16_t slot;
+    std::uint8_t strength;
+    std::uint8_t state;  // 0: free slot
+    std::int32_t timer;
+    std::int32_t spawnClock;
+    std::uint8_t felledBy;
+    std::uint8_t actorCount;
+    std::uint8_t spawnCount;
+    std::uint8_t specialQuota;
+    std::uint8_t specialEvery;
+    std::int16_t bonus;
+    std::uint8_t strikeLockout;
+    std::uint8_t shape;
+};
+
+extern LiveBase LiveBases[kLiveBaseCount];
+extern int StageClearCounter;  // counts up after the last base falls

@@ -1,0 +1,28 @@
+// The camera that decides which part of the world the screen shows, the screen-shake offset,
+// the draw wrappers that take world (last flag exactly 1) or screen coordinates, and the
+// numbers drawn from the glyph sheets.
+#pragma once
+
+#include <cstdint>
+
+extern float CameraX;  // world position of the screen's top-left corner
+extern float CameraY;
+extern float CameraTargetX;
+extern float CameraTargetY;
+// 0 the heroine, 1 the heroine during the invocation, 2 the companion, 3 the base she fells.
+extern std::uint16_t CameraFocusMode;
+extern std::int32_t ShakeAmplitude;
+
+void UpdateCamera();
+int ScreenShakeOffset();
+
+int DrawGraphAt(float x, float y, int graphHandle, int transparent, int world);
+int DrawParallaxGraph(float x, float y, int graphHandle, int transparent, int parallax);
+int DrawRotatedGraphAt(float x, float y, double scale, double angle, int graphHandle,
+                       int transparent, int mirror, int world);
+int DrawBoxAt(int x1, int y1, int x2, int y2, unsigned int color, int fill, int world);
+int DrawCircleAt(int x, int y, int radius, unsigned int color, int fill, int world);
+int DrawPrimitiveAt(float x, float y, double percent, int graphHandle, int world);
+// The decimal digits of the value in style 0 to 6, the units digit at x; pad 1 or more fills
+// to pad + 1 digits with zeros.
+void DrawNumber(float x, float y, std::uint32_t value, int pad, int style, int world);

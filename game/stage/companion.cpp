@@ -1,0 +1,4 @@
+// The companion.
+#include "game/stage/companion.h"
+
+ActorRecord CompanionRecord{};
