@@ -1,0 +1,386 @@
+// Graphics handles made from images: texture sizes and tiles, format rows, draw pieces,
+// transfer read back on both drawing paths, cut-outs and splits sharing one record, deletion
+// and the refill after a device re-creation.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "graphics/device/screen_state.h"
+#include "graphics/graph_handle_table.h"
+#include "graphics/graph_handle_table_state.h"
+#include "graphics/graph_textures.h"
+#include "graphics/images/graph_image.h"
+#include "graphics/images/image_save.h"
+#include "tests/graphics/screen_support.h"
+
+namespace {
+
+using qvtest::g_recording;
+
+// ---- Sizes and format rows, computed from the rules by hand ----------------------------------
+
+struct RoundCase {
+    int edge, oneTexture, maxEdge;
+    std::vector<int> sizes;
+};
+
+TEST(GraphTextureSizes, RoundTextureSizeTable) {
+    // Screen 640 wide (the default).
+    const RoundCase cases[] = {
+        {600, 0, 2048, {1024}},              // narrower than the screen: one texture, doubled
+        {700, 0, 2048, {512, 128, 64}},      // tiles
+        {700, 1, 2048, {1024}},              // one texture asked for
+        {2, 0, 2048, {8}},                   // at most 8
+        {512, 0, 2048, {512}},               // exact power of two
+        {654, 0, 2048, {512, 128, 16}},      // 8 + 8 merge into 16
+        {1000, 0, 2048, {1024}},             // rest above 3/4 of the tile doubles it
+        {700, 0, 256, {256, 256, 128, 64}},  // small device limit
+        {700, 1, 512, {512, 128, 64}},       // one texture does not fit: tiles
+    };
+    const int saved = g_deviceFacts.maxTextureEdge;
+    for (const RoundCase& c : cases) {
+        g_deviceFacts.maxTextureEdge = c.maxEdge;
+        int sizes[32] = {};
+        const int n = RoundTextureSize(c.edge, c.oneTexture, sizes);
+        EXPECT_EQ(std::vector<int>(sizes, sizes + n), c.sizes) << c.edge << " max " << c.maxEdge;
+    }
+    g_deviceFacts.maxTextureEdge = saved;
+}
+
+TEST(GraphTextureSizes, ChooseTextureFormatIndexRows) {
+    struct Row {
+        int alpha, transAlpha, drawTarget, compressed, bits, index;
+    };
+    const Row rows[] = {
+        {0, 0, 0, 1, 16, 6},  {1, 0, 0, 5, 32, 10}, {1, 0, 0, 0, 16, 2},  {1, 1, 0, 0, 32, 3},
+        {0, 1, 0, 0, 16, 4},  {0, 1, 0, 0, 32, 5},  {0, 0, 0, 0, 16, 0},  {0, 0, 0, 0, 24, 1},
+        {1, 0, 1, 0, 16, 13}, {0, 1, 1, 0, 32, 13}, {0, 0, 1, 0, 16, 11}, {0, 0, 1, 0, 32, 12},
+    };
+    for (const Row& r : rows) {
+        TextureRequest q{};
+        q.alpha = r.alpha;
+        q.transAlpha = r.transAlpha;
+        q.drawTarget = r.drawTarget;
+        q.compressedKind = r.compressed;
+        q.bits = r.bits;
+        EXPECT_EQ(ChooseTextureFormatIndex(&q), r.index)
+            << r.alpha << r.transAlpha << r.drawTarget << r.compressed << " " << r.bits;
+    }
+    const ColorFormat* f = QueryTextureColorFormat(1, 0, 0, 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->bitDepth, 16);
+    EXPECT_EQ(f->alphaMask, 0xF000u);
+    f = QueryTextureColorFormat(0, 1, 0, 0);
+    EXPECT_EQ(f->redMask, 0x7C00u);
+    EXPECT_EQ(f->alphaMask, 0x8000u);
+    EXPECT_EQ(GetTextureSourceColorFormat(14), nullptr);
+    EXPECT_EQ(GetTextureSourceColorFormat(6)->compressedKind, 1u);
+    EXPECT_EQ(GetTextureSourceColorFormat(6)->bitDepth, 4);
+}
+
+// ---- Handles on a started library -------------------------------------------------------------
+
+// A 32-bit image whose pixel (x, y) is 0xFFRRGGBB of a fixed pattern.
+std::uint32_t PatternPixel(int x, int y) {
+    return 0xFF000000u | std::uint32_t((x * 7) & 255) << 16 | std::uint32_t((y * 5) & 255) << 8 |
+           std::uint32_t((x + y) & 255);
+}
+
+GraphImage MakePattern(int w, int h) {
+    GraphImage image{};
+    EXPECT_EQ(CreateXrgb8GraphImage(w, h, &image), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            auto* row = static_cast<std::uint8_t*>(image.pixels) + y * image.pitch;
+            const std::uint32_t v = PatternPixel(x, y);
+            std::memcpy(row + x * 4, &v, 4);
+        }
+    return image;
+}
+
+// The pattern as an image with alpha keeps it: the transparent colour (black) gets alpha 0.
+std::uint32_t KeyedPixel(int x, int y) {
+    const std::uint32_t argb = PatternPixel(x, y);
+    return (argb & 0xFFFFFF) == 0 ? 0 : argb;
+}
+
+std::uint32_t To565(std::uint32_t argb) {
+    return ((argb >> 19) & 0x1F) << 11 | ((argb >> 10) & 0x3F) << 5 | ((argb >> 3) & 0x1F);
+}
+
+// The pixel (x, y) of a handle as stored: through a lock of its tile, or from its software view.
+std::uint32_t StoredPixel(int handle, int x, int y) {
+    GraphEntry* entry = LookupGraphEntry(handle);
+    GraphTexture* texture = entry->texture;
+    if (!texture->textures) {
+        const MEMIMG& view = entry->softImage;
+        const int bpp = MemImgBytesPerPixel(&view);
+        const std::uint8_t* p = view.pixels + y * view.base->pitch + x * bpp;
+        std::uint32_t v = 0;
+        std::memcpy(&v, p, bpp == 2 ? 2 : 4);
+        return bpp == 2 ? (v & 0xFFFF) : (v & 0xFFFFFF);
+    }
+    for (int i = 0; i < entry->drawPieceCount; ++i) {
+        const GraphDrawPiece& piece = entry->drawPieces[i];
+        if (x < piece.destX || y < piece.destY || x >= piece.destX + piece.width ||
+            y >= piece.destY + piece.height)
+            continue;
+        gpu::LockedRect locked;
+        gpu::Device* device = GraphicsDevice();
+        EXPECT_TRUE(gpu::Succeeded(
+            device->LockRect(piece.tile->texture, 0, locked, nullptr, gpu::kLockReadOnly)));
+        const int tx = piece.sourceX + x - piece.destX, ty = piece.sourceY + y - piece.destY;
+        const gpu::Format format = g_deviceFacts.textureFormats[texture->formatIndex];
+        const int bpp = int(gpu::BytesPerPixel(format));
+        std::uint32_t v = 0;
+        std::memcpy(&v, static_cast<std::uint8_t*>(locked.bits) + ty * locked.pitch + tx * bpp,
+                    std::size_t(bpp));
+        device->UnlockRect(piece.tile->texture, 0);
+        return bpp == 2 ? (v & 0xFFFF) : (v & 0xFFFFFF);
+    }
+    ADD_FAILURE() << "no piece at " << x << "," << y;
+    return 0;
+}
+
+class GraphHandles : public qvtest::ScreenTest {
+protected:
+    void Start(int hardware, int depth = 16) {
+        qvtest::UseRecordingDevice();
+        ASSERT_EQ(ChangeHardwareUse(hardware), 0);
+        ChangeScreenMode(640, 480, depth, 0);
+        ASSERT_EQ(StartLibrary(), 0);
+        ASSERT_EQ(IsDirect3DInUse(), hardware);
+    }
+    std::vector<std::string> Textures() { return qvtest::CallsStartingWith("CreateTexture("); }
+};
+
+TEST_F(GraphHandles, TilesSeenAsCreateTextureCalls) {
+    Start(1);
+    g_recording->ClearLog();
+    GraphImage image = MakePattern(600, 400);
+    const int a = BuildGraphFromGraphImage(&image, nullptr, 0, 0, 0);
+    ASSERT_NE(a, -1);
+    FreeGraphImage(&image);
+    auto calls = Textures();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rfind("CreateTexture(1024, 512, 1,", 0), 0u) << calls[0];
+
+    g_recording->ClearLog();
+    const int b = CreateBlankGraph(700, 100);
+    ASSERT_NE(b, -1);
+    calls = Textures();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].rfind("CreateTexture(512, 128,", 0), 0u) << calls[0];
+    EXPECT_EQ(calls[1].rfind("CreateTexture(128, 128,", 0), 0u) << calls[1];
+    EXPECT_EQ(calls[2].rfind("CreateTexture(64, 128,", 0), 0u) << calls[2];
+}
+
+TEST_F(GraphHandles, SquareOnlyDeviceCutsTilesIntoSquares) {
+    qvtest::g_recordingOptions.caps.textureCaps = gpu::kTextureCapsSquareOnly;
+    Start(1);
+    g_recording->ClearLog();
+    const int h = CreateBlankGraph(600, 400);
+    ASSERT_NE(h, -1);
+    const auto calls = Textures();
+    ASSERT_EQ(calls.size(), 2u);
+    for (const auto& c : calls) EXPECT_EQ(c.rfind("CreateTexture(512, 512,", 0), 0u) << c;
+    const GraphTexture* t = LookupGraphEntry(h)->texture;
+    EXPECT_EQ(t->tiles[1].x, 512);
+    EXPECT_EQ(t->tiles[1].usedWidth, 88);
+}
+
+TEST_F(GraphHandles, CutOutAcrossTwoTilesHasTwoPiecesWithCornerFlags) {
+    Start(1);
+    const int base = CreateBlankGraph(700, 100);
+    const int cut = CutOutGraph(500, 10, 100, 50, base);
+    ASSERT_NE(cut, -1);
+    const GraphEntry* e = LookupGraphEntry(cut);
+    ASSERT_EQ(e->drawPieceCount, 2);
+    const GraphDrawPiece& p0 = e->drawPieces[0];
+    const GraphDrawPiece& p1 = e->drawPieces[1];
+    EXPECT_EQ((std::vector<int>{p0.destX, p0.destY, p0.sourceX, p0.sourceY, p0.width, p0.height}),
+              (std::vector<int>{0, 0, 500, 10, 12, 50}));
+    EXPECT_EQ((std::vector<int>{p1.destX, p1.destY, p1.sourceX, p1.sourceY, p1.width, p1.height}),
+              (std::vector<int>{12, 0, 0, 10, 88, 50}));
+    // Diagonal of a 100 x 50 rectangle: y <= 50 - x / 2.
+    EXPECT_EQ((std::vector<int>(p0.corner, p0.corner + 4)), (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_EQ((std::vector<int>(p1.corner, p1.corner + 4)), (std::vector<int>{1, 1, 0, 0}));
+    EXPECT_FLOAT_EQ(p0.vertex[0][2], 500.0f / 512.0f);
+    EXPECT_FLOAT_EQ(p0.vertex[3][3], 60.0f / 128.0f);
+    EXPECT_FLOAT_EQ(p1.vertex[1][0], 100.0f);
+    EXPECT_FLOAT_EQ(p1.vertex[1][2], 88.0f / 128.0f);
+}
+
+// Both paths with 16- and 32-bit images: the stored pixels equal the pattern converted by hand.
+TEST_F(GraphHandles, ImageReadsBackOnEveryPathAndDepth) {
+    for (int hardware : {1, 0}) {
+        for (int depth : {16, 32}) {
+            SCOPED_TRACE(testing::Message() << "hardware " << hardware << " depth " << depth);
+            Start(hardware);
+            ChangeGraphTextureDepth(depth);
+            GraphImage image = MakePattern(700, 70);
+            const int h = BuildGraphFromGraphImage(&image, nullptr, 0, 0, 0);
+            ASSERT_NE(h, -1);
+            FreeGraphImage(&image);
+            int mismatches = 0;
+            for (int y = 0; y < 70; y += 3)
+                for (int x = 0; x < 700; x += 7) {
+                    // The device path stores the device's own format (X1R5G5B5 or R5G6B5
+                    // at 16 bits), each channel keeping its top bits; unused bits not compared.
+                    const GraphTexture* t = LookupGraphEntry(h)->texture;
+                    const gpu::Format f = t->textures ? g_deviceFacts.textureFormats[t->formatIndex]
+                                                      : gpu::Format::Unknown;
+                    const std::uint32_t channels =
+                        (depth == 16 ? 0xFFFFu : 0xFFFFFFu) & ~gpu::UnusedBits(f);
+                    const std::uint32_t want = t->textures
+                                                   ? gpu::PackColor(f, KeyedPixel(x, y)) & channels
+                                               : depth == 16 ? To565(PatternPixel(x, y))
+                                                             : PatternPixel(x, y) & 0xFFFFFF;
+                    if ((StoredPixel(h, x, y) & (t->textures ? channels : ~0u)) != want &&
+                        mismatches++ < 3)
+                        ADD_FAILURE() << x << "," << y << ": " << std::hex << StoredPixel(h, x, y)
+                                      << " for " << want;
+                }
+            EndLibrary();
+        }
+    }
+}
+
+TEST_F(GraphHandles, CutOutEdgesAndSharing) {
+    Start(1);
+    const int base = CreateBlankGraph(64, 32);
+    EXPECT_EQ(CutOutGraph(64, 0, 1, 1, base), -1);
+    EXPECT_EQ(CutOutGraph(-1, 0, 1, 1, base), -1);
+    EXPECT_EQ(CutOutGraph(0, 0, 0, 5, base), -1);
+    const int cut = CutOutGraph(60, 30, 10, 10, base);
+    ASSERT_NE(cut, -1);
+    int w = 0, h = 0;
+    QueryGraphSize(cut, &w, &h);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(LookupGraphEntry(cut)->texture, LookupGraphEntry(base)->texture);
+    EXPECT_EQ(LookupGraphEntry(base)->texture->references, 2u);
+    int flag = -1;
+    SetGraphDeleteFlagPointer(base, &flag);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(ReleaseGraph(base), 0);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(LookupGraphEntry(cut)->texture->references, 1u);
+    EXPECT_EQ(ReleaseGraph(base), -1);
+}
+
+TEST_F(GraphHandles, SplitMakesOnlyWhatFitsAndSurvivesTheBase) {
+    for (int hardware : {1, 0}) {
+        Start(hardware, 32);
+        GraphImage image = MakePattern(40, 10);
+        int handles[5] = {111, 222, 333, 444, 555};
+        EXPECT_EQ(CreateDivGraphFromGraphImage(&image, nullptr, 5, 4, 1, 10, 10, handles, 0, 0, 0),
+                  0);
+        EXPECT_EQ(handles[4], 555);
+        EXPECT_EQ(g_graphHandles.count, 4);  // the base is gone
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(IsGraphHandleValid(handles[i]));
+            EXPECT_EQ(StoredPixel(handles[i], 3, 4), PatternPixel(i * 10 + 3, 4) & 0xFFFFFF);
+        }
+        // Mirrored split: the image is mirrored and cut from the right, so the first handle
+        // is the leftmost cell mirrored.
+        int mirrored[4] = {};
+        EXPECT_EQ(CreateDivGraphFromGraphImage(&image, nullptr, 4, 4, 1, 10, 10, mirrored, 0, 1, 1),
+                  0);
+        EXPECT_EQ(StoredPixel(mirrored[0], 0, 0), PatternPixel(9, 0) & 0xFFFFFF);
+        EXPECT_EQ(StoredPixel(mirrored[0], 9, 2), PatternPixel(0, 2) & 0xFFFFFF);
+        EXPECT_EQ(StoredPixel(mirrored[3], 0, 0), PatternPixel(39, 0) & 0xFFFFFF);
+        // The caller's image is mirrored back.
+        EXPECT_EQ(GetGraphImagePixelArgb(&image, 0, 0) & 0xFFFFFF, PatternPixel(0, 0) & 0xFFFFFF);
+        FreeGraphImage(&image);
+        ReleaseAllGraphs(0);
+        EXPECT_EQ(g_graphHandles.count, 0);
+        EndLibrary();
+    }
+}
+
+TEST_F(GraphHandles, FailedCreationLeavesNoSlot) {
+    qvtest::g_recordingFailures = {{"CreateTexture", -1}};
+    Start(1);
+    g_recording->FailCall("CreateTexture", gpu::Result::Failed, -1);
+    const int before = g_graphHandles.count;
+    EXPECT_EQ(CreateBlankGraph(32, 32), -1);
+    EXPECT_EQ(g_graphHandles.count, before);
+    EXPECT_TRUE(qvtest::LogContains(dir_, "テクスチャの作成に失敗しました"));
+}
+
+TEST_F(GraphHandles, DxtBlocksCopiedByteExactAcrossTilesAndAtAnOffset) {
+    Start(1);
+    // A 700 x 8 DXT1 image: 175 x 2 blocks, over tiles 512, 128 and 64 wide.
+    GraphImage image{};
+    MakeArgb8ColorFormat(&image.format);
+    image.format.compressedKind = 1;
+    image.format.bitDepth = 4;
+    image.width = 700;
+    image.height = 8;
+    std::vector<std::uint8_t> blocks(175 * 2 * 8);
+    for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i] = std::uint8_t(i * 13 + 7);
+    image.pixels = blocks.data();
+    const int h = BuildGraphFromGraphImage(&image, nullptr, 0, 0, 0);
+    ASSERT_NE(h, -1);
+    const GraphEntry* e = LookupGraphEntry(h);
+    ASSERT_EQ(e->drawPieceCount, 3);
+    gpu::Device* device = GraphicsDevice();
+    for (int i = 0; i < 3; ++i) {
+        const GraphTile& tile = *e->drawPieces[i].tile;
+        gpu::LockedRect locked;
+        ASSERT_TRUE(
+            gpu::Succeeded(device->LockRect(tile.texture, 0, locked, nullptr, gpu::kLockReadOnly)));
+        for (int row = 0; row < 2; ++row) {
+            const int columns = tile.usedWidth / 4;
+            const std::uint8_t* want = blocks.data() + (row * 175 + tile.x / 4) * 8;
+            const std::uint8_t* got = static_cast<std::uint8_t*>(locked.bits) + row * locked.pitch;
+            EXPECT_EQ(std::memcmp(want, got, std::size_t(columns) * 8), 0)
+                << "tile " << i << " row " << row;
+        }
+        device->UnlockRect(tile.texture, 0);
+    }
+    // A plain image into the DXT handle logs and leaves the tile.
+    GraphImage plain = MakePattern(8, 8);
+    const IntRect r{0, 0, 8, 8};
+    EXPECT_EQ(TransferImageToTexture(h, 0, nullptr, nullptr, &r, 0, 0, 0, &plain, nullptr, 0, 0, 0),
+              0);
+    EXPECT_TRUE(qvtest::LogContains(
+        dir_, "DXTフォーマットのテクスチャに標準形式のイメージを転送することはできません"));
+    FreeGraphImage(&plain);
+    image.pixels = nullptr;
+}
+
+TEST_F(GraphHandles, RestoreRefillsFileBackedHandlesAndSurvivesAVanishedFile) {
+    Start(1, 32);
+    GraphImage image = MakePattern(40, 20);
+    ASSERT_EQ(SaveGraphImageBmp("sheet.bmp", &image), 0);
+    FreeGraphImage(&image);
+    int handles[8] = {};
+    ASSERT_EQ(LoadDividedGraphFile("sheet.bmp", 8, 4, 2, 10, 10, handles, 0), 0);
+    const int blank = CreateBlankGraph(16, 16);
+    ASSERT_EQ(RecreateGraphicsDeviceDefaults(), 0);
+    for (int i = 0; i < 8; ++i) {
+        const int x = (i % 4) * 10 + 2, y = (i / 4) * 10 + 7;
+        EXPECT_EQ(StoredPixel(handles[i], 2, 7), PatternPixel(x, y) & 0xFFFFFF) << i;
+    }
+    EXPECT_EQ(StoredPixel(blank, 3, 3), 0u);
+    std::remove("sheet.bmp");
+    ASSERT_EQ(RecreateGraphicsDeviceDefaults(), 0);
+    EXPECT_TRUE(IsGraphHandleValid(handles[0]));
+    ReleaseAllGraphs(0);
+    EXPECT_EQ(g_graphHandles.count, 0);
+}
+
+TEST_F(GraphHandles, LoadOfAMissingFileFailsWithoutASlot) {
+    Start(0);
+    int handles[2] = {7, 8};
+    EXPECT_EQ(LoadDividedGraphFile("none.bmp", 2, 2, 1, 4, 4, handles, 0), -1);
+    EXPECT_EQ(handles[0], 7);
+    EXPECT_EQ(LoadGraphFileCore("none.bmp", 0, 0, 0), -1);
+    EXPECT_EQ(g_graphHandles.count, 0);
+}
+
+}  // namespace
