@@ -773,3 +773,46 @@ int RestoreAllGraphs() {
     FreeGraphImage(&alpha);
     return 0;
 }
+
+int PaintGraphSolid(int handle, int red, int green, int blue, int alpha) {
+    GraphEntry* entry = LookupGraphEntry(handle);
+    if (entry == nullptr || entry->texture == nullptr) return -1;
+    const int r = std::clamp(red, 0, 255), g = std::clamp(green, 0, 255);
+    const int b = std::clamp(blue, 0, 255), a = std::clamp(alpha, 0, 255);
+    GraphTexture* texture = entry->texture;
+    if (!texture->textures) {
+        // The handle's own view in the image's own format: no blending, no draw region.
+        MEMIMG* view = &entry->softImage;
+        FillMemImgRect(view, nullptr, MatchColorValue(view->base->colorFormat, r, g, b, a));
+        return 0;
+    }
+    gpu::Device* device = GraphicsDevice();
+    if (device == nullptr) return -1;
+    FlushVertexBatch();
+    const gpu::Format format = g_deviceFacts.textureFormats[texture->formatIndex];
+    const ColorFormat* colorFormat = GetD3DFormatColorFormat(std::uint32_t(format));
+    const std::uint32_t argb =
+        std::uint32_t(a) << 24 | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+    for (int i = 0; i < entry->drawPieceCount; ++i) {
+        const GraphDrawPiece& piece = entry->drawPieces[i];
+        const gpu::Rect rect{piece.sourceX, piece.sourceY, piece.sourceX + piece.width,
+                             piece.sourceY + piece.height};
+        if (texture->drawTarget) {
+            device->ColorFill(piece.tile->surface, &rect, argb);
+            continue;
+        }
+        // Images that cannot be draw targets are filled through a lock; block formats are left.
+        if (colorFormat == nullptr) continue;
+        gpu::LockedRect locked;
+        if (!gpu::Succeeded(device->LockRect(piece.tile->texture, 0, locked, &rect, 0))) continue;
+        const std::uint32_t value = MatchColorValue(colorFormat, r, g, b, a);
+        const int bpp = colorFormat->bytesPerPixel;
+        for (int y = 0; y < piece.height; ++y) {
+            auto* row = static_cast<std::uint8_t*>(locked.bits) +
+                        std::size_t(y) * std::size_t(locked.pitch);
+            for (int x = 0; x < piece.width; ++x) WritePixelValue(row + x * bpp, bpp, value);
+        }
+        device->UnlockRect(piece.tile->texture, 0);
+    }
+    return 0;
+}

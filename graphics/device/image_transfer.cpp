@@ -9,6 +9,7 @@
 #include "graphics/draw/draw_settings_state.h"
 #include "graphics/graph_handle_table.h"
 #include "graphics/graph_textures.h"
+#include "graphics/images/graph_image.h"
 #include "graphics/images/image_convert.h"
 #include "graphics/screen.h"
 #include "softrender/mem_img_format.h"
@@ -89,6 +90,143 @@ void CopyBlocks(const GraphImage* image, const IntRect& part, const gpu::LockedR
                                std::size_t(blockBytes),
                     std::size_t(columns) * std::size_t(blockBytes));
     }
+}
+
+const char* g_levelFailure = "";
+
+// A view of one stored level of a multi-level image.
+GraphImage LevelView(const GraphImage* image, int level) {
+    const GraphImageLevel at =
+        GraphImageLevelAt(image->width, image->height, image->pitch,
+                          int(image->format.compressedKind), image->format.bytesPerPixel, level);
+    GraphImage view = *image;
+    view.width = at.width;
+    view.height = at.height;
+    view.pitch = image->format.compressedKind ? 0 : at.pitch;
+    view.pixels = static_cast<std::uint8_t*>(image->pixels) + at.offset;
+    view.mipmapCount = 1;
+    return view;
+}
+
+// One mip step of a level in the texture's format; odd sizes are made even first by repeating
+// the last column or row, so every pixel of the smaller level is written.
+int HalveLevel(const ColorFormat* format, std::uint8_t* to, int toPitch, const std::uint8_t* from,
+               int fromPitch, int width, int height, std::uint8_t* spare) {
+    const int bpp = format->bytesPerPixel;
+    if ((width == 1 || width % 2 == 0) && (height == 1 || height % 2 == 0))
+        return ShrinkGraphImageHalf(format, to, toPitch, from, fromPitch, width, height);
+    const int evenWidth = width == 1 ? 1 : (width + 1) & ~1;
+    const int evenHeight = height == 1 ? 1 : (height + 1) & ~1;
+    const int sparePitch = evenWidth * bpp;
+    for (int y = 0; y < evenHeight; ++y) {
+        const std::uint8_t* row =
+            from + std::size_t(std::min(y, height - 1)) * std::size_t(fromPitch);
+        std::uint8_t* out = spare + std::size_t(y) * std::size_t(sparePitch);
+        std::memcpy(out, row, std::size_t(width) * std::size_t(bpp));
+        if (evenWidth > width)
+            std::memcpy(out + width * bpp, row + (width - 1) * bpp, std::size_t(bpp));
+    }
+    return ShrinkGraphImageHalf(format, to, toPitch, spare, sparePitch, evenWidth, evenHeight);
+}
+
+// Writes the part into every level of a tile: the stored levels of the image when it has
+// enough (blocks copied, plain levels converted), else level 0 converted and halved.
+int TransferLevels(gpu::Device* device, const GraphTile& tile, int levels, GraphImage* image,
+                   GraphImage* alpha, const IntRect& from, int tx, int ty,
+                   const ColorFormat* destination, bool dxtDestination, bool matchingDxt,
+                   const TransferOptions& options) {
+    const int pw = from.right - from.left, ph = from.bottom - from.top;
+    const bool wholeTile =
+        tx == 0 && ty == 0 && pw == tile.textureWidth && ph == tile.textureHeight;
+    if (dxtDestination) {
+        if (!(matchingDxt && wholeTile && image->mipmapCount >= levels && from.left % 4 == 0 &&
+              from.top % 4 == 0)) {
+            WriteLog(kDxtMessage);
+            return 0;
+        }
+        for (int level = 0; level < levels; ++level) {
+            gpu::LockedRect locked;
+            if (!gpu::Succeeded(
+                    device->LockRect(tile.texture, std::uint32_t(level), locked, nullptr, 0))) {
+                g_levelFailure = "ミップマップテクスチャのロックに失敗しました\n";
+                return -1;
+            }
+            const GraphImage view = LevelView(image, level);
+            const IntRect part{(from.left >> level) & ~3, (from.top >> level) & ~3, 0, 0};
+            CopyBlocks(&view, part, locked, std::max(1, tile.textureWidth >> level),
+                       std::max(1, tile.textureHeight >> level));
+            device->UnlockRect(tile.texture, std::uint32_t(level));
+        }
+        return 0;
+    }
+    const bool storedLevels =
+        image->mipmapCount >= levels && image->format.compressedKind == 0 && alpha == nullptr;
+    if (storedLevels) {
+        for (int level = 0; level < levels; ++level) {
+            const GraphImage view = LevelView(image, level);
+            const int lx = from.left >> level, ly = from.top >> level;
+            const int lw = std::min(std::max(1, pw >> level), view.width - lx);
+            const int lh = std::min(std::max(1, ph >> level), view.height - ly);
+            if (lw < 1 || lh < 1) break;
+            const gpu::Rect rect{tx >> level, ty >> level, (tx >> level) + lw, (ty >> level) + lh};
+            gpu::LockedRect locked;
+            if (!gpu::Succeeded(
+                    device->LockRect(tile.texture, std::uint32_t(level), locked, &rect, 0))) {
+                g_levelFailure = "ミップマップテクスチャのロックに失敗しました\n";
+                return -1;
+            }
+            Convert(locked.bits, locked.pitch, destination, 0, 0, &view, nullptr,
+                    IntRect{lx, ly, lx + lw, ly + lh}, options);
+            device->UnlockRect(tile.texture, std::uint32_t(level));
+        }
+        return 0;
+    }
+    // A DXT source is decompressed first; only level 0 remains of it.
+    if (ConvertGraphImageStandard(image) != 0 || (alpha && ConvertGraphImageStandard(alpha) != 0)) {
+        g_levelFailure = "標準イメージ用のメモリ確保に失敗しました\n";
+        return -1;
+    }
+    const int bpp = destination->bytesPerPixel;
+    int powerW = 1, powerH = 1;
+    while (powerW < pw) powerW *= 2;
+    while (powerH < ph) powerH *= 2;
+    const std::size_t half = std::size_t(bpp) * std::size_t(powerW + 1) * std::size_t(powerH + 1);
+    auto* buffer = static_cast<std::uint8_t*>(AllocTracked(half * 3, "", 0));
+    if (buffer == nullptr) {
+        g_levelFailure =
+            "テクスチャへ転送する画像を一時的に格納するメモリ領域の確保に失敗しました\n";
+        return -1;
+    }
+    std::uint8_t* current = buffer;
+    std::uint8_t* next = buffer + half;
+    std::uint8_t* spare = buffer + 2 * half;
+    const int pitch = powerW * bpp;
+    Convert(current, pitch, destination, 0, 0, image, alpha, from, options);
+    int w = pw, h = ph;
+    for (int level = 0; level < levels; ++level) {
+        if (level > 0) {
+            HalveLevel(destination, next, pitch, current, pitch, w, h, spare);
+            std::swap(current, next);
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+        }
+        const gpu::Rect rect{tx >> level, ty >> level, (tx >> level) + w, (ty >> level) + h};
+        gpu::LockedRect locked;
+        if (!gpu::Succeeded(
+                device->LockRect(tile.texture, std::uint32_t(level), locked, &rect, 0))) {
+            FreeTracked(buffer);
+            g_levelFailure = "ミップマップテクスチャのロックに失敗しました\n";
+            return -1;
+        }
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<std::uint8_t*>(locked.bits) +
+                            std::size_t(y) * std::size_t(locked.pitch),
+                        current + std::size_t(y) * std::size_t(pitch),
+                        std::size_t(w) * std::size_t(bpp));
+        device->UnlockRect(tile.texture, std::uint32_t(level));
+    }
+    FreeTracked(buffer);
+    return 0;
 }
 
 }  // namespace
@@ -202,19 +340,9 @@ int TransferImageToTexture(int handle, int, void*, void*, const IntRect* sourceR
             device->UnlockRect(tile.texture, 0);
             continue;
         }
-        // FIXME: mip chains come in the next change; only level 0 is written for now.
-        if (dxtDestination) {
-            WriteLog(kDxtMessage);
-            continue;
-        }
-        gpu::Rect lockRect{tx, ty, tx + pw, ty + ph};
-        gpu::LockedRect locked;
-        if (!gpu::Succeeded(device->LockRect(tile.texture, 0, locked, &lockRect, 0)))
-            return fail("ミップマップテクスチャのロックに失敗しました\n");
-        ConvertGraphImageStandard(image);
-        if (alpha) ConvertGraphImageStandard(alpha);
-        Convert(locked.bits, locked.pitch, destination, 0, 0, image, alpha, from, options);
-        device->UnlockRect(tile.texture, 0);
+        if (TransferLevels(device, tile, levels, image, alpha, from, tx, ty, destination,
+                           dxtDestination, matchingDxt, options) != 0)
+            return fail(g_levelFailure);
     }
     if (staging != gpu::SurfaceId::None) device->Release(staging);
     return 0;

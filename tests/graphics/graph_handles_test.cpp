@@ -384,3 +384,118 @@ TEST_F(GraphHandles, LoadOfAMissingFileFailsWithoutASlot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Channel-wise truncating average of 0x00RRGGBB values.
+std::uint32_t Average(const std::vector<std::uint32_t>& values) {
+    std::uint32_t out = 0;
+    for (int shift : {0, 8, 16}) {
+        std::uint32_t sum = 0;
+        for (std::uint32_t v : values) sum += (v >> shift) & 255;
+        out |= (sum / std::uint32_t(values.size())) << shift;
+    }
+    return out;
+}
+
+// The next level: each pixel the average of its 2 x 2 (or 2 x 1) source pixels, with the last
+// column or row repeated for odd sizes.
+std::vector<std::uint32_t> NextLevel(const std::vector<std::uint32_t>& level, int w, int h) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    std::vector<std::uint32_t> out(std::size_t(nw * nh));
+    for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x) {
+            std::vector<std::uint32_t> v;
+            const int xs[2] = {2 * x, std::min(2 * x + 1, w - 1)};
+            const int ys[2] = {2 * y, std::min(2 * y + 1, h - 1)};
+            for (int j = 0; j < (h > 1 ? 2 : 1); ++j)
+                for (int i = 0; i < (w > 1 ? 2 : 1); ++i)
+                    v.push_back(level[std::size_t(ys[j] * w + xs[i])]);
+            out[std::size_t(y * nw + x)] = Average(v);
+        }
+    return out;
+}
+
+class GraphLevels : public GraphHandles {};
+
+TEST_F(GraphLevels, LevelsAreTheTruncatingAverageEvenForOddSizes) {
+    struct Case {
+        int width, height, levels;
+    };
+    for (const Case c : {Case{100, 60, 3}, Case{25, 15, 5}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        Start(1);
+        ChangeGraphTextureDepth(32);
+        ChangeGraphTransAlpha(0);
+        const int h = AllocGraphHandle();
+        ASSERT_EQ(SetUpGraphTexture(c.levels, h, c.width, c.height, 0, 0, 0), 0);
+        GraphImage image = MakePattern(c.width, c.height);
+        const IntRect r{0, 0, c.width, c.height};
+        ASSERT_EQ(
+            TransferImageToTexture(h, 0, nullptr, nullptr, &r, 0, 0, 0, &image, nullptr, 0, 0, 0),
+            0);
+        std::vector<std::uint32_t> want;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) want.push_back(PatternPixel(x, y) & 0xFFFFFF);
+        int w = c.width, hh = c.height;
+        const GraphTile& tile = *LookupGraphEntry(h)->drawPieces[0].tile;
+        for (int level = 0; level < c.levels; ++level) {
+            if (level > 0) {
+                want = NextLevel(want, w, hh);
+                w = std::max(1, w / 2);
+                hh = std::max(1, hh / 2);
+            }
+            gpu::LockedRect locked;
+            ASSERT_TRUE(gpu::Succeeded(GraphicsDevice()->LockRect(
+                tile.texture, std::uint32_t(level), locked, nullptr, gpu::kLockReadOnly)));
+            int bad = 0;
+            for (int y = 0; y < hh; ++y)
+                for (int x = 0; x < w; ++x) {
+                    std::uint32_t v;
+                    std::memcpy(
+                        &v, static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
+                    if ((v & 0xFFFFFF) != want[std::size_t(y * w + x)] && bad++ == 0)
+                        ADD_FAILURE() << "level " << level << " at " << x << "," << y << std::hex
+                                      << ": " << v << " for " << want[std::size_t(y * w + x)];
+                }
+            GraphicsDevice()->UnlockRect(tile.texture, std::uint32_t(level));
+        }
+        FreeGraphImage(&image);
+        EndLibrary();
+    }
+}
+
+TEST_F(GraphHandles, PaintGraphSolidGivesTheSamePixelsOnBothPaths) {
+    for (int hardware : {1, 0}) {
+        SCOPED_TRACE(hardware);
+        Start(hardware);
+        ChangeGraphTextureDepth(32);
+        ChangeGraphTransAlpha(0);
+        const int base = CreateBlankGraph(700, 20);
+        const int cut = CutOutGraph(500, 5, 30, 10, base);
+        ChangeBlendMode(1, 128);  // the fill does not blend
+        EXPECT_EQ(PaintGraphSolid(cut, 10, 300, -5, 255), 0);
+        EXPECT_EQ(StoredPixel(base, 505, 10), 0x0AFF00u);
+        EXPECT_EQ(StoredPixel(base, 529, 14), 0x0AFF00u);
+        EXPECT_EQ(StoredPixel(base, 530, 10), 0u);
+        EXPECT_EQ(StoredPixel(base, 499, 10), 0u);
+        EXPECT_EQ(StoredPixel(base, 505, 4), 0u);
+        EXPECT_EQ(PaintGraphSolid(12345, 0, 0, 0, 0), -1);
+        EndLibrary();
+    }
+}
+
+TEST_F(GraphHandles, PaintGraphSolidOnADrawTargetFillsItsTiles) {
+    Start(1);
+    ChangeGraphDrawableOnCreate(1);
+    const int h = CreateBlankGraph(40, 20);
+    ChangeGraphDrawableOnCreate(0);
+    ASSERT_NE(h, -1);
+    g_recording->ClearLog();
+    EXPECT_EQ(PaintGraphSolid(h, 1, 2, 3, 4), 0);
+    const auto fills = qvtest::CallsStartingWith("ColorFill(");
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_NE(fills[0].find("(0, 0, 40, 20), 0x04010203"), std::string::npos) << fills[0];
+}
+
+}  // namespace
