@@ -17,6 +17,7 @@
 #include "softrender/mem_img_format.h"
 #include "softrender/mem_img_transfer.h"
 #include "system/alloc.h"
+#include "system/files/data_file.h"
 #include "system/log.h"
 #include "system/message_pump.h"
 
@@ -504,7 +505,7 @@ int FillGraphFromGraphImage(const char* fileName, GraphImage* image, GraphImage*
 int BuildGraphFromGraphImage(GraphImage* image, GraphImage* alpha, int, int reverse,
                              int reverseAgain) {
     const int mirror = reverse == 1 && reverseAgain == 1 ? 1 : 0;
-    if (image->format.noChannelMask == 0) UpdateNoChannelMask(&image->format);
+    UpdateNoChannelMask(&image->format);
     if (alpha) UpdateNoChannelMask(&alpha->format);
     MirrorBoth(image, alpha, mirror);
     const int handle = MakeGraphFromGraphImage(image, alpha, 0);
@@ -552,8 +553,14 @@ int LoadGraphFileCore(const char* fileName, int, int reverse, int) {
     const int loaded =
         LoadGraphImageWithAlpha(fileName, nullptr, 0, 0, nullptr, 0, 0, &image, &alpha, 0);
     if (loaded < 0) {
+        const DataFileHandle file = OpenArchiveFile(fileName, 0, 0, 0);
+        if (file == 0) {
+            WriteLogFormat("グラフィックファイル %s がありません", fileName);
+            return -1;
+        }
+        CloseArchiveFile(file);
         // FIXME: a file that opens but does not decode is a movie; the movie issue adds
-        // OpenMovie and the frame callback. Until then it fails as a missing picture does.
+        // OpenMovie and the frame callback. Until then its load fails.
         WriteLogFormat("右記のグラフィックファイルのロードに失敗しました：%s \n", fileName);
         return -1;
     }
@@ -650,8 +657,13 @@ int LoadDividedGraphFileCore(const char* fileName, int count, int columns, int r
     if (result == 0) {
         // Only the handles the split made: the rest of the array is the caller's.
         const int made = std::min(count, std::max(0, columns) * std::max(0, rows));
+        // One name record shared by the split, so a restore decodes the file once.
         for (int i = 0; i < made; ++i) {
-            SetGraphFileName(handles[i], fileName, -1);
+            if (i == 0) {
+                SetGraphFileName(handles[i], fileName, -1);
+            } else {
+                SetGraphFileName(handles[i], nullptr, handles[0]);
+            }
             if (GraphEntry* entry = LookupGraphEntry(handles[i]))
                 entry->restoreFlag = std::uint32_t(reverse);
         }
@@ -745,7 +757,7 @@ int RestoreAllGraphs() {
     std::uint32_t lastFlag = 0;
     for (int slot = 0; slot < g_graphHandles.highWater; ++slot) {
         auto* entry = static_cast<GraphEntry*>(g_graphHandles.slots[slot]);
-        if (entry == nullptr || entry->fileName == nullptr) continue;
+        if (entry == nullptr || entry->fileName == nullptr || entry->texture == nullptr) continue;
         const bool same = lastName != nullptr && loaded >= 0 &&
                           (lastName == entry->fileName ||
                            std::strcmp(lastName->path, entry->fileName->path) == 0) &&
@@ -759,15 +771,11 @@ int RestoreAllGraphs() {
                                              &image, &alpha, int(entry->restoreFlag));
             if (loaded < 0) continue;
         }
-        // The name is shared with the entry: copy it before the fill renames the entry.
-        char path[260];
-        std::strncpy(path, entry->fileName->path, sizeof(path) - 1);
-        path[sizeof(path) - 1] = 0;
-        const int handle = entry->handle;
-        TransferGraphImageRect(path, &image, loaded == 0 ? &alpha : nullptr, entry->restoreX,
-                               entry->restoreY, entry->width, entry->height, handle,
-                               int(entry->restoreFlag), 1);
-        lastName = LookupGraphEntry(handle) ? LookupGraphEntry(handle)->fileName : nullptr;
+        // Refilled where it was last filled from; its name record stays as it is.
+        const IntRect source{entry->restoreX, entry->restoreY, entry->restoreX + entry->width,
+                             entry->restoreY + entry->height};
+        TransferImageToTexture(entry->handle, 0, nullptr, nullptr, &source, 0, 0, 0, &image,
+                               loaded == 0 ? &alpha : nullptr, entry->texture->blendImage, 1, 0);
     }
     FreeGraphImage(&image);
     FreeGraphImage(&alpha);

@@ -13,6 +13,7 @@
 #include "graphics/graph_textures.h"
 #include "graphics/images/graph_image.h"
 #include "graphics/images/image_save.h"
+#include "system/alloc.h"
 #include "tests/graphics/screen_support.h"
 
 namespace {
@@ -496,6 +497,160 @@ TEST_F(GraphHandles, PaintGraphSolidOnADrawTargetFillsItsTiles) {
     const auto fills = qvtest::CallsStartingWith("ColorFill(");
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_NE(fills[0].find("(0, 0, 40, 20), 0x04010203"), std::string::npos) << fills[0];
+}
+
+}  // namespace
+
+namespace {
+
+// A DXT1 image with its stored levels, bytes numbered.
+GraphImage MakeDxt1Chain(int w, int h, int levels, std::vector<std::uint8_t>& bytes) {
+    std::size_t total = 0;
+    for (int l = 0; l < levels; ++l) {
+        const int lw = std::max(1, w >> l), lh = std::max(1, h >> l);
+        total += std::size_t((lw + 3) / 4) * std::size_t((lh + 3) / 4) * 8;
+    }
+    bytes.resize(total);
+    for (std::size_t i = 0; i < total; ++i) bytes[i] = std::uint8_t(i * 31 + 3);
+    GraphImage image{};
+    MakeArgb8ColorFormat(&image.format);
+    image.format.compressedKind = 1;
+    image.format.bitDepth = 4;
+    image.width = w;
+    image.height = h;
+    image.pixels = bytes.data();
+    image.mipmapCount = levels;
+    return image;
+}
+
+TEST_F(GraphLevels, DxtChainsCopiedLevelByLevelSquareAndNot) {
+    struct Case {
+        int w, h, levels;
+    };
+    for (const Case c : {Case{16, 8, 3}, Case{8, 8, 4}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        Start(1);
+        std::vector<std::uint8_t> bytes;
+        GraphImage image = MakeDxt1Chain(c.w, c.h, c.levels, bytes);
+        const int h = BuildGraphFromGraphImage(&image, nullptr, 0, 0, 0);
+        ASSERT_NE(h, -1);
+        const GraphTile& tile = *LookupGraphEntry(h)->drawPieces[0].tile;
+        std::size_t offset = 0;
+        for (int l = 0; l < c.levels; ++l) {
+            // Level sizes written out: 16x8 -> 4x2, 2x1, 1x1 blocks; 8x8 -> 2x2, 1x1, 1x1, 1x1.
+            const int columns = (std::max(1, c.w >> l) + 3) / 4;
+            const int rows = (std::max(1, c.h >> l) + 3) / 4;
+            gpu::LockedRect locked;
+            ASSERT_TRUE(gpu::Succeeded(GraphicsDevice()->LockRect(
+                tile.texture, std::uint32_t(l), locked, nullptr, gpu::kLockReadOnly)));
+            for (int row = 0; row < rows; ++row)
+                EXPECT_EQ(std::memcmp(static_cast<std::uint8_t*>(locked.bits) + row * locked.pitch,
+                                      bytes.data() + offset + std::size_t(row * columns * 8),
+                                      std::size_t(columns) * 8),
+                          0)
+                    << "level " << l << " row " << row;
+            GraphicsDevice()->UnlockRect(tile.texture, std::uint32_t(l));
+            offset += std::size_t(columns * rows * 8);
+        }
+        EndLibrary();
+    }
+}
+
+TEST_F(GraphHandles, DxtIntoAPlainTextureEqualsDecompressThenConvert) {
+    Start(1);
+    ChangeGraphTextureDepth(32);
+    std::vector<std::uint8_t> bytes;
+    GraphImage image = MakeDxt1Chain(8, 8, 1, bytes);
+    std::vector<std::uint8_t> copy = bytes;
+    GraphImage reference = image;
+    reference.pixels = copy.data();
+    const int h = AllocGraphHandle();
+    ASSERT_EQ(SetUpGraphTexture(-1, h, 8, 8, 1, 0, 0), 0);  // plain, with alpha
+    // The transfer decompresses the image it is given, so it gets a tracked copy.
+    GraphImage given = image;
+    given.pixels = AllocTracked(bytes.size(), "", 0);
+    std::memcpy(given.pixels, bytes.data(), bytes.size());
+    const IntRect r{0, 0, 8, 8};
+    ASSERT_EQ(TransferImageToTexture(h, 0, nullptr, nullptr, &r, 0, 0, 0, &given, nullptr, 0, 0, 0),
+              0);
+    GraphImage plain{};
+    ASSERT_EQ(CreateArgb8GraphImage(8, 8, &plain), 0);
+    GraphImage decoded = reference;
+    decoded.pixels = AllocTracked(bytes.size(), "", 0);
+    std::memcpy(decoded.pixels, bytes.data(), bytes.size());
+    ASSERT_EQ(ConvertGraphImageStandard(&decoded), 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(StoredPixel(h, x, y), GetGraphImagePixelArgb(&decoded, x, y) & 0xFFFFFF)
+                << x << "," << y;
+    FreeGraphImage(&given);
+    FreeGraphImage(&decoded);
+    FreeGraphImage(&plain);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphHandles, DrawTargetHandlesOnBothPaths) {
+    for (int hardware : {1, 0}) {
+        SCOPED_TRACE(hardware);
+        Start(hardware);
+        const int plain = CreateBlankGraph(32, 16);
+        ChangeGraphDrawableOnCreate(1);
+        const int target = CreateBlankGraph(32, 16);
+        ChangeGraphDrawableOnCreate(0);
+        if (hardware) {
+            EXPECT_EQ(ChangeDrawTarget(plain), -1);  // cannot be drawn into
+            g_recording->ClearLog();
+            EXPECT_EQ(ChangeDrawTarget(target), 0);
+            const auto calls = qvtest::CallsStartingWith("SetRenderTarget(");
+            ASSERT_FALSE(calls.empty());
+            const std::string surface =
+                "#" + std::to_string(
+                          std::uint32_t(LookupGraphEntry(target)->drawPieces[0].tile->surface));
+            EXPECT_NE(calls.back().find(surface), std::string::npos) << calls.back();
+        } else {
+            EXPECT_EQ(ChangeDrawTarget(plain), 0);  // every software image can be a target
+        }
+        int w = 0, h = 0;
+        QueryGraphSize(QueryDrawTarget(), &w, &h);
+        EXPECT_EQ(w, 32);
+        EXPECT_EQ(h, 16);
+        EXPECT_EQ(ChangeDrawTarget(kBackScreen), 0);
+        EndLibrary();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphHandles, PaletteSourceGetsTheTransparentIndex) {
+    for (int depth : {16, 32}) {
+        SCOPED_TRACE(depth);
+        Start(0);
+        ChangeGraphTextureDepth(depth);
+        ChangeTransColor(0, 0, 255);
+        GraphImage image{};
+        ColorFormat format{};
+        MakePal8ColorFormat(&format);
+        for (int i = 0; i < 256; ++i) format.palette[i] = PaletteEntry{255, 255, 255, 0};
+        format.palette[0] = PaletteEntry{0, 0, 255, 0};  // red
+        format.palette[1] = PaletteEntry{0, 255, 0, 0};  // green
+        format.palette[2] = PaletteEntry{255, 0, 0, 0};  // blue, the transparent colour
+        format.palette[5] = PaletteEntry{255, 0, 0, 0};  // blue again: the first one counts
+        ASSERT_EQ(CreateGraphImage(4, 4, &format, &image), 0);
+        for (int i = 0; i < 16; ++i) static_cast<std::uint8_t*>(image.pixels)[i] = std::uint8_t(i % 3);
+        const int h = BuildGraphFromGraphImage(&image, nullptr, 0, 0, 0);
+        ASSERT_NE(h, -1);
+        const GraphTexture* t = LookupGraphEntry(h)->texture;
+        EXPECT_EQ(t->paletteSource, 1);
+        ASSERT_TRUE(t->softImage.base->usePalette);
+        EXPECT_EQ(t->softImage.base->transparentColor, 2u);
+        FreeGraphImage(&image);
+        EndLibrary();
+    }
 }
 
 }  // namespace
