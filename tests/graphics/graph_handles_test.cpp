@@ -147,8 +147,15 @@ std::uint32_t StoredPixel(int handle, int x, int y) {
 
 class GraphHandles : public qvtest::ScreenTest {
 protected:
+    // hardware 2: the OpenGL device (llvmpipe) in place of the recording one.
     void Start(int hardware, int depth = 16) {
-        qvtest::UseRecordingDevice();
+        if (hardware == 2) {
+            ResetGraphicsDeviceFactory();
+            g_recording = nullptr;
+            hardware = 1;
+        } else {
+            qvtest::UseRecordingDevice();
+        }
         ASSERT_EQ(ChangeHardwareUse(hardware), 0);
         ChangeScreenMode(640, 480, depth, 0);
         ASSERT_EQ(StartLibrary(), 0);
@@ -216,7 +223,7 @@ TEST_F(GraphHandles, CutOutAcrossTwoTilesHasTwoPiecesWithCornerFlags) {
 
 // Both paths with 16- and 32-bit images: the stored pixels equal the pattern converted by hand.
 TEST_F(GraphHandles, ImageReadsBackOnEveryPathAndDepth) {
-    for (int hardware : {1, 0}) {
+    for (int hardware : {1, 2, 0}) {
         for (int depth : {16, 32}) {
             SCOPED_TRACE(testing::Message() << "hardware " << hardware << " depth " << depth);
             Start(hardware);
@@ -641,7 +648,8 @@ TEST_F(GraphHandles, PaletteSourceGetsTheTransparentIndex) {
         format.palette[2] = PaletteEntry{255, 0, 0, 0};  // blue, the transparent colour
         format.palette[5] = PaletteEntry{255, 0, 0, 0};  // blue again: the first one counts
         ASSERT_EQ(CreateGraphImage(4, 4, &format, &image), 0);
-        for (int i = 0; i < 16; ++i) static_cast<std::uint8_t*>(image.pixels)[i] = std::uint8_t(i % 3);
+        for (int i = 0; i < 16; ++i)
+            static_cast<std::uint8_t*>(image.pixels)[i] = std::uint8_t(i % 3);
         const int h = BuildGraphFromGraphImage(&image, nullptr, 0, 0, 0);
         ASSERT_NE(h, -1);
         const GraphTexture* t = LookupGraphEntry(h)->texture;
