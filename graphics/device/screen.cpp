@@ -119,7 +119,7 @@ int EndGraphicsSystem() {
         ReleaseDirect3D();
         return 0;
     }
-    ReleaseAllGraphs();
+    ReleaseAllGraphs(0);
     ReleaseAllShaderHandles();
     EndMaskScreen();
     ReleaseAllBufferHandles();

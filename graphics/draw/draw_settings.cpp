@@ -85,19 +85,20 @@ void ResetTargetCamera(int w, int h) {
 
 int SetDrawTargetChecked(int target) {
     const bool screenTarget = target == -4 || target == -2 || target == -3 || target == -5;
-    // FIXME: graphics handles as draw targets (their software image, or the surface of their
-    // first draw piece's tile) come with the graphics handles' textures; until then only the
-    // screen targets are accepted.
-    if (!screenTarget) return -1;
+    GraphEntry* entry = screenTarget ? nullptr : LookupGraphEntry(target);
+    if (!screenTarget && entry == nullptr) return -1;
+    if (entry && (entry->texture == nullptr || !entry->texture->drawTarget)) return -1;
     DrawSettings& s = g_drawSettings;
     if (g_screen.direct3DOn) {
         if (GraphicsDevice()) {
             FlushVertexBatch();
             EndSceneIfOpen();
-            SetRenderTargetSurface(ScreenSurface());
+            SetRenderTargetSurface(entry && entry->drawPieceCount > 0
+                                       ? entry->drawPieces[0].tile->surface
+                                       : ScreenSurface());
         }
     } else {
-        g_softRender.drawTarget = &g_softScreen.primary;
+        g_softRender.drawTarget = entry ? &entry->softImage : &g_softScreen.primary;
     }
     s.drawTarget = target;
     if (target == -4) ArmFrontScreenTimer();

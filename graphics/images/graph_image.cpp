@@ -1,6 +1,7 @@
 // Base images: life cycle, pixel access, mirror, mipmap halving and DXT decompression.
 #include "graphics/images/graph_image.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "system/alloc.h"
@@ -251,6 +252,26 @@ std::uint32_t GetGraphImagePixelArgb(const GraphImage* image, int x, int y) {
                            place(f.blueMask, f.blueShift, f.blueWidth, 8);
     if (f.alphaWidth != 0) result |= place(f.alphaMask, f.alphaShift, f.alphaWidth, 32);
     return result;
+}
+
+GraphImageLevel GraphImageLevelAt(int width, int height, int pitch0, int compressedKind,
+                                  int bytesPerPixel, int level) {
+    GraphImageLevel out{};
+    for (int i = 0; i <= level; ++i) {
+        out.offset += out.bytes;
+        const std::int64_t w = std::max(1, width >> i), h = std::max(1, height >> i);
+        out.width = int(w);
+        out.height = int(h);
+        if (compressedKind != 0) {
+            const std::int64_t blockBytes = compressedKind == 1 ? 8 : 16;
+            out.pitch = int(((w + 3) / 4) * blockBytes);
+            out.bytes = std::int64_t(out.pitch) * ((h + 3) / 4);
+        } else {
+            out.pitch = i == 0 ? pitch0 : int(w * bytesPerPixel);
+            out.bytes = std::int64_t(out.pitch) * h;
+        }
+    }
+    return out;
 }
 
 int ShrinkGraphImageHalf(const ColorFormat* format, void* destination, int destinationPitch,

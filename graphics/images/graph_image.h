@@ -29,6 +29,17 @@ int SetGraphImagePixel(GraphImage* image, int x, int y, int r, int g, int b, int
 // channel wider than 8 bits keeps its top 8 bits. No bounds test; 0 without pixels.
 std::uint32_t GetGraphImagePixelArgb(const GraphImage* image, int x, int y);
 
+// Where one level of a multi-level image lies, levels stored one after another: DXT levels as
+// rows of 4 x 4 blocks (at least one block each way), plain levels as rows of pixels with the
+// image's pitch for level 0 and packed rows after it. The DDS loader reads files in this layout.
+struct GraphImageLevel {
+    int width, height;  // pixels, never below 1
+    int pitch;          // bytes per pixel row, or per block row
+    std::int64_t offset, bytes;
+};
+GraphImageLevel GraphImageLevelAt(int width, int height, int pitch0, int compressedKind,
+                                  int bytesPerPixel, int level);
+
 // One mipmap step: halves a 16- or 32-bit picture into the destination.
 int ShrinkGraphImageHalf(const ColorFormat* format, void* destination, int destinationPitch,
                          const void* source, int sourcePitch, int sourceWidth, int sourceHeight);

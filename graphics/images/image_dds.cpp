@@ -143,23 +143,17 @@ int LoadDdsGraphImage(const StreamOps* ops, StreamHandle stream, GraphImage* ima
 
     // Level sizes: whole 4 x 4 blocks for DXT, rows of pixels otherwise (the header pitch for
     // level 0 when it gives one).
-    const std::int64_t blockBytes = kind == 1 ? 8 : 16;
     const std::int64_t bytesPerPixel = format.bytesPerPixel;
     std::int64_t pitch = std::int64_t{width} * bytesPerPixel;
     if (kind == 0 && (flags & kFlagPitch)) {
         if (headerPitch < pitch) return -1;
         pitch = headerPitch;
     }
-    std::int64_t total = 0;
-    for (int i = 0; i < (levels > 1 ? levels : 1); ++i) {
-        const std::int64_t w = width >> i > 0 ? width >> i : 1;
-        const std::int64_t hh = height >> i > 0 ? height >> i : 1;
-        if (kind != 0) {
-            total += ((w + 3) / 4) * ((hh + 3) / 4) * blockBytes;
-        } else {
-            total += i == 0 ? pitch * hh : w * hh * bytesPerPixel;
-        }
-    }
+    if (!ImageSizeAllowed(width, height, pitch * height)) return -1;
+    const GraphImageLevel last = GraphImageLevelAt(
+        static_cast<int>(width), static_cast<int>(height), static_cast<int>(pitch), kind,
+        static_cast<int>(bytesPerPixel), (levels > 1 ? levels : 1) - 1);
+    const std::int64_t total = last.offset + last.bytes;
     if (!ImageSizeAllowed(width, height, total) || RemainingBytes(in) < total) return -1;
 
     void* pixels = AllocImageBytes(total);
