@@ -96,6 +96,8 @@ int ReloadGraphFromGraphImage(GraphImage* image, GraphImage* alpha, int handle, 
 int ReloadGraphFromMemory(const void* data, int size, int handle, const void* alphaData,
                           int alphaSize, int ignored, int reverse);
 int LoadGraphFileCore(const char* fileName, int ignored, int reverse, int movieOption);
+// A picture file as one graphics handle.
+int ReadGraphFile(const char* fileName, int flag);
 int ReadBlendGraphFile(const char* fileName);
 int CutOutGraph(int x, int y, int width, int height, int source);
 int MakeSharedGraph(int handle, int source, int x, int y, int width, int height);

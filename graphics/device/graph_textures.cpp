@@ -577,6 +577,10 @@ int LoadGraphFileCore(const char* fileName, int, int reverse, int) {
     return handle;
 }
 
+int ReadGraphFile(const char* fileName, int flag) {
+    return LoadGraphFileCore(fileName, flag == 0 ? 1 : 0, 0, 0);
+}
+
 int ReadBlendGraphFile(const char* fileName) {
     const int saved = g_drawSettings.blendGraphLoad;
     g_drawSettings.blendGraphLoad = 1;

@@ -382,6 +382,22 @@ TEST_F(GraphHandles, RestoreRefillsFileBackedHandlesAndSurvivesAVanishedFile) {
     EXPECT_EQ(g_graphHandles.count, 0);
 }
 
+TEST_F(GraphHandles, ReadGraphFileMakesOneHandleOfTheWholePicture) {
+    Start(1, 32);
+    GraphImage image = MakePattern(40, 20);
+    ASSERT_EQ(SaveGraphImageBmp("picture.bmp", &image), 0);
+    FreeGraphImage(&image);
+    const int handle = ReadGraphFile("picture.bmp", 0);
+    ASSERT_NE(handle, -1);
+    int width = 0, height = 0;
+    ASSERT_EQ(QueryGraphSize(handle, &width, &height), 0);
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 20);
+    EXPECT_EQ(StoredPixel(handle, 31, 17), PatternPixel(31, 17) & 0xFFFFFF);
+    EXPECT_EQ(ReadGraphFile("missing.bmp", 1), -1);
+    std::remove("picture.bmp");
+}
+
 TEST_F(GraphHandles, LoadOfAMissingFileFailsWithoutASlot) {
     Start(0);
     int handles[2] = {7, 8};
