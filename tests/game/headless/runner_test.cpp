@@ -171,7 +171,9 @@ TEST(GameHeadless, InjectedKeysReachTheInputWord) {
         gamerun::Step(nullptr);
         platform::InjectKey(0x2C, true);  // Z
         platform::InjectKey(0xCD, true);  // right arrow
-        gamerun::Step(nullptr);           // its pump takes the keys
+        // The keyboard is read when a pass samples its input, as a keyboard device is: keys
+        // pressed after a pass count from the very next pass, so three passes hold them 3.
+        gamerun::Step(nullptr);
         gamerun::Step(nullptr);
         gamerun::Step(nullptr);
         file << HoldButton[0][0] << " " << HoldRight[0] << " " << InputWord << "\n";
@@ -186,8 +188,8 @@ TEST(GameHeadless, InjectedKeysReachTheInputWord) {
     int button0 = -1, right = -1;
     unsigned word = 0;
     file >> button0 >> right >> word;
-    EXPECT_EQ(button0, 2);
-    EXPECT_EQ(right, 2);
+    EXPECT_EQ(button0, 3);
+    EXPECT_EQ(right, 3);
     EXPECT_EQ(word & 0x14u, 0x14u);
 }
 
