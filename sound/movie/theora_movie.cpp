@@ -247,16 +247,36 @@ std::int64_t DistanceAhead(const TheoraDecoder* decoder, int current, int frame)
     return ((frame - static_cast<std::int64_t>(current)) % count + count) % count;
 }
 
-// Frees the entries outside the look-ahead: the current frame and the stock-size frames
-// after it, forward through the end for a movie that loops round. The current frame's entry
-// is never freed, so the main thread can convert from it meanwhile.
+// Frees the entries outside the look-ahead: the current frame and the frames after it, as
+// many as the stock holds, forward through the end for a movie that loops round. The current
+// frame's entry is never freed, so the main thread can convert from it meanwhile. A full
+// stock without the current frame (the main thread jumped while the thread decoded) gives up
+// the entry farthest ahead, so the thread can always go on to the current frame.
 void FreeStaleStock(TheoraDecoder* decoder, int current) {
+    TheoraStockEntry* farthest = nullptr;
+    std::int64_t farthestDistance = -1;
+    bool full = true;
+    bool holdsCurrent = false;
     for (int i = 0; i < decoder->stockSize; ++i) {
         TheoraStockEntry& entry = decoder->stock[i];
-        if (entry.used.load(std::memory_order_relaxed) == 0) continue;
-        if (DistanceAhead(decoder, current, entry.frame) > decoder->stockSize) {
-            entry.used.store(0, std::memory_order_release);
+        if (entry.used.load(std::memory_order_relaxed) == 0) {
+            full = false;
+            continue;
         }
+        const std::int64_t distance = DistanceAhead(decoder, current, entry.frame);
+        if (distance >= decoder->stockSize) {
+            entry.used.store(0, std::memory_order_release);
+            full = false;
+            continue;
+        }
+        holdsCurrent = holdsCurrent || entry.frame == current;
+        if (distance > farthestDistance) {
+            farthestDistance = distance;
+            farthest = &entry;
+        }
+    }
+    if (full && !holdsCurrent && farthest != nullptr) {
+        farthest->used.store(0, std::memory_order_release);
     }
 }
 
@@ -291,7 +311,7 @@ void FillStock(TheoraDecoder* decoder) {
         // The current frame is missing: go straight to it, forward through the end.
         count = DistanceAhead(decoder, position, current);
     } else if (FindStockFrame(decoder, position) != nullptr ||
-               DistanceAhead(decoder, current, position) > decoder->stockSize) {
+               DistanceAhead(decoder, current, position) >= decoder->stockSize) {
         count = 1;
     }
     if (count > 0 && !DecodeAhead(decoder, count)) {
@@ -480,7 +500,7 @@ int CloseTheoraMovie(TheoraDecoder* decoder) {
     if (decoder->thread.IsRunning()) {
         decoder->stopRequest.store(1, std::memory_order_release);
         while (decoder->threadState.load(std::memory_order_acquire) != kTheoraThreadEnded) {
-            platform::SleepMilliseconds(1);
+            platform::SleepMilliseconds(0);
         }
         decoder->thread.Join();
     }
@@ -570,7 +590,7 @@ int UpdateTheoraFrameImage(TheoraDecoder* decoder, int toImage, int toSurface) {
         // A seek asked for and not yet done still counts as seeking.
         if (state == kTheoraThreadSeeking ||
             decoder->seekRequest.load(std::memory_order_acquire) != 0) {
-            platform::SleepMilliseconds(1);
+            platform::SleepMilliseconds(0);
             continue;
         }
         entry = FindStockFrame(decoder, current);

@@ -9,6 +9,9 @@
 
 #include "sound/yuv_tables.h"
 #include "system/alloc.h"
+#include "system/files/file_functions.h"
+#include "system/log.h"
+#include "system/system_state.h"
 #include "tests/sound/theora_fixtures.h"
 #include "tests/support/scratch_dir.h"
 
@@ -133,6 +136,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TheoraFrameExact,
 
 TEST(TheoraMovie, RefusesFilesWithoutATheoraStreamWithoutALogLine) {
     qvtest::ScratchDir scratch;
+    GetCurrentDirectoryThroughTable(&g_system.startDirectory);
+    StartLogFile();
+    const std::size_t linesBefore = qvtest::ReadLogLinesMasked("Log.txt").size();
     const Bytes movie = movietest::MakeTheoraMovie({});
     Bytes notOgg = movie;
     notOgg[0] = 'X';
@@ -144,7 +150,7 @@ TEST(TheoraMovie, RefusesFilesWithoutATheoraStreamWithoutALogLine) {
         OpenedMovie opened(*bytes);
         EXPECT_EQ(opened.decoder, nullptr);
     }
-    EXPECT_TRUE(qvtest::ReadLogLinesMasked("Log.txt").empty());
+    EXPECT_EQ(qvtest::ReadLogLinesMasked("Log.txt").size(), linesBefore);
 }
 
 TEST(TheoraMovie, ZeroFrameRateIsRefused) {
