@@ -177,7 +177,7 @@ bool StorePicture(TheoraDecoder* decoder, TheoraStockEntry* entry) {
     entry->uvWidth = yuv.uv_width;
     entry->uvHeight = yuv.uv_height;
     entry->uvStride = yuv.uv_width;
-    entry->frame = decoder->decodePosition;
+    entry->frame.store(decoder->decodePosition, std::memory_order_release);
     entry->used.store(1, std::memory_order_release);
     return true;
 }
@@ -185,7 +185,8 @@ bool StorePicture(TheoraDecoder* decoder, TheoraStockEntry* entry) {
 TheoraStockEntry* FindStockFrame(TheoraDecoder* decoder, int frame) {
     for (int i = 0; i < decoder->stockSize; ++i) {
         TheoraStockEntry& entry = decoder->stock[i];
-        if (entry.used.load(std::memory_order_acquire) != 0 && entry.frame == frame) {
+        if (entry.used.load(std::memory_order_acquire) != 0 &&
+            entry.frame.load(std::memory_order_acquire) == frame) {
             return &entry;
         }
     }
@@ -263,13 +264,14 @@ void FreeStaleStock(TheoraDecoder* decoder, int current) {
             full = false;
             continue;
         }
-        const std::int64_t distance = DistanceAhead(decoder, current, entry.frame);
+        const std::int64_t distance =
+            DistanceAhead(decoder, current, entry.frame.load(std::memory_order_relaxed));
         if (distance >= decoder->stockSize) {
             entry.used.store(0, std::memory_order_release);
             full = false;
             continue;
         }
-        holdsCurrent = holdsCurrent || entry.frame == current;
+        holdsCurrent = holdsCurrent || entry.frame.load(std::memory_order_relaxed) == current;
         if (distance > farthestDistance) {
             farthestDistance = distance;
             farthest = &entry;

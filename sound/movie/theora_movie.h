@@ -29,8 +29,8 @@ struct TheoraPageEntry {
 };
 
 struct TheoraStockEntry {
-    std::atomic<int> used;  // published last by the thread, after planes and frame number
-    int frame;
+    std::atomic<int> used;    // published last by the thread, after planes and frame number
+    std::atomic<int> frame;   // published after the planes: a frame number read means its planes
     std::uint8_t* planes[3];  // Y, U, V: packed rows of the plane's width
     int yWidth, yHeight, yStride;
     int uvWidth, uvHeight, uvStride;

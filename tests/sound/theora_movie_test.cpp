@@ -38,7 +38,9 @@ struct OpenedMovie {
 const TheoraStockEntry* StockOf(TheoraDecoder* decoder, int frame) {
     for (int i = 0; i < decoder->stockSize; ++i) {
         const TheoraStockEntry& entry = decoder->stock[i];
-        if (entry.used.load(std::memory_order_acquire) != 0 && entry.frame == frame) return &entry;
+        if (entry.used.load(std::memory_order_acquire) != 0 && entry.frame.load() == frame) {
+            return &entry;
+        }
     }
     return nullptr;
 }
