@@ -1,0 +1,291 @@
+// Movie handles. All of it runs on the main thread; the Theora back end's decode thread is
+// its own business, stopped before the file it reads is closed.
+#include <cstring>
+
+#include "sound/movie.h"
+#include "sound/movie/theora_movie.h"
+#include "sound/pcm_convert.h"
+#include "system/alloc.h"
+#include "system/library_handle.h"
+#include "system/log.h"
+#include "system/message_pump.h"
+
+int g_movieGraphSetting = 0;
+
+namespace {
+
+constexpr int kLoopBit = 2;
+constexpr int kCheckLimit = 2048;
+constexpr int kTheoraStockSize = 10;
+
+struct MovieTable {
+    MovieRecord* slots[kMovieSlotCount];
+    int count;
+    int checkCounter;
+    std::int64_t (*clock)();
+};
+MovieTable g_movies{};
+
+std::int64_t MovieClock() {
+    return g_movies.clock != nullptr ? g_movies.clock() : QueryMicroseconds();
+}
+
+MovieRecord* Lookup(MovieHandle handle) {
+    const int slot = HandleSlotOfKind(handle, kHandleKindMovie, kMovieSlotCount);
+    if (slot < 0) return nullptr;
+    MovieRecord* record = g_movies.slots[slot];
+    if (record == nullptr ||
+        !HandleCheckMatches(static_cast<std::uint32_t>(record->check), handle)) {
+        return nullptr;
+    }
+    return record;
+}
+
+MovieHandle HandleOf(int slot) {
+    return MakeLibraryHandle(kHandleKindMovie, g_movies.slots[slot]->check, slot);
+}
+
+// Loads the Theora movie's own file as its stream sound.
+SoundHandle LoadMovieSound(const char* fileName) {
+    const int loadMode = GetSoundLoadMode();
+    g_movieSoundSwitch = 1;
+    SetSoundLoadMode(3);
+    const SoundHandle sound = LoadSoundHandle(fileName, 1, -1);
+    g_movieSoundSwitch = 0;
+    SetSoundLoadMode(loadMode);
+    return sound;
+}
+
+bool OpenTheoraBackEnd(MovieRecord* record, const char* fileName, int* widthOut, int* heightOut) {
+    const DataFileHandle file = OpenDataFile(fileName, 0, 1, 0);
+    if (file == 0) return false;
+    TheoraDecoder* decoder = OpenTheoraMovie(QueryFileFunctions(), file, kTheoraStockSize);
+    if (decoder == nullptr) {
+        CloseDataFile(file);
+        return false;
+    }
+    record->decoder = decoder;
+    record->file = file;
+    record->sound = LoadMovieSound(fileName);
+    TheoraMovieInfo info{};
+    GetTheoraMovieInfo(decoder, &info);
+    record->width = info.width;
+    record->height = info.height;
+    if (widthOut != nullptr) *widthOut = info.width;
+    if (heightOut != nullptr) *heightOut = info.height;
+    record->backEnd = kMovieBackEndTheora;
+    record->image = GetTheoraFrameImage(decoder);
+    record->windowDrawn = 0;
+    return true;
+}
+
+// The frame due now, or -1 when nothing moves.
+int DueTheoraFrame(const MovieRecord* record, const TheoraMovieInfo& info) {
+    std::int64_t micros = 0;
+    if (record->sound != -1) {
+        micros = static_cast<std::int64_t>(GetSoundHandlePosition(record->sound)) * 1000;
+    } else {
+        micros = MovieClock() - record->startTime;
+    }
+    if (micros < 0) micros = 0;
+    auto frame =
+        static_cast<std::int64_t>(static_cast<double>(micros) * info.framesPerSecond / 1000000.0);
+    if (frame >= info.frameCount) {
+        const bool loops = record->sound == -1 && (record->playType & kLoopBit) != 0;
+        frame = loops ? frame % info.frameCount : info.frameCount - 1;
+    }
+    return static_cast<int>(frame);
+}
+
+void UpdateTheoraMovie(MovieRecord* record) {
+    TheoraMovieInfo info{};
+    GetTheoraMovieInfo(record->decoder, &info);
+    if (record->stopped == 0 && info.frameCount > 0) {
+        const int due = DueTheoraFrame(record, info);
+        const int current = GetTheoraCurrentFrame(record->decoder);
+        if (due > current) {
+            AdvanceTheoraFrames(record->decoder, due - current);
+        } else if (due < current) {
+            // Forward through the end: the decoder only ever moves on.
+            AdvanceTheoraFrames(record->decoder, info.frameCount - current + due);
+        }
+        if (due == current && due == info.frameCount - 1 && (record->playType & kLoopBit) == 0 &&
+            record->sound == -1) {
+            record->playRequest = 0;
+            record->stopped = 1;
+        }
+    }
+    if (record->callback != nullptr) {
+        record->callback(record, record->callbackValue);
+        record->frameSeen = 1;
+    }
+}
+
+void UpdateGraphMovie(MovieRecord* record) {
+    // FIXME: the media-graph back end over FFmpeg (MovieRenderer's frame, the graph's
+    // position and stop position) is not built yet; no graph movie opens, so there is nothing
+    // to take.
+    (void)record;
+}
+
+}  // namespace
+
+void SetMovieClock(std::int64_t (*clock)()) {
+    g_movies.clock = clock;
+}
+
+int OpenMovieDirectShow(MovieRecord* record, const char* fileName, int* widthOut, int* heightOut) {
+    // FIXME: the media graph over FFmpeg with MovieRenderer replaces this refusal.
+    (void)widthOut;
+    (void)heightOut;
+    std::memset(record->placement, 0, sizeof(record->placement));
+    record->overlaySource = {};
+    record->overlayDestination = {};
+    record->frameSeen = 0;
+    std::strncpy(record->fileName, fileName, kMovieFileNameSize - 1);
+    std::string message = "ファイル:";
+    message += fileName;
+    message += " が開けませんでした\n";
+    WriteLog(message.c_str());
+    return -1;
+}
+
+MovieHandle OpenMovie(const char* fileName, int* widthOut, int* heightOut, int mode) {
+    (void)mode;
+    int slot = 0;
+    while (slot < kMovieSlotCount && g_movies.slots[slot] != nullptr) ++slot;
+    if (slot == kMovieSlotCount) return -1;
+    auto* record =
+        static_cast<MovieRecord*>(AllocTrackedZero(sizeof(MovieRecord), __FILE__, __LINE__));
+    if (record == nullptr) {
+        WriteLog("メモリの確保に失敗しました in OpenMovie\n");
+        return -1;
+    }
+    record->graphSetting = g_movieGraphSetting;
+    record->sound = -1;
+    if (!OpenTheoraBackEnd(record, fileName, widthOut, heightOut)) {
+        record->temporaryCopy = 0;
+        if (OpenMovieDirectShow(record, fileName, widthOut, heightOut) != 0) {
+            FreeTracked(record);
+            WriteLog("ムービーファイルオープン処理時にエラーが発生しました\n");
+            return -1;
+        }
+        record->image = &record->frameImage;
+    }
+    record->stopped = 1;
+    record->playRequest = 0;
+    record->playType = 1;
+    record->check = g_movies.checkCounter;
+    g_movies.checkCounter = (g_movies.checkCounter + 1) % kCheckLimit;
+    g_movies.slots[slot] = record;
+    ++g_movies.count;
+    return HandleOf(slot);
+}
+
+int CloseMovie(MovieHandle handle) {
+    MovieRecord* record = Lookup(handle);
+    if (record == nullptr) return -1;
+    if (record->backEnd == kMovieBackEndTheora) {
+        CloseTheoraMovie(record->decoder);
+        record->decoder = nullptr;
+        CloseDataFile(record->file);
+        if (record->sound != -1) DeleteSoundHandle(record->sound);
+        record->backEnd = kMovieBackEndGraph;
+    }
+    // FIXME: the graph back end's temporary copy, graph release and renderer buffer belong to
+    // the media graph over FFmpeg, not built yet.
+    g_movies.slots[handle & 0xFFFF] = nullptr;
+    --g_movies.count;
+    FreeTracked(record);
+    return 0;
+}
+
+MovieRecord* GetMovieRecord(MovieHandle handle) {
+    return Lookup(handle);
+}
+
+int SetMovieFrameCallback(MovieHandle handle, MovieFrameCallback callback, std::uint32_t value) {
+    MovieRecord* record = Lookup(handle);
+    if (record == nullptr) return -1;
+    record->callback = callback;
+    record->callbackValue = value;
+    return 0;
+}
+
+int UpdateMovieFrame(MovieHandle handle) {
+    MovieRecord* record = Lookup(handle);
+    if (record == nullptr) return 0;
+    if (record->backEnd == kMovieBackEndTheora) {
+        UpdateTheoraMovie(record);
+    } else {
+        UpdateGraphMovie(record);
+    }
+    return 0;
+}
+
+int PauseMovie(MovieHandle handle, int keepPlayRequest) {
+    MovieRecord* record = Lookup(handle);
+    if (record == nullptr) return -1;
+    if (record->stopped != 0) return 0;
+    if (record->backEnd == kMovieBackEndTheora) {
+        if (record->sound != -1) StopSoundHandle(record->sound);
+        UpdateMovieFrame(handle);
+    } else if (record->control == nullptr) {
+        return 0;
+    }
+    record->stopped = 1;
+    if (keepPlayRequest == 0) record->playRequest = 0;
+    return 0;
+}
+
+int PauseAllMovies() {
+    for (int slot = 0; slot < kMovieSlotCount; ++slot) {
+        if (g_movies.slots[slot] != nullptr) PauseMovie(HandleOf(slot), 1);
+    }
+    return 0;
+}
+
+int ResumePlayingMovies() {
+    for (MovieRecord* record : g_movies.slots) {
+        if (record == nullptr || record->stopped == 0 || record->playRequest == 0) continue;
+        if (record->playType == 0) record->playType = 1;
+        if (record->backEnd == kMovieBackEndTheora) {
+            TheoraMovieInfo info{};
+            GetTheoraMovieInfo(record->decoder, &info);
+            const int current = GetTheoraCurrentFrame(record->decoder);
+            record->startTime =
+                MovieClock() -
+                static_cast<std::int64_t>(1000000.0 / info.framesPerSecond * std::max(current, 0));
+            if (record->sound != -1) PlaySoundHandle(record->sound, record->playType, 0);
+        }
+        // FIXME: a graph movie runs its graph here once the media graph is built.
+        record->stopped = 0;
+        record->playRequest = 1;
+    }
+    return 0;
+}
+
+int PlaceWindowMovies() {
+    for (int slot = 0; slot < kMovieSlotCount; ++slot) {
+        const MovieRecord* record = g_movies.slots[slot];
+        if (record == nullptr || record->backEnd != kMovieBackEndGraph ||
+            record->windowDrawn == 0) {
+            continue;
+        }
+        PlaceWindowMovie(record->placement[0], record->placement[1], record->placement[2],
+                         HandleOf(slot), record->placement[3]);
+    }
+    return 0;
+}
+
+int PlaceWindowMovie(int x, int y, int scale, MovieHandle handle, int show) {
+    MovieRecord* record = Lookup(handle);
+    if (record == nullptr) return -1;
+    // Nothing here makes a movie window-drawn, so there is never an overlay to place.
+    if (record->windowDrawn == 0 || record->frameSeen == 0) return 0;
+    record->placement[0] = x;
+    record->placement[1] = y;
+    record->placement[2] = scale;
+    record->placement[3] = show;
+    return 0;
+}

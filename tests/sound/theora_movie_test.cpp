@@ -1,0 +1,250 @@
+// The Theora back end against libtheora's own sequential decoder: planes and RGB at every
+// frame reached by advancing, seeking and wrapping, and bad files that must neither crash
+// nor hang.
+#include "sound/movie/theora_movie.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sound/yuv_tables.h"
+#include "system/alloc.h"
+#include "system/files/file_functions.h"
+#include "system/log.h"
+#include "system/system_state.h"
+#include "tests/sound/theora_fixtures.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using movietest::Bytes;
+using movietest::MemoryFile;
+using movietest::Picture;
+using movietest::TheoraFixtureOptions;
+
+struct OpenedMovie {
+    explicit OpenedMovie(const Bytes& bytes, int stock = 10) : file(bytes) {
+        BuildYuvToRgbTables();
+        decoder = OpenTheoraMovie(&table, movietest::HandleOf(file), stock);
+    }
+    ~OpenedMovie() {
+        if (decoder != nullptr) CloseTheoraMovie(decoder);
+    }
+    FileFunctionTable table = movietest::MemoryFileTable();
+    MemoryFile file;
+    TheoraDecoder* decoder = nullptr;
+};
+
+const TheoraStockEntry* StockOf(TheoraDecoder* decoder, int frame) {
+    for (int i = 0; i < decoder->stockSize; ++i) {
+        const TheoraStockEntry& entry = decoder->stock[i];
+        if (entry.used.load(std::memory_order_acquire) != 0 && entry.frame.load() == frame) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+Bytes ImageBytes(const GraphImage& image) {
+    Bytes out;
+    for (int row = 0; row < image.height; ++row) {
+        const auto* line = static_cast<const std::uint8_t*>(image.pixels) +
+                           static_cast<std::ptrdiff_t>(row) * image.pitch;
+        out.insert(out.end(), line, line + image.width * 4);
+    }
+    return out;
+}
+
+// The shown frame's planes and RGB equal the reference picture of that frame.
+void ExpectFrame(TheoraDecoder* decoder, const std::vector<Picture>& reference, int frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    ASSERT_EQ(GetTheoraCurrentFrame(decoder), frame);
+    UpdateTheoraFrameImage(decoder, 1, 1);
+    const TheoraStockEntry* entry = StockOf(decoder, frame);
+    ASSERT_NE(entry, nullptr);
+    const Picture& expected = reference[static_cast<std::size_t>(frame)];
+    ASSERT_EQ(entry->yWidth, expected.yWidth);
+    ASSERT_EQ(entry->uvHeight, expected.uvHeight);
+    EXPECT_EQ(Bytes(entry->planes[0], entry->planes[0] + expected.y.size()), expected.y);
+    EXPECT_EQ(Bytes(entry->planes[1], entry->planes[1] + expected.u.size()), expected.u);
+    EXPECT_EQ(Bytes(entry->planes[2], entry->planes[2] + expected.v.size()), expected.v);
+    EXPECT_EQ(ImageBytes(*GetTheoraFrameImage(decoder)), movietest::ExpectedBgra(expected));
+}
+
+struct FrameExactCase {
+    const char* name;
+    bool chroma444;
+    bool withVorbis;
+    int pageFill;
+};
+
+class TheoraFrameExact : public ::testing::TestWithParam<FrameExactCase> {};
+
+TEST_P(TheoraFrameExact, AdvancesSeeksAndWrapsShowEveryFrameAsDecodedInOrder) {
+    qvtest::ScratchDir scratch;
+    TheoraFixtureOptions options;
+    options.chroma444 = GetParam().chroma444;
+    options.withVorbis = GetParam().withVorbis;
+    options.pageFill = GetParam().pageFill;
+    options.pictures = 20;
+    options.duplicates.assign(20, 0);
+    options.duplicates[5] = 2;   // two empty packets after picture 5
+    options.duplicates[12] = 1;  // one after picture 12
+    const Bytes file = movietest::MakeTheoraMovie(options);
+    const std::vector<Picture> reference = movietest::DecodeReference(file);
+    ASSERT_EQ(reference.size(), 23u);
+
+    OpenedMovie movie(file);
+    ASSERT_NE(movie.decoder, nullptr);
+    TheoraMovieInfo info{};
+    GetTheoraMovieInfo(movie.decoder, &info);
+    EXPECT_EQ(info.frameCount, 23);
+    EXPECT_EQ(info.width, 64);
+    EXPECT_EQ(info.height, 48);
+    EXPECT_DOUBLE_EQ(info.framesPerSecond, 30.0);
+    // Key frames every 8 frames, and empty packets are frames that are not key frames.
+    for (int frame = 0; frame < 23; ++frame) {
+        EXPECT_EQ(movie.decoder->keyFrames[frame] != 0, reference[frame].key) << frame;
+    }
+
+    ExpectFrame(movie.decoder, reference, 0);
+    // One at a time through the end and round the start: the stock's look-ahead wraps.
+    for (int step = 1; step <= 30; ++step) {
+        AdvanceTheoraFrames(movie.decoder, 1);
+        ExpectFrame(movie.decoder, reference, step % 23);
+    }
+    // Larger strides, one across the end: 7 + 20 lands on 4.
+    AdvanceTheoraFrames(movie.decoder, 3);
+    ExpectFrame(movie.decoder, reference, 10);
+    AdvanceTheoraFrames(movie.decoder, 17);
+    ExpectFrame(movie.decoder, reference, 4);
+    // Seeks: mid-stretch between key frames, backwards, to frame 0, past the end.
+    for (int target : {13, 3, 21, 0, 15, 9}) {
+        SeekTheoraFrame(movie.decoder, target);
+        ExpectFrame(movie.decoder, reference, target);
+    }
+    SeekTheoraFrame(movie.decoder, 500);
+    ExpectFrame(movie.decoder, reference, 22);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TheoraFrameExact,
+                         ::testing::Values(FrameExactCase{"yuv420", false, false, 200},
+                                           FrameExactCase{"yuv444", true, false, 200},
+                                           FrameExactCase{"yuv420_vorbis", false, true, 200},
+                                           FrameExactCase{"yuv444_vorbis_tiny_pages", true, true,
+                                                          60},
+                                           FrameExactCase{"yuv420_big_pages", false, false, 4096}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TheoraMovie, RefusesFilesWithoutATheoraStreamWithoutALogLine) {
+    qvtest::ScratchDir scratch;
+    GetCurrentDirectoryThroughTable(&g_system.startDirectory);
+    StartLogFile();
+    const std::size_t linesBefore = qvtest::ReadLogLinesMasked("Log.txt").size();
+    const Bytes movie = movietest::MakeTheoraMovie({});
+    Bytes notOgg = movie;
+    notOgg[0] = 'X';
+    Bytes noTheora = movie;
+    noTheora[28 + 1] = 'X';  // "\x80theora" becomes "\x80Xheora" in the first header
+    movietest::FixPageChecksum(noTheora, 0);
+    const Bytes empty;
+    for (const Bytes* bytes : std::vector<const Bytes*>{&notOgg, &noTheora, &empty}) {
+        OpenedMovie opened(*bytes);
+        EXPECT_EQ(opened.decoder, nullptr);
+    }
+    EXPECT_EQ(qvtest::ReadLogLinesMasked("Log.txt").size(), linesBefore);
+}
+
+TEST(TheoraMovie, ZeroFrameRateIsRefused) {
+    qvtest::ScratchDir scratch;
+    Bytes movie = movietest::MakeTheoraMovie({});
+    // The frame-rate numerator: 22 bytes into the identification header, 28 into the file.
+    for (int i = 0; i < 4; ++i) movie[28 + 22 + i] = 0;
+    movietest::FixPageChecksum(movie, 0);
+    OpenedMovie opened(movie);
+    EXPECT_EQ(opened.decoder, nullptr);
+}
+
+TEST(TheoraMovie, AMovieWithNoFramesOpensAndShowsNothing) {
+    qvtest::ScratchDir scratch;
+    TheoraFixtureOptions options;
+    options.pictures = 0;
+    OpenedMovie opened(movietest::MakeTheoraMovie(options));
+    ASSERT_NE(opened.decoder, nullptr);
+    TheoraMovieInfo info{};
+    GetTheoraMovieInfo(opened.decoder, &info);
+    EXPECT_EQ(info.frameCount, 0);
+    AdvanceTheoraFrames(opened.decoder, 5);
+    EXPECT_EQ(UpdateTheoraFrameImage(opened.decoder, 1, 1), 0);
+}
+
+TEST(TheoraMovie, TruncatedFilesNeverCrashOrHang) {
+    qvtest::ScratchDir scratch;
+    TheoraFixtureOptions options;
+    options.pictures = 12;
+    options.duplicates = {0, 0, 1};
+    options.withVorbis = true;
+    const Bytes movie = movietest::MakeTheoraMovie(options);
+    for (std::size_t length = 0; length < movie.size(); length += 97) {
+        SCOPED_TRACE(length);
+        const Bytes cut(movie.begin(), movie.begin() + static_cast<std::ptrdiff_t>(length));
+        OpenedMovie opened(cut);
+        if (opened.decoder == nullptr) continue;
+        for (int step = 0; step < 16; ++step) {
+            AdvanceTheoraFrames(opened.decoder, 1);
+            UpdateTheoraFrameImage(opened.decoder, 1, 1);
+        }
+        SeekTheoraFrame(opened.decoder, 7);
+        UpdateTheoraFrameImage(opened.decoder, 1, 1);
+    }
+    EXPECT_EQ(QueryAllocTotals().blocks, 0);
+}
+
+TEST(TheoraMovie, GarbledPagesNeverCrashOrHang) {
+    qvtest::ScratchDir scratch;
+    const Bytes movie = movietest::MakeTheoraMovie({});
+    for (std::size_t at = 40; at < movie.size(); at += 131) {
+        Bytes garbled = movie;
+        for (std::size_t i = at; i < at + 24 && i < garbled.size(); ++i) garbled[i] ^= 0x5A;
+        OpenedMovie opened(garbled);
+        if (opened.decoder == nullptr) continue;
+        for (int step = 0; step < 30; ++step) {
+            AdvanceTheoraFrames(opened.decoder, 1);
+            UpdateTheoraFrameImage(opened.decoder, 1, 1);
+        }
+        SeekTheoraFrame(opened.decoder, 11);
+        UpdateTheoraFrameImage(opened.decoder, 1, 1);
+    }
+}
+
+TEST(TheoraMovie, AReadThatFailsAfterOpeningEndsTheDataInsteadOfSpinning) {
+    qvtest::ScratchDir scratch;
+    TheoraFixtureOptions options;
+    options.pictures = 40;
+    const Bytes movie = movietest::MakeTheoraMovie(options);
+    OpenedMovie opened(movie, 4);
+    ASSERT_NE(opened.decoder, nullptr);
+    opened.file.readLimit.store(0);
+    SeekTheoraFrame(opened.decoder, 30);
+    EXPECT_EQ(UpdateTheoraFrameImage(opened.decoder, 1, 1), 0);
+    AdvanceTheoraFrames(opened.decoder, 3);
+    EXPECT_EQ(UpdateTheoraFrameImage(opened.decoder, 1, 1), 0);
+}
+
+TEST(TheoraMovie, AdvancingPastTheEndWrapsOnceByTheCount) {
+    qvtest::ScratchDir scratch;
+    TheoraFixtureOptions options;
+    options.pictures = 10;
+    const Bytes movie = movietest::MakeTheoraMovie(options);
+    const std::vector<Picture> reference = movietest::DecodeReference(movie);
+    OpenedMovie opened(movie);
+    ASSERT_NE(opened.decoder, nullptr);
+    AdvanceTheoraFrames(opened.decoder, 0);
+    AdvanceTheoraFrames(opened.decoder, -3);
+    EXPECT_EQ(GetTheoraCurrentFrame(opened.decoder), 0);
+    AdvanceTheoraFrames(opened.decoder, 8);
+    AdvanceTheoraFrames(opened.decoder, 5);  // 8 + 5 = 13 -> 3
+    ExpectFrame(opened.decoder, reference, 3);
+}
+
+}  // namespace
