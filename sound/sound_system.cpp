@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/threads.h"
+#include "sound/music.h"
 #include "sound/sound_internal.h"
 #include "system/log.h"
 #include "system/message_pump.h"
@@ -136,8 +137,8 @@ int EndSoundSystem() {
     if (g_sound.thread.joinable()) g_sound.thread.join();
 
     DeleteAllSoundHandles();
-    // FIXME: the music handles and the temporary MIDI file are not built yet; their deletion
-    // (DeleteAllMusicHandles, the file only when its path is set) goes here.
+    DeleteAllMusicHandles();
+    DeleteTemporaryMidiFile();
     g_sound.playFromFile = -1;
     if (g_sound.silentBuffer >= 0) {
         platform::StopAudioBuffer(g_sound.silentBuffer);
@@ -148,17 +149,5 @@ int EndSoundSystem() {
     platform::ResetAudioMixer();
     g_sound.up = false;
     WriteLog("DirectSound の終了処理は正常に終了しました\n");
-    return 0;
-}
-
-// FIXME: the MIDI music table and the silent sequencer are not built yet; these answer as
-// when no music plays.
-int StopMusicFile() {
-    return 0;
-}
-int RefreshMusicPlayState() {
-    return -1;
-}
-int OnMciMusicNotify() {
     return 0;
 }

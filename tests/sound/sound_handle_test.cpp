@@ -347,34 +347,28 @@ TEST_F(SoundTest, ABorrowingSoundStopsTheOwner) {
     EXPECT_EQ(g_sound.table.count, 0);
 }
 
-// The sound thread against the main thread's plays, stops and deletes (run under TSan too).
-TEST_F(SoundTest, TheThreadRunsAgainstTheMainThread) {
+// The sound thread against the SDL callback (the dummy driver pulls in real time) while the
+// main thread plays, stops and deletes; run under ThreadSanitizer too.
+TEST_F(SoundTest, TheThreadRunsAgainstTheCallback) {
+    platform::SetAudioDeviceHeadless(false);
     ASSERT_EQ(InitSoundSystem(), 0);
     WriteFile("a.wav", Wav(Tone(22050, 1)));
     WriteFile("b.wav", Wav(Tone(44100, 2)));
-    std::atomic<bool> stop{false};
-    std::thread callback([&stop] {
-        std::int16_t out[2 * 441];
-        while (!stop) {
-            platform::RenderAudio(out, 441);
-            platform::SleepMilliseconds(5);
-        }
-    });
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 20; ++round) {
         const SoundHandle music = LoadTwoPartSoundHandle("a.wav", "b.wav");
         const SoundHandle effect = LoadSoundHandle("a.wav", 2);
+        ASSERT_NE(music, -1);
+        ASSERT_NE(effect, -1);
         PlaySoundHandle(music, kSoundPlayBackground, 1);
         PlaySoundHandle(effect, kSoundPlayBackground, 1);
-        platform::SleepMilliseconds(40);
-        GetSoundHandlePosition(music);
+        platform::SleepMilliseconds(60);
+        EXPECT_GE(GetSoundHandlePosition(music), 0);
         StopSoundHandle(music);
         DeleteSoundHandle(effect);
         PlaySoundHandle(music, kSoundPlayLoop, 0);
-        platform::SleepMilliseconds(30);
+        platform::SleepMilliseconds(40);
         DeleteSoundHandle(music);
     }
-    stop = true;
-    callback.join();
 }
 
 }  // namespace
