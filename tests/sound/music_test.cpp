@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/midi.h"
+#include "platform/threads.h"
+#include "sound/sound_handle.h"
 #include "sound/sound_system.h"
 #include "system/library.h"
 #include "system/message_pump.h"
+#include "tests/sound/sound_fixtures.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -59,6 +66,61 @@ TEST_F(MusicTest, TheTemporaryFileGoesOnlyByItsPath) {
     EXPECT_FALSE(std::filesystem::exists(scratch.File("music.mid")));
     EXPECT_TRUE(std::filesystem::exists(scratch.File("keep.txt")));
     EXPECT_EQ(RefreshMusicPlayState(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+using Samples = std::vector<std::int16_t>;
+
+std::size_t FindRun(const Samples& haystack, std::size_t from, const Samples& needle) {
+    for (std::size_t i = from; i + needle.size() <= haystack.size(); i += 2)
+        if (std::equal(needle.begin(), needle.end(), haystack.begin() + static_cast<long>(i)))
+            return i;
+    return std::string::npos;
+}
+
+// The whole library on SDL's disk driver: an effect played to its end, then a two-part music;
+// the file holds each one's samples, the music seamless across its joints.
+TEST(SoundEndToEnd, DiskDriverHoldsTheSamples) {
+    qvtest::ScratchDir scratch;
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = previous ? previous : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", scratch.File("out.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    const Samples effect = soundtest::MakeTone(4410, 2, 44100, 11);
+    const Samples head = soundtest::MakeTone(13230, 2, 44100, 12);
+    const Samples loop = soundtest::MakeTone(8820, 2, 44100, 13);
+    auto write = [](const std::string& name, const Samples& samples) {
+        const soundtest::Bytes wav = soundtest::PcmWav(soundtest::ToBytes(samples), 2, 44100, 16);
+        qvtest::WriteFileBytes(name, std::string(wav.begin(), wav.end()));
+    };
+    write("effect.wav", effect);
+    write("head.wav", head);
+    write("loop.wav", loop);
+    ASSERT_EQ(StartLibrary(), 0);
+    const SoundHandle sound = LoadSoundHandle("effect.wav", 1);
+    const SoundHandle music = LoadTwoPartSoundHandle("head.wav", "loop.wav");
+    ASSERT_NE(sound, -1);
+    ASSERT_NE(music, -1);
+    ASSERT_EQ(PlaySoundHandle(sound, kSoundPlayWait, 1), 0);
+    ASSERT_EQ(PlaySoundHandle(music, kSoundPlayBackground, 1), 0);
+    // The position stops at the sound's length (0.5 s): wait by the clock.
+    platform::SleepMilliseconds(1200);
+    EndLibrary();
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+
+    const std::string raw = qvtest::ReadFileBytes(scratch.File("out.raw"));
+    Samples out(raw.size() / 2);
+    std::memcpy(out.data(), raw.data(), out.size() * 2);
+    const std::size_t effectAt = FindRun(out, 0, effect);
+    ASSERT_NE(effectAt, std::string::npos);
+    Samples music2s(head);
+    for (int i = 0; i < 4; ++i) music2s.insert(music2s.end(), loop.begin(), loop.end());
+    music2s.resize(44100 * 2 * 8 / 10);  // 0.8 s: the head and two joints of the loop
+    EXPECT_NE(FindRun(out, effectAt + effect.size(), music2s), std::string::npos);
 }
 
 }  // namespace

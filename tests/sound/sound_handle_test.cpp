@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,45 @@ TEST_F(SoundTest, TwoPartSoundPlaysTheIntroThenLoops) {
         EXPECT_NEAR(GetSoundHandlePosition(music), 900, 12) << mode;
         DeleteSoundHandle(music);
     }
+}
+
+// Ogg and MP3 parts give the same samples whether decoded at load (0), from memory while
+// playing (2) or straight from the file (3): their whole conversions, joint after joint.
+TEST_F(SoundTest, LoadModesGiveTheSameSamplesFromOggAndMp3) {
+    ASSERT_EQ(InitSoundSystem(), 0);
+    struct Kind {
+        const char* name;
+        Bytes head, loop;
+    };
+    const Kind kinds[] = {
+        {"ogg", soundtest::EncodeVorbis(Tone(30000, 1), 2, 44100),
+         soundtest::EncodeVorbis(Tone(50000, 2), 2, 44100)},
+        {"mp3", soundtest::EncodeLame(Tone(30000, 1), {}),
+         soundtest::EncodeLame(Tone(50000, 2), {})},
+    };
+    for (const Kind& kind : kinds) {
+        const std::string head = std::string("head.") + kind.name;
+        const std::string loop = std::string("loop.") + kind.name;
+        WriteFile(head, kind.head);
+        WriteFile(loop, kind.loop);
+        const soundtest::Converted headPcm = soundtest::ConvertAll(kind.head);
+        const soundtest::Converted loopPcm = soundtest::ConvertAll(kind.loop);
+        ASSERT_EQ(headPcm.result, 0);
+        ASSERT_EQ(loopPcm.result, 0);
+        Bytes expectedBytes = headPcm.pcm;
+        while (expectedBytes.size() < 44100u * 4 * 3) soundtest::Append(expectedBytes, loopPcm.pcm);
+        for (int mode : {0, 2, 3}) {
+            SetSoundLoadMode(mode);
+            const SoundHandle music = LoadTwoPartSoundHandle(head.c_str(), loop.c_str());
+            ASSERT_NE(music, -1) << kind.name << " " << mode;
+            ASSERT_EQ(PlaySoundHandle(music, kSoundPlayBackground, 1), 0);
+            const Samples out = Pull(music, 44100 * 3);
+            EXPECT_EQ(std::memcmp(out.data(), expectedBytes.data(), out.size() * 2), 0)
+                << kind.name << " mode " << mode;
+            DeleteSoundHandle(music);
+        }
+    }
+    SetSoundLoadMode(0);
 }
 
 TEST_F(SoundTest, OnePartSoundEndsByItselfAndRestartsFromTheTop) {
