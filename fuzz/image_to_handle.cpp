@@ -14,6 +14,7 @@
 #include "platform/gpu/recording_device.h"
 #include "system/files/memory_stream.h"
 #include "system/library.h"
+#include "system/system_state.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ bool StartOnce() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     g_graphicsDeviceFactory = MakeRecordingDevice;
+    // Sound is not what this target reads, and the process ends without ending the library:
+    // no sound thread may be left running into the exit.
+    g_preStart.noSound = 1;
     return StartLibrary() == 0;
 }
 
