@@ -22,7 +22,7 @@ struct VoiceSpec {
     bool looping = false;
 };
 
-// Samples of the spec's voice: a tone, loud enough to clip when doubled.
+// Samples of one voice: a tone, loud enough to clip when doubled.
 Bytes VoiceBytes(const VoiceSpec& spec, unsigned seed) {
     const auto tone = soundtest::MakeTone(spec.frames, spec.channels, spec.rate, seed);
     if (spec.bits == 16) return soundtest::ToBytes(tone);
