@@ -25,6 +25,30 @@ struct ColorFormat {
     std::uint32_t compressedKind;  // 0 plain; 1 to 5 = DXT1 to DXT5 blocks
 };
 
+// The pixel layouts of the Direct3D format numbers that have one (the plain RGB formats), as
+// the device's locks and the DDS loader's FourCC values both name them.
+struct D3DFormatMasks {
+    std::uint32_t format;
+    int bits;
+    std::uint32_t red, green, blue, alpha;
+};
+inline constexpr D3DFormatMasks kD3DFormatMasks[] = {
+    {20, 24, 0xFF0000, 0xFF00, 0xFF, 0},
+    {21, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+    {22, 32, 0xFF0000, 0xFF00, 0xFF, 0},
+    {23, 16, 0xF800, 0x7E0, 0x1F, 0},
+    {24, 16, 0x7C00, 0x3E0, 0x1F, 0},
+    {25, 16, 0x7C00, 0x3E0, 0x1F, 0x8000},
+    {26, 16, 0xF00, 0xF0, 0xF, 0xF000},
+    {27, 8, 0xE0, 0x1C, 0x3, 0},
+    {29, 16, 0xE0, 0x1C, 0x3, 0xFF00},
+    {30, 16, 0xF00, 0xF0, 0xF, 0},
+    {31, 32, 0x3FF, 0xFFC00, 0x3FF00000, 0xC0000000},
+    {32, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+    {33, 32, 0xFF, 0xFF00, 0xFF0000, 0},
+    {35, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000},
+};
+
 int MakePal8ColorFormat(ColorFormat* format);
 int MakeGray8ColorFormat(ColorFormat* format);
 int MakeXrgb8ColorFormat(ColorFormat* format);

@@ -193,31 +193,10 @@ int ChooseTextureFormats(gpu::Device& device) {
 }
 
 const ColorFormat* GetD3DFormatColorFormat(std::uint32_t format) {
-    struct MaskRow {
-        std::uint32_t format;
-        int bits;
-        std::uint32_t red, green, blue, alpha;
-    };
-    static constexpr MaskRow kMasks[] = {
-        {20, 24, 0xFF0000, 0xFF00, 0xFF, 0},
-        {21, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
-        {22, 32, 0xFF0000, 0xFF00, 0xFF, 0},
-        {23, 16, 0xF800, 0x7E0, 0x1F, 0},
-        {24, 16, 0x7C00, 0x3E0, 0x1F, 0},
-        {25, 16, 0x7C00, 0x3E0, 0x1F, 0x8000},
-        {26, 16, 0xF00, 0xF0, 0xF, 0xF000},
-        {27, 8, 0xE0, 0x1C, 0x3, 0},
-        {29, 16, 0xE0, 0x1C, 0x3, 0xFF00},
-        {30, 16, 0xF00, 0xF0, 0xF, 0},
-        {31, 32, 0x3FF, 0xFFC00, 0x3FF00000, 0xC0000000},
-        {32, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000},
-        {33, 32, 0xFF, 0xFF00, 0xFF0000, 0},
-        {35, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000},
-    };
-    static ColorFormat formats[std::size(kMasks)];
-    static bool built[std::size(kMasks)];
-    for (std::size_t i = 0; i < std::size(kMasks); ++i) {
-        const MaskRow& row = kMasks[i];
+    static ColorFormat formats[std::size(kD3DFormatMasks)];
+    static bool built[std::size(kD3DFormatMasks)];
+    for (std::size_t i = 0; i < std::size(kD3DFormatMasks); ++i) {
+        const D3DFormatMasks& row = kD3DFormatMasks[i];
         if (row.format != format) continue;
         if (!built[i]) {
             MakeMaskColorFormat(&formats[i], row.bits, row.red, row.green, row.blue, row.alpha);

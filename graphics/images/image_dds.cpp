@@ -17,30 +17,6 @@ constexpr std::uint32_t kPixelFourCc = 0x4;
 constexpr std::uint32_t kPixelRgb = 0x40;
 constexpr std::uint32_t kCapsMipmap = 0x400000 | 0x8;  // mipmap and complex
 
-struct DdsFormatRow {
-    std::uint32_t formatNumber;
-    int bits;
-    std::uint32_t red, green, blue, alpha;
-};
-
-// Direct3D format numbers a file may give as its FourCC value.
-constexpr DdsFormatRow kDdsFormatTable[] = {
-    {20, 24, 0xFF0000, 0xFF00, 0xFF, 0},
-    {21, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
-    {22, 32, 0xFF0000, 0xFF00, 0xFF, 0},
-    {23, 16, 0xF800, 0x7E0, 0x1F, 0},
-    {24, 16, 0x7C00, 0x3E0, 0x1F, 0},
-    {25, 16, 0x7C00, 0x3E0, 0x1F, 0x8000},
-    {26, 16, 0xF00, 0xF0, 0xF, 0xF000},
-    {27, 8, 0xE0, 0x1C, 0x3, 0},
-    {29, 16, 0xE0, 0x1C, 0x3, 0xFF00},
-    {30, 16, 0xF00, 0xF0, 0xF, 0},
-    {31, 32, 0x3FF, 0xFFC00, 0x3FF00000, 0xC0000000},
-    {32, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000},
-    {33, 32, 0xFF, 0xFF00, 0xFF0000, 0},
-    {35, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000},
-};
-
 constexpr std::uint32_t FourCc(const char (&text)[5]) {
     return static_cast<std::uint8_t>(text[0]) | static_cast<std::uint8_t>(text[1]) << 8 |
            static_cast<std::uint8_t>(text[2]) << 16 |
@@ -115,8 +91,8 @@ int LoadDdsGraphImage(const StreamOps* ops, StreamHandle stream, GraphImage* ima
     ColorFormat format{};
     bool found = false;
     if (pixelFlags == kPixelFourCc) {
-        for (const DdsFormatRow& row : kDdsFormatTable) {
-            if (row.formatNumber == fourCc) {
+        for (const D3DFormatMasks& row : kD3DFormatMasks) {
+            if (row.format == fourCc) {
                 found = MakeMasked(&format, row.bits, row.red, row.green, row.blue, row.alpha);
             }
         }
