@@ -16,8 +16,8 @@ int DrawGraphStretchedD3D(const GraphEntry& entry, int x1, int y1, int x2, int y
 int DrawGraphRotatedD3D(const GraphEntry& entry, float x, float y, double scale, double angle,
                         int transparent, int mirrored);
 // One draw piece into four free corners: top-left, top-right, bottom-left, bottom-right.
-int DrawQuadPieceD3D(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                     float y4, const GraphDrawPiece& piece);
+int DrawQuadPieceD3D(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                     const GraphDrawPiece& piece);
 // A handle into four free corners, same order; flags as for the draw-state preparation.
 int DrawGraphQuadD3D(int flags, const GraphEntry& entry, float x1, float y1, float x2, float y2,
                      float x3, float y3, float x4, float y4);
