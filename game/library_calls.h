@@ -65,6 +65,8 @@ int ChangeDefaultFontThickness(int thickness);
 int ChangeDefaultFontType(int fontType);
 int PrintFormattedText(int x, int y, unsigned int color, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+int PrintFormattedTextWithFont(int x, int y, unsigned int color, int fontHandle,
+                               const char* format, ...) __attribute__((format(printf, 5, 6)));
 
 // Sound handles (issue 24).
 int PlaySoundHandle(int soundHandle, int playType, int fromTop);
@@ -76,3 +78,4 @@ int LoadSoundHandle(const char* path, int bufferCount, int ignored);
 int LoadTwoPartSoundHandle(const char* headPath, const char* loopPath);
 int SetSoundHandleVolume(int volume, int soundHandle);
 int StopSoundHandle(int soundHandle);
+int DeleteSoundHandle(int soundHandle);

@@ -19,3 +19,6 @@ QV_PLACEHOLDER int ChangeDefaultFontType(int) {
 QV_PLACEHOLDER int PrintFormattedText(int, int, unsigned int, const char*, ...) {
     return -1;
 }
+QV_PLACEHOLDER int PrintFormattedTextWithFont(int, int, unsigned int, int, const char*, ...) {
+    return -1;
+}

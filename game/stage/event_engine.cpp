@@ -1,7 +1,361 @@
-// Event engine.
+// Event engine: starts events, steps them a line at a time, slides the box in and out, draws it,
+// and brings news at random while two or more bases live.
 #include "game/stage/event_engine.h"
 
-EventStateRecord EventState{};
+#include <cstdio>
+#include <cstring>
 
-// FIXME: the newspaper tables are filled with the event engine and its texts (issue 31).
-void InitNewspaperTables() {}
+#include "game/assets.h"
+#include "game/game_state.h"
+#include "game/input_word.h"
+#include "game/library_calls.h"
+#include "game/save_files.h"
+#include "game/stage/bases.h"
+#include "game/stage/companion.h"
+#include "game/stage/heroine.h"
+#include "game/text/event_tables.h"
+
+// ---------------------------------------------------------------------------------------------
+// Constants
+
+namespace {
+
+constexpr std::uint32_t kSlideSteps = 30;
+constexpr int kEventsOn = 1;
+constexpr int kButtonDecide = 0;
+constexpr int kButtonSkip = 3;
+constexpr int kFastForwardHold = 32;
+constexpr std::uint32_t kMinimumTimerAfterStory = 60;
+constexpr int kReadingsForAchievement = 108;
+constexpr int kReaderAchievement = 11;
+constexpr std::int16_t kInvulnerableAfterFreeze = 64;
+constexpr int kArticleCount = 200;
+
+// The follow-ups of news ending on a line of command 2, by the ending event's index.
+struct FollowUp {
+    std::uint8_t endingIndex;
+    std::uint8_t nextIndex;
+    std::uint32_t timer;
+};
+constexpr FollowUp kFollowUps[] = {{1, 2, 600},  {3, 4, 600},  {11, 1, 600}, {12, 3, 600},
+                                   {16, 5, 400}, {29, 6, 600}, {55, 7, 500}, {56, 8, 400}};
+
+// The article draw: the first draw picks the range, the second the article within the range of
+// the current pair of stages.
+struct ArticleRange {
+    int draw;     // RandomUpTo(draw)
+    int perPair;  // articles per pair of stages
+    int first;    // first article of the range
+};
+constexpr ArticleRange kArticleRanges[3] = {{24, 25, 0}, {7, 8, 100}, {16, 17, 132}};
+
+// The box and its rows on screen.
+constexpr int kBoxX = 0, kBoxY = 426;
+constexpr int kPortraitY = 416;
+constexpr int kTextX = 76, kText1Y = 435, kText2Y = 455;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// State
+
+EventStateRecord EventState{};
+std::uint32_t EventLineTimer = 0;
+std::uint32_t EventSlideIn = 0;
+std::uint32_t EventSlideOut = 0;
+
+// FIXME: issue 27 defines these; the weak definitions give way to its.
+__attribute__((weak)) ActorRecord ActorPool[kActorPoolCount] = {};
+__attribute__((weak)) std::uint16_t GuardianSlot = kNoGuardian;
+__attribute__((weak)) int LastLapState = 0;
+__attribute__((weak)) void StartEmote(ActorRecord*, int, int, std::uint8_t) {}
+__attribute__((weak)) void UnlockAchievement(int number) {
+    if (number >= 0 && number < static_cast<int>(sizeof ProgressData.achievements)) {
+        ProgressData.achievements[number] = 1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+namespace {
+
+bool EventsOn() {
+    return ConfigData.eventsOn == kEventsOn;
+}
+bool InExtrasRoom() {
+    return SceneId == SceneExtrasRoom;
+}
+
+// The guardian's record, or null when a full pool refused it (GuardianSlot 9999).
+ActorRecord* Guardian() {
+    return GuardianSlot < kActorPoolCount ? &ActorPool[GuardianSlot] : nullptr;
+}
+
+// facing 1 (left) when she stands right of the target, else 0.
+void TurnHeroineToward(const ActorRecord& target) {
+    HeroineRecord.facing = HeroineRecord.x > target.x ? 1 : 0;
+}
+
+// 8-bit like the index it makes, so a stage beyond 7 gives an index the start refuses.
+std::uint8_t DrawArticleIndex() {
+    const auto pair = static_cast<std::uint8_t>(StageIndex / 2);
+    const int r = RandomUpTo(5);
+    const ArticleRange& range = kArticleRanges[r < 3 ? 0 : r == 3 ? 1 : 2];
+    const int within = RandomUpTo(range.draw);
+    return static_cast<std::uint8_t>(within + range.perPair * pair + range.first);
+}
+
+int CountLiveBases() {
+    if (InExtrasRoom()) return 0;
+    int live = 0;
+    for (const LiveBase& base : LiveBases) {
+        if (base.state >= 1 && base.state <= 4) ++live;
+    }
+    return live;
+}
+
+int AssetRowNamed(const char* name) {
+    for (int row = 0; kAssetTable[row].count != -1; ++row) {
+        if (std::strcmp(kAssetTable[row].name, name) == 0) return row;
+    }
+    return -1;
+}
+
+int SheetFrame(const char* name, int frame) {
+    static const int win7 = AssetRowNamed("win7");
+    static const int face = AssetRowNamed("face");
+    const int row = std::strcmp(name, "win7") == 0 ? win7 : face;
+    return row < 0 ? -1 : AssetGraphs[row][frame];
+}
+
+// The last-lap gate's conversation has ended: the guardian wakes and the last-lap music starts.
+void StartLastLapMusic() {
+    LastLapState = 2;
+    if (ActorRecord* guardian = Guardian()) guardian->age = 0;
+    StopSoundHandle(BgmHandle);
+    // The old stream goes before the new one is loaded; keeping it leaked one per gate.
+    DeleteSoundHandle(BgmHandle);
+    if (StageIndex == 7) {
+        BgmHandle = LoadTwoPartSoundHandle("Resource\\BGM\\10a.bgm", "Resource\\BGM\\10b.bgm");
+    } else {
+        BgmHandle = LoadTwoPartSoundHandle("Resource\\BGM\\09a.bgm", "Resource\\BGM\\09b.bgm");
+    }
+    const int v = ConfigData.bgmVolume;
+    SetSoundHandleVolume(v == 1 ? 1 : v * v * 255 / 400, BgmHandle);
+    PlaySoundHandle(BgmHandle, 1, 1);
+}
+
+// The event's last line has passed: slide out, and arm the random timer for what comes next.
+void EndLines(const EventLine& last) {
+    EventSlideOut = 1;
+    if (EventState.kind <= 1) {
+        if (EventState.timer < kMinimumTimerAfterStory) EventState.timer = kMinimumTimerAfterStory;
+        return;
+    }
+    const int minutes = RandomUpTo(32);
+    EventState.timer = static_cast<std::uint32_t>((minutes + 24) * 60);
+    bool news = false;
+    if (ProgressData.newsSwitch == 1) news = RandomUpTo(7) < 4;
+    if (news) {
+        EventState.nextKind = 3;
+        EventState.nextIndex = static_cast<std::uint8_t>(RandomUpTo(57));
+    } else {
+        EventState.nextKind = 4;
+        EventState.nextIndex = DrawArticleIndex();
+    }
+    if (EventState.nextKind != 3 || last.command != 2) return;
+    for (const FollowUp& f : kFollowUps) {
+        if (f.endingIndex == EventState.index) {
+            EventState.nextKind = 2;
+            EventState.nextIndex = f.nextIndex;
+            EventState.timer = f.timer;
+        }
+    }
+}
+
+// The slide-out has run its 30 steps.
+void EndEvent() {
+    EventState.active = 0;
+    EventSlideOut = 0;
+    // Outside the extras room only: a conversation cut short by leaving the stage must not
+    // start the last-lap music over a later article reading.
+    if (LastLapState == 1 && !InExtrasRoom()) StartLastLapMusic();
+    if (EventState.freeze) {
+        HeroineRecord.timer = kInvulnerableAfterFreeze;
+        EventState.freeze = 0;
+        if (EventState.kind == 5 && EventState.index == 1 && StageIndex == 7) StartEvent(5, 2);
+    }
+}
+
+bool LineWantsToStay(const EventLine& line) {
+    // Single precision, as the display time is held: 100 gives exactly 110 frames.
+    const bool timeLeft = static_cast<float>(EventLineTimer) < static_cast<float>(line.time) * 1.1f;
+    if (!timeLeft) return false;
+    if (HoldButton[kButtonSkip][0] == 1) return false;
+    if (HoldButton[kButtonDecide][0] == 1 && (EventState.freeze || InExtrasRoom())) return false;
+    if (SceneFrame % 3 == 0 && HoldButton[kButtonSkip][0] > kFastForwardHold) return false;
+    return true;
+}
+
+void NextLine() {
+    EventLineTimer = 0;
+    EventState.lineIndex += 1;
+    if (EventState.kind != 5 || EventState.index != 0 || StageIndex != 0) return;
+    if (EventState.lineIndex == 1) StartEmote(&HeroineRecord, 4, 0, 1);
+    if (EventState.lineIndex == 9) {
+        if (ActorRecord* guardian = Guardian()) StartEmote(guardian, 5, 2, 1);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Public calls
+
+void InitNewspaperTables() {
+    FillNewspaperTableC();
+    FillNewspaperTableA();
+    FillNewspaperTableB();
+}
+
+void InitStageEvents() {
+    FillStageStoryTable();
+    FillRemarkTable();
+    FillStageConversationTable();
+    EventState.active = 0;
+    EventState.freeze = 0;
+    EventState.nextKind = 4;
+    const int draw = RandomUpTo(16);
+    EventState.timer = static_cast<std::uint32_t>((draw + 30) * 60);
+    EventState.nextIndex = DrawArticleIndex();
+}
+
+void StartEvent(std::uint8_t kind, std::uint8_t index) {
+    if (kind >= kEventKindCount || index >= kEventTableEvents[kind]) return;
+    const bool storyException = StageIndex == 0 && index == 4;
+    if (!EventsOn() && kind != 5 && !storyException) return;
+    if (kind == 1 && RemarkSeenFlags[index]) return;
+    if (HeroineRecord.state == HeroineDefeat && !InExtrasRoom()) return;
+
+    EventState.kind = kind;
+    EventState.active = 1;
+    EventState.lineIndex = 0;
+    EventLineTimer = 0;
+    EventSlideIn = 1;
+    EventSlideOut = 0;
+    EventState.freeze = 0;
+    EventState.index = index;
+    switch (kind) {
+        case 0:
+        case 1:
+            if (kind == 1) RemarkSeenFlags[index] = 1;
+            if (storyException) {
+                EventState.freeze = 1;
+                TurnHeroineToward(CompanionRecord);
+            }
+            break;
+        case 4:
+            ProgressData.articlesRead[index] = 1;
+            ProgressData.articlesReadCount += 1;
+            if (ProgressData.articlesReadCount >= kReadingsForAchievement) {
+                UnlockAchievement(kReaderAchievement);
+            }
+            break;
+        case 5:
+            if (index == 0 || (index == 1 && StageIndex == 7)) {
+                EventState.freeze = 1;
+                if (const ActorRecord* guardian = Guardian()) TurnHeroineToward(*guardian);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void UpdateEvent() {
+    if (!EventsOn() && EventState.freeze == 0) return;
+    const int live = CountLiveBases();
+
+    if (!EventState.active) {
+        if (EventState.timer == 0) return;
+        if (live > 1) {
+            EventState.timer -= 1;
+            if (EventState.timer == 0) StartEvent(EventState.nextKind, EventState.nextIndex);
+        } else if (EventState.timer > 1) {
+            EventState.timer -= 1;
+        }
+        return;
+    }
+
+    if (EventSlideIn > 0) {
+        EventSlideIn += 1;
+        if (EventSlideIn <= kSlideSteps) return;
+        EventSlideIn = 0;
+    }
+    if (EventSlideOut > 0) {
+        EventSlideOut += 1;
+        if (EventSlideOut <= kSlideSteps) return;
+        EndEvent();
+        return;
+    }
+    if (!InExtrasRoom() && (HeroineRecord.state == HeroineDefeat || StageClearCounter > 0)) {
+        EventSlideOut = 1;
+    }
+    if (EventState.freeze == 0) EventLineTimer += 1;
+
+    const EventLine* line = EventLineAt(EventState.kind, EventState.index, EventState.lineIndex);
+    if (line == nullptr || LineWantsToStay(*line)) return;
+    // An event without a last-line mark ends after its 24th line.
+    if (line->command != 0 || EventState.lineIndex + 1 >= kEventLinesPerEvent) {
+        EndLines(*line);
+    } else {
+        NextLine();
+    }
+}
+
+void DrawEventBox() {
+    if (!EventState.active || !(EventsOn() || EventState.freeze || InExtrasRoom())) return;
+    const EventLine* line = EventLineAt(EventState.kind, EventState.index, EventState.lineIndex);
+    if (line == nullptr) return;
+    int d = 0;
+    if (EventSlideIn > 0) {
+        const int n = static_cast<int>(kSlideSteps) - static_cast<int>(EventSlideIn);
+        d = n * n / 16;
+    } else if (EventSlideOut > 0) {
+        const int n = static_cast<int>(EventSlideOut);
+        d = n * n / 16;
+    }
+
+    ChangeBlendMode(0, 255);
+    PutGraph(kBoxX, kBoxY + d, SheetFrame("win7", 0), 1);
+    if (EventState.freeze) {
+        ChangeBrightColor(255, 128, 128);
+        ChangeBlendMode(1, 96);
+        PutGraph(kBoxX, kBoxY + d, SheetFrame("win7", 0), 1);
+        ChangeBrightColor(255, 255, 255);
+    }
+
+    // The rows are text, never a format: "%s" keeps a stray directive literal.
+    ChangeBlendMode(1, 128);
+    PrintFormattedTextWithFont(kTextX + 1, kText1Y + 1 + d, ColorBlack, MainFont, "%s",
+                               line->text1);
+    PrintFormattedTextWithFont(kTextX + 1, kText2Y + 1 + d, ColorBlack, MainFont, "%s",
+                               line->text2);
+    ChangeBlendMode(0, 255);
+    PrintFormattedTextWithFont(kTextX, kText1Y + d, ColorPink, MainFont, "%s", line->text1);
+    PrintFormattedTextWithFont(kTextX, kText2Y + d, ColorPink, MainFont, "%s", line->text2);
+
+    PutGraph(-d, kPortraitY, SheetFrame("face", line->portrait % 14), 1);
+}
+
+void FormatArticleTitle(char* out, std::size_t size, std::uint32_t index) {
+    if (out == nullptr || size == 0) return;
+    char headline[56] = {};
+    const EventLine* line =
+        index < kArticleCount ? EventLineAt(4, static_cast<int>(index), 0) : nullptr;
+    if (line != nullptr) {
+        std::snprintf(headline, sizeof headline, "%.51s", line->text2);
+    }
+    std::snprintf(out, size, "No.%03d %s", static_cast<int>(index + 1), headline);
+}

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "game/library_calls.h"
+#include "system/log.h"
 
 namespace standin {
 
@@ -308,6 +309,16 @@ int PrintFormattedText(int x, int y, unsigned int color, const char* format, ...
     Log("PrintFormattedText", x, y, color, static_cast<const char*>(text));
     return 0;
 }
+int PrintFormattedTextWithFont(int x, int y, unsigned int color, int fontHandle,
+                               const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Log("PrintFormattedTextWithFont", x, y, color, fontHandle, static_cast<const char*>(text));
+    return 0;
+}
 int ReleaseAllBufferHandles() {
     Log("ReleaseAllBufferHandles");
     return 0;
@@ -353,7 +364,24 @@ int StopSoundHandle(int soundHandle) {
     Log("StopSoundHandle", soundHandle);
     return 0;
 }
+int DeleteSoundHandle(int soundHandle) {
+    Log("DeleteSoundHandle", soundHandle);
+    return 0;
+}
 int StopMusicFile() {
     Log("StopMusicFile");
+    return 0;
+}
+int WriteLog(const char* text) {
+    Log("WriteLog", text);
+    return 0;
+}
+int WriteLogFormat(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Log("WriteLog", static_cast<const char*>(text));
     return 0;
 }
