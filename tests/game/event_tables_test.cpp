@@ -187,7 +187,9 @@ void ExpectEventRules(int kind, int index, int used, int limit, const std::strin
         EXPECT_LE(line.portrait, 13) << at;
         EXPECT_GE(line.time, 24) << at;
         EXPECT_LE(line.time, 240) << at;
-        if (l + 1 < used) EXPECT_EQ(line.command, 0) << at;
+        if (l + 1 < used) {
+            EXPECT_EQ(line.command, 0) << at;
+        }
     }
 }
 
