@@ -1,0 +1,97 @@
+// Fuzz target: the event engine driven by a byte script of starts, steps, draws and changes to
+// what it reads (events option, scene, stage, guardian slot, hold counters, heroine state, lap
+// and clear counters). No script may read or write outside the tables or the records.
+#include "game/stage/event_engine.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "game/game_state.h"
+#include "game/input_word.h"
+#include "game/save_files.h"
+#include "game/stage/bases.h"
+#include "game/stage/heroine.h"
+
+namespace {
+
+struct Reader {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+    bool More() const { return at < size; }
+    std::uint8_t Byte() { return at < size ? data[at++] : 0; }
+    std::uint16_t Word() {
+        const std::uint16_t low = Byte();
+        return static_cast<std::uint16_t>(low | (Byte() << 8));
+    }
+};
+
+bool g_ready = false;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!g_ready) {
+        InitNewspaperTables();
+        g_ready = true;
+    }
+    SceneId = SceneStage;
+    SceneFrame = 0;
+    StageIndex = 0;
+    ConfigData.eventsOn = 1;
+    HeroineRecord = ActorRecord{};
+    LastLapState = 0;
+    StageClearCounter = 0;
+    GuardianSlot = kNoGuardian;
+    InitStageEvents();
+
+    Reader in{data, size};
+    for (int steps = 0; in.More() && steps < 4096; ++steps) {
+        switch (in.Byte() % 12) {
+            case 0: {
+                const std::uint8_t kind = in.Byte();
+                StartEvent(kind, in.Byte());
+                break;
+            }
+            case 1:
+            case 2:
+                UpdateEvent();
+                SceneFrame += 1;
+                break;
+            case 3:
+                DrawEventBox();
+                break;
+            case 4:
+                ConfigData.eventsOn = in.Byte() % 3;
+                break;
+            case 5:
+                SceneId = (in.Byte() & 1) ? SceneExtrasRoom : SceneStage;
+                break;
+            case 6:
+                GuardianSlot = in.Word();
+                break;
+            case 7: {
+                const int button = in.Byte() % kButtonCount;
+                HoldButton[button][0] = in.Byte();
+                break;
+            }
+            case 8:
+                StageIndex = static_cast<std::int8_t>(in.Byte());
+                InitStageEvents();
+                break;
+            case 9:
+                HeroineRecord.state = in.Byte() % 8;
+                break;
+            case 10:
+                LastLapState = static_cast<std::int8_t>(in.Byte());
+                StageClearCounter = in.Byte() % 3;
+                break;
+            default: {
+                char title[64];
+                FormatArticleTitle(title, 1 + in.Byte() % sizeof title, in.Word());
+                break;
+            }
+        }
+    }
+    return 0;
+}
