@@ -65,8 +65,8 @@ int ChangeDefaultFontThickness(int thickness);
 int ChangeDefaultFontType(int fontType);
 int PrintFormattedText(int x, int y, unsigned int color, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
-int PrintFormattedTextWithFont(int x, int y, unsigned int color, int fontHandle,
-                               const char* format, ...) __attribute__((format(printf, 5, 6)));
+int PrintFormattedTextWithFont(int x, int y, unsigned int color, int fontHandle, const char* format,
+                               ...) __attribute__((format(printf, 5, 6)));
 
 // Sound handles (issue 24).
 int PlaySoundHandle(int soundHandle, int playType, int fromTop);
