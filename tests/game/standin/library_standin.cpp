@@ -309,8 +309,8 @@ int PrintFormattedText(int x, int y, unsigned int color, const char* format, ...
     Log("PrintFormattedText", x, y, color, static_cast<const char*>(text));
     return 0;
 }
-int PrintFormattedTextWithFont(int x, int y, unsigned int color, int fontHandle,
-                               const char* format, ...) {
+int PrintFormattedTextWithFont(int x, int y, unsigned int color, int fontHandle, const char* format,
+                               ...) {
     char text[256];
     va_list args;
     va_start(args, format);
