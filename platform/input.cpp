@@ -253,7 +253,11 @@ void InjectKey(int keyCode, bool down) {
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.scancode = scancode;
     event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-    if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_PushEvent(&event);
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_PushEvent(&event);
+    // A keyboard's state changes the moment the key moves: count the change now, so the next
+    // read takes the queued event even within the same millisecond as the last one.
+    g_devices.keyChanges.fetch_add(1);
 }
 
 int MouseButtonBits() {
