@@ -18,6 +18,7 @@
 #include "graphics/graph_handle_table.h"
 #include "graphics/graph_textures.h"
 #include "graphics/images/graph_image.h"
+#include "tests/graphics/image_draw_support.h"
 #include "tests/graphics/screen_support.h"
 
 namespace {
@@ -40,24 +41,9 @@ protected:
 
     // A w x h handle; kind 0 opaque XRGB, 1 keyed XRGB (one-bit alpha), 2 ARGB, 3 blend image.
     static int Image(int w, int h, int kind = 0) {
-        GraphImage image{};
-        if (kind == 2 || kind == 3)
-            EXPECT_EQ(CreateArgb8GraphImage(w, h, &image), 0);
-        else
-            EXPECT_EQ(CreateXrgb8GraphImage(w, h, &image), 0);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const std::uint32_t v = 0x80000000u | std::uint32_t(x * 9 + y * 3 + 1);
-                std::memcpy(static_cast<std::uint8_t*>(image.pixels) + y * image.pitch + x * 4, &v,
-                            4);
-            }
-        ChangeGraphTransAlpha(kind == 1 ? 1 : 0);
-        g_drawSettings.blendGraphLoad = kind == 3;
-        const int handle = BuildGraphFromGraphImage(&image, nullptr, 0, 0, 0);
-        g_drawSettings.blendGraphLoad = 0;
-        FreeGraphImage(&image);
-        EXPECT_NE(handle, -1);
-        return handle;
+        return qvtest::MakeKindGraph(w, h, kind, [](int x, int y) {
+            return 0x80000000u | std::uint32_t(x * 9 + y * 3 + 1);
+        });
     }
     static const GraphEntry& Entry(int handle) { return *LookupGraphEntry(handle); }
 
