@@ -382,6 +382,89 @@ TEST_F(ImageDrawGl, EveryModeKindBrightParameterAndFilterMatchesTheRows) {
     }
 }
 
+// The soft edge's texture-factor alpha and stage operations for border parameter p and range
+// r >= 2: M = 4, 2, 1 for r up to 64, 128, above; d = S - p S / 255; below H the factor is
+// subtracted.
+struct SoftEdge {
+    int m;
+    bool subtract;
+    int factorAlpha;
+};
+SoftEdge SoftEdgeOf(int p, int r) {
+    const int m = r <= 64 ? 4 : r <= 128 ? 2 : 1;
+    const int S = m == 4 ? 1280 : m == 2 ? 768 : 512, H = m == 4 ? 1024 : m == 2 ? 512 : 256;
+    const int scale = m == 4 ? 64 : m == 2 ? 128 : 255;
+    const int d = S - p * S / 255;
+    if (d < H) return {m, true, 255 - d * 255 / H};
+    return {m, false, (d - H) * scale / 256};
+}
+
+TEST_F(ImageDrawGl, BlendImageEdgesFollowTheStageArithmetic) {
+    Start(32);
+    const int image =
+        qvtest::MakeKindGraph(kImage, kImage, 0, [](int x, int y) { return SourcePixel(0, x, y); });
+    const int background = qvtest::MakeKindGraph(kImage, kImage, 0, BackgroundPixel);
+    // Blend values (taken from red) 0 to 252 over the 64 pixels.
+    const int blend = qvtest::MakeKindGraph(kImage, kImage, 3, [](int x, int y) {
+        return 0xFF000000u | std::uint32_t((y * kImage + x) * 4) << 16;
+    });
+    const std::vector<Rgba> texels = Texels(image), blends = Texels(blend);
+    struct Border {
+        int p, r;
+    };
+    const Border borders[] = {{0, 0},     {1, 1},    {100, 1},   {128, 0},   {252, 1},
+                              {255, 1},   {100, 40}, {200, 64},  {100, 100}, {30, 128},
+                              {200, 200}, {60, 255}, {128, 160}, {250, 30},  {255, 100}};
+    ChangeFilterMode(0);
+    ChangeBlendMode(0, 0);
+    for (int i = 0; i < int(std::size(borders)); ++i)
+        DrawGraphD3D(*LookupGraphEntry(background), i * kCell, 0, float(i * kCell), 0.0f, 0, 1);
+    gpu::Format format;
+    const std::vector<std::uint32_t> before = Screen(format);
+    for (int i = 0; i < int(std::size(borders)); ++i) {
+        ASSERT_EQ(ChangeBlendGraph(blend, borders[i].p, borders[i].r), 0);
+        DrawGraphD3D(*LookupGraphEntry(image), i * kCell, 0, float(i * kCell), 0.0f, 1, 1);
+    }
+    const std::vector<std::uint32_t> after = Screen(format);
+    ChangeBlendGraph(-1, 0, 0);
+    int failures = 0;
+    for (int i = 0; i < int(std::size(borders)); ++i) {
+        const int p = borders[i].p, r = borders[i].r;
+        for (int y = 0; y < kImage; ++y)
+            for (int x = 0; x < kImage; ++x) {
+                const std::size_t at = std::size_t(y) * 640 + std::size_t(i * kCell + x);
+                const Rgba dst = Decode(format, before[at]), got = Decode(format, after[at]);
+                const Rgba& t = texels[y * kImage + x];
+                const double b = blends[y * kImage + x].a;
+                Rgba want = dst;
+                double tolerance = 2;
+                if (p == 255) {
+                    tolerance = 0;  // hidden
+                } else if (r < 2) {
+                    // Hard: the alpha test alone, blending off.
+                    tolerance = 0;
+                    if (std::lround(b * 255) >= p) want = t;
+                } else {
+                    const SoftEdge e = SoftEdgeOf(p, r);
+                    const double f = e.factorAlpha / 255.0;
+                    const double a0 = std::clamp(e.subtract ? b - f : b + f, 0.0, 1.0);
+                    const double a = std::min(1.0, a0 * e.m);
+                    want = {t.r * a + dst.r * (1 - a), t.g * a + dst.g * (1 - a),
+                            t.b * a + dst.b * (1 - a), 1};
+                }
+                const double gc[3] = {got.r, got.g, got.b}, wc[3] = {want.r, want.g, want.b};
+                for (int ch = 0; ch < 3; ++ch)
+                    if (std::fabs(std::round(gc[ch] * 255) - std::round(wc[ch] * 255)) >
+                            tolerance &&
+                        failures++ < 10)
+                        ADD_FAILURE() << "p " << p << " r " << r << " at " << x << "," << y
+                                      << " blend " << b * 255 << " channel " << ch << ": "
+                                      << gc[ch] * 255 << " for " << wc[ch] * 255;
+            }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 TEST_F(ImageDrawGl, TilesOfAWideHandleMeetWithoutGaps) {
     Start(32);
     // 700 pixels wide: more than one texture tile across.
