@@ -1,0 +1,673 @@
+// The public drawing calls on both paths: the software bridges against direct calls of their
+// software entries, the edge cases as tables, boxes, outlines and circles pixel by pixel on the
+// software screen and the OpenGL device (llvmpipe), and the device primitives, vertex lists,
+// subtract emulation and sub back buffer watched through the recording device.
+#include "graphics/draw_calls.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics/device/lights_d3d.h"
+#include "graphics/device/primitives_d3d.h"
+#include "graphics/device/screen_state.h"
+#include "graphics/device/state_cache.h"
+#include "graphics/device/vertex_batch.h"
+#include "graphics/draw/draw_settings_state.h"
+#include "graphics/draw_settings.h"
+#include "graphics/graph_handle_table.h"
+#include "graphics/graph_textures.h"
+#include "graphics/images/graph_image.h"
+#include "graphics/images/image_save.h"
+#include "graphics/mask_screen.h"
+#include "graphics/screen.h"
+#include "softrender/blit_put.h"
+#include "softrender/blit_rotate.h"
+#include "softrender/blit_stretch.h"
+#include "softrender/mem_img_shapes.h"
+#include "softrender/mem_img_triangle.h"
+#include "softrender/render_state.h"
+#include "tests/graphics/screen_support.h"
+
+namespace {
+
+using qvtest::CallsStartingWith;
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kBadHandle = 0x7654321;
+
+// A 32-bit image whose pixel (x, y) is 0xFFRRGGBB of a fixed pattern with no black pixel.
+std::uint32_t PatternPixel(int x, int y) {
+    return 0xFF000000u | std::uint32_t((x * 7 + 9) & 255) << 16 |
+           std::uint32_t((y * 5 + 40) & 255) << 8 | std::uint32_t(((x + y + 1) & 255) | 1);
+}
+
+int MakePatternGraph(int w, int h) {
+    GraphImage image{};
+    EXPECT_EQ(CreateXrgb8GraphImage(w, h, &image), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t v = PatternPixel(x, y);
+            std::memcpy(static_cast<std::uint8_t*>(image.pixels) + y * image.pitch + x * 4, &v, 4);
+        }
+    const int handle = BuildGraphFromGraphImage(&image, nullptr, 0, 0, 0);
+    FreeGraphImage(&image);
+    EXPECT_GE(handle, 0);
+    return handle;
+}
+
+// What the draw target holds, 0x00RRGGBB (32-bit screens) or RGB565 values.
+struct Frame {
+    std::vector<std::uint32_t> px;
+    std::uint32_t At(int x, int y) const { return px[std::size_t(y) * kWidth + x]; }
+    bool operator==(const Frame&) const = default;
+};
+
+Frame Snapshot() {
+    Frame f;
+    f.px.resize(std::size_t(kWidth) * kHeight);
+    const LockRectangle whole{0, 0, kWidth, kHeight};
+    GraphImage image{};
+    EXPECT_EQ(LockDrawTarget(&whole, &image), 0);
+    const int bytes = image.format.bitDepth == 16 ? 2 : 4;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            std::uint32_t v = 0;
+            std::memcpy(
+                &v, static_cast<const std::uint8_t*>(image.pixels) + y * image.pitch + x * bytes,
+                std::size_t(bytes));
+            f.px[std::size_t(y) * kWidth + x] = bytes == 2 ? (v & 0xFFFF) : (v & 0xFFFFFF);
+        }
+    UnlockDrawTarget();
+    return f;
+}
+
+// Where two frames differ: "same", or the count and the first pixel.
+std::string Difference(const Frame& got, const Frame& want) {
+    std::size_t count = 0, first = 0;
+    for (std::size_t i = 0; i < got.px.size(); ++i)
+        if (got.px[i] != want.px[i] && count++ == 0) first = i;
+    if (!count) return "same";
+    char text[128];
+    std::snprintf(text, sizeof text, "%zu differ, first at %zu,%zu: %06X for %06X", count,
+                  first % kWidth, first / kWidth, got.px[first], want.px[first]);
+    return text;
+}
+
+// Pixels of a frame equal to a value.
+int CountOf(const Frame& f, std::uint32_t value) {
+    int n = 0;
+    for (std::uint32_t v : f.px) n += v == value;
+    return n;
+}
+
+void SavePng(const Frame& f, const std::string& path) {
+    GraphImage image{};
+    ASSERT_EQ(CreateXrgb8GraphImage(kWidth, kHeight, &image), 0);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint32_t v = f.At(x, y) | 0xFF000000u;
+            std::memcpy(static_cast<std::uint8_t*>(image.pixels) + y * image.pitch + x * 4, &v, 4);
+        }
+    SavePngFile(path.c_str(), &image, 6);
+    FreeGraphImage(&image);
+}
+
+// PNGs go beside the scratch folders, so a person can look at them after a run.
+std::string PicturePath(const char* name) {
+    const char* scratch = std::getenv("QV_TEST_SCRATCH");
+    return std::string(scratch ? scratch : ".") + "/../draw-calls-" + name + ".png";
+}
+
+enum class Path { Software, OpenGL, Recording };
+
+class DrawCalls : public qvtest::ScreenTest {
+protected:
+    // Starts the library at 640 x 480 on a path; false when the path is not available.
+    bool Start(Path path, int depth = 32) {
+        ChangeScreenMode(kWidth, kHeight, depth, 0);
+        if (path == Path::Recording) qvtest::UseRecordingDevice();
+        ChangeHardwareUse(path == Path::Software ? 0 : 1);
+        if (StartLibrary() != 0) return false;
+        if (IsDirect3DInUse() != (path != Path::Software)) return false;
+        ChangeVSyncWait(0);
+        ClearDrawTarget();
+        return true;
+    }
+    static MEMIMG* Target() { return g_softRender.drawTarget; }
+    static const MEMIMG* Soft(int handle) { return &LookupGraphEntry(handle)->softImage; }
+};
+
+// ---- Bridges: each equals its software entry called directly ------------------------------
+
+struct BridgeCase {
+    const char* name;
+    std::function<void(int)> call;    // the public call, given the handle
+    std::function<void(int)> direct;  // the software entry with arguments worked out here
+};
+
+TEST_F(DrawCalls, BridgesEqualTheirSoftwareEntriesByteForByte) {
+    ASSERT_TRUE(Start(Path::Software));
+    const int image = MakePatternGraph(40, 30);
+    const std::uint32_t white = MakeScreenColor(255, 255, 255);
+    const std::uint32_t teal = MakeScreenColor(0, 128, 128);
+    const BridgeCase cases[] = {
+        {"PutGraph", [](int h) { PutGraph(13, 17, h, 1); },
+         [](int h) { PutMemImg(Target(), Soft(h), 13, 17, 1, nullptr); }},
+        {"PutGraphFloat", [](int h) { PutGraphFloat(-3.9f, 20.7f, h, 0); },
+         [](int h) { PutMemImg(Target(), Soft(h), -3, 20, 0, nullptr); }},
+        {"PutGraphStretched", [](int h) { PutGraphStretched(200, 10, 100, 90, h, 0); },
+         [](int h) {
+             const IntRect r{200, 10, 100, 90};
+             PutMemImgStretched(Target(), Soft(h), &r, 0, nullptr);
+         }},
+        {"PutGraphStretchedFloat",
+         [](int h) { PutGraphStretchedFloat(10.8f, 5.2f, 95.5f, -40.9f, h, 0); },
+         [](int h) {
+             const IntRect r{10, 5, 95, -40};
+             PutMemImgStretched(Target(), Soft(h), &r, 0, nullptr);
+         }},
+        {"PutGraphMirrored", [](int h) { PutGraphMirrored(300, 200, h, 0); },
+         [](int h) {
+             const IntRect r{340, 200, 300, 230};
+             PutMemImgStretched(Target(), Soft(h), &r, 0, nullptr);
+         }},
+        {"PutGraphRotatedFloat",
+         [](int h) { PutGraphRotatedFloat(100.9f, -0.7f + 80.0f, 1.5, 0.7, h, 1, 1); },
+         [](int h) { PutMemImgRotated(Target(), Soft(h), 100, 79, 0.7f, 1.5f, 1, 1, nullptr); }},
+        {"PutGraphQuad",
+         [](int h) { PutGraphQuad(10.5f, 10.9f, 90.2f, 20.0f, 80.0f, 70.7f, 5.0f, 60.0f, h, 0); },
+         [](int h) {
+             const MemImgVertex v[4] = {
+                 {10, 10, 0, 0}, {90, 20, 40, 0}, {5, 60, 0, 30}, {80, 70, 40, 30}};
+             PutMemImgTriangle(Target(), Soft(h), v, 0, nullptr, 0);
+             PutMemImgTriangle(Target(), Soft(h), v + 1, 0, nullptr, 0);
+         }},
+        {"PaintBoxFilled", [=](int) { PaintBoxFilled(50, 60, 20, 10, teal); },
+         [=](int) {
+             const IntRect r{50, 60, 20, 10};
+             PaintMemImgBox(Target(), &r, teal);
+         }},
+        {"PaintBoxOutline", [=](int) { PaintBoxOutline(20, 10, 50, 60, white); },
+         [=](int) {
+             const MemImgLineRecord lines[4] = {{20, 10, 49, 10, white, 0},
+                                                {49, 10, 49, 59, white, 0},
+                                                {49, 59, 20, 59, white, 0},
+                                                {20, 59, 20, 10, white, 0}};
+             PaintMemImgLines(Target(), lines, 4);
+         }},
+        {"PaintCircle", [=](int) { PaintCircle(320, 240, 33, teal, 1); },
+         [=](int) { PaintMemImgCircle(Target(), 320, 240, 33, teal, 1); }},
+        {"PaintCircleOutline", [=](int) { PaintCircle(-5, 240, 33, teal, 0); },
+         [=](int) { PaintMemImgCircle(Target(), -5, 240, 33, teal, 0); }},
+    };
+    // Each draw over a grey ground, in mode 0 under white and in mode 1 under a colour.
+    const auto draw = [](const std::function<void(int)>& f, int handle, int mode) {
+        ChangeBlendMode(0, 255);
+        ChangeBrightColor(255, 255, 255);
+        PaintBoxFilled(0, 0, kWidth, kHeight, MakeScreenColor(30, 60, 90));
+        ChangeBlendMode(mode, 160);
+        if (mode) ChangeBrightColor(255, 200, 100);
+        f(handle);
+        return Snapshot();
+    };
+    for (const BridgeCase& c : cases) {
+        for (int mode : {0, 1}) {
+            const Frame viaCall = draw(c.call, image, mode);
+            const Frame direct = draw(c.direct, image, mode);
+            EXPECT_EQ(Difference(viaCall, direct), "same") << c.name << " mode " << mode;
+            EXPECT_GT(kWidth * kHeight - CountOf(direct, 0x1E3C5A), 0) << c.name << " drew nothing";
+        }
+    }
+}
+
+// ---- Edge cases ---------------------------------------------------------------------------
+
+struct CallCase {
+    const char* name;
+    std::function<int(int)> call;
+};
+
+// Every call that takes a handle, given the handle.
+std::vector<CallCase> HandleCalls() {
+    static const DrawVertex tri[3] = {{10, 10, 0, 0, 255, 255, 255, 255},
+                                      {50, 10, 1, 0, 255, 255, 255, 255},
+                                      {10, 50, 0, 1, 255, 255, 255, 255}};
+    return {
+        {"PutGraph", [](int h) { return PutGraph(5, 5, h, 0); }},
+        {"PutGraphFloat", [](int h) { return PutGraphFloat(5, 5, h, 0); }},
+        {"PutGraphStretched", [](int h) { return PutGraphStretched(5, 5, 50, 50, h, 0); }},
+        {"PutGraphStretchedFloat",
+         [](int h) { return PutGraphStretchedFloat(5, 5, 50, 50, h, 0); }},
+        {"PutGraphMirrored", [](int h) { return PutGraphMirrored(5, 5, h, 0); }},
+        {"PutGraphRotatedFloat", [](int h) { return PutGraphRotatedFloat(50, 50, 1, 1, h, 0, 0); }},
+        {"PutGraphRotated", [](int h) { return PutGraphRotated(50, 50, 1, 1, h, 0, 0); }},
+        {"PutGraphRotatedAbout",
+         [](int h) { return PutGraphRotatedAbout(50, 50, 3, 3, 1, 0, h, 0, 0); }},
+        {"PutGraphQuad", [](int h) { return PutGraphQuad(0, 0, 9, 0, 9, 9, 0, 9, h, 0); }},
+        {"PutGraphPart", [](int h) { return PutGraphPart(5, 5, 1, 1, 4, 4, h, 0, 0); }},
+        {"PutGraphRectStretchedFloat",
+         [](int h) { return PutGraphRectStretchedFloat(0, 0, 9, 9, 0, 0, 4, 4, h, 0); }},
+        {"PutGraphPieGauge", [](int h) { return PutGraphPieGauge(50, 50, 60, h); }},
+        {"DrawTriangleVertices", [](int h) { return DrawTriangleVertices(tri, 1, h, 0, 0); }},
+    };
+}
+
+TEST_F(DrawCalls, EmptyRegionDrawsNothingAndAnInvalidHandleRefusesOnBothPaths) {
+    for (Path path : {Path::Software, Path::Recording}) {
+        ASSERT_TRUE(Start(path));
+        const Frame before = Snapshot();
+        if (path == Path::Recording) qvtest::g_recording->ClearLog();
+        ChangeDrawRegion(100, 100, 100, 300);
+        // The vertex lists look at the handle first.
+        for (const CallCase& c : HandleCalls())
+            EXPECT_EQ(c.call(kBadHandle), std::string(c.name) == "DrawTriangleVertices" ? -1 : 0)
+                << c.name << " under an empty region";
+        EXPECT_EQ(PaintBox(0, 0, 600, 400, MakeScreenColor(255, 0, 0), 1), 0);
+        EXPECT_EQ(PaintBox(0, 0, 600, 400, MakeScreenColor(255, 0, 0), 0), 0);
+        EXPECT_EQ(PaintCircle(50, 50, 40, MakeScreenColor(255, 0, 0), 1), 0);
+        EXPECT_EQ(PutGraphBlended(0, 0, kBadHandle, 0, kBadHandle, 0, 0), 0);
+        EXPECT_EQ(Difference(Snapshot(), before), "same");
+        ChangeDrawRegion(0, 0, kWidth, kHeight);
+        for (const CallCase& c : HandleCalls()) EXPECT_EQ(c.call(kBadHandle), -1) << c.name;
+        EXPECT_EQ(PaintCircle(50, 50, -1, MakeScreenColor(255, 0, 0), 1), 0);
+        EXPECT_EQ(Difference(Snapshot(), before), "same");
+        if (path == Path::Recording) {
+            EXPECT_TRUE(CallsStartingWith("DrawPrimitiveUP").empty());
+        }
+        EndLibrary();
+    }
+}
+
+TEST_F(DrawCalls, StretchedWithCornersSwappedDrawsMirroredLeftToRight) {
+    ASSERT_TRUE(Start(Path::Software));
+    const int image = MakePatternGraph(100, 50);
+    ASSERT_EQ(PutGraphStretched(100, 0, 0, 50, image, 0), 0);
+    const Frame f = Snapshot();
+    for (int y : {0, 17, 49})
+        for (int x : {0, 1, 50, 99}) EXPECT_EQ(f.At(x, y), PatternPixel(99 - x, y) & 0xFFFFFF);
+    EXPECT_EQ(f.At(100, 0), 0u);
+}
+
+TEST_F(DrawCalls, PutGraphPartDrawsThePartAndRestoresTheRegionOnEveryWayOut) {
+    ASSERT_TRUE(Start(Path::Software));
+    const int image = MakePatternGraph(60, 40);
+    ChangeDrawRegion(5, 6, 600, 400);
+    const IntRect region = g_drawSettings.region;
+    const IntRect area = g_softRender.drawArea;
+    const auto expectRestored = [&](const char* how) {
+        EXPECT_EQ(std::memcmp(&g_drawSettings.region, &region, sizeof region), 0) << how;
+        EXPECT_EQ(std::memcmp(&g_softRender.drawArea, &area, sizeof area), 0) << how;
+        EXPECT_EQ(g_drawSettings.regionF[2], 600.0f) << how;
+    };
+    EXPECT_EQ(PutGraphPart(10, 10, 0, 0, 5, 5, kBadHandle, 0, 0), -1);
+    expectRestored("invalid handle");
+    EXPECT_EQ(Difference(Snapshot(), Frame{std::vector<std::uint32_t>(kWidth * kHeight)}), "same");
+    // The part (20, 10) to (30, 18) of the image at (100, 200), plain and mirrored.
+    ASSERT_EQ(PutGraphPart(100, 200, 20, 10, 10, 8, image, 0, 0), 0);
+    expectRestored("plain");
+    ASSERT_EQ(PutGraphPart(300, 200, 20, 10, 10, 8, image, 0, 1), 0);
+    expectRestored("mirrored");
+    const Frame f = Snapshot();
+    for (int y = 199; y <= 208; ++y)
+        for (int x = 99; x <= 110; ++x) {
+            const bool inside = x >= 100 && x < 110 && y >= 200 && y < 208;
+            EXPECT_EQ(f.At(x, y), inside ? PatternPixel(x - 80, y - 190) & 0xFFFFFF : 0u)
+                << x << "," << y;
+            // Mirrored: the part's columns in reverse order.
+            EXPECT_EQ(f.At(x + 200, y), inside ? PatternPixel(129 - x, y - 190) & 0xFFFFFF : 0u)
+                << x + 200 << "," << y;
+        }
+    EXPECT_EQ(CountOf(f, 0), kWidth * kHeight - 160);
+}
+
+TEST_F(DrawCalls, RotatedAboutWithNoTurnNoScaleAndNoOffsetIsPutGraph) {
+    for (Path path : {Path::Software}) {
+        ASSERT_TRUE(Start(path));
+        const int image = MakePatternGraph(37, 21);
+        PutGraph(101, 57, image, 0);
+        const Frame plain = Snapshot();
+        ClearDrawTarget();
+        ASSERT_EQ(PutGraphRotatedAbout(101, 57, 0, 0, 1.0, 0.0, image, 0, 0), 0);
+        EXPECT_EQ(Difference(Snapshot(), plain), "same") << int(path);
+        EndLibrary();
+    }
+}
+
+TEST_F(DrawCalls, ABlendImageSmallerThanTheImageRefuses) {
+    ASSERT_TRUE(Start(Path::Software));
+    const int image = MakePatternGraph(40, 30);
+    const int small = MakePatternGraph(40, 29);
+    const int large = MakePatternGraph(64, 64);
+    ASSERT_EQ(ChangeBlendGraph(small, 128, 64), 0);
+    EXPECT_EQ(PutGraph(0, 0, image, 0), -1);
+    EXPECT_EQ(PutGraphRotated(50, 50, 1.0, 0.5, image, 0, 0), -1);
+    EXPECT_EQ(CountOf(Snapshot(), 0), kWidth * kHeight);
+    EXPECT_EQ(PutGraph(0, 0, small, 0), 0);
+    // PutGraphBlended sets and gives back the blend image, parameter and range.
+    EXPECT_EQ(PutGraphBlended(100, 100, image, 0, large, 10, 20), 0);
+    EXPECT_EQ(g_drawSettings.blendGraph, small);
+    EXPECT_EQ(g_drawSettings.borderParam, 128);
+    EXPECT_EQ(g_drawSettings.borderRange, 64);
+    EXPECT_EQ(PutGraphBlended(100, 100, image, 0, kBadHandle, 10, 20), -1);
+    EXPECT_EQ(g_drawSettings.blendGraph, small);
+}
+
+TEST_F(DrawCalls, VertexListsOnTheSoftwarePathDrawTrianglesOfAnImageOnly) {
+    ASSERT_TRUE(Start(Path::Software));
+    const int image = MakePatternGraph(32, 32);
+    const DrawVertex v[6] = {{10.7f, 10.2f, 0, 0, 9, 9, 9, 255}, {60.1f, 12, 1, 0, 9, 9, 9, 255},
+                             {12, 70.9f, 0, 1, 9, 9, 9, 255},    {200, 200, 0.5f, 0.5f, 0, 0, 0, 0},
+                             {260, 210, 1, 0.25f, 0, 0, 0, 0},   {230, 280, 0, 1, 0, 0, 0, 0}};
+    EXPECT_EQ(DrawTriangleVertices(v, 2, -5, 0, 0), 0);
+    EXPECT_EQ(DrawPrimitiveVertices(v, 6, 5, image, 0, 0), 0);  // a strip: nothing
+    EXPECT_EQ(CountOf(Snapshot(), 0), kWidth * kHeight);
+    EXPECT_EQ(DrawTriangleVertices(v, 2, image, 0, 1), 0);
+    const Frame viaCall = Snapshot();
+    ClearDrawTarget();
+    const MemImgVertex a[3] = {{10, 10, 0, 0}, {60, 12, 32, 0}, {12, 70, 0, 32}};
+    const MemImgVertex b[3] = {{200, 200, 16, 16}, {260, 210, 32, 8}, {230, 280, 0, 32}};
+    PutMemImgTriangle(Target(), Soft(image), a, 0, nullptr, 0);
+    PutMemImgTriangle(Target(), Soft(image), b, 0, nullptr, 0);
+    EXPECT_EQ(Difference(viaCall, Snapshot()), "same");
+    EXPECT_EQ(DrawTriangleVertices(v, 0, image, 0, 0), 0);
+    EXPECT_EQ(DrawTriangleVertices(v, -3, image, 0, 0), 0);
+}
+
+// ---- Shapes on both paths -------------------------------------------------------------------
+
+// Boxes, outlines (with the one-pixel and empty forms) and circles of radius 0 to 3 and 10,
+// outlined and filled, some cut by the region.
+void DrawShapes() {
+    const std::uint32_t c[4] = {MakeScreenColor(255, 255, 255), MakeScreenColor(255, 0, 0),
+                                MakeScreenColor(0, 255, 0), MakeScreenColor(0, 0, 255)};
+    PaintBox(10, 50, 40, 20, c[1], 1);
+    PaintBox(50, 20, 90, 50, c[0], 0);
+    PaintBox(100, 20, 101, 60, c[2], 0);
+    PaintBox(110, 20, 150, 21, c[2], 0);
+    PaintBox(160, 20, 160, 60, c[3], 0);
+    PaintBox(170, 20, 172, 22, c[3], 0);
+    PaintBox(600, 440, 700, 500, c[1], 1);
+    const int radii[] = {0, 1, 2, 3, 10};
+    for (int i = 0; i < 5; ++i) {
+        PaintCircle(40 + 40 * i, 120, radii[i], c[0], 0);
+        PaintCircle(40 + 40 * i, 170, radii[i], c[0], 1);
+    }
+    PaintCircle(320, 300, 60, c[2], 1);
+    PaintCircle(320, 300, 70, c[1], 0);
+    ChangeDrawRegion(400, 100, 520, 220);
+    PaintCircle(400, 220, 50, c[3], 1);
+    PaintCircle(520, 100, 40, c[0], 0);
+    PaintBox(380, 90, 450, 150, c[2], 0);
+    ChangeDrawRegion(0, 0, kWidth, kHeight);
+}
+
+// FIXME: the blend-state application (hardware image drawing, issue 13) sets the untextured
+// draws' texture stage; until it lands the device keeps its initial stage, which modulates by
+// a texture that is not there, and this stands in for it.
+void UseDiffuseStage() {
+    gpu::Device* device = GraphicsDevice();
+    device->SetTextureStageState(0, gpu::StageState::ColorOp, gpu::kOpSelectArg1);
+    device->SetTextureStageState(0, gpu::StageState::ColorArg1, gpu::kArgDiffuse);
+    device->SetTextureStageState(0, gpu::StageState::AlphaOp, gpu::kOpSelectArg1);
+    device->SetTextureStageState(0, gpu::StageState::AlphaArg1, gpu::kArgDiffuse);
+}
+
+TEST_F(DrawCalls, DiscsAndOutlinesCoverTheMidpointPixelsOnBothPaths) {
+    Frame soft;
+    for (Path path : {Path::Software, Path::OpenGL}) {
+        if (!Start(path)) GTEST_SKIP() << "no OpenGL device";
+        if (path == Path::OpenGL) UseDiffuseStage();
+        const std::uint32_t white = MakeScreenColor(255, 255, 255) & 0xFFFFFF;
+        PaintCircle(100, 100, 2, white, 1);
+        PaintCircle(200, 100, 10, white, 1);
+        PaintCircle(300, 100, 0, white, 1);
+        Frame f = Snapshot();
+        int small = 0, large = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 250; ++x) (x < 150 ? small : large) += f.At(x, y) == white;
+        EXPECT_EQ(small, 21) << int(path);
+        EXPECT_EQ(large, 349) << int(path);
+        EXPECT_EQ(f.At(300, 100), white);
+        EXPECT_EQ(CountOf(f, white), 21 + 349 + 1);
+        ClearDrawTarget();
+        DrawShapes();
+        f = Snapshot();
+        if (path == Path::Software) {
+            soft = f;
+            SavePng(f, PicturePath("shapes-software"));
+            // The one-pixel outlines are their filled boxes; the empty one draws nothing.
+            EXPECT_EQ(f.At(100, 59), MakeScreenColor(0, 255, 0) & 0xFFFFFF);
+            EXPECT_EQ(f.At(160, 40), 0u);
+        } else {
+            SavePng(f, PicturePath("shapes-opengl"));
+            EXPECT_EQ(Difference(f, soft), "same");
+        }
+        EndLibrary();
+    }
+}
+
+TEST_F(DrawCalls, AddedOutlineOverGreyPaintsEachPixelOnce) {
+    ASSERT_TRUE(Start(Path::Software));
+    PaintBoxFilled(0, 0, 200, 200, MakeScreenColor(64, 64, 64));
+    ChangeBlendMode(2, 128);
+    PaintBoxOutline(10, 10, 60, 40, MakeScreenColor(255, 255, 255));
+    PaintBoxOutline(70, 10, 71, 40, MakeScreenColor(255, 255, 255));
+    const Frame f = Snapshot();
+    EXPECT_EQ(CountOf(f, 0xC0C0C0), 2 * 50 + 2 * 28 + 30);
+    EXPECT_EQ(CountOf(f, 0xFFFFFF), 0);
+}
+
+// ---- The device's primitives on the recording device ----------------------------------------
+
+class DrawRecorded : public DrawCalls {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Start(Path::Recording));
+        FlushVertexBatchForTest();
+        device().ClearLog();
+    }
+    static void FlushVertexBatchForTest() {
+        const LockRectangle one{0, 0, 1, 1};
+        GraphImage image{};
+        LockDrawTarget(&one, &image);  // flushes the batch
+        UnlockDrawTarget();
+    }
+    static gpu::RecordingDevice& device() { return *qvtest::g_recording; }
+    // The vertex lists drawn since the log was cleared.
+    static std::vector<std::string> Draws() {
+        FlushVertexBatchForTest();
+        return CallsStartingWith("DrawPrimitiveUP");
+    }
+};
+
+TEST_F(DrawRecorded, BoxesAreOrderedClippedAndColouredByTheDiffuseColour) {
+    ChangeBrightColor(255, 128, 0);
+    ChangeBlendMode(1, 200);
+    ASSERT_EQ(FillBoxD3D(10, 50, 40, 20, 0xFF80FF40), 0);
+    // Red 128 x 255 / 255, green 255 x 128 / 255, blue 64 x 0; alpha the parameter.
+    const std::vector<std::string> draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(
+        draws[0],
+        "DrawPrimitiveUP(TriangleList, 2, 20, {10 20 0.2 1 0xC8808000} {40 20 0.2 1 0x00000000} "
+        "{10 50 0.2 1 0x00000000} {40 50 0.2 1 0xC8808000} {10 50 0.2 1 0x00000000} "
+        "{40 20 0.2 1 0x00000000})");
+    device().ClearLog();
+    ChangeDrawRegion(100, 100, 200, 200);
+    EXPECT_EQ(FillBoxD3D(0, 0, 100, 500, 0xFFFFFFFF), 0);  // touches the region's edge only
+    EXPECT_EQ(FillBoxD3D(150, 0, 250, 120, 0xFFFFFFFF), 0);
+    const std::vector<std::string> clipped = Draws();
+    ASSERT_EQ(clipped.size(), 1u);
+    EXPECT_NE(clipped[0].find("{150 100 0.2 1"), std::string::npos);
+    EXPECT_NE(clipped[0].find("{200 120 0.2 1"), std::string::npos);
+    EXPECT_EQ(clipped[0].find("{0 "), std::string::npos);
+}
+
+TEST_F(DrawRecorded, OutlineIsFourOnePixelRectangles) {
+    ASSERT_EQ(DrawBoxOutlineD3D(40, 50, 10, 20, 0xFFFFFFFF), 0);
+    const std::vector<std::string> draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    const char* corners[] = {
+        "{10 20 0.2 1 0xFFFFFFFF} {40 20 0.2 1 0xFFFFFFFF} {10 21 0.2 1 0xFFFFFFFF} {40 21 0.2 "
+        "1",  // top
+        "{39 21 0.2 1 0xFFFFFFFF} {40 21 0.2 1 0xFFFFFFFF} {39 50 0.2 1 0xFFFFFFFF} {40 50 0.2 "
+        "1",  // right
+        "{10 21 0.2 1 0xFFFFFFFF} {11 21 0.2 1 0xFFFFFFFF} {10 50 0.2 1 0xFFFFFFFF} {11 50 0.2 "
+        "1",  // left
+        "{11 49 0.2 1 0xFFFFFFFF} {39 49 0.2 1 0xFFFFFFFF} {11 50 0.2 1 0xFFFFFFFF} {39 50 0.2 "
+        "1",  // bottom
+    };
+    EXPECT_NE(draws[0].find("TriangleList, 8, 20"), std::string::npos);
+    for (const char* c : corners) EXPECT_NE(draws[0].find(c), std::string::npos) << c;
+}
+
+TEST_F(DrawRecorded, FilledCircleDrawsEachRowOnceAtItsWidestSpanCutByTheRegion) {
+    ChangeDrawRegion(0, 0, 100, 102);
+    ASSERT_EQ(G_D3D_DrawCircle(50, 100, 2, 0xFFFFFFFF, 1), 0);
+    const std::vector<std::string> draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    // Rows 98 to 102 (the region's bottom edge itself is reached); widest spans 1, 2, 2, 2, 1.
+    EXPECT_EQ(draws[0],
+              "DrawPrimitiveUP(LineList, 5, 20, {49 98 0.2 1 0xFFFFFFFF} {52 98 0.2 1 0xFFFFFFFF} "
+              "{48 99 0.2 1 0xFFFFFFFF} {53 99 0.2 1 0xFFFFFFFF} {48 100 0.2 1 0xFFFFFFFF} "
+              "{53 100 0.2 1 0xFFFFFFFF} {48 101 0.2 1 0xFFFFFFFF} {53 101 0.2 1 0xFFFFFFFF} "
+              "{49 102 0.2 1 0xFFFFFFFF} {52 102 0.2 1 0xFFFFFFFF})");
+    device().ClearLog();
+    ASSERT_EQ(G_D3D_DrawCircle(7, 8, 0, 0xFFFFFFFF, 0), 0);
+    EXPECT_EQ(Draws(), std::vector<std::string>{"DrawPrimitiveUP(PointList, 4, 20, "
+                                                "{7 8 0.2 1 0xFFFFFFFF} {7 8 0.2 1 0xFFFFFFFF} "
+                                                "{7 8 0.2 1 0xFFFFFFFF} {7 8 0.2 1 0xFFFFFFFF})"});
+}
+
+TEST_F(DrawRecorded, PrimitiveCountsFollowTheType) {
+    struct Row {
+        int type, count;
+        std::uint32_t primitives;
+    };
+    const Row rows[] = {{1, 7, 7}, {2, 7, 3}, {3, 7, 6}, {4, 7, 2},
+                        {5, 7, 5}, {6, 7, 5}, {9, 7, 0}};
+    for (const Row& r : rows) EXPECT_EQ(PrimitiveCountOf(r.type, r.count), r.primitives) << r.type;
+}
+
+TEST_F(DrawRecorded, PieceCoordinatesFillTwelveVerticesAndMirrorSwapsLeftAndRight) {
+    const int image = MakePatternGraph(100, 60);
+    const GraphEntry* entry = LookupGraphEntry(image);
+    ASSERT_TRUE(entry->texture->textures);
+    const GraphDrawPiece& piece = entry->drawPieces[0];
+    for (int mirror : {0, 1}) {
+        gpu::TexVertex v[12] = {};
+        ASSERT_EQ(DrawPrimitiveListD3D(v, 12, 4, 0, 1, mirror, 0, entry), 0);
+        const float l = mirror ? piece.vertex[3][2] : piece.vertex[0][2];
+        const float r = mirror ? piece.vertex[0][2] : piece.vertex[3][2];
+        const float t = piece.vertex[0][3], b = piece.vertex[3][3];
+        const float wantU[6] = {l, r, l, r, l, r}, wantV[6] = {t, t, b, b, b, t};
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(v[i].u, wantU[i % 6]) << mirror << " " << i;
+            EXPECT_EQ(v[i].v, wantV[i % 6]) << mirror << " " << i;
+        }
+    }
+    EXPECT_NE(piece.vertex[3][2], piece.vertex[0][2]);
+}
+
+TEST_F(DrawRecorded, VertexListColoursFitTexturesAndTheBlendImageComeBack) {
+    const int image = MakePatternGraph(100, 60);  // in a 128 x 64 texture
+    const DrawVertex v[3] = {{10, 10, 0, 0, 200, 100, 50, 255},
+                             {50, 10, 1, 0, 0, 255, 255, 30},
+                             {10, 50, 0.5f, 1, 1, 2, 3, 4}};
+    g_stateCache.blendTexture = gpu::TextureId(77);
+    g_stateCache.blendParam = 9;
+    g_stateCache.blendRange = 8;
+    ChangeBrightColor(128, 64, 255);
+    ChangeBlendMode(1, 100);
+    ASSERT_EQ(DrawTriangleVertices(v, 1, image, 0, 1), 0);
+    std::vector<std::string> draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    // Blue in the bright blue row (255), green in 64's, red in 128's, alpha in 100's:
+    // floor(k x r / 255). u in the image: u x 100 / 128, v x 60 / 64.
+    EXPECT_EQ(draws[0],
+              "DrawPrimitiveUP(TriangleList, 1, 28, {10 10 0 1 0x641919C8 0 0} "
+              "{50 10 0 1 0x0B804000 0.78125 0} {10 50 0 1 0x01010001 0.390625 0.9375})");
+    EXPECT_EQ(g_stateCache.blendTexture, gpu::TextureId(77));
+    EXPECT_EQ(g_stateCache.blendParam, 9);
+    EXPECT_EQ(g_stateCache.blendRange, 8);
+    // White and parameter 255: the colours as given; no image: no fitting.
+    device().ClearLog();
+    ChangeBrightColor(255, 255, 255);
+    ChangeBlendMode(1, 255);
+    ASSERT_EQ(DrawPrimitiveVertices(v, 2, 2, -5, 0, 1), 0);
+    draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0],
+              "DrawPrimitiveUP(LineList, 1, 28, {10 10 0 1 0xFF3264C8 0 0} "
+              "{50 10 0 1 0x1EFFFF00 1 0})");
+}
+
+TEST_F(DrawRecorded, SubtractWithoutReverseSubtractionDrawsThreePasses) {
+    g_deviceFacts.blendOpSupported = 0;
+    ChangeBlendMode(3, 200);
+    ChangeBrightColor(255, 0, 0);
+    ASSERT_EQ(PaintBoxFilled(10, 10, 20, 20, MakeScreenColor(0, 255, 255)), 0);
+    EXPECT_EQ(g_drawSettings.blendMode, 3);
+    EXPECT_EQ(g_drawSettings.blendParam, 200);
+    EXPECT_EQ(g_drawSettings.brightRed, 255);
+    EXPECT_EQ(g_drawSettings.brightGreen, 0);
+    const std::vector<std::string> draws = Draws();
+    std::string all;
+    for (const std::string& d : draws) all += d;
+    // White box under white at 255, the box in mode 5 under red at 200 (cyan x red = black),
+    // white box again.
+    const std::size_t first = all.find("{10 10 0.2 1 0xFFFFFFFF}");
+    const std::size_t middle = all.find("{10 10 0.2 1 0xC8000000}");
+    const std::size_t last = all.rfind("{10 10 0.2 1 0xFFFFFFFF}");
+    ASSERT_NE(first, std::string::npos) << all;
+    ASSERT_NE(middle, std::string::npos) << all;
+    EXPECT_LT(first, middle);
+    EXPECT_LT(middle, last);
+    // With reverse subtraction: one pass.
+    device().ClearLog();
+    g_deviceFacts.blendOpSupported = 1;
+    PaintBoxFilled(10, 10, 20, 20, MakeScreenColor(0, 255, 255));
+    all.clear();
+    for (const std::string& d : Draws()) all += d;
+    EXPECT_EQ(all.find("0xFFFFFFFF"), std::string::npos) << all;
+}
+
+TEST_F(DrawRecorded, SubBackBufferIsMadeOnceAndTakesTheClears) {
+    ASSERT_EQ(g_device.subBackBuffer, gpu::SurfaceId::None);
+    ASSERT_EQ(EnsureSubBackBuffer(), 0);
+    ASSERT_EQ(EnsureSubBackBuffer(), 0);
+    EXPECT_EQ(CallsStartingWith("CreateRenderTarget").size(), 1u);
+    ASSERT_NE(g_device.subBackBuffer, gpu::SurfaceId::None);
+    EXPECT_EQ(g_stateCache.renderTarget, g_device.subBackBuffer);
+    device().ClearLog();
+    ClearDrawTarget();
+    const std::vector<std::string> fills = CallsStartingWith("ColorFill");
+    ASSERT_EQ(fills.size(), 1u);
+    char wanted[32];
+    std::snprintf(wanted, sizeof wanted, "ColorFill(#%u", unsigned(g_device.subBackBuffer));
+    EXPECT_EQ(fills[0].rfind(wanted, 0), 0u) << fills[0];
+}
+
+TEST_F(DrawRecorded, MaskScreenSwitchRefusesAndDrawsRunNoHooks) {
+    EXPECT_EQ(IsMaskScreenOn(), 1);
+    EXPECT_EQ(ChangeMaskScreenUse(0), -1);
+    EXPECT_EQ(IsMaskScreenOn(), 1);
+    EXPECT_EQ(g_drawSettings.maskInUse, 0);
+}
+
+TEST_F(DrawRecorded, NoDeviceRefuses) {
+    EndLibrary();
+    EXPECT_EQ(FillBoxD3D(0, 0, 1, 1, 0), -1);
+    EXPECT_EQ(DrawBoxOutlineD3D(0, 0, 1, 1, 0), -1);
+    EXPECT_EQ(G_D3D_DrawCircle(0, 0, 1, 0, 1), -1);
+    EXPECT_EQ(DrawPrimitiveListD3D(nullptr, 0, 4, 0, 0, 0, 0, nullptr), -1);
+    EXPECT_EQ(EnsureSubBackBuffer(), -1);
+    EXPECT_EQ(PutGraph(0, 0, 0, 0), -1);
+}
+
+}  // namespace
