@@ -119,6 +119,10 @@ int FlushVertexBatch() {
     return 0;
 }
 
+void SetVertexFormatIfChanged(std::uint32_t fvf) {
+    if (gpu::Device* device = GraphicsDevice()) SetFvfIfChanged(*device, fvf);
+}
+
 void SendDeviceProjection() {
     if (!GraphicsDevice()) return;
     const DrawSettings& s = g_drawSettings;

@@ -49,6 +49,9 @@ std::uint32_t PrimitiveCountOf(int primitiveType, int n);
 
 // Draws and empties the batch; -1 without a device.
 int FlushVertexBatch();
+// Sets the device's vertex format when it differs from the remembered one (for draws that go
+// past the batch).
+void SetVertexFormatIfChanged(std::uint32_t fvf);
 
 // Public matrix setters.
 int SetWorldMatrix(const Matrix4* m);
