@@ -326,8 +326,8 @@ TEST_F(DrawCalls, PutGraphPartDrawsThePartAndRestoresTheRegionOnEveryWayOut) {
 }
 
 TEST_F(DrawCalls, RotatedAboutWithNoTurnNoScaleAndNoOffsetIsPutGraph) {
-    for (Path path : {Path::Software}) {
-        ASSERT_TRUE(Start(path));
+    for (Path path : {Path::Software, Path::OpenGL}) {
+        if (!Start(path)) GTEST_SKIP() << "no OpenGL device";
         const int image = MakePatternGraph(37, 21);
         PutGraph(101, 57, image, 0);
         const Frame plain = Snapshot();
@@ -406,22 +406,10 @@ void DrawShapes() {
     ChangeDrawRegion(0, 0, kWidth, kHeight);
 }
 
-// FIXME: the blend-state application (hardware image drawing, issue 13) sets the untextured
-// draws' texture stage; until it lands the device keeps its initial stage, which modulates by
-// a texture that is not there, and this stands in for it.
-void UseDiffuseStage() {
-    gpu::Device* device = GraphicsDevice();
-    device->SetTextureStageState(0, gpu::StageState::ColorOp, gpu::kOpSelectArg1);
-    device->SetTextureStageState(0, gpu::StageState::ColorArg1, gpu::kArgDiffuse);
-    device->SetTextureStageState(0, gpu::StageState::AlphaOp, gpu::kOpSelectArg1);
-    device->SetTextureStageState(0, gpu::StageState::AlphaArg1, gpu::kArgDiffuse);
-}
-
 TEST_F(DrawCalls, DiscsAndOutlinesCoverTheMidpointPixelsOnBothPaths) {
     Frame soft;
     for (Path path : {Path::Software, Path::OpenGL}) {
         if (!Start(path)) GTEST_SKIP() << "no OpenGL device";
-        if (path == Path::OpenGL) UseDiffuseStage();
         const std::uint32_t white = MakeScreenColor(255, 255, 255) & 0xFFFFFF;
         PaintCircle(100, 100, 2, white, 1);
         PaintCircle(200, 100, 10, white, 1);
@@ -452,14 +440,17 @@ TEST_F(DrawCalls, DiscsAndOutlinesCoverTheMidpointPixelsOnBothPaths) {
 }
 
 TEST_F(DrawCalls, AddedOutlineOverGreyPaintsEachPixelOnce) {
-    ASSERT_TRUE(Start(Path::Software));
-    PaintBoxFilled(0, 0, 200, 200, MakeScreenColor(64, 64, 64));
-    ChangeBlendMode(2, 128);
-    PaintBoxOutline(10, 10, 60, 40, MakeScreenColor(255, 255, 255));
-    PaintBoxOutline(70, 10, 71, 40, MakeScreenColor(255, 255, 255));
-    const Frame f = Snapshot();
-    EXPECT_EQ(CountOf(f, 0xC0C0C0), 2 * 50 + 2 * 28 + 30);
-    EXPECT_EQ(CountOf(f, 0xFFFFFF), 0);
+    for (Path path : {Path::Software, Path::OpenGL}) {
+        if (!Start(path)) GTEST_SKIP() << "no OpenGL device";
+        PaintBoxFilled(0, 0, 200, 200, MakeScreenColor(64, 64, 64));
+        ChangeBlendMode(2, 128);
+        PaintBoxOutline(10, 10, 60, 40, MakeScreenColor(255, 255, 255));
+        PaintBoxOutline(70, 10, 71, 40, MakeScreenColor(255, 255, 255));
+        const Frame f = Snapshot();
+        EXPECT_EQ(CountOf(f, 0xC0C0C0), 2 * 50 + 2 * 28 + 30) << int(path);
+        EXPECT_EQ(CountOf(f, 0xFFFFFF), 0) << int(path);
+        EndLibrary();
+    }
 }
 
 // ---- The device's primitives on the recording device ----------------------------------------
