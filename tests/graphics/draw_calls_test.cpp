@@ -380,7 +380,9 @@ TEST_F(DrawCalls, VertexListsOnTheSoftwarePathDrawTrianglesOfAnImageOnly) {
     EXPECT_EQ(DrawTriangleVertices(v, 2, image, 0, 1), 0);
     const Frame viaCall = Snapshot();
     ClearDrawTarget();
-    const MemImgVertex a[3] = {{10, 10, 0, 0}, {60, 12, 32, 0}, {12, 70, 0, 32}};
+    // Positions at the first pixel the device would cover (pixel centres on whole numbers),
+    // texels truncated.
+    const MemImgVertex a[3] = {{11, 11, 0, 0}, {61, 12, 32, 0}, {12, 71, 0, 32}};
     const MemImgVertex b[3] = {{200, 200, 16, 16}, {260, 210, 32, 8}, {230, 280, 0, 32}};
     PutMemImgTriangle(Target(), Soft(image), a, 0, nullptr, 0);
     PutMemImgTriangle(Target(), Soft(image), b, 0, nullptr, 0);
