@@ -57,14 +57,9 @@ int PutGraphRotatedAbout(int x, int y, int centreX, int centreY, double scale, d
 int PaintBox(int x1, int y1, int x2, int y2, unsigned int color, int fill);
 int PaintCircle(int x, int y, int radius, unsigned int color, int fill);
 
-// Fonts and text (issues 21, 22).
-int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType,
-                       int characterSet, int edgeSize, int italic, int slot, int check);
-int ChangeDefaultFontSize(int size);
-int ChangeDefaultFontThickness(int thickness);
-int ChangeDefaultFontType(int fontType);
-int PrintFormattedText(int x, int y, unsigned int color, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+// Fonts and text.
+#include "graphics/fonts/font_handles.h"  // CreateFontToHandle, ChangeDefaultFontSize
+#include "graphics/fonts/text_draw.h"     // PrintFormattedText
 
 // Sound handles (issue 24).
 int PlaySoundHandle(int soundHandle, int playType, int fromTop);
