@@ -12,10 +12,12 @@
 #include "graphics/device/screen_state.h"
 #include "graphics/draw/draw_settings_state.h"
 #include "graphics/fonts/font_handles.h"
+#include "graphics/fonts/font_state.h"
 #include "graphics/fonts/text_draw.h"
 #include "softrender/mem_img_fill.h"
 #include "system/mouse.h"
 #include "system/screen_log_state.h"
+#include "system/window.h"
 #include "tests/graphics/screen_support.h"
 
 namespace {
@@ -53,7 +55,6 @@ TEST_F(ScreenLog, StartsOnlyWithGraphicsAndKeepsItsSwitchOff) {
     EXPECT_EQ(IsScreenLogOn(), 0);
     EXPECT_EQ(g_screenLog.fontDeleted, 0);
     EXPECT_EQ(CheckFontHandle(g_screenLog.fontHandle), 1);
-    std::string size;
     int fontSize = 0, thickness = 0;
     QueryFontInfo(nullptr, &fontSize, &thickness, g_screenLog.fontHandle);
     EXPECT_EQ(fontSize, 16);
@@ -132,10 +133,13 @@ TEST_F(ScreenLog, FullScreenCursorRuleOnBothPaths) {
         ASSERT_EQ(IsDirect3DInUse(), c.hardware);
         ChangeCursorVisible(0);
         SDL_ShowCursor(SDL_ENABLE);  // shown behind the setting's back
-        int rect[4] = {};
-        QueryWindowClientArea(rect);
-        platform::MoveCursorTo(rect[0] + 10, rect[1] + c.mouseY);
+        // Full screen puts the window at the desktop's corner, where the position is read.
+        SDL_SetWindowPosition(QueryMainWindow(), 0, 0);
+        platform::MoveCursorTo(10, c.mouseY);
         SDL_PumpEvents();
+        int x = 0, y = 0;
+        platform::QueryCursorPosition(&x, &y);
+        ASSERT_EQ(y, c.mouseY);
         g_system.windowMode = 0;
         AutoShowMenuBar();
         g_system.windowMode = 1;
