@@ -2,13 +2,16 @@
 // headers; the graphics, font and sound-handle calls that are not built yet are declared here
 // with the argument lists of their library parts.
 // FIXME: the declarations below go once their calls land in the library (screen, draw settings
-// and present: issue 11; graphics handles and capture: issue 12; drawing calls: issue 20;
-// fonts: issue 21; strings: issue 22; sound handles: issue 24; saving the draw target:
+// and present: issue 11; graphics handles and capture: issue 12;
+// sound handles: issue 24; saving the draw target:
 // issue 34). Include the library's headers
 // instead, and drop game/library_placeholders/ with them.
 #pragma once
 
+#include "graphics/draw_calls.h"            // PutGraph, PaintBox, ClearDrawTarget
 #include "graphics/draw_settings.h"         // ChangeDrawTarget
+#include "graphics/fonts/font_handles.h"    // CreateFontToHandle, ChangeDefaultFontSize
+#include "graphics/fonts/text_draw.h"       // PrintFormattedText
 #include "graphics/graph_handle_table.h"    // QueryGraphSize
 #include "graphics/images/image_convert.h"  // ChangeImageConvertFlag
 #include "graphics/screen.h"                // ChangeHardwareUse
@@ -22,11 +25,10 @@
 #include "system/random.h"        // RandomUpTo, SeedRandom
 #include "system/window.h"        // ChangeWindowIcon, ChangeWindowMode, ChangeWindowTitle
 
-// Screen, frame and draw state (issue 11; capture: issue 12; clearing: issue 20; saving: issue 34;
+// Screen, frame and draw state (issue 11; capture: issue 12; saving: issue 34;
 // bright and transparent colours: issue 11).
 int ChangeScreenMode(int width, int height, int colorDepth, int refreshRate);
 int ChangeVSyncWait(int on);
-int ClearDrawTarget();
 int PresentFrame();
 int CaptureDrawTarget(int x1, int y1, int x2, int y2, int graphHandle);
 int SaveDrawTargetPng(int x1, int y1, int x2, int y2, const char* path, int option);
@@ -45,21 +47,6 @@ int ReleaseAllGraphs(int ignored);
 int ReadGraphFile(const char* path, int flag);
 int ReadBlendGraphFile(const char* path);
 int ReleaseGraph(int graphHandle, int ignored);
-
-// Drawing (issue 20).
-int PutGraphRotated(int x, int y, double scale, double angle, int graphHandle, int transparent,
-                    int mirror);
-int PutGraph(int x, int y, int graphHandle, int transparent);
-int PutGraphFloat(float x, float y, int graphHandle, int transparent);
-int PutGraphPieGauge(int x, int y, double percent, int graphHandle);
-int PutGraphRotatedAbout(int x, int y, int centreX, int centreY, double scale, double angle,
-                         int graphHandle, int transparent, int mirror);
-int PaintBox(int x1, int y1, int x2, int y2, unsigned int color, int fill);
-int PaintCircle(int x, int y, int radius, unsigned int color, int fill);
-
-// Fonts and text.
-#include "graphics/fonts/font_handles.h"  // CreateFontToHandle, ChangeDefaultFontSize
-#include "graphics/fonts/text_draw.h"     // PrintFormattedText
 
 // Sound handles (issue 24).
 int PlaySoundHandle(int soundHandle, int playType, int fromTop);

@@ -1,6 +1,6 @@
 // FIXME: placeholders until the graphics calls land: screen mode, wait switch, present, draw
 // region, blend and filter modes and colours (issue 11), graphics handles and capture
-// (issue 12), clearing and drawing (issue 20), saving the draw target (issue 34). Each answers
+// (issue 12), saving the draw target (issue 34). Each answers
 // as a graphics system that did not start: -1, nothing drawn, no handle.
 #include "game/library_calls.h"
 
@@ -10,9 +10,6 @@ QV_PLACEHOLDER int ChangeScreenMode(int, int, int, int) {
     return -1;
 }
 QV_PLACEHOLDER int ChangeVSyncWait(int) {
-    return -1;
-}
-QV_PLACEHOLDER int ClearDrawTarget() {
     return -1;
 }
 QV_PLACEHOLDER int PresentFrame() {
@@ -45,9 +42,6 @@ QV_PLACEHOLDER int CreateBlankGraph(int, int) {
 QV_PLACEHOLDER int ReleaseAllGraphs(int) {
     return -1;
 }
-QV_PLACEHOLDER int PutGraphRotated(int, int, double, double, int, int, int) {
-    return -1;
-}
 QV_PLACEHOLDER int ChangeBrightColor(int, int, int) {
     return -1;
 }
@@ -61,23 +55,5 @@ QV_PLACEHOLDER int ReadBlendGraphFile(const char*) {
     return -1;
 }
 QV_PLACEHOLDER int ReleaseGraph(int, int) {
-    return -1;
-}
-QV_PLACEHOLDER int PutGraph(int, int, int, int) {
-    return -1;
-}
-QV_PLACEHOLDER int PutGraphRotatedAbout(int, int, int, int, double, double, int, int, int) {
-    return -1;
-}
-QV_PLACEHOLDER int PaintBox(int, int, int, int, unsigned int, int) {
-    return -1;
-}
-QV_PLACEHOLDER int PaintCircle(int, int, int, unsigned int, int) {
-    return -1;
-}
-QV_PLACEHOLDER int PutGraphFloat(float, float, int, int) {
-    return -1;
-}
-QV_PLACEHOLDER int PutGraphPieGauge(int, int, double, int) {
     return -1;
 }

@@ -4,6 +4,7 @@
 #include "graphics/device/state_cache.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "graphics/device/blend_state.h"
 #include "graphics/device/lights_d3d.h"
@@ -405,6 +406,53 @@ int SetScissorState(const gpu::Rect& rect) {
     device->SetScissorRect(rect);
     c.scissor = rect;
     return 0;
+}
+
+int SetBlendRenderState(std::uint32_t& remembered, gpu::RenderState state, std::uint32_t value) {
+    return SendRenderState(remembered, value, state, value, -1, Report::Result);
+}
+
+int SetStageState(int stage, gpu::StageState state, std::uint32_t value) {
+    if (stage < 0 || stage >= gpu::kStageCount) return -1;
+    CachedStage& s = g_stateCache.stages[stage];
+    const auto send = [&](auto& remembered) {
+        using Field = std::remove_reference_t<decltype(remembered)>;
+        return SendCached(remembered, Field(value), -1, Report::Result, [&](gpu::Device& device) {
+            return device.SetTextureStageState(std::uint32_t(stage), state, value);
+        });
+    };
+    switch (state) {
+        case gpu::StageState::ColorOp:
+            return send(s.colorOp);
+        case gpu::StageState::ColorArg1:
+            return send(s.colorArg1);
+        case gpu::StageState::ColorArg2:
+            return send(s.colorArg2);
+        case gpu::StageState::AlphaOp:
+            return send(s.alphaOp);
+        case gpu::StageState::AlphaArg1:
+            return send(s.alphaArg1);
+        case gpu::StageState::AlphaArg2:
+            return send(s.alphaArg2);
+        case gpu::StageState::TexCoordIndex:
+            return send(s.texCoordIndex);
+        default:
+            return -1;
+    }
+}
+
+int SetStageTexture(int stage, gpu::TextureId texture) {
+    if (stage < 0 || stage >= gpu::kStageCount) return -1;
+    return SendCached(
+        g_stateCache.stages[stage].texture, texture, -1, Report::Result,
+        [&](gpu::Device& device) { return device.SetTexture(std::uint32_t(stage), texture); });
+}
+
+int SetDitherState(int on) {
+    gpu::Device* device = GraphicsDevice();
+    if (!device) return -1;
+    FlushVertexBatch();
+    return gpu::Succeeded(device->SetRenderState(RenderState::DitherEnable, on ? 1u : 0u)) ? 0 : -1;
 }
 
 int SetViewTransformD3D(const gpu::Matrix& matrix) {

@@ -113,6 +113,13 @@ int SetImageTexture(gpu::TextureId texture);
 int SetBlendTexture(gpu::TextureId texture, int parameter, int range);
 int SetViewportState(const gpu::Viewport& viewport);
 int SetScissorState(const gpu::Rect& rect);
+// The blend-state application's values: a render state remembered in `remembered`, a stage
+// value or a stage texture remembered in the stage's record.
+int SetBlendRenderState(std::uint32_t& remembered, gpu::RenderState state, std::uint32_t value);
+int SetStageState(int stage, gpu::StageState state, std::uint32_t value);
+int SetStageTexture(int stage, gpu::TextureId texture);
+// Sent whatever the device holds (nothing remembers it).
+int SetDitherState(int on);
 
 // Uncached device operations.
 int SetViewTransformD3D(const gpu::Matrix& matrix);

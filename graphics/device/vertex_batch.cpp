@@ -18,7 +18,23 @@ namespace {
 constexpr int kGridIndexLimit = 1000;
 constexpr int kGridColumnLimit = 499;
 
-std::uint32_t PrimitiveCount(int type, int n) {
+// Every matrix change makes the combined matrices stale.
+void StoreMatrix(Matrix4& place, const Matrix4* m) {
+    FlushVertexBatch();
+    place = *m;
+    g_drawSettings.combinedValid = 0;
+    UpdateCombinedMatrices();
+}
+
+}  // namespace
+
+void SetFvfIfChanged(gpu::Device& device, std::uint32_t fvf) {
+    if (g_stateCache.fvf == fvf) return;
+    device.SetFVF(fvf);
+    g_stateCache.fvf = fvf;
+}
+
+std::uint32_t PrimitiveCountOf(int type, int n) {
     switch (type) {
         case 1:
             return std::uint32_t(n);
@@ -35,22 +51,6 @@ std::uint32_t PrimitiveCount(int type, int n) {
             return 0;
     }
 }
-
-void SetFvfIfChanged(gpu::Device& device, std::uint32_t fvf) {
-    if (g_stateCache.fvf == fvf) return;
-    device.SetFVF(fvf);
-    g_stateCache.fvf = fvf;
-}
-
-// Every matrix change makes the combined matrices stale.
-void StoreMatrix(Matrix4& place, const Matrix4* m) {
-    FlushVertexBatch();
-    place = *m;
-    g_drawSettings.combinedValid = 0;
-    UpdateCombinedMatrices();
-}
-
-}  // namespace
 
 gpu::Matrix ToDeviceMatrix(const Matrix4& m) {
     gpu::Matrix out;
@@ -111,12 +111,16 @@ int FlushVertexBatch() {
         if (!g_stateCache.drawNothing) {
             SetFvfIfChanged(*device, kBatchFvf[b.vertexType]);
             device->DrawPrimitiveUP(gpu::PrimitiveType(b.primitiveType),
-                                    PrimitiveCount(b.primitiveType, b.count),
+                                    PrimitiveCountOf(b.primitiveType, b.count),
                                     BatchBuffer(b.vertexType), kBatchStride[b.vertexType]);
         }
     }
     EmptyVertexBatch();
     return 0;
+}
+
+void SetVertexFormatIfChanged(std::uint32_t fvf) {
+    if (gpu::Device* device = GraphicsDevice()) SetFvfIfChanged(*device, fvf);
 }
 
 void SendDeviceProjection() {

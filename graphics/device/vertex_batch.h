@@ -42,8 +42,16 @@ void ChangeBatchVertexType(int vertexType);
 // caller writes the n vertices at the pointer.
 void* AppendBatchVertices(int primitiveType, int n, bool exceedOnly = false);
 
+// Sets the device's vertex format when it differs from the one remembered.
+void SetFvfIfChanged(gpu::Device& device, std::uint32_t fvf);
+// Primitives a list of n vertices of a Direct3D primitive type makes.
+std::uint32_t PrimitiveCountOf(int primitiveType, int n);
+
 // Draws and empties the batch; -1 without a device.
 int FlushVertexBatch();
+// Sets the device's vertex format when it differs from the remembered one (for draws that go
+// past the batch).
+void SetVertexFormatIfChanged(std::uint32_t fvf);
 
 // Public matrix setters.
 int SetWorldMatrix(const Matrix4* m);

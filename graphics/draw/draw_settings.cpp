@@ -286,9 +286,15 @@ int ChangeBlendGraph(int handle, int borderParameter, int borderRange) {
         SetBlendTexture(gpu::TextureId::None, -1, -1);
         return 0;
     }
-    // FIXME: a blend image held in textures (its first tile's texture and size) comes with
-    // the graphics handles' textures; until then no handle's image is in textures.
-    return -1;
+    const GraphTexture* record = entry->texture;
+    if (!record || !record->textures || record->tileCount < 1) return -1;
+    // Blend coordinates are image pixels over the first tile's texture size.
+    const GraphTile& tile = record->tiles[0];
+    s.blendTexWidth = float(tile.textureWidth);
+    s.blendTexHeight = float(tile.textureHeight);
+    s.blendTexInvWidth = 1.0f / s.blendTexWidth;
+    s.blendTexInvHeight = 1.0f / s.blendTexHeight;
+    return SetBlendTexture(tile.texture, s.borderParam, s.borderRange);
 }
 
 int ChangeTransColor(int red, int green, int blue) {

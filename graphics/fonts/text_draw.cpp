@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "graphics/device/screen_state.h"
+#include "graphics/draw/draw_frame.h"
 #include "graphics/draw/draw_settings_state.h"
 #include "graphics/draw_calls.h"
 #include "graphics/fonts/font_state.h"
@@ -427,11 +428,12 @@ int PrintTextWithFont(int x, int y, const char* text, std::uint32_t color, int f
         if (x >= s.region.right) return 0;
         if (mask) MaskBeforeDraw(rect.left, rect.top, rect.right, rect.bottom);
     }
-    // FIXME: blend mode 3 on a device that cannot subtract goes between the two-pass subtract
-    // emulation's begin and end steps once the drawing calls bring them; until then it draws
-    // with the device's own subtract.
+    // Blend mode 3 on a device that cannot subtract: the two-pass emulation round the draw.
+    const bool emulate = textureMode && NeedsSubtractEmulation();
+    if (emulate) BeginSubtractEmulation(rect);
     const int result = textureMode ? PrintTextDirect3D(x, y, color, edgeColor, fontHandle, text)
                                    : PrintTextSoftware(x, y, text, color, edgeColor, fontHandle);
+    if (emulate) EndSubtractEmulation(rect);
     if (mask) MaskAfterDraw(rect.left, rect.top, rect.right, rect.bottom);
     return result;
 }

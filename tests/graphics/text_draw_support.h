@@ -59,9 +59,11 @@ inline std::vector<unsigned> FaceCodes(const std::string& text) {
 
 // Places every character: box at (x + pen + originX, y + ascent - originY), the glyph e pixels
 // into it; the pen grows by advance + 2e + spacing. Boxes are cut to the cell as the cache cuts
-// them; later characters write over earlier ones where they hold something.
+// them; later characters write over earlier ones where they hold something. The software cache
+// (one cell wide) loses the last column of a full-cell box; the texture pages do not.
 inline ValueMap ComposeValues(const std::string& text, int x, int y, int type, int e, int spacing,
-                              int ascent, int cell, const GlyphOf& glyphOf, int width, int height) {
+                              int ascent, int cell, const GlyphOf& glyphOf, int width, int height,
+                              bool softwareCache = true) {
     ValueMap map{width, height, std::vector<int>(std::size_t(width) * height, -1), 0};
     const auto shape = e > 0 ? fonttest::EdgeShape(e) : std::vector<std::pair<int, int>>{};
     int pen = 0;
@@ -103,7 +105,7 @@ inline ValueMap ComposeValues(const std::string& text, int x, int y, int type, i
             int left = x + pen + g.originX, top = y + ascent - g.originY;
             // The software cache is one cell wide and boxes start one pixel in, so a box of the
             // full cell width keeps cell - 1 columns there (type 0 rows start at bit 0).
-            int shownColumns = type == 0 ? bw : std::min(bw, cell - 1);
+            int shownColumns = type == 0 || !softwareCache ? bw : std::min(bw, cell - 1);
             for (int j = 0; j < bh; ++j)
                 for (int i = 0; i < shownColumns; ++i) {
                     int v = box[std::size_t(j) * bw + i];
@@ -171,6 +173,68 @@ inline Rgb Over(Rgb background, Written w, int parameter) {
     };
     return {mix(background.r, w.color.r), mix(background.g, w.color.g),
             mix(background.b, w.color.b)};
+}
+
+// The device path's picture: per character the edge page in the edge colour, then the glyph
+// page in the text colour, each blended over what is there. Glyph page alpha: one bit, or level
+// L as (L - 1) x 17. Edge page: one bit set round every set bit (type 1), or levels combined in
+// the cache's order, E = (256 - (16 - E)(16 - L)) >> 4 round every glyph pixel of level L
+// (type 3). 8-bit channels; `parameter` scales every alpha.
+inline std::vector<Rgb> DevicePicture(const std::string& text, int x, int y, int type, int e,
+                                      int ascent, int cell, const GlyphOf& glyphOf, Rgb c, Rgb k,
+                                      Rgb background, int parameter, int width, int height) {
+    std::vector<double> canvas;
+    for (int i = 0; i < width * height; ++i) {
+        canvas.push_back(background.r);
+        canvas.push_back(background.g);
+        canvas.push_back(background.b);
+    }
+    auto blend = [&](int px, int py, Rgb color, int alpha) {
+        if (px < 0 || py < 0 || px >= width || py >= height || alpha <= 0) return;
+        double a = alpha / 255.0 * parameter / 255.0;
+        double* d = &canvas[(std::size_t(py) * width + px) * 3];
+        d[0] += (color.r - d[0]) * a;
+        d[1] += (color.g - d[1]) * a;
+        d[2] += (color.b - d[2]) * a;
+    };
+    const auto shape = e > 0 ? fonttest::EdgeShape(e) : std::vector<std::pair<int, int>>{};
+    int pen = 0;
+    for (unsigned code : FaceCodes(text)) {
+        fonttest::BoxGlyph g = glyphOf(code);
+        if (!(code == 0x20 || code == 0x8140 || g.width == 0)) {
+            int w = std::min(g.width + 2 * e, cell) - 2 * e;
+            int h = std::min(g.height + 2 * e, cell) - 2 * e;
+            int bw = w + 2 * e, bh = h + 2 * e;
+            std::vector<int> glyph(std::size_t(bw) * bh, 0), edge(std::size_t(bw) * bh, 0);
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < w; ++i) {
+                    int v = type & 2 ? g.Level(i, j) : g.Bit(i, j);
+                    if (v == 0) continue;
+                    glyph[std::size_t(j + e) * bw + i + e] = v;
+                    for (auto [di, dj] : shape) {
+                        int& out = edge[std::size_t(j + e + dj) * bw + i + e + di];
+                        out = type & 2 ? (256 - (16 - out) * (16 - v)) >> 4 : 1;
+                    }
+                }
+            auto alphaOf = [&](int v) {
+                if (!(type & 2)) return v ? 255 : 0;
+                return v > 0 ? std::min(v - 1, 15) * 17 : 0;
+            };
+            int left = x + pen + g.originX, top = y + ascent - g.originY;
+            if (type & 1)
+                for (int j = 0; j < bh; ++j)
+                    for (int i = 0; i < bw; ++i)
+                        blend(left + i, top + j, k, alphaOf(edge[std::size_t(j) * bw + i]));
+            for (int j = 0; j < bh; ++j)
+                for (int i = 0; i < bw; ++i)
+                    blend(left + i, top + j, c, alphaOf(glyph[std::size_t(j) * bw + i]));
+        }
+        pen += g.advance + 2 * e;
+    }
+    std::vector<Rgb> out;
+    for (std::size_t i = 0; i < canvas.size(); i += 3)
+        out.push_back({int(canvas[i] + 0.5), int(canvas[i + 1] + 0.5), int(canvas[i + 2] + 0.5)});
+    return out;
 }
 
 // A picture of raw screen pixels as RGB rows for a PNG.

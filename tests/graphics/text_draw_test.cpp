@@ -13,6 +13,7 @@
 #include "graphics/draw_settings.h"
 #include "graphics/fonts/font_handles.h"
 #include "graphics/fonts/font_state.h"
+#include "graphics/images/graph_image.h"
 #include "platform/fonts.h"
 #include "softrender/mem_img_fill.h"
 #include "tests/graphics/screen_support.h"
@@ -164,6 +165,87 @@ TEST_F(TextDraw, KnownStringInEveryTypeMatchesTheFacesGlyphs) {
         EndLibrary();
     }
     texttest::SavePicture("known-sheet.png", sheet, kCropW, int(sheet.size()) / kCropW, 32);
+}
+
+// The device path (llvmpipe) draws the same string from the cache texture: every pixel either
+// path changes, the other changes too; colours agree exactly where the texture holds one bit of
+// alpha, and within one step of its 4-bit alpha (17 of 255) where it holds levels.
+TEST_F(TextDraw, DevicePathCoversTheSamePixelsAsTheGlyphs) {
+    ResetGraphicsDeviceFactory();
+    ASSERT_EQ(ChangeHardwareUse(1), 0);
+    ChangeScreenMode(kWidth, kHeight, 32, 0);
+    ASSERT_EQ(StartLibrary(), 0);
+    ASSERT_EQ(IsDirect3DInUse(), 1);
+    ASSERT_EQ(ChangeDrawTarget(-2), 0);
+    depth_ = 32;
+    platform::FontRequest request;
+    request.height = 16;
+    request.weight = 600;
+    request.charset = platform::kCharsetShiftJis;
+    platform::FontFace* face = platform::OpenFont(request);
+    ASSERT_NE(face, nullptr);
+    platform::FontMetrics metrics{};
+    platform::QueryFontMetrics(face, &metrics);
+    std::vector<Rgb> sheet;
+    for (int type = 0; type < 4; ++type) {
+        int e = type == 1 ? 1 : type == 3 ? 2 : 0;
+        int handle = CreateFontToHandle(nullptr, 16, -1, type, -1, e ? e : -1, 0, -1, -1);
+        ASSERT_NE(handle, -1);
+        ASSERT_EQ(QueryFontEntry(handle)->textureMode, 1);
+        for (int parameter : {255, 128}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << " parameter " << parameter);
+            const Rgb bg{40, 90, 140};
+            GraphicsDevice()->Clear(0, nullptr, gpu::kClearTarget, 0xFF285A8C, 1.0f, 0);
+            ChangeBlendMode(parameter == 255 ? 0 : 1, parameter);
+            const int x = 13, y = 47;
+            ASSERT_EQ(PrintTextWithFont(x, y, kKnown.c_str(), Color(255, 255, 255), handle,
+                                        type == 3 ? Color(255, 0, 0) : Color(0, 0, 0), 0),
+                      0);
+            ChangeBlendMode(0, 0);
+            const LockRectangle rect{0, 0, kWidth, kHeight};
+            GraphImage image{};
+            ASSERT_EQ(LockDrawTarget(&rect, &image), 0);
+            std::vector<Rgb> got;
+            for (int py = 0; py < kHeight; ++py)
+                for (int px = 0; px < kWidth; ++px) {
+                    std::uint32_t argb = GetGraphImagePixelArgb(&image, px, py);
+                    got.push_back({int(argb >> 16 & 255), int(argb >> 8 & 255), int(argb & 255)});
+                }
+            UnlockDrawTarget();
+            texttest::ValueMap map = texttest::ComposeValues(
+                kKnown, x, y, type, e, 0, metrics.ascent, QueryFontEntry(handle)->cellSize,
+                [&](unsigned code) { return fonttest::FromFace(face, code, type & 2); }, kWidth,
+                kHeight, false);
+            Rgb edgeColor = type == 3 ? Rgb{255, 0, 0} : Rgb{0, 0, 0};
+            // Coverage against the software path's values: the same pixels change.
+            std::vector<Rgb> software =
+                Expected(map, type, Rgb{255, 255, 255}, edgeColor, bg, parameter);
+            int covered = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                bool changed = got[i].r != bg.r || got[i].g != bg.g || got[i].b != bg.b;
+                bool written =
+                    software[i].r != bg.r || software[i].g != bg.g || software[i].b != bg.b;
+                if (changed != written && covered++ < 4)
+                    ADD_FAILURE() << "coverage at " << i % kWidth << "," << i / kWidth;
+            }
+            EXPECT_EQ(covered, 0);
+            // Colours: the two pages blended in turn, as the GPU rounds (one step).
+            std::vector<Rgb> want = texttest::DevicePicture(
+                kKnown, x, y, type, e, metrics.ascent, QueryFontEntry(handle)->cellSize,
+                [&](unsigned code) { return fonttest::FromFace(face, code, type & 2); },
+                Rgb{255, 255, 255}, edgeColor, bg, parameter, kWidth, kHeight);
+            EXPECT_EQ(Differences(got, want, 1), 0);
+            texttest::SavePicture("device-type" + std::to_string(type) + "-alpha" +
+                                      std::to_string(parameter) + ".png",
+                                  got, kWidth, kHeight, 32);
+            for (int row = 40; row < 80; ++row)
+                for (int col = 0; col < 320; ++col)
+                    sheet.push_back(got[std::size_t(row) * kWidth + col]);
+        }
+        ReleaseFontHandle(handle);
+    }
+    platform::CloseFont(face);
+    texttest::SavePicture("device-sheet.png", sheet, 320, int(sheet.size()) / 320, 32);
 }
 
 // ---- Edge cases on the fixed-box provider -----------------------------------------------------
