@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/device/vertex_batch.h"
 #include "graphics/draw_settings.h"
 #include "graphics/fonts/font_handles.h"
 #include "graphics/fonts/glyph_cache.h"
@@ -31,11 +32,12 @@ const std::string kLine =
     "ｱｲｳｴｵｶｷｸｹｺ";
 constexpr int kCharacters = 40;
 
-bool Start(int depth) {
+// Path 0 the software screen, 1 the OpenGL device (llvmpipe when headless).
+bool Start(int path, int depth) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     g_preStart.noSound = 1;
-    ChangeHardwareUse(0);
+    ChangeHardwareUse(path);
     ChangeScreenMode(640, 480, depth, 0);
     return StartLibrary() == 0;
 }
@@ -44,7 +46,8 @@ void BM_PrintText(benchmark::State& state) {
     const int type = int(state.range(0));
     const bool cold = state.range(1) != 0;
     const int depth = int(state.range(2));
-    if (!Start(depth)) {
+    const int path = int(state.range(3));
+    if (!Start(path, depth) || IsDirect3DInUse() != path) {
         state.SkipWithError("the library did not start");
         return;
     }
@@ -54,14 +57,17 @@ void BM_PrintText(benchmark::State& state) {
     for (auto _ : state) {
         if (cold) ResetGlyphCache(handle);
         PrintTextWithFont(7, 100, kLine.c_str(), white, handle, black, 0);
+        // The device's draws are queued: each line is sent before the next one starts.
+        if (path) FlushVertexBatch();
     }
     state.SetItemsProcessed(state.iterations() * kCharacters);
     ReleaseFontHandle(handle);
     EndLibrary();
 }
 BENCHMARK(BM_PrintText)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {16, 32}})
-    ->ArgNames({"type", "cold", "depth"});
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {16, 32}, {0}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {32}, {1}})
+    ->ArgNames({"type", "cold", "depth", "device"});
 
 // FreeType's own work for the same line: each glyph loaded, rendered (gray) and blended into a
 // 640 x 32 ARGB buffer at its pen position.
