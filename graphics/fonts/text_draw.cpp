@@ -325,8 +325,9 @@ int RenderTextCache(int mode, int x, int y, const char* text, std::uint32_t colo
             const int cellY = slot->position % font->rows * font->cellSize + 1;
             const int boxX = x + DoubleToInt(pen) + slot->xOffset, boxY = y + slot->yOffset;
             if (target) {
-                DrawSoftwareCharacter(*font, target, *clip, boxX, boxY, cellX, cellY, slot->width,
-                                      slot->height, colors);
+                const IntRect whole{0, 0, target->width, target->height};
+                DrawSoftwareCharacter(*font, target, clip ? *clip : whole, boxX, boxY, cellX, cellY,
+                                      slot->width, slot->height, colors);
             } else {
                 DrawDeviceCharacter(*font, boxX, boxY, cellX, cellY, slot->width, slot->height,
                                     colors);
