@@ -143,6 +143,14 @@ std::uint32_t ListColour(const DrawVertex& v) {
            BlendProductTable[s.brightGreen][v.g] << 8 | BlendProductTable[s.brightBlue][v.b];
 }
 
+// The pixel whose centre a device vertex at `v` reaches first: the device's pixel centres lie
+// on whole coordinates, so an edge at 224.5 starts at pixel 225 (the gauge's half-pixel
+// vertices land where the device puts them).
+int FirstPixelOf(float v) {
+    const int t = FloatToInt(v);
+    return float(t) < v ? t + 1 : t;
+}
+
 // The software path draws a triangle list with an image one textured triangle at a time
 // (vertex colours are not reproduced); other lists draw nothing.
 void DrawListSoft(const DrawVertex* vertices, int count, int primitiveType, const GraphEntry* entry,
@@ -153,8 +161,8 @@ void DrawListSoft(const DrawVertex* vertices, int count, int primitiveType, cons
         MemImgVertex m[3];
         for (int i = 0; i < 3; ++i) {
             const DrawVertex& v = vertices[t + i];
-            m[i] = MemImgVertex{FloatToInt(v.x), FloatToInt(v.y), FloatToInt(v.u * entry->width),
-                                FloatToInt(v.v * entry->height)};
+            m[i] = MemImgVertex{FirstPixelOf(v.x), FirstPixelOf(v.y),
+                                FloatToInt(v.u * entry->width), FloatToInt(v.v * entry->height)};
         }
         PutMemImgTriangle(target, &entry->softImage, m, transparent, g_softRender.blendImage, 0);
     }

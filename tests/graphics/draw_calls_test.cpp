@@ -380,7 +380,9 @@ TEST_F(DrawCalls, VertexListsOnTheSoftwarePathDrawTrianglesOfAnImageOnly) {
     EXPECT_EQ(DrawTriangleVertices(v, 2, image, 0, 1), 0);
     const Frame viaCall = Snapshot();
     ClearDrawTarget();
-    const MemImgVertex a[3] = {{10, 10, 0, 0}, {60, 12, 32, 0}, {12, 70, 0, 32}};
+    // Positions at the first pixel the device would cover (pixel centres on whole numbers),
+    // texels truncated.
+    const MemImgVertex a[3] = {{11, 11, 0, 0}, {61, 12, 32, 0}, {12, 71, 0, 32}};
     const MemImgVertex b[3] = {{200, 200, 16, 16}, {260, 210, 32, 8}, {230, 280, 0, 32}};
     PutMemImgTriangle(Target(), Soft(image), a, 0, nullptr, 0);
     PutMemImgTriangle(Target(), Soft(image), b, 0, nullptr, 0);
@@ -462,6 +464,48 @@ TEST_F(DrawCalls, AddedOutlineOverGreyPaintsEachPixelOnce) {
         EXPECT_EQ(CountOf(f, 0xFFFFFF), 0) << int(path);
         EndLibrary();
     }
+}
+
+int FieldDifference(std::uint32_t a, std::uint32_t b, bool is16);
+
+// Subtracted boxes, circles and images over a colour ramp.
+Frame DrawSubtracted() {
+    for (int x = 0; x < 256; ++x)
+        PaintBoxFilled(x, 0, x + 1, 200, MakeScreenColor(x, 255 - x, 128));
+    const int image = MakePatternGraph(40, 30);
+    for (int param : {255, 128, 40}) {
+        ChangeBlendMode(3, param);
+        const int y = param == 255 ? 10 : param == 128 ? 70 : 130;
+        PaintBoxFilled(10, y, 60, y + 40, MakeScreenColor(200, 100, 50));
+        PaintCircle(100, y + 20, 18, MakeScreenColor(90, 200, 255), 1);
+        PutGraph(140, y, image, 0);
+        ChangeBrightColor(255, 128, 0);
+        PutGraph(190, y, image, 0);
+        ChangeBrightColor(255, 255, 255);
+    }
+    ChangeBlendMode(0, 255);
+    return Snapshot();
+}
+
+TEST_F(DrawCalls, ThreePassSubtractMatchesReverseSubtractionWithinOne) {
+    if (!Start(Path::OpenGL)) GTEST_SKIP() << "no OpenGL device";
+    ASSERT_EQ(g_deviceFacts.blendOpSupported, 1);
+    const Frame reverse = DrawSubtracted();
+    EndLibrary();
+    ASSERT_TRUE(Start(Path::OpenGL));
+    g_deviceFacts.blendOpSupported = 0;  // the device without reverse subtraction
+    const Frame emulated = DrawSubtracted();
+    EXPECT_EQ(g_drawSettings.brightRed, 255);
+    SavePng(reverse, PicturePath("subtract-reverse"));
+    SavePng(emulated, PicturePath("subtract-three-pass"));
+    int worst = 0, changed = 0;
+    for (std::size_t i = 0; i < reverse.px.size(); ++i) {
+        worst = std::max(worst, FieldDifference(reverse.px[i], emulated.px[i], false));
+        changed += reverse.px[i] != emulated.px[i];
+    }
+    EXPECT_LE(worst, 1) << changed << " pixels differ";
+    // The draws subtracted something: the boxes are darker than the ramp under them.
+    EXPECT_NE(reverse.At(30, 20), MakeScreenColor(30, 225, 128) & 0xFFFFFF);
 }
 
 // ---- The device's primitives on the recording device ----------------------------------------
