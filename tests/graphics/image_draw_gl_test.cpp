@@ -21,6 +21,8 @@
 #include "graphics/graph_textures.h"
 #include "graphics/images/graph_image.h"
 #include "graphics/images/image_save.h"
+#include "softrender/blit_put.h"
+#include "softrender/render_state.h"
 #include "tests/graphics/image_draw_support.h"
 #include "tests/graphics/screen_support.h"
 
@@ -112,6 +114,11 @@ struct Case {
 };
 
 constexpr int kImage = 8, kCell = 10, kColumns = 64;
+
+// Screen rows that hold a number of cells.
+int Rows(std::size_t cells) {
+    return int((cells + kColumns - 1) / kColumns) * kCell;
+}
 
 // The image kinds' pixels (before the texture): keyed black is the transparent colour.
 std::uint32_t SourcePixel(int kind, int x, int y) {
@@ -375,9 +382,9 @@ TEST_F(ImageDrawGl, EveryModeKindBrightParameterAndFilterMatchesTheRows) {
             diff[p] = d;
         }
         const std::string tag = std::to_string(depth);
-        SavePng(got, 640, 480, ("image-modes-gl-" + tag + ".png").c_str());
-        SavePng(want, 640, 480, ("image-modes-reference-" + tag + ".png").c_str());
-        SavePng(diff, 640, 480, ("image-modes-difference-" + tag + ".png").c_str());
+        SavePng(got, 640, Rows(cases.size()), ("image-modes-gl-" + tag + ".png").c_str());
+        SavePng(want, 640, Rows(cases.size()), ("image-modes-reference-" + tag + ".png").c_str());
+        SavePng(diff, 640, Rows(cases.size()), ("image-modes-difference-" + tag + ".png").c_str());
         EndLibrary();
     }
 }
@@ -463,6 +470,114 @@ TEST_F(ImageDrawGl, BlendImageEdgesFollowTheStageArithmetic) {
             }
     }
     EXPECT_EQ(failures, 0);
+}
+
+// The cases both paths draw alike: modes 0 to 4, 10 and 11; keyed and alpha images only with
+// transparency on, and mode 4 only with opaque images (the paths hide texels differently).
+std::vector<Case> SharedCases() {
+    std::vector<Case> cases;
+    for (int mode : {0, 1, 2, 3, 4, 10, 11})
+        for (int kind = 0; kind < 3; ++kind) {
+            if (mode == 4 && kind != 0) continue;
+            for (bool bright : {false, true})
+                for (int parameter : {0, 1, 128, 254, 255})
+                    cases.push_back({mode, false, kind, kind != 0, bright, parameter, 0});
+        }
+    return cases;
+}
+
+// Draws the cases onto backgrounds with `draw` (handle, x, y, transparent) and returns the
+// screen as 0xAARRGGBB.
+template <class Draw, class Read>
+std::vector<std::uint32_t> DrawShared(const std::vector<Case>& cases, Draw draw, Read read) {
+    const int background = qvtest::MakeKindGraph(kImage, kImage, 0, BackgroundPixel);
+    int images[3];
+    for (int kind = 0; kind < 3; ++kind)
+        images[kind] = qvtest::MakeKindGraph(
+            kImage, kImage, kind, [kind](int x, int y) { return SourcePixel(kind, x, y); });
+    ChangeFilterMode(0);
+    ChangeBlendMode(0, 0);
+    ChangeBrightColor(255, 255, 255);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        draw(background, int(i % kColumns) * kCell, int(i / kColumns) * kCell, 0);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& k = cases[i];
+        if (k.bright)
+            ChangeBrightColor(200, 150, 100);
+        else
+            ChangeBrightColor(255, 255, 255);
+        ChangeBlendMode(k.mode, k.parameter);
+        draw(images[k.kind], int(i % kColumns) * kCell, int(i / kColumns) * kCell, k.transparent);
+    }
+    return read();
+}
+
+// The software blits round their weights their own way: up to 4 apart in subtraction, 3 in
+// some alpha-weighted additions (the device path itself is held to 2 against the rows above).
+constexpr int kSoftwareBound = 4;
+
+TEST_F(ImageDrawGl, AgreesWithTheSoftwareBlitWhereThePathsAgree) {
+    const std::vector<Case> cases = SharedCases();
+    Start(32);
+    const std::vector<std::uint32_t> gl = DrawShared(
+        cases,
+        [](int handle, int x, int y, int transparent) {
+            DrawGraphD3D(*LookupGraphEntry(handle), x, y, float(x), float(y), transparent, 1);
+        },
+        [] {
+            gpu::Format format;
+            std::vector<std::uint32_t> px = Screen(format);
+            for (std::uint32_t& v : px) v |= 0xFF000000u;
+            return px;
+        });
+    EndLibrary();
+
+    ASSERT_EQ(ChangeHardwareUse(0), 0);
+    ChangeScreenMode(640, 480, 32, 0);
+    ASSERT_EQ(StartLibrary(), 0);
+    ASSERT_EQ(IsDirect3DInUse(), 0);
+    const std::vector<std::uint32_t> soft = DrawShared(
+        cases,
+        [](int handle, int x, int y, int transparent) {
+            PutMemImg(g_softRender.drawTarget, &LookupGraphEntry(handle)->softImage, x, y,
+                      transparent, nullptr);
+        },
+        [] {
+            const MEMIMG& target = *g_softRender.drawTarget;
+            std::vector<std::uint32_t> px(std::size_t(target.width) * target.height);
+            for (int y = 0; y < target.height; ++y)
+                for (int x = 0; x < target.width; ++x) {
+                    std::uint32_t v;
+                    std::memcpy(&v, target.pixels + y * target.base->pitch + x * 4, 4);
+                    px[std::size_t(y) * target.width + x] = v | 0xFF000000u;
+                }
+            return px;
+        });
+    ASSERT_EQ(gl.size(), soft.size());
+
+    int failures = 0;
+    std::vector<std::uint32_t> diff(gl.size(), 0xFF000000u);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& k = cases[i];
+        const int x0 = int(i % kColumns) * kCell, y0 = int(i / kColumns) * kCell;
+        for (int y = 0; y < kImage; ++y)
+            for (int x = 0; x < kImage; ++x) {
+                const std::size_t p = std::size_t(y0 + y) * 640 + std::size_t(x0 + x);
+                for (int shift : {0, 8, 16}) {
+                    const int a = int((gl[p] >> shift) & 255), b = int((soft[p] >> shift) & 255);
+                    diff[p] |= std::uint32_t(std::min(255, std::abs(a - b) * 32)) << shift;
+                    if (std::abs(a - b) > kSoftwareBound && failures++ < 10)
+                        ADD_FAILURE()
+                            << "mode " << k.mode << " kind " << k.kind << " bright " << k.bright
+                            << " parameter " << k.parameter << " at " << x << "," << y << " shift "
+                            << shift << ": GL " << a << ", software " << b;
+                }
+            }
+    }
+    EXPECT_EQ(failures, 0);
+    SavePng(gl, 640, Rows(cases.size()), "shared-modes-gl.png");
+    SavePng(soft, 640, Rows(cases.size()), "shared-modes-software.png");
+    SavePng(diff, 640, Rows(cases.size()), "shared-modes-difference.png");
 }
 
 TEST_F(ImageDrawGl, TilesOfAWideHandleMeetWithoutGaps) {

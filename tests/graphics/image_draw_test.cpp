@@ -396,4 +396,57 @@ TEST_F(ImageDraw, FourCornerDraws) {
     EXPECT_NE(grids[0].find(last), std::string::npos) << grids[0];
 }
 
+TEST_F(ImageDraw, FourCornersUnderABlendImage) {
+    const GraphEntry& e = Entry(Image(20, 10));
+    const int blend = Image(8, 8, 3);
+    ASSERT_EQ(ChangeBlendGraph(blend, 0, 1), 0);
+    const float bw = float(Entry(blend).texture->tiles[0].textureWidth);
+    const float bh = float(Entry(blend).texture->tiles[0].textureHeight);
+    // An upright rectangle is a stretched draw into the batch, blend coordinates over the blend
+    // texture's size.
+    ASSERT_EQ(DrawGraphQuadD3D(0, e, 10, 10, 30, 10, 10, 20, 30, 20), 0);
+    ASSERT_EQ(g_vertexBatch.vertexType, 2);
+    ASSERT_EQ(g_vertexBatch.count, 6);
+    const gpu::BlendVertex& br = g_batchBlendVertices[3];
+    EXPECT_FLOAT_EQ(br.x, 29.5f);
+    EXPECT_FLOAT_EQ(br.y, 19.5f);
+    EXPECT_FLOAT_EQ(br.u0, 20 / bw);
+    EXPECT_FLOAT_EQ(br.v0, 10 / bh);
+    EXPECT_FLOAT_EQ(br.u1, 20 / 32.0f);
+    FlushVertexBatch();
+    // A sheared one: four vertices drawn at once as a strip, corners on or above the diagonal
+    // through the top-left corner, the bottom-right one through the bottom-right corner.
+    device().ClearLog();
+    ASSERT_EQ(DrawGraphQuadD3D(0, e, 10, 10, 30, 12, 12, 20, 32, 22), 0);
+    const std::vector<std::string> draws = CallsStartingWith("DrawPrimitiveUP(");
+    ASSERT_EQ(draws.size(), 1u);
+    char want[512];
+    std::snprintf(want, sizeof want,
+                  "DrawPrimitiveUP(TriangleStrip, 2, 40, "
+                  "{9.5 9.5 0.2 1 0xFFFFFFFF 0xFFFFFFFF 0 0 0 0} "
+                  "{29.5 11.5 0.2 1 0xFFFFFFFF 0xFFFFFFFF %g 0 %g 0} "
+                  "{11.5 19.5 0.2 1 0xFFFFFFFF 0xFFFFFFFF 0 %g 0 %g} "
+                  "{31.5 21.5 0.2 1 0xFFFFFFFF 0xFFFFFFFF %g %g %g %g})",
+                  20 / bw, 20 / 32.0f, 10 / bh, 10 / 16.0f, 20 / bw, 10 / bh, 20 / 32.0f,
+                  10 / 16.0f);
+    EXPECT_EQ(draws[0], want);
+    ChangeBlendGraph(-1, 0, 0);
+}
+
+TEST_F(ImageDraw, SubtractOnADeviceWithoutBlendOperations) {
+    EndLibrary();
+    qvtest::g_recordingOptions.caps.primitiveMiscCaps = 0;
+    qvtest::UseRecordingDevice();
+    ASSERT_EQ(StartLibrary(), 0);
+    ASSERT_EQ(g_deviceFacts.blendOpSupported, 0);
+    const int a = Image(8, 8, 0);
+    ChangeBlendMode(3, 255);
+    device().ClearLog();
+    ASSERT_EQ(DrawGraphD3D(Entry(a), 0, 0, 0.0f, 0.0f, 0, 1), 0);
+    FlushVertexBatch();
+    EXPECT_TRUE(Sent("SetRenderState(SrcBlend, 10)"));  // INVDESTCOLOR
+    EXPECT_TRUE(Sent("SetRenderState(DestBlend, 1)"));  // ZERO
+    EXPECT_TRUE(CallsStartingWith("SetRenderState(BlendOp, 3)").empty());
+}
+
 }  // namespace
