@@ -3,13 +3,15 @@
 // with the argument lists of their library parts.
 // FIXME: the declarations below go once their calls land in the library (screen, draw settings
 // and present: issue 11; graphics handles and capture: issue 12;
-// fonts: issue 21; strings: issue 22; sound handles: issue 24; saving the draw target:
+// sound handles: issue 24; saving the draw target:
 // issue 34). Include the library's headers
 // instead, and drop game/library_placeholders/ with them.
 #pragma once
 
 #include "graphics/draw_calls.h"            // PutGraph, PaintBox, ClearDrawTarget
 #include "graphics/draw_settings.h"         // ChangeDrawTarget
+#include "graphics/fonts/font_handles.h"    // CreateFontToHandle, ChangeDefaultFontSize
+#include "graphics/fonts/text_draw.h"       // PrintFormattedText
 #include "graphics/graph_handle_table.h"    // QueryGraphSize
 #include "graphics/images/image_convert.h"  // ChangeImageConvertFlag
 #include "graphics/screen.h"                // ChangeHardwareUse
@@ -45,17 +47,6 @@ int ReleaseAllGraphs(int ignored);
 int ReadGraphFile(const char* path, int flag);
 int ReadBlendGraphFile(const char* path);
 int ReleaseGraph(int graphHandle, int ignored);
-
-// Fonts and text (issues 21, 22).
-int CreateFontToHandle(const char* faceName, int size, int thickness, int fontType,
-                       int characterSet, int edgeSize, int italic, int slot, int check);
-int ChangeDefaultFontSize(int size);
-int ChangeDefaultFontThickness(int thickness);
-int ChangeDefaultFontType(int fontType);
-int PrintFormattedText(int x, int y, unsigned int color, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
-int PrintFormattedTextWithFont(int x, int y, unsigned int color, int fontHandle, const char* format,
-                               ...) __attribute__((format(printf, 5, 6)));
 
 // Sound handles (issue 24).
 int PlaySoundHandle(int soundHandle, int playType, int fromTop);

@@ -18,6 +18,7 @@
 #include "softrender/mem_img_fill.h"
 #include "softrender/render_state.h"
 #include "system/log.h"
+#include "system/screen_log.h"
 #include "system/system_state.h"
 #include "system/window.h"
 
@@ -162,11 +163,29 @@ int LockOnDevice(const LockRectangle& r, int w, int h, GraphImage* image) {
     return 0;
 }
 
+// The on-screen log over the whole screen, unblended and in its own colours; the draw region,
+// blend and bright colour are put back afterwards.
+void DrawScreenLogOverFrame() {
+    DrawSettings& s = g_drawSettings;
+    const IntRect region = s.region;
+    const int blendMode = s.blendMode, blendParam = s.blendParam;
+    const int red = s.brightRed, green = s.brightGreen, blue = s.brightBlue;
+    ChangeDrawRegion(0, 0, ScreenWidth(), ScreenHeight());
+    ChangeBlendMode(0, 0);
+    s.brightRed = s.brightGreen = s.brightBlue = 255;
+    SetSoftBrightColor(255, 255, 255);
+    if (g_screen.direct3DOn) UpdateDiffuseColor();
+    DrawScreenLog();
+    ChangeDrawRegion(region.left, region.top, region.right, region.bottom);
+    ChangeBlendMode(blendMode, blendParam);
+    ChangeBrightColor(red, green, blue);
+}
+
 }  // namespace
 
 int PresentFrame() {
     if (!g_system.started || g_system.quitFlag) return -1;
-    // FIXME: the on-screen log is drawn over the frame here once it can draw its lines.
+    if (IsScreenLogOn()) DrawScreenLogOverFrame();
     const PresentRects rects = ComputePresentRects();
     if (g_screen.direct3DOn) return PresentOnDevice(rects);
     return PresentSoftware(rects);

@@ -4,7 +4,10 @@
 
 #include <cstring>
 
+#include "graphics/draw_settings.h"
 #include "graphics/fonts/font_state.h"
+#include "graphics/graph_handle_table.h"
+#include "graphics/graph_textures.h"
 #include "graphics/screen.h"
 #include "platform/fonts.h"
 #include "system/alloc.h"
@@ -24,6 +27,8 @@ constexpr int kCharsetValues[3] = {platform::kCharsetDefault, platform::kCharset
 // The software cache holds about 320 KiB of one-byte pixels, in 20 to 2024 cells.
 constexpr int kSoftwareCachePixels = 327680;
 constexpr int kMinSoftwareSlots = 20;
+constexpr int kTexturePageEdge = 512;
+constexpr int kMinTextureSlots = 10;
 
 int DefaultCharsetIndex() {
     return platform::OemCodePage() == 949 ? 2 : 1;
@@ -94,6 +99,58 @@ int SizeSoftwareCache(FontEntry& font) {
     return 0;
 }
 
+// The texture page starts at 512 square and doubles (the narrower side first) until it holds
+// ten cells.
+void SizeTextureCache(FontEntry& font) {
+    int cell = font.cellSize;
+    int width = kTexturePageEdge, height = kTexturePageEdge;
+    int slots = (width / cell) * (width / cell);
+    while (slots < kMinTextureSlots) {
+        if (width > height)
+            height *= 2;
+        else
+            width *= 2;
+        slots = (height / cell) * (width / cell);
+    }
+    font.slotCount = slots > kMaxGlyphSlots ? kMaxGlyphSlots : slots;
+    font.rows = height / cell;
+    font.cacheWidth = width;
+    font.cacheHeight = height;
+}
+
+// The cache image in the texture's 16-bit format: 4-bit alpha for anti-aliased types, one bit
+// otherwise; both pages side by side for edged types.
+int MakeCacheImage(FontEntry& font) {
+    bool antialias = font.type & kFontTypeAntialias;
+    const ColorFormat* format = QueryTextureColorFormat(antialias ? 1 : 0, antialias ? 0 : 1, 0, 0);
+    if (!format) return -1;
+    GraphImage& image = font.cacheImage;
+    image.format = *format;
+    image.width = font.cacheWidth * ((font.type & kFontTypeEdge) ? 2 : 1);
+    image.height = font.cacheHeight;
+    image.pitch = format->bytesPerPixel * image.width;
+    image.mipmapCount = 0;
+    image.pixels = QV_ALLOC_ZERO(static_cast<std::size_t>(image.pitch) *
+                                 static_cast<std::size_t>(image.height));
+    if (!image.pixels) {
+        WriteLog("文字キャッシュ基本イメージ用のメモリの確保に失敗しました\n");
+        return -1;
+    }
+    return 0;
+}
+
+// Drops the cache graph and its edge page; a handle already deleted from outside is refused.
+void ReleaseCacheGraphs(FontEntry& font) {
+    if (font.cacheGraph >= 0) {
+        // The flag is the font's own; its release is not a deletion from outside.
+        SetGraphDeleteFlagPointer(font.cacheGraph, nullptr);
+        ReleaseGraph(font.cacheGraph);
+    }
+    if (font.edgeCacheGraph >= 0) ReleaseGraph(font.edgeCacheGraph);
+    font.cacheGraph = -1;
+    font.edgeCacheGraph = -1;
+}
+
 // The failure path after the entry is in its slot: release it by slot with check 0.
 int FailCreation(FontEntry* font, int slot) {
     font->check = 0;
@@ -104,7 +161,7 @@ int FailCreation(FontEntry* font, int slot) {
 }  // namespace
 
 int FontScreenUsesDirect3D() {
-    return 0;
+    return IsDirect3DInUse();
 }
 
 int CreateFontToHandle(const char* faceName, int size, int thickness, int type, int charsetIndex,
@@ -164,9 +221,28 @@ int CreateFontToHandle(const char* faceName, int size, int thickness, int type, 
     platform::QueryFontMetrics(font->fontObject, &metrics);
     SetFontMetrics(*font, metrics);
 
-    if (SizeSoftwareCache(*font) != 0) return FailCreation(font, slot);
-
     int handle = MakeLibraryHandle(kHandleKindFont, static_cast<int>(font->check), slot);
+    if (font->textureMode) {
+        SizeTextureCache(*font);
+        font->rebuildFlag = 1;
+        if (RebuildFontCacheGraph(handle) != 0) {
+            WriteLog("テクスチャ文字キャッシュの作成に失敗しました\n");
+            // The graphs made before the failure go with the texture mode.
+            ReleaseCacheGraphs(*font);
+            font->rebuildFlag = 0;
+            font->textureMode = 0;
+        } else if (MakeCacheImage(*font) != 0) {
+            return FailCreation(font, slot);
+        }
+    }
+    if (!font->textureMode) {
+        if (SizeSoftwareCache(*font) != 0) return FailCreation(font, slot);
+        if (RebuildFontCacheGraph(handle) != 0) {
+            WriteLog("フォント用描画スクリーンの作成に失敗しました\n");
+            return FailCreation(font, slot);
+        }
+    }
+
     ResetGlyphCache(handle);
     font->charsetIndex = charsetIndex;
     font->lostFlag = nullptr;
@@ -181,10 +257,7 @@ int ReleaseFontHandle(int fontHandle) {
     font->fontObject = nullptr;
     FreeTracked(font->softwareCache);
     font->softwareCache = nullptr;
-    // FIXME: the cache graphs are released here once the texture cache exists (graphics-handles
-    // issue); no font makes them yet.
-    font->cacheGraph = -1;
-    font->edgeCacheGraph = -1;
+    ReleaseCacheGraphs(*font);
     FreeTracked(font->cacheImage.pixels);
     font->cacheImage.pixels = nullptr;
     if (font->lostFlag) *font->lostFlag = 1;
@@ -344,8 +417,31 @@ int RebuildFontCacheGraph(int fontHandle) {
     FontEntry* font = QueryFontEntry(fontHandle);
     if (!font) return -1;
     if (font->rebuildFlag != 1) return 0;
-    // FIXME: the cache graphs need graphics handles (graphics-handles issue); no font is in
-    // texture mode until then, so the flag is never raised.
     font->rebuildFlag = 0;
+    // The edge page is a cut-out of the old cache graph and outlives its deletion: let it go
+    // before the new pair is made, so no rebuild leaks one.
+    ReleaseCacheGraphs(*font);
+    const int alphaOnCreate = QueryGraphAlphaOnCreate();
+    const int transAlpha = QueryGraphTransAlpha();
+    const int textureDepth = QueryGraphTextureDepth();
+    const bool antialias = font->type & kFontTypeAntialias;
+    const bool edged = font->type & kFontTypeEdge;
+    ChangeGraphAlphaOnCreate(antialias ? 1 : 0);
+    ChangeGraphTransAlpha(antialias ? 0 : 1);
+    ChangeGraphTextureDepth(16);
+    font->cacheGraph = CreateBlankGraph(font->cacheWidth * (edged ? 2 : 1), font->cacheHeight);
+    font->edgeCacheGraph = -1;
+    if (edged && font->cacheGraph >= 0) {
+        font->edgeCacheGraph =
+            CutOutGraph(font->cacheWidth, 0, font->cacheWidth, font->cacheHeight, font->cacheGraph);
+    }
+    ChangeGraphAlphaOnCreate(alphaOnCreate);
+    ChangeGraphTransAlpha(transAlpha);
+    ChangeGraphTextureDepth(textureDepth);
+    if (font->cacheGraph < 0) return -1;
+    // Deleting the graph from outside raises the flag, so the next draw makes it again.
+    SetGraphDeleteFlagPointer(font->cacheGraph, &font->rebuildFlag);
+    PaintGraphSolid(font->cacheGraph, 255, 255, 255, 0);
+    ResetGlyphCache(fontHandle);
     return 0;
 }

@@ -92,6 +92,4 @@ inline int FontEdge(const FontEntry& font) {
 }
 
 // Whether new fonts keep their glyphs in a texture: while the Direct3D path is in use.
-// FIXME: the texture cache needs graphics handles (blank graphs, cut-outs, rectangle transfers),
-// which the graphics-handles issue brings; until then every font keeps the software cache.
 int FontScreenUsesDirect3D();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graphics/fonts/font_state.h"
+#include "graphics/graph_textures.h"
 #include "platform/fonts.h"
 #include "system/alloc.h"
 #include "system/library.h"
@@ -305,6 +306,16 @@ void WriteGlyph(FontEntry& font, const GlyphImage& glyph, const CellTarget& cell
     }
 }
 
+// Copies a rectangle of the cache image to the same place of the cache graph, kept inside its
+// page (a cell of the last column reaches one pixel past it).
+void TransferChangedRect(FontEntry& font, int x, int y, int width, int height) {
+    int pageRight = x < font.cacheWidth ? font.cacheWidth : 2 * font.cacheWidth;
+    IntRect rect{x, y, std::min(x + width, pageRight), std::min(y + height, font.cacheHeight)};
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+    TransferImageToTexture(font.cacheGraph, 0, nullptr, nullptr, &rect, x, y, 0, &font.cacheImage,
+                           nullptr, 0, 0, 0);
+}
+
 // A double-byte character as the face is asked for it: first byte * 256 + second.
 unsigned FaceCode(std::uint16_t code) {
     return code >= 0x100 ? static_cast<unsigned>((code & 0xFF) << 8 | code >> 8) : code;
@@ -368,8 +379,15 @@ void RenderOneGlyph(FontEntry& font, const platform::FontMetrics& metrics,
         GlyphImage image{buffer + rowBytes, rowBytes, std::max<int>(slot.width, 0),
                          std::max<int>(slot.height, 0), format == platform::GlyphFormat::kBitmap};
         WriteGlyph(font, image, CellTargetOf(font, cellX, cellY, cell, cell));
-        // FIXME: the changed rectangle goes into the cache graph (and the edge page) once
-        // graphics handles exist (graphics-handles issue); no font is in texture mode before.
+        if (font.textureMode) {
+            if (e2 == 0) {
+                TransferChangedRect(font, cellX, cellY, cell, cell);
+            } else {
+                int width = slot.width + e2, height = slot.height + e2;
+                TransferChangedRect(font, cellX, cellY, width, height);
+                TransferChangedRect(font, cellX + font.cacheWidth, cellY, width, height);
+            }
+        }
     }
     FreeTracked(buffer);
     int e2 = 2 * FontEdge(font);

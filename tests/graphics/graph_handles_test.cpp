@@ -282,12 +282,14 @@ TEST_F(GraphHandles, CutOutEdgesAndSharing) {
 TEST_F(GraphHandles, SplitMakesOnlyWhatFitsAndSurvivesTheBase) {
     for (int hardware : {1, 0}) {
         Start(hardware, 32);
+        // The fonts made at start-up hold their glyph-cache graphs on the device path.
+        const int before = g_graphHandles.count;
         GraphImage image = MakePattern(40, 10);
         int handles[5] = {111, 222, 333, 444, 555};
         EXPECT_EQ(CreateDivGraphFromGraphImage(&image, nullptr, 5, 4, 1, 10, 10, handles, 0, 0, 0),
                   0);
         EXPECT_EQ(handles[4], 555);
-        EXPECT_EQ(g_graphHandles.count, 4);  // the base is gone
+        EXPECT_EQ(g_graphHandles.count, before + 4);  // the base is gone
         for (int i = 0; i < 4; ++i) {
             ASSERT_TRUE(IsGraphHandleValid(handles[i]));
             EXPECT_EQ(StoredPixel(handles[i], 3, 4), PatternPixel(i * 10 + 3, 4) & 0xFFFFFF);
