@@ -1,0 +1,22 @@
+// Calls the stage makes into scenes and engines that other issues are building at the same
+// time (events, results and statistics, replays, achievements). Until each lands, a weak
+// placeholder in stage_calls.cpp stands in, and the real definition wins at link time.
+#pragma once
+
+#include <cstdint>
+
+// FIXME: the event engine (issue 31) defines these in game/stage/event_engine.cpp.
+void InitStageEvents();
+void StartEvent(int kind, int index);
+void UpdateEvent();
+// FIXME: the results scene and play statistics (issue 32) define these.
+extern int ResultsTimer;
+extern std::int32_t StageStatisticsFrames;  // the statistics' frame counter of the stage
+void ResetStageRunState();
+void UpdateStageStatistics();
+// FIXME: the replays (issue 32) define it in game/replay.cpp.
+void EndReplay();
+// FIXME: the achievements' issue defines these.
+void ResetAchievementNotice();
+void TickAchievementNotice();
+void UnlockAchievement(int id);
