@@ -33,6 +33,7 @@ constexpr std::size_t kGroupBaseTypeOffset = 14536;
 constexpr std::size_t kBaseRecordsOffset = 14600;
 constexpr std::size_t kBaseRecordSize = 32;
 constexpr int kBreakHits = 12;
+constexpr std::int64_t kMapReadLimit = 1 << 20;
 constexpr int kSoundBlock = 30;
 constexpr int kBreakScore = 50;
 constexpr int kAchievementNoBlocks = 10;
@@ -218,8 +219,10 @@ bool LoadStageMap(int stage) {
         WriteLogFormat("%s: the stage map could not be opened", name);
         return false;
     }
-    // One byte more than a map, so an over-long file is noticed.
-    std::vector<std::uint8_t> bytes(kStageMapFileSize + 1);
+    // The whole file up to a bound, so an over-long one is noticed with its size.
+    const std::int64_t size = platform::FileSize(file);
+    std::vector<std::uint8_t> bytes(
+        static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, kMapReadLimit)));
     const std::int64_t got = platform::ReadFile(file, bytes.data(), bytes.size());
     platform::CloseFile(file);
     if (got < 0) {
