@@ -277,6 +277,7 @@ TEST_F(StageFrameTest, DrawStartCountsTheShakeDownAndF1LeavesForTheTitle) {
     standin::S().keysHeld = {0x3B};
     HitStopFrames = 4;
     ReplayOverflow = 0;
+    ColorBlack = 0x123;
     StageFrame();
     EXPECT_EQ(SceneId, SceneTitle);
     EXPECT_EQ(SceneFrame, 0);
@@ -285,7 +286,7 @@ TEST_F(StageFrameTest, DrawStartCountsTheShakeDownAndF1LeavesForTheTitle) {
     EXPECT_EQ(PlaybackContinues, 1);
     EXPECT_EQ(standin::CallsNamed({"StopSoundHandle", "StopSoundFromFile", "PaintBox"}),
               (std::vector<std::string>{"StopSoundHandle(268435522)", "StopSoundFromFile()",
-                                        "PaintBox(0,0,640,480,0,1)"}));
+                                        "PaintBox(0,0,640,480,291,1)"}));
 }
 
 }  // namespace
