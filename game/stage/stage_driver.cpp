@@ -33,6 +33,10 @@ namespace {
 
 struct DriverState {
     std::vector<std::uint32_t> words;
+    // The program's counters at the run's start: the digest counts them from there, so a run
+    // replayed later in the same process compares equal.
+    int startGlobalFrame = 0;
+    std::uint32_t startPlayTime = 0;
     GameHarnessHooks savedHooks{};
     bool running = false;
 };
@@ -56,11 +60,11 @@ struct FieldName {
 // Sinks of the encoding: one hashes, one writes lines.
 struct HashSink {
     std::uint64_t value = 1469598103934665603ull;
-    void Bytes(const FieldName&, std::uint64_t bits, int size) {
-        for (int i = 0; i < size; ++i) {
-            value ^= (bits >> (8 * i)) & 0xFF;
-            value *= 1099511628211ull;
-        }
+    // FNV-1a over whole fields rather than bytes: each field's bits (zero-extended to 64) are
+    // one step, which keeps a digest of every pass cheap.
+    void Bytes(const FieldName&, std::uint64_t bits, int) {
+        value ^= bits;
+        value *= 1099511628211ull;
     }
 };
 
@@ -194,7 +198,7 @@ struct Encoder {
     void All() {
         Field("SceneId", SceneId);
         Field("SceneFrame", SceneFrame);
-        Field("GlobalFrame", GlobalFrame);
+        Field("GlobalFrameInRun", GlobalFrame - g_driver.startGlobalFrame);
         Field("StageIndex", StageIndex);
         Field("HitStopFrames", HitStopFrames);
         Field("SlowDownFrames", SlowDownFrames);
@@ -213,7 +217,7 @@ struct Encoder {
         Field("ReplayIndex", ReplayIndex);
         Field("PlaybackContinues", PlaybackContinues);
         Field("runScore", CurrentRunRecord.runScore);
-        Field("playTimeFrames", ProgressData.playTimeFrames);
+        Field("playTimeInRun", ProgressData.playTimeFrames - g_driver.startPlayTime);
 
         Field("CameraX", CameraX);
         Field("CameraY", CameraY);
@@ -283,6 +287,8 @@ void StartStageRun(int stage, std::uint32_t seed, const std::vector<std::uint32_
     if (passes > 0 && g_driver.words.size() < static_cast<std::size_t>(passes)) {
         g_driver.words.resize(static_cast<std::size_t>(passes), 0);
     }
+    g_driver.startGlobalFrame = GlobalFrame;
+    g_driver.startPlayTime = ProgressData.playTimeFrames;
     GameHarness.padInput = NoLiveInput;
     // The injected words go in as a playback's do.
     ReplayMode = 2;
@@ -292,10 +298,21 @@ void StartStageRun(int stage, std::uint32_t seed, const std::vector<std::uint32_
     ReplayOverflow = 0;
     PlaybackContinues = 1;
 
+    // A run starts with nothing held and no sound cooling down, whatever ran before it.
+    InputWord = 0;
+    for (int p = 0; p < kPlayerCount; ++p) {
+        HoldDown[p] = HoldLeft[p] = HoldRight[p] = HoldUp[p] = 0;
+        for (auto& button : HoldButton) button[p] = 0;
+    }
+    std::memset(SoundEffectCooldowns, 0, sizeof SoundEffectCooldowns);
+
+    // The title's stage pick, and the end of the pass it happens in, so the first pass of the
+    // run is the stage's frame 1.
     StageIndex = stage;
     SeedRandom(seed);
     SceneId = SceneStage;
     SceneFrame = 0;
+    AdvanceFrameCounters();
 }
 
 void StepStageRun() {

@@ -8,8 +8,10 @@
 #include <vector>
 
 // Picks `stage` as the title does (StageIndex, SeedRandom, SceneId := SceneStage,
-// SceneFrame := 0) and feeds `words` to the passes by the playback path, one a pass, 0 after
-// the last; `passes` is how many passes the run may take (the playback ends after them).
+// SceneFrame := 0, then the frame counters of the title's pass, so the first pass is the
+// stage's frame 1), with nothing held, and feeds `words` to the passes by the playback path,
+// one a pass, 0 after the last; `passes` is how many passes the run may take (the playback
+// ends after them).
 void StartStageRun(int stage, std::uint32_t seed, const std::vector<std::uint32_t>& words,
                    int passes);
 // One pass of the game's own steps (no present, pacing or pump).
@@ -17,9 +19,9 @@ void StepStageRun();
 // Leaves the playback state as a program that never played back.
 void EndStageRun();
 
-// A 64-bit FNV-1a hash of a field-by-field encoding of the stage state: every stage global,
-// both single records, every slot of every pool (free ones too), the live bases, the map and
-// its hit counts, the camera, hold counters, cool-downs, scene counters, the score and the
+// A 64-bit FNV-1a hash (one step a field) of a field-by-field encoding of the stage state: every
+// stage global, both single records, every slot of every pool (free ones too), the live bases, the
+// map and its hit counts, the camera, hold counters, cool-downs, scene counters, the score and the
 // generator's state. Floats count by their bit patterns.
 std::uint64_t StageDigest();
 // The same fields as "name value" lines, in the same order.
