@@ -9,6 +9,7 @@
 #include "game/stage/map_editor.h"
 #include "game/stage/radar.h"
 #include "game/stage/stage_calls.h"
+#include "game/stage/stage_driver.h"
 #include "game/stage/stage_start.h"
 #include "tests/game/stage_fixture.h"
 
@@ -287,6 +288,64 @@ TEST_F(StageFrameTest, DrawStartCountsTheShakeDownAndF1LeavesForTheTitle) {
     EXPECT_EQ(standin::CallsNamed({"StopSoundHandle", "StopSoundFromFile", "PaintBox"}),
               (std::vector<std::string>{"StopSoundHandle(268435522)", "StopSoundFromFile()",
                                         "PaintBox(0,0,640,480,291,1)"}));
+}
+
+std::string WithInt32(std::string bytes, std::size_t offset, std::int32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[offset + i] = static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * i));
+    }
+    return bytes;
+}
+
+TEST_F(StageFrameTest, HostileMapsLoadClampedAndPlay600PassesThroughTheDriver) {
+    // A floor and a few of every kind of tile, so the play has something to stand on.
+    std::string base(30984, '\0');
+    base = WithInt32(WithInt32(base, 0, 40), 4, 40);
+    for (int c = 0; c < 40; ++c) base[8 + c + 120 * 30] = 5;
+    for (int v : {16, 64, 65, 66, 80, 84, 211, 215})
+        base[8 + v / 4 + 120 * 29] = static_cast<char>(v);
+    std::string counts = base;
+    for (int i = 0; i < 64; ++i) counts[14408 + i] = static_cast<char>(9);
+    for (int l = 0; l < 8; ++l) counts[14472 + 8 * l] = static_cast<char>(255);
+    std::string far = base;
+    for (int k = 0; k < 512; ++k) {
+        for (int field : {4, 8, 16, 20, 24, 28}) {
+            far = WithInt32(far, 14600 + 32 * k + field, k % 2 ? 2147483647 : -2147483647 - 1);
+        }
+    }
+    const std::string maps[] = {
+        WithInt32(base, 0, 121),
+        WithInt32(base, 4, -1),
+        WithInt32(WithInt32(base, 0, 2147483647), 4, 2147483647),
+        counts,
+        far,
+        base.substr(0, 5000),
+        std::string(),
+        base + std::string(100, '\x7f'),
+    };
+    for (const std::string& map : maps) {
+        standin::Reset();
+        WriteMap(0, map);
+        StartStageRun(0, 5, {4, 4, 4, 32, 16, 0, 2, 2, 8, 1}, 600);
+        for (int pass = 0; pass < 600; ++pass) StepStageRun();
+        EXPECT_EQ(SceneId, SceneStage) << map.size();
+        EXPECT_EQ(SceneFrame, 601);
+        EXPECT_GE(standin::CountOf("WriteLog"), 1) << map.size();
+        EXPECT_LE(SizeX, 120);
+        EXPECT_GE(SizeY, 0);
+        EndStageRun();
+    }
+    // A missing map leaves for the title at the stage's first pass, logged.
+    standin::Reset();
+    std::filesystem::remove(scratch_->File("MapData/00.lhm"));
+    StartStageRun(0, 5, {}, 10);
+    StepStageRun();
+    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(standin::CallsOf("WriteLog"),
+              std::vector<std::string>{
+                  "WriteLog(\"MapData\\00.lhm: the stage map could not be opened\")"});
+    EndStageRun();
+    EXPECT_EQ(ReplayMode, 0);
 }
 
 }  // namespace
