@@ -1,6 +1,8 @@
 // Fuzz target: the stage map parser on bytes of any length, then probes in every mode, moves
 // and the gate rewrites over the parsed map. The input is the map file; its first bytes also
 // steer the boxes, so the probes cover the map's edges and far-off positions.
+#include "game/stage/stage_map.h"
+
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -8,13 +10,13 @@
 #include "game/game_state.h"
 #include "game/stage/bases.h"
 #include "game/stage/heroine.h"
-#include "game/stage/stage_map.h"
 
 namespace {
 
 std::int32_t Word(const std::uint8_t* data, std::size_t size, std::size_t at) {
     std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value |= std::uint32_t{at + i < size ? data[at + i] : 0u} << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        value |= std::uint32_t{at + i < size ? data[at + i] : 0u} << (8 * i);
     return static_cast<std::int32_t>(value);
 }
 

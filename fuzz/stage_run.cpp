@@ -54,13 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 8) return 0;
     EnterPlayFolder();
     const int stage = data[0] % 9;
-    const std::uint32_t seed = data[1] | data[2] << 8 | data[3] << 16 | std::uint32_t{data[4]} << 24;
+    const std::uint32_t seed =
+        data[1] | data[2] << 8 | data[3] << 16 | std::uint32_t{data[4]} << 24;
     const bool fixture = (data[5] & 1) != 0;
     std::size_t mapLength = data[6] | data[7] << 8;
     if (mapLength > size - 8) mapLength = size - 8;
     const std::uint8_t* map = data + 8;
-    std::vector<std::uint8_t> bytes = fixture ? FixtureMap()
-                                              : std::vector<std::uint8_t>(map, map + mapLength);
+    std::vector<std::uint8_t> bytes =
+        fixture ? FixtureMap() : std::vector<std::uint8_t>(map, map + mapLength);
     if (stage < 8) {
         char name[32];
         std::snprintf(name, sizeof name, "MapData/%02d.lhm", stage);
