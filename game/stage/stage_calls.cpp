@@ -5,14 +5,16 @@
 #define QV_PLACEHOLDER __attribute__((weak))
 
 QV_PLACEHOLDER int ResultsTimer = 0;
-QV_PLACEHOLDER std::int32_t StageStatisticsFrames = 0;
+QV_PLACEHOLDER std::uint32_t StageStatisticsFrames = 0;
 
 QV_PLACEHOLDER void InitStageEvents() {}
-QV_PLACEHOLDER void StartEvent(int, int) {}
+QV_PLACEHOLDER void StartEvent(std::uint8_t, std::uint8_t) {}
 QV_PLACEHOLDER void UpdateEvent() {}
 QV_PLACEHOLDER void ResetStageRunState() {}
 QV_PLACEHOLDER void UpdateStageStatistics() {}
-QV_PLACEHOLDER void EndReplay() {}
+QV_PLACEHOLDER void EndReplay(int* mode) {
+    *mode = 0;
+}
 QV_PLACEHOLDER void ResetAchievementNotice() {}
 QV_PLACEHOLDER void TickAchievementNotice() {}
 QV_PLACEHOLDER void UnlockAchievement(int) {}

@@ -7,15 +7,16 @@
 
 // FIXME: the event engine (issue 31) defines these in game/stage/event_engine.cpp.
 void InitStageEvents();
-void StartEvent(int kind, int index);
+void StartEvent(std::uint8_t kind, std::uint8_t index);
 void UpdateEvent();
 // FIXME: the results scene and play statistics (issue 32) define these.
 extern int ResultsTimer;
-extern std::int32_t StageStatisticsFrames;  // the statistics' frame counter of the stage
+extern std::uint32_t StageStatisticsFrames;  // the statistics' frame counter of the stage
 void ResetStageRunState();
 void UpdateStageStatistics();
 // FIXME: the replays (issue 32) define it in game/replay.cpp.
-void EndReplay();
+// Ends a recording or playback and sets *mode to 0.
+void EndReplay(int* mode);
 // FIXME: the achievements' issue defines these.
 void ResetAchievementNotice();
 void TickAchievementNotice();

@@ -28,7 +28,7 @@ void LeaveStage() {
     EventState.active = 0;
     TransitionCaptureRequest = 1;
     PaintBox(0, 0, 640, 480, ColorBlack, 1);
-    if (ReplayMode == 2) EndReplay();
+    if (ReplayMode == 2) EndReplay(&ReplayMode);
 }
 
 }  // namespace
