@@ -107,6 +107,16 @@ void PresentAndPace() {
     }
 }
 
+// Between the scene and the frame counters of the program's pass: the meter, the double-speed
+// switch and the pause.
+void MeterAndPause() {
+    ChangeBlendMode(0, 255);
+    DrawFpsMeter();
+    DoubleSpeedActive =
+        (SceneId == SceneStage || SceneId == SceneResults) && ProgressData.fastPlaySwitch == 1;
+    IdleWhilePaused();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -179,9 +189,7 @@ int GameStart() {
     return IsKeyDown(kKeyEscape) ? 1 : 0;
 }
 
-int GamePass() {
-    FrameStartMs = ReadFrameClock();
-    ClearDrawTarget();
+void RunGameSteps(void (*beforeCounters)()) {
     SampleInput(0);
     TickSoundCooldowns();
 
@@ -191,13 +199,11 @@ int GamePass() {
         if (row->second) row->second();
     }
 
-    ChangeBlendMode(0, 255);
-    DrawFpsMeter();
-    DoubleSpeedActive =
-        (SceneId == SceneStage || SceneId == SceneResults) && ProgressData.fastPlaySwitch == 1;
+    if (beforeCounters) beforeCounters();
+    AdvanceFrameCounters();
+}
 
-    IdleWhilePaused();
-
+void AdvanceFrameCounters() {
     if (HitStopFrames == 0) {
         SceneFrame += 1;
     } else if (HitStopFrames > 0) {
@@ -205,6 +211,12 @@ int GamePass() {
     }
     GlobalFrame += 1;
     ProgressData.playTimeFrames += 1;
+}
+
+int GamePass() {
+    FrameStartMs = ReadFrameClock();
+    ClearDrawTarget();
+    RunGameSteps(MeterAndPause);
 
     SaveScreenshotIfHeld();
     PresentAndPace();

@@ -10,6 +10,12 @@ int GameMain();
 int GameStart();
 int GamePass();
 int GameTeardown();
+// The game's own steps of a pass, which the loop and the headless stage driver share: the
+// input word, the sound cool-downs, the scene's handlers, then `beforeCounters` (the loop's
+// meter and pause; null for none) and the frame counters.
+void RunGameSteps(void (*beforeCounters)());
+// SceneFrame (held while a hit-stop counts down), GlobalFrame and the play time.
+void AdvanceFrameCounters();
 
 // Handler of the exit scene.
 void ExitFrame();

@@ -20,6 +20,7 @@
 #include "system/files/archive_table.h"     // ChangeArchiveKeyString, ChangeArchiveExtension
 #include "system/input.h"                   // IsKeyDown, QueryPadInput
 #include "system/library.h"                 // StartLibrary, EndLibrary, PumpMessagesLocked
+#include "system/log.h"                     // WriteLogFormat
 #include "system/message_pump.h"  // QueryMilliseconds, WaitMilliseconds, QueryLocalDateTime
 #include "system/mouse.h"         // ChangeCursorVisible
 #include "system/random.h"        // RandomUpTo, SeedRandom

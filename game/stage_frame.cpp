@@ -1,5 +1,197 @@
-// Stage start and the stage's frame.
-#include "game/scene_handlers.h"
+// Stage start and the stage's frame: the fixed order of the play updates and stage timers.
+#include <cstring>
 
-// FIXME: the stage frame comes with the stage issue (issue 27); until then it draws nothing.
-void StageFrame() {}
+#include "game/assets.h"
+#include "game/game_state.h"
+#include "game/library_calls.h"
+#include "game/replay.h"
+#include "game/save_files.h"
+#include "game/scene_handlers.h"
+#include "game/stage/actors.h"
+#include "game/stage/bases.h"
+#include "game/stage/camera.h"
+#include "game/stage/companion.h"
+#include "game/stage/effects.h"
+#include "game/stage/event_engine.h"
+#include "game/stage/feedback.h"
+#include "game/stage/heroine.h"
+#include "game/stage/items.h"
+#include "game/stage/map_editor.h"
+#include "game/stage/radar.h"
+#include "game/stage/shots.h"
+#include "game/stage/stage_calls.h"
+#include "game/stage/stage_map.h"
+#include "game/stage/stage_start.h"
+#include "system/log.h"
+
+std::uint8_t IntroMusicStarted = 0;
+std::uint8_t StageLeaveRequested = 0;
+
+namespace {
+
+constexpr int kStartGauge = 500;
+constexpr int kStageParticles = 16;
+constexpr int kStartLapTimer = 48;
+constexpr int kStageClearFrames = 180;
+constexpr int kDefeatDismissAge = 60;
+constexpr int kInvocationCost = 1000;
+constexpr int kLongPlayFrames = 1080000;
+constexpr int kAchievementLongPlay = 18;
+
+struct StartPlace {
+    float heroineX, heroineY;
+    std::uint8_t heroineFacing;  // 1 faces left
+    float companionX, companionY;
+};
+
+constexpr StartPlace kStartPlaces[kStageCount] = {
+    {128, 950, 0, 596, 410},     {128, 160, 0, -72, -140}, {3200, 275, 1, 3400, -25},
+    {1750, 420, 1, 1950, 120},   {84, 1060, 0, -116, 760}, {628, 480, 0, 428, 180},
+    {1900, 1700, 1, 2100, 1400}, {1040, 300, 0, 840, 0},
+};
+
+template <class T, std::size_t N>
+void Clear(T (&table)[N]) {
+    for (T& entry : table) entry = T{};
+}
+
+void EndInvocation() {
+    InvocationFrames -= 1;
+    if (InvocationFrames != 0) return;
+    HeroineRecord.value -= kInvocationCost;
+    if (HeroineRecord.value < 0) {
+        HeroineRecord.value = 0;
+        GraceFrames = 0;
+        HeroineRecord.timer = 0;
+    }
+    InvocationFrames = -1;
+    StopSoundHandle(SpecialMusicHandle);
+    PlaySoundHandle(BgmHandle, 1, 0);
+    if (StageIndex == 1) StartEvent(1, 4);
+}
+
+void RunPlayUpdates() {
+    UpdateHeroine(&HeroineRecord);
+    UpdateCompanion(&CompanionRecord);
+    UpdateShots();
+    UpdateBaseDirector();
+    UpdateActors();
+    UpdateItems();
+    UpdateEffects();
+    TickEmotes();
+    UpdateStageStatistics();
+    TickAchievementNotice();
+    UpdateEvent();
+    if (SceneFrame % 2 != 0) CollectRadarBlips();
+}
+
+void RunStageTimers() {
+    if (FlashTimer > 0) FlashTimer -= 1;
+    if (InvocationFrames > 0) EndInvocation();
+    if (HeroineRecord.state == HeroineDefeat && HeroineRecord.age >= kDefeatDismissAge) {
+        DismissAllActors();
+    }
+    if (LastLapState > 1) LastLapState += 1;
+    if (StageClearCounter > 0) {
+        StageClearCounter += 1;
+        if (StageClearCounter == kStageClearFrames) {
+            if (ReplayMode == 2) {
+                PlaybackContinues = 0;
+            } else {
+                SceneId = SceneResults;
+                ResultsTimer = 0;
+            }
+        }
+    }
+    if (ProgressData.playTimeFrames >= kLongPlayFrames) UnlockAchievement(kAchievementLongPlay);
+}
+
+}  // namespace
+
+void StartStage() {
+    Clear(ActorPool);
+    Clear(ShotPool);
+    Clear(ItemPool);
+    Clear(EffectPool);
+    Clear(BackgroundParticlePool);
+    HeroineRecord = ActorRecord{};
+    CompanionRecord = ActorRecord{};
+    Clear(LiveBases);
+    Clear(RadarBlip);
+    Clear(EmoteSlots);
+
+    const bool knownStage = StageIndex >= 0 && StageIndex < kStageCount;
+    if (knownStage) {
+        const StartPlace& place = kStartPlaces[StageIndex];
+        HeroineRecord.x = place.heroineX;
+        HeroineRecord.y = place.heroineY;
+        HeroineRecord.facing = place.heroineFacing;
+        CompanionRecord.x = place.companionX;
+        CompanionRecord.y = place.companionY;
+    }
+    HeroineRecord.value = kStartGauge;
+    CompanionRecord.state = 1;
+    CompanionRecord.owner = 1;
+
+    HeroineShotCount = AirStopMode = CarryMode = InvocationFrames = GraceFrames = 0;
+    // Carried over from the last stage it broke replays of the next.
+    JumpHoldFrames = 0;
+    StageClearCounter = 0;
+    StageStatisticsFrames = 0;
+    MarkedSpawnCounter = 0;
+    LastLapState = 0;
+    GuardianSlot = kNoGuardian;
+
+    ResetStageRunState();
+    ResetAchievementNotice();
+
+    ShakeAmplitude = 0;
+    HitStopFrames = 0;
+    LapTimer = kStartLapTimer;
+    LapIndex = 0;
+    EventState.freeze = 0;
+    FieldCreatureLive = 0;
+    BaseFelledFlag = 0;
+    HurtThisStage = 0;
+    IntroMusicStarted = 0;
+    StageLeaveRequested = 0;
+
+    for (int i = 0; i < kStageParticles; ++i) SpawnBackgroundParticleB(i % 4, i);
+
+    CameraFocusMode = 0;
+
+    bool mapLoaded = false;
+    if (knownStage) {
+        mapLoaded = LoadStageMap(StageIndex);
+    } else {
+        StageMap = StageMapBlock{};
+        WriteLogFormat("stage %d has no map", StageIndex);
+    }
+    // The editor edits an empty map; play on one would clear itself at once, so it leaves.
+    if (!mapLoaded && SceneId != SceneMapEditor) StageLeaveRequested = 1;
+    SpawnActorsFromMap();
+    InitStageEvents();
+}
+
+void StageFrame() {
+    if (SceneFrame == 1) {
+        StartStage();
+        if (SceneId == SceneMapEditor) SceneFrame = kIntroFrames;
+    }
+    if (SceneFrame < kIntroFrames) {
+        UpdateHeroine(&HeroineRecord);
+        UpdateCompanion(&CompanionRecord);
+        UpdateEffects();
+        if (SceneFrame == kIntroMusicFrame && IntroMusicStarted == 0) {
+            PlaySoundHandle(BgmHandle, 1, 1);
+            IntroMusicStarted = 1;
+        }
+    } else {
+        const bool editorFollowing = SceneId == SceneMapEditor && EditorLocked == 0;
+        if (HitStopFrames == 0 && !editorFollowing) {
+            RunPlayUpdates();
+            RunStageTimers();
+        }
+    }
+    DrawStage();
+}

@@ -67,6 +67,10 @@ void GenerateRandomBlock() {
     g_random.index = 0;
 }
 
+RandomStateView ReadRandomState() {
+    return RandomStateView{g_random.state, kWords, g_random.index, g_random.seeded};
+}
+
 std::uint32_t NextRandom() {
     if (g_random.index >= kWords) {
         if (!g_random.seeded) {

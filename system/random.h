@@ -11,5 +11,15 @@ std::uint32_t NextRandom();
 // 0..max for max >= 0, each value about equally likely.
 int RandomUpTo(int max);
 void GenerateRandomBlock();
+
+// The generator's state, read only, for digests of a run: the state words of the current
+// block, the index of the next output word, and whether it has been seeded.
+struct RandomStateView {
+    const std::uint32_t* words;
+    int wordCount;
+    int index;
+    int seeded;
+};
+RandomStateView ReadRandomState();
 // 1 when the processor has MMX.
 int DetectMmx();

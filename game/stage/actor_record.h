@@ -3,6 +3,7 @@
 // record is told by the code that owns its pool.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct ActorRecord {
@@ -28,3 +29,30 @@ struct ActorRecord {
     std::uint8_t facing;  // 0 right, 1 left
     std::uint8_t flag;
 };
+
+// The first free slot (state 0) of a pool, or null when every slot is live. Every spawner goes
+// through it and returns at once on null, so a full pool writes nothing and draws no random
+// number.
+template <std::size_t N>
+ActorRecord* TakeFreeSlot(ActorRecord (&pool)[N]) {
+    for (ActorRecord& record : pool) {
+        if (record.state == 0) return &record;
+    }
+    return nullptr;
+}
+
+// A position truncated toward zero, as the map and the bases count it; values beyond the int
+// range (a record flung far off the map) saturate instead of being undefined.
+inline int TruncToInt(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0f) return 2147483647;
+    if (value <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
+// The record `slot` of a pool, or null for a slot outside it (an index taken from a field).
+template <std::size_t N>
+ActorRecord* PoolSlot(ActorRecord (&pool)[N], long long slot) {
+    if (slot < 0 || slot >= static_cast<long long>(N)) return nullptr;
+    return &pool[slot];
+}

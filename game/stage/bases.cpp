@@ -3,3 +3,9 @@
 
 LiveBase LiveBases[kLiveBaseCount] = {};
 int StageClearCounter = 0;
+std::uint8_t LapIndex = 0;
+std::int32_t LapTimer = 0;
+std::int32_t LastLapState = 0;
+
+// FIXME: the bases' issue builds the director; until then no base comes up.
+void UpdateBaseDirector() {}

@@ -1,6 +1,6 @@
 // Bases and the lap director: the live bases of the stage.
-// FIXME: only the table and the stage-end counter exist (all zero); the director comes with the
-// bases' issue.
+// FIXME: only the table and the lap globals exist; the director comes with the bases' issue
+// (UpdateBaseDirector does nothing until then).
 #pragma once
 
 #include <cstdint>
@@ -32,3 +32,10 @@ struct LiveBase {
 
 extern LiveBase LiveBases[kLiveBaseCount];
 extern int StageClearCounter;  // counts up after the last base falls
+extern std::uint8_t LapIndex;  // 0 to 7
+extern std::int32_t LapTimer;  // frames since the lap began
+// 0 at stage start, 1 once the last-lap gate is passed, -1 when an actor ends the last lap;
+// the stage frame counts it up once above 1.
+extern std::int32_t LastLapState;
+
+void UpdateBaseDirector();

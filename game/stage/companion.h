@@ -1,7 +1,10 @@
 // The companion.
-// FIXME: only its record exists; the companion itself comes with its issue.
+// FIXME: only its record exists; the companion itself comes with its issue (UpdateCompanion
+// does nothing until then).
 #pragma once
 
 #include "game/stage/actor_record.h"
 
 extern ActorRecord CompanionRecord;
+
+void UpdateCompanion(ActorRecord* record);

@@ -5,6 +5,7 @@
 
 int EditorTestPlay = 0;
 int EditorPointerOutside = 0;
+int EditorLocked = 0;
 
 // FIXME: the editor comes with issue 33; nothing enters its scene anyway.
 void MapEditorFrame() {}

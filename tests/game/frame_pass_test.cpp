@@ -2,6 +2,8 @@
 // presenting and pacing, the meter, the exit scene and the scene table.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,10 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         SceneId = kSceneWithoutHandler;
+        // Passes of the stage scene play stage 0 on an empty map; without one the stage would
+        // leave for the title at its start.
+        std::filesystem::create_directory(scratch_->File("MapData"));
+        qvtest::WriteFileBytes(scratch_->File("MapData/00.lhm"), std::string(30984, '\0'));
     }
     // Acts as the scene's handler: `act` runs right after the handler's place in the pass
     // (the blend reset that follows it).

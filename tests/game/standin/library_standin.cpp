@@ -153,6 +153,23 @@ int SeedRandom(std::uint32_t seed) {
     Log("SeedRandom", static_cast<unsigned>(seed));
     return 0;
 }
+// The scripted draws have no generator behind them: the state is the number of draws made.
+RandomStateView ReadRandomState() {
+    return RandomStateView{nullptr, 0, standin::CountOf("RandomUpTo"), 1};
+}
+int WriteLog(const char* text) {
+    Log("WriteLog", text);
+    return -1;
+}
+int WriteLogFormat(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Log("WriteLog", text);
+    return -1;
+}
 
 // Subsystems 2 and 6 --------------------------------------------------------------------------
 

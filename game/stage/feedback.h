@@ -1,0 +1,24 @@
+// Feedback every actor uses: the full-playfield flash, the screen-shake request and the emote
+// balloons over the heroine (slot 0), the companion (slot 1) and one other actor (slot 2).
+#pragma once
+
+#include <cstdint>
+
+#include "game/stage/actor_record.h"
+
+constexpr int kEmoteSlotCount = 3;
+
+extern std::int32_t FlashTimer;   // frames of flash left
+extern std::int32_t FlashLength;  // the length of the last request
+// `kind` the balloon 0 to 6, `age` frames left on screen, `state` 1 while showing,
+// `cooldown` frames before an unforced balloon is accepted (counts down while idle), `owner`
+// from the record the balloon belongs to.
+extern ActorRecord EmoteSlots[kEmoteSlotCount];
+
+void StartScreenFlash(std::int8_t timer, std::int8_t length);
+// Raises the shake to `strength`; a weaker request never lowers a stronger shake.
+void RequestScreenShake(std::int8_t strength);
+// Shows balloon `kind` over `record` in `slot`; refused while the slot shows or cools down
+// unless forced. A slot outside 0 to 2 does nothing.
+void StartEmote(const ActorRecord& record, int kind, int slot, std::uint8_t force);
+void TickEmotes();

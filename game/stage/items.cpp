@@ -1,0 +1,7 @@
+// Pickup items.
+#include "game/stage/items.h"
+
+ActorRecord ItemPool[kItemCount] = {};
+
+// FIXME: the items' issue drops, bounces and collects them.
+void UpdateItems() {}

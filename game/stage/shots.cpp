@@ -1,0 +1,7 @@
+// The shot pool.
+#include "game/stage/shots.h"
+
+ActorRecord ShotPool[kShotCount] = {};
+
+// FIXME: the shots' issue moves and strikes with them.
+void UpdateShots() {}

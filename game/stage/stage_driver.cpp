@@ -1,0 +1,354 @@
+// The headless stage driver and the digest of the stage state.
+#include "game/stage/stage_driver.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+#include "game/frame_loop.h"
+#include "game/game_state.h"
+#include "game/harness_hooks.h"
+#include "game/input_word.h"
+#include "game/library_calls.h"
+#include "game/replay.h"
+#include "game/save_files.h"
+#include "game/stage/actors.h"
+#include "game/stage/bases.h"
+#include "game/stage/camera.h"
+#include "game/stage/companion.h"
+#include "game/stage/effects.h"
+#include "game/stage/event_engine.h"
+#include "game/stage/feedback.h"
+#include "game/stage/heroine.h"
+#include "game/stage/items.h"
+#include "game/stage/radar.h"
+#include "game/stage/shots.h"
+#include "game/stage/stage_calls.h"
+#include "game/stage/stage_map.h"
+#include "game/stage/stage_start.h"
+
+namespace {
+
+struct DriverState {
+    std::vector<std::uint32_t> words;
+    // The program's counters at the run's start: the digest counts them from there, so a run
+    // replayed later in the same process compares equal.
+    int startGlobalFrame = 0;
+    std::uint32_t startPlayTime = 0;
+    GameHarnessHooks savedHooks{};
+    bool running = false;
+};
+
+DriverState g_driver;
+
+// No live pad: nothing but the injected words reaches the pass.
+std::uint32_t NoLiveInput(int) {
+    return 0;
+}
+
+// Where a field sits: its group (a record, a pool slot) and its own name and index. Only the
+// text dump formats it; the hash never does.
+struct FieldName {
+    const char* group;
+    int groupIndex;  // -1: a single record
+    const char* name;
+    int index;  // -1: not an array
+};
+
+// Sinks of the encoding: one hashes, one writes lines.
+struct HashSink {
+    std::uint64_t value = 1469598103934665603ull;
+    // FNV-1a over whole fields rather than bytes: each field's bits (zero-extended to 64) are
+    // one step, which keeps a digest of every pass cheap.
+    void Bytes(const FieldName&, std::uint64_t bits, int) {
+        value ^= bits;
+        value *= 1099511628211ull;
+    }
+};
+
+struct TextSink {
+    std::vector<std::string> lines;
+    void Bytes(const FieldName& field, std::uint64_t bits, int size) {
+        std::string line;
+        if (field.group) {
+            line += field.group;
+            if (field.groupIndex >= 0) line += "[" + std::to_string(field.groupIndex) + "]";
+            line += ".";
+        }
+        line += field.name;
+        if (field.index >= 0) line += "[" + std::to_string(field.index) + "]";
+        char hex[24];
+        std::snprintf(hex, sizeof hex, " %0*llx", 2 * size, static_cast<unsigned long long>(bits));
+        lines.push_back(line + hex);
+    }
+};
+
+template <class Sink>
+struct Encoder {
+    Sink& sink;
+    const char* group = nullptr;
+    int groupIndex = -1;
+
+    template <class T>
+    void Field(const char* name, T value, int index = -1) {
+        std::uint64_t bits = 0;
+        if constexpr (std::is_same_v<T, float>) {
+            bits = std::bit_cast<std::uint32_t>(value);
+        } else if constexpr (std::is_signed_v<T>) {
+            using Unsigned = std::make_unsigned_t<T>;
+            bits = static_cast<Unsigned>(value);
+        } else {
+            bits = static_cast<std::uint64_t>(value);
+        }
+        sink.Bytes(FieldName{group, groupIndex, name, index}, bits, static_cast<int>(sizeof(T)));
+    }
+
+    void Prefix(const char* name, int index) {
+        group = name;
+        groupIndex = index;
+    }
+    void NoPrefix() { group = nullptr; }
+
+    void Record(const char* name, int index, const ActorRecord& r) {
+        Prefix(name, index);
+        Field("kind", r.kind);
+        Field("x", r.x);
+        Field("y", r.y);
+        Field("vx", r.vx);
+        Field("vy", r.vy);
+        for (int i = 0; i < 8; ++i) Field("trailX", r.trailX[i], i);
+        for (int i = 0; i < 8; ++i) Field("trailY", r.trailY[i], i);
+        Field("speed", r.speed);
+        Field("timer", r.timer);
+        Field("age", r.age);
+        Field("value", r.value);
+        Field("link", r.link);
+        Field("state", r.state);
+        Field("angle", r.angle);
+        Field("phase", r.phase);
+        Field("baseLink", r.baseLink);
+        Field("special", r.special);
+        Field("cooldown", r.cooldown);
+        Field("owner", r.owner);
+        Field("facing", r.facing);
+        Field("flag", r.flag);
+        NoPrefix();
+    }
+
+    template <std::size_t N>
+    void Pool(const char* name, const ActorRecord (&pool)[N]) {
+        for (std::size_t i = 0; i < N; ++i) Record(name, static_cast<int>(i), pool[i]);
+    }
+
+    void Base(int index, const LiveBase& b) {
+        Prefix("LiveBase", index);
+        Field("type", b.type);
+        Field("x", b.x);
+        Field("y", b.y);
+        Field("centreX", b.centreX);
+        Field("centreY", b.centreY);
+        Field("rangeX", b.rangeX);
+        Field("rangeY", b.rangeY);
+        Field("slot", b.slot);
+        Field("strength", b.strength);
+        Field("state", b.state);
+        Field("timer", b.timer);
+        Field("spawnClock", b.spawnClock);
+        Field("felledBy", b.felledBy);
+        Field("actorCount", b.actorCount);
+        Field("spawnCount", b.spawnCount);
+        Field("specialQuota", b.specialQuota);
+        Field("specialEvery", b.specialEvery);
+        Field("bonus", b.bonus);
+        Field("strikeLockout", b.strikeLockout);
+        Field("shape", b.shape);
+        NoPrefix();
+    }
+
+    void Map() {
+        Field("SizeX", StageMap.SizeX);
+        Field("SizeY", StageMap.SizeY);
+        for (int i = 0; i < kMapCells * kMapCells; ++i) Field("Tiles", StageMap.Tiles[i], i);
+        for (int i = 0; i < kMapCells * kMapCells; ++i) Field("TileHitLayer", TileHitLayer[i], i);
+        for (int l = 0; l < kMapLaps; ++l) {
+            for (int g = 0; g < kMapGroups; ++g) {
+                Prefix("MapLapGroup", kMapGroups * l + g);
+                Field("BaseCount", StageMap.BaseCount[l][g]);
+                Field("GroupCount", StageMap.GroupCount[l][g]);
+                Field("GroupBaseType", StageMap.GroupBaseType[l][g]);
+                for (int i = 0; i < kBasePlaces; ++i) {
+                    const BaseRecord& b = StageMap.BaseRecords[l][g][i];
+                    Prefix("BaseRecord", kBasePlaces * (kMapGroups * l + g) + i);
+                    Field("used", b.used);
+                    Field("x", b.x);
+                    Field("y", b.y);
+                    Field("shape", b.shape);
+                    Field("centreX", b.centreX);
+                    Field("centreY", b.centreY);
+                    Field("rangeX", b.rangeX);
+                    Field("rangeY", b.rangeY);
+                }
+            }
+        }
+        NoPrefix();
+    }
+
+    void All() {
+        Field("SceneId", SceneId);
+        Field("SceneFrame", SceneFrame);
+        Field("GlobalFrameInRun", GlobalFrame - g_driver.startGlobalFrame);
+        Field("StageIndex", StageIndex);
+        Field("HitStopFrames", HitStopFrames);
+        Field("SlowDownFrames", SlowDownFrames);
+        Field("InputWord", InputWord);
+        for (int p = 0; p < kPlayerCount; ++p) {
+            Field("HoldDown", HoldDown[p], p);
+            Field("HoldLeft", HoldLeft[p], p);
+            Field("HoldRight", HoldRight[p], p);
+            Field("HoldUp", HoldUp[p], p);
+            for (int b = 0; b < 5; ++b) Field("HoldButton", HoldButton[b][p], 5 * p + b);
+        }
+        for (int i = 0; i < kSoundEffectCount; ++i) {
+            Field("SoundEffectCooldowns", SoundEffectCooldowns[i], i);
+        }
+        Field("ReplayMode", ReplayMode);
+        Field("ReplayIndex", ReplayIndex);
+        Field("PlaybackContinues", PlaybackContinues);
+        Field("runScore", CurrentRunRecord.runScore);
+        Field("playTimeInRun", ProgressData.playTimeFrames - g_driver.startPlayTime);
+
+        Field("CameraX", CameraX);
+        Field("CameraY", CameraY);
+        Field("CameraTargetX", CameraTargetX);
+        Field("CameraTargetY", CameraTargetY);
+        Field("CameraFocusMode", CameraFocusMode);
+        Field("ShakeAmplitude", ShakeAmplitude);
+        Field("FlashTimer", FlashTimer);
+        Field("FlashLength", FlashLength);
+
+        Field("AirStopMode", AirStopMode);
+        Field("CarryMode", CarryMode);
+        Field("InvocationFrames", InvocationFrames);
+        Field("GraceFrames", GraceFrames);
+        Field("JumpHoldFrames", JumpHoldFrames);
+        Field("HeroineShotCount", HeroineShotCount);
+        Field("BaseFelledFlag", BaseFelledFlag);
+        Field("GuardianSlot", GuardianSlot);
+        Field("FieldCreatureLive", FieldCreatureLive);
+        Field("FieldCreatureSlot", FieldCreatureSlot);
+        Field("FieldCreatureBase", FieldCreatureBase);
+        Field("MarkedSpawnCounter", MarkedSpawnCounter);
+        Field("HurtThisStage", HurtThisStage);
+        Field("LapIndex", LapIndex);
+        Field("LapTimer", LapTimer);
+        Field("LastLapState", LastLapState);
+        Field("StageClearCounter", StageClearCounter);
+        Field("StageStatisticsFrames", StageStatisticsFrames);
+        Field("ResultsTimer", ResultsTimer);
+        Field("IntroMusicStarted", IntroMusicStarted);
+        Field("StageLeaveRequested", StageLeaveRequested);
+        Field("EventFreeze", EventState.freeze);
+        Field("EventActive", EventState.active);
+
+        Record("HeroineRecord", -1, HeroineRecord);
+        Record("CompanionRecord", -1, CompanionRecord);
+        Pool("ActorPool", ActorPool);
+        Pool("ShotPool", ShotPool);
+        Pool("ItemPool", ItemPool);
+        Pool("EffectPool", EffectPool);
+        Pool("BackgroundParticlePool", BackgroundParticlePool);
+        Pool("EmoteSlots", EmoteSlots);
+        for (int i = 0; i < kLiveBaseCount; ++i) Base(i, LiveBases[i]);
+        for (int i = 0; i < kRadarBlipCount; ++i) {
+            Prefix("RadarBlip", i);
+            Field("type", RadarBlip[i].type);
+            Field("x", RadarBlip[i].x);
+            Field("y", RadarBlip[i].y);
+        }
+        NoPrefix();
+        Map();
+
+        const RandomStateView random = ReadRandomState();
+        Field("RandomIndex", random.index);
+        Field("RandomSeeded", random.seeded);
+        for (int i = 0; i < random.wordCount; ++i) Field("RandomWord", random.words[i], i);
+    }
+};
+
+}  // namespace
+
+void StartStageRun(int stage, std::uint32_t seed, const std::vector<std::uint32_t>& words,
+                   int passes) {
+    if (!g_driver.running) g_driver.savedHooks = GameHarness;
+    g_driver.running = true;
+    g_driver.words = words;
+    if (passes > 0 && g_driver.words.size() < static_cast<std::size_t>(passes)) {
+        g_driver.words.resize(static_cast<std::size_t>(passes), 0);
+    }
+    g_driver.startGlobalFrame = GlobalFrame;
+    g_driver.startPlayTime = ProgressData.playTimeFrames;
+    GameHarness.padInput = NoLiveInput;
+    // The injected words go in as a playback's do.
+    ReplayMode = 2;
+    ReplayBuffer = g_driver.words.data();
+    ReplayFrameCount = static_cast<std::uint32_t>(g_driver.words.size());
+    ReplayIndex = 0;
+    ReplayOverflow = 0;
+    PlaybackContinues = 1;
+
+    // A run starts with nothing held and no sound cooling down, whatever ran before it.
+    InputWord = 0;
+    for (int p = 0; p < kPlayerCount; ++p) {
+        HoldDown[p] = HoldLeft[p] = HoldRight[p] = HoldUp[p] = 0;
+        for (auto& button : HoldButton) button[p] = 0;
+    }
+    std::memset(SoundEffectCooldowns, 0, sizeof SoundEffectCooldowns);
+
+    // The title's stage pick, and the end of the pass it happens in, so the first pass of the
+    // run is the stage's frame 1.
+    StageIndex = stage;
+    SeedRandom(seed);
+    SceneId = SceneStage;
+    SceneFrame = 0;
+    AdvanceFrameCounters();
+}
+
+void StepStageRun() {
+    RunGameSteps(nullptr);
+    RunReplayStep();
+}
+
+void EndStageRun() {
+    if (!g_driver.running) return;
+    GameHarness = g_driver.savedHooks;
+    ReplayMode = 0;
+    ReplayBuffer = nullptr;
+    ReplayFrameCount = ReplayIndex = 0;
+    PlaybackContinues = 1;
+    g_driver = DriverState{};
+}
+
+std::uint64_t StageDigest() {
+    HashSink sink;
+    Encoder<HashSink> encoder{sink};
+    encoder.All();
+    return sink.value;
+}
+
+std::vector<std::string> StageDigestText() {
+    TextSink sink;
+    Encoder<TextSink> encoder{sink};
+    encoder.All();
+    return std::move(sink.lines);
+}
+
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return a[i] + " | " + b[i];
+    }
+    if (a.size() != b.size()) return "lengths differ";
+    return "";
+}

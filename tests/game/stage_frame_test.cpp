@@ -1,0 +1,352 @@
+// Stage start and the stage frame: every reset and start place for all eight stages, the
+// intro music, the timers in play, the hit-stop, and leaving the stage for the title.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game/frame_loop.h"
+#include "game/scene_handlers.h"
+#include "game/stage/map_editor.h"
+#include "game/stage/radar.h"
+#include "game/stage/stage_calls.h"
+#include "game/stage/stage_driver.h"
+#include "game/stage/stage_start.h"
+#include "tests/game/stage_fixture.h"
+
+namespace gametest {
+namespace {
+
+class StageFrameTest : public StageTest {
+protected:
+    void SetUp() override {
+        StageTest::SetUp();
+        std::filesystem::create_directory(scratch_->File("MapData"));
+        for (int stage = 0; stage < 8; ++stage) WriteMap(stage, std::string(30984, '\0'));
+        SceneId = SceneStage;
+        BgmHandle = 0x10000042;
+        SpecialMusicHandle = 0x10000043;
+        InvocationFrames = 0;
+        StageClearCounter = 0;
+        HeroineRecord.value = 500;
+    }
+    void WriteMap(int stage, const std::string& bytes) {
+        char name[32];
+        std::snprintf(name, sizeof name, "MapData/%02d.lhm", stage);
+        qvtest::WriteFileBytes(scratch_->File(name), bytes);
+    }
+};
+
+void PoisonEveryGlobal() {
+    for (auto* pool :
+         {&ActorPool[0], &ShotPool[0], &ItemPool[0], &EffectPool[0], &BackgroundParticlePool[0],
+          &EmoteSlots[0], &HeroineRecord, &CompanionRecord}) {
+        pool->state = 7;
+        pool->x = 99;
+        pool->age = 5;
+    }
+    ActorPool[511].state = 1;
+    EffectPool[2047].state = 1;
+    LiveBases[79].state = 3;
+    RadarBlip[549].type = 2;
+    JumpHoldFrames = 20;
+    HeroineShotCount = AirStopMode = CarryMode = InvocationFrames = GraceFrames = 3;
+    StageClearCounter = 50;
+    StageStatisticsFrames = 9;
+    MarkedSpawnCounter = 4;
+    LastLapState = 2;
+    GuardianSlot = 12;
+    ShakeAmplitude = 9;
+    HitStopFrames = 6;
+    LapTimer = 700;
+    LapIndex = 5;
+    EventState.freeze = 1;
+    FieldCreatureLive = 1;
+    BaseFelledFlag = 1;
+    HurtThisStage = 1;
+    CameraFocusMode = 3;
+    IntroMusicStarted = 1;
+}
+
+TEST_F(StageFrameTest, StartStagePlacesAndResetsForEveryStage) {
+    struct Place {
+        float hx, hy;
+        int facing;
+        float cx, cy;
+    };
+    const Place places[8] = {
+        {128, 950, 0, 596, 410},     {128, 160, 0, -72, -140}, {3200, 275, 1, 3400, -25},
+        {1750, 420, 1, 1950, 120},   {84, 1060, 0, -116, 760}, {628, 480, 0, 428, 180},
+        {1900, 1700, 1, 2100, 1400}, {1040, 300, 0, 840, 0},
+    };
+    for (int stage = 0; stage < 8; ++stage) {
+        standin::Reset();
+        PoisonEveryGlobal();
+        StageIndex = stage;
+        StartStage();
+        const Place& p = places[stage];
+        EXPECT_EQ(HeroineRecord.x, p.hx) << stage;
+        EXPECT_EQ(HeroineRecord.y, p.hy) << stage;
+        EXPECT_EQ(HeroineRecord.facing, p.facing) << stage;
+        EXPECT_EQ(HeroineRecord.value, 500);
+        EXPECT_EQ(HeroineRecord.state, 0);
+        EXPECT_EQ(HeroineRecord.age, 0);
+        EXPECT_EQ(CompanionRecord.x, p.cx) << stage;
+        EXPECT_EQ(CompanionRecord.y, p.cy) << stage;
+        EXPECT_EQ(CompanionRecord.state, 1);
+        EXPECT_EQ(CompanionRecord.owner, 1);
+        EXPECT_EQ(CompanionRecord.age, 0);
+        for (const ActorRecord* r : {&ActorPool[0], &ActorPool[511], &ShotPool[0], &ItemPool[0],
+                                     &EffectPool[0], &EffectPool[2047], &EmoteSlots[0]}) {
+            EXPECT_EQ(r->state, 0);
+            EXPECT_EQ(r->x, 0);
+        }
+        EXPECT_EQ(LiveBases[79].state, 0);
+        EXPECT_EQ(RadarBlip[549].type, 0);
+        EXPECT_EQ(JumpHoldFrames, 0);
+        EXPECT_EQ(HeroineShotCount + AirStopMode + CarryMode + InvocationFrames + GraceFrames, 0);
+        EXPECT_EQ(StageClearCounter, 0);
+        EXPECT_EQ(StageStatisticsFrames, 0);
+        EXPECT_EQ(MarkedSpawnCounter, 0);
+        EXPECT_EQ(LastLapState, 0);
+        EXPECT_EQ(GuardianSlot, 9999);
+        EXPECT_EQ(ShakeAmplitude, 0);
+        EXPECT_EQ(HitStopFrames, 0);
+        EXPECT_EQ(LapTimer, 48);
+        EXPECT_EQ(LapIndex, 0);
+        EXPECT_EQ(EventState.freeze, 0);
+        EXPECT_EQ(FieldCreatureLive, 0);
+        EXPECT_EQ(BaseFelledFlag, 0);
+        EXPECT_EQ(HurtThisStage, 0);
+        EXPECT_EQ(CameraFocusMode, 0);
+        EXPECT_EQ(IntroMusicStarted, 0);
+        EXPECT_EQ(StageLeaveRequested, 0);
+        // Sixteen stage particles, layer i aged 600 - 32 i, the rest free.
+        for (int i = 0; i < 64; ++i) {
+            const ActorRecord& particle = BackgroundParticlePool[i];
+            if (i < 16) {
+                EXPECT_EQ(particle.state, 1);
+                EXPECT_EQ(particle.kind, 0);
+                EXPECT_EQ(particle.age, 600 - 32 * i);
+                EXPECT_EQ(particle.cooldown, 600 - 32 * i);
+                // The scripted draws are 0: x = 960 (cell / 2), y = 480 (cell mod 2).
+                EXPECT_EQ(particle.x, 960.0f * ((i % 4) / 2));
+                EXPECT_EQ(particle.y, 480.0f * ((i % 4) % 2));
+                EXPECT_EQ(particle.value, 64);
+            } else {
+                EXPECT_EQ(particle.state, 0) << i;
+            }
+        }
+        std::vector<int> draws;
+        for (int i = 0; i < 16; ++i) draws.insert(draws.end(), {255, 32, 32, 960, 480, 128});
+        EXPECT_EQ(Draws(), draws);
+        EXPECT_EQ(standin::CountOf("WriteLog"), 0);
+    }
+}
+
+TEST_F(StageFrameTest, AMissingMapOrAnUnknownStageLeavesForTheTitleLogged) {
+    for (int stage : {3, 8, -1}) {
+        standin::Reset();
+        std::filesystem::remove(scratch_->File("MapData/03.lhm"));
+        SceneId = SceneStage;
+        SceneFrame = 1;
+        StageIndex = stage;
+        StageFrame();
+        EXPECT_EQ(SceneId, SceneTitle) << stage;
+        EXPECT_EQ(SceneFrame, 0);
+        EXPECT_EQ(standin::CountOf("WriteLog"), 1) << stage;
+        EXPECT_EQ(standin::CallsOf("PaintBox").size(), 1u);
+        EXPECT_EQ(TransitionCaptureRequest, 1);
+        EXPECT_EQ(StageLeaveRequested, 0);
+    }
+    // The editor keeps its empty map and skips the intro.
+    standin::Reset();
+    SceneId = SceneMapEditor;
+    SceneFrame = 1;
+    StageIndex = 3;
+    StageFrame();
+    EXPECT_EQ(SceneId, SceneMapEditor);
+    EXPECT_EQ(SceneFrame, 180);
+    EXPECT_EQ(SizeX, 0);
+}
+
+TEST_F(StageFrameTest, TheIntroMusicStartsOnceAtFrameSixtyThroughAHitStop) {
+    SceneFrame = 1;
+    StageIndex = 0;
+    for (int pass = 0; pass < 70; ++pass) {
+        // A hit-stop set at frame 60 holds SceneFrame there for four passes.
+        if (SceneFrame == 60 && pass < 62) HitStopFrames = 4;
+        RunGameSteps(nullptr);
+    }
+    EXPECT_GE(SceneFrame, 64);
+    EXPECT_EQ(standin::CallsOf("PlaySoundHandle"),
+              std::vector<std::string>{"PlaySoundHandle(268435522,1,1)"});
+}
+
+TEST_F(StageFrameTest, InvocationEndTakesTheGaugeAndResumesTheMusic) {
+    struct Case {
+        int gauge;
+        int expectedGauge;
+        int expectedGrace;
+    };
+    for (const Case& c : {Case{700, 0, 0}, Case{1500, 500, 77}}) {
+        standin::Reset();
+        SceneFrame = 300;
+        InvocationFrames = 1;
+        GraceFrames = 77;
+        HeroineRecord.timer = 5;
+        HeroineRecord.value = c.gauge;
+        StageFrame();
+        EXPECT_EQ(HeroineRecord.value, c.expectedGauge);
+        EXPECT_EQ(GraceFrames, c.expectedGrace);
+        EXPECT_EQ(HeroineRecord.timer, c.gauge < 1000 ? 0 : 5);
+        EXPECT_EQ(InvocationFrames, -1);
+        EXPECT_EQ(standin::CallsNamed({"StopSoundHandle", "PlaySoundHandle"}),
+                  (std::vector<std::string>{"StopSoundHandle(268435523)",
+                                            "PlaySoundHandle(268435522,1,0)"}));
+    }
+    // Counting down without ending it.
+    InvocationFrames = 5;
+    StageFrame();
+    EXPECT_EQ(InvocationFrames, 4);
+    // -1 stays.
+    InvocationFrames = -1;
+    StageFrame();
+    EXPECT_EQ(InvocationFrames, -1);
+}
+
+TEST_F(StageFrameTest, StageClearReachesTheResultsAfter179UnfrozenFrames) {
+    SceneFrame = 400;
+    StageClearCounter = 1;
+    int passes = 0;
+    while (SceneId == SceneStage && passes < 400) {
+        // One hit-stop on the way holds the counter for its frames.
+        if (passes == 10) HitStopFrames = 3;
+        RunGameSteps(nullptr);
+        ++passes;
+    }
+    EXPECT_EQ(SceneId, SceneResults);
+    EXPECT_EQ(StageClearCounter, 180);
+    EXPECT_EQ(passes, 179 + 3);
+    EXPECT_EQ(ResultsTimer, 0);
+
+    // In playback the playback ends instead, and that frame's draw leaves for the title: no
+    // results scene.
+    SceneId = SceneStage;
+    SceneFrame = 400;
+    StageClearCounter = 179;
+    ReplayMode = 2;
+    ReplayOverflow = 0;
+    StageFrame();
+    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(ReplayOverflow, 1);
+    EXPECT_EQ(PlaybackContinues, 1);
+}
+
+TEST_F(StageFrameTest, PlayTimersAndTheHitStop) {
+    SceneFrame = 300;
+    FlashTimer = 8;
+    LastLapState = 2;
+    HitStopFrames = 2;
+    StageFrame();
+    EXPECT_EQ(FlashTimer, 8);
+    EXPECT_EQ(LastLapState, 2);
+    HitStopFrames = 0;
+    StageFrame();
+    EXPECT_EQ(FlashTimer, 7);
+    EXPECT_EQ(LastLapState, 3);
+    LastLapState = 1;  // 1 waits for the guardian; only above 1 counts
+    StageFrame();
+    EXPECT_EQ(LastLapState, 1);
+    // The editor with the heroine following the mouse runs no play update.
+    SceneId = SceneMapEditor;
+    EditorLocked = 0;
+    StageFrame();
+    EXPECT_EQ(FlashTimer, 6);  // the frame above counted; this one did not
+    EditorLocked = 1;
+    StageFrame();
+    EXPECT_EQ(FlashTimer, 5);
+    EditorLocked = 0;
+}
+
+TEST_F(StageFrameTest, DrawStartCountsTheShakeDownAndF1LeavesForTheTitle) {
+    SceneFrame = 300;
+    ShakeAmplitude = 3;
+    StageFrame();
+    EXPECT_EQ(ShakeAmplitude, 2);
+    EXPECT_EQ(SceneId, SceneStage);
+    standin::Reset();
+    standin::S().keysHeld = {0x3B};
+    HitStopFrames = 4;
+    ReplayOverflow = 0;
+    ColorBlack = 0x123;
+    StageFrame();
+    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(SceneFrame, 0);
+    EXPECT_EQ(HitStopFrames, 0);
+    EXPECT_EQ(ReplayOverflow, 1);
+    EXPECT_EQ(PlaybackContinues, 1);
+    EXPECT_EQ(standin::CallsNamed({"StopSoundHandle", "StopSoundFromFile", "PaintBox"}),
+              (std::vector<std::string>{"StopSoundHandle(268435522)", "StopSoundFromFile()",
+                                        "PaintBox(0,0,640,480,291,1)"}));
+}
+
+std::string WithInt32(std::string bytes, std::size_t offset, std::int32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[offset + i] = static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * i));
+    }
+    return bytes;
+}
+
+TEST_F(StageFrameTest, HostileMapsLoadClampedAndPlay600PassesThroughTheDriver) {
+    // A floor and a few of every kind of tile, so the play has something to stand on.
+    std::string base(30984, '\0');
+    base = WithInt32(WithInt32(base, 0, 40), 4, 40);
+    for (int c = 0; c < 40; ++c) base[8 + c + 120 * 30] = 5;
+    for (int v : {16, 64, 65, 66, 80, 84, 211, 215})
+        base[8 + v / 4 + 120 * 29] = static_cast<char>(v);
+    std::string counts = base;
+    for (int i = 0; i < 64; ++i) counts[14408 + i] = static_cast<char>(9);
+    for (int l = 0; l < 8; ++l) counts[14472 + 8 * l] = static_cast<char>(255);
+    std::string far = base;
+    for (int k = 0; k < 512; ++k) {
+        for (int field : {4, 8, 16, 20, 24, 28}) {
+            far = WithInt32(far, 14600 + 32 * k + field, k % 2 ? 2147483647 : -2147483647 - 1);
+        }
+    }
+    const std::string maps[] = {
+        WithInt32(base, 0, 121),
+        WithInt32(base, 4, -1),
+        WithInt32(WithInt32(base, 0, 2147483647), 4, 2147483647),
+        counts,
+        far,
+        base.substr(0, 5000),
+        std::string(),
+        base + std::string(100, '\x7f'),
+    };
+    for (const std::string& map : maps) {
+        standin::Reset();
+        WriteMap(0, map);
+        StartStageRun(0, 5, {4, 4, 4, 32, 16, 0, 2, 2, 8, 1}, 600);
+        for (int pass = 0; pass < 600; ++pass) StepStageRun();
+        EXPECT_EQ(SceneId, SceneStage) << map.size();
+        EXPECT_EQ(SceneFrame, 601);
+        EXPECT_GE(standin::CountOf("WriteLog"), 1) << map.size();
+        EXPECT_LE(SizeX, 120);
+        EXPECT_GE(SizeY, 0);
+        EndStageRun();
+    }
+    // A missing map leaves for the title at the stage's first pass, logged.
+    standin::Reset();
+    std::filesystem::remove(scratch_->File("MapData/00.lhm"));
+    StartStageRun(0, 5, {}, 10);
+    StepStageRun();
+    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(standin::CallsOf("WriteLog"),
+              std::vector<std::string>{
+                  "WriteLog(\"MapData\\00.lhm: the stage map could not be opened\")"});
+    EndStageRun();
+    EXPECT_EQ(ReplayMode, 0);
+}
+
+}  // namespace
+}  // namespace gametest
