@@ -76,3 +76,4 @@ int LoadSoundHandle(const char* path, int bufferCount, int ignored);
 int LoadTwoPartSoundHandle(const char* headPath, const char* loopPath);
 int SetSoundHandleVolume(int volume, int soundHandle);
 int StopSoundHandle(int soundHandle);
+int DeleteSoundHandle(int soundHandle);

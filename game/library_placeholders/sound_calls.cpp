@@ -31,3 +31,6 @@ QV_PLACEHOLDER int SetSoundHandleVolume(int, int) {
 QV_PLACEHOLDER int StopSoundHandle(int) {
     return -1;
 }
+QV_PLACEHOLDER int DeleteSoundHandle(int) {
+    return -1;
+}

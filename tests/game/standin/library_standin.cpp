@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "game/library_calls.h"
+#include "system/log.h"
 
 namespace standin {
 
@@ -353,7 +354,26 @@ int StopSoundHandle(int soundHandle) {
     Log("StopSoundHandle", soundHandle);
     return 0;
 }
+int DeleteSoundHandle(int soundHandle) {
+    Log("DeleteSoundHandle", soundHandle);
+    return 0;
+}
 int StopMusicFile() {
     Log("StopMusicFile");
     return 0;
+}
+
+// The log: each line is logged as one call, its text formatted.
+int WriteLog(const char* text) {
+    Log("WriteLog", text);
+    return -1;
+}
+int WriteLogFormat(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Log("WriteLog", static_cast<const char*>(text));
+    return -1;
 }
