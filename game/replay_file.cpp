@@ -15,11 +15,12 @@ std::uint32_t ReadU32(const std::uint8_t* at) {
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value >> 16));
-    out.push_back(static_cast<std::uint8_t>(value >> 24));
+std::uint8_t* PutU32(std::uint8_t* at, std::uint32_t value) {
+    at[0] = static_cast<std::uint8_t>(value);
+    at[1] = static_cast<std::uint8_t>(value >> 8);
+    at[2] = static_cast<std::uint8_t>(value >> 16);
+    at[3] = static_cast<std::uint8_t>(value >> 24);
+    return at + 4;
 }
 
 }  // namespace
@@ -72,15 +73,15 @@ ReplayRefusal ParseReplayFile(std::span<const std::uint8_t> bytes, ReplayContent
 }
 
 std::vector<std::uint8_t> WriteReplayFile(const ReplayContents& contents) {
-    std::vector<std::uint8_t> out;
-    out.reserve(kReplayFixedSize + 4 * contents.words.size());
-    out.insert(out.end(), contents.header.name, contents.header.name + 3);
-    PutU32(out, contents.header.score);
-    PutU32(out, contents.header.stageIndex);
-    PutU32(out, contents.header.seed);
-    PutU32(out, static_cast<std::uint32_t>(contents.words.size()));
-    for (std::uint32_t word : contents.words) PutU32(out, word);
-    out.insert(out.end(), contents.progress, contents.progress + kReplayProgressSize);
-    out.insert(out.end(), contents.keys, contents.keys + kReplayKeysSize);
+    std::vector<std::uint8_t> out(kReplayFixedSize + 4 * contents.words.size());
+    std::uint8_t* at = out.data();
+    std::memcpy(at, contents.header.name, 3);
+    at = PutU32(at + 3, contents.header.score);
+    at = PutU32(at, contents.header.stageIndex);
+    at = PutU32(at, contents.header.seed);
+    at = PutU32(at, static_cast<std::uint32_t>(contents.words.size()));
+    for (std::uint32_t word : contents.words) at = PutU32(at, word);
+    std::memcpy(at, contents.progress, kReplayProgressSize);
+    std::memcpy(at + kReplayProgressSize, contents.keys, kReplayKeysSize);
     return out;
 }
