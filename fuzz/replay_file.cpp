@@ -1,11 +1,11 @@
 // Fuzz target: the replay file parser on files of any length and content. A file it takes
 // must write back as the same bytes.
+#include "game/replay_file.h"
+
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <vector>
-
-#include "game/replay_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ReplayContents contents;
