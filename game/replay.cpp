@@ -1,7 +1,20 @@
-// Replay state and the per-pass replay step.
+// Replay state, starting and ending a recording or a playback, and the per-pass replay step.
 #include "game/replay.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/harness_hooks.h"
 #include "game/input_word.h"
+#include "game/library_calls.h"
+#include "game/replay_file.h"
+#include "game/save_files.h"
+#include "game/scenes/results.h"
+#include "platform/files.h"
+#include "system/log.h"
 
 int ReplayMode = 0;
 std::uint32_t* ReplayBuffer = nullptr;
@@ -12,7 +25,137 @@ int ReplayOverflow = 0;
 int ReplaySlot = 1;
 int PlaybackContinues = 1;
 
+namespace {
+
+// The words the replay buffer points into; ReplayBuffer is null whenever this holds none.
+std::vector<std::uint32_t> g_words;
+// Set by StartReplay: the replay step of that pass aligns the hold counters.
+bool g_startingPass = false;
+
+// What a playback changes of the live state, taken when it starts and put back at its end, so
+// that unsaved progress survives it and nothing depends on the Data folder.
+struct LiveCopy {
+    std::uint32_t keys[kButtonCount];
+    ProgressRecord progress;
+    std::int32_t eventsOn;
+};
+LiveCopy g_live{};
+
+void FreeWords() {
+    std::vector<std::uint32_t>().swap(g_words);
+    ReplayBuffer = nullptr;
+}
+
+// Holds counters from one word alone: 1 where it has the bit or mask, else 0. Counters outlive
+// scenes, so without this a key held across the starting pass would be a fresh press in one
+// run and not in the other.
+void SetHoldsFromWord(std::uint32_t word) {
+    const auto held = [&](std::uint32_t mask) { return (word & mask) != 0 ? 1 : 0; };
+    HoldDown[0] = held(1);
+    HoldLeft[0] = held(2);
+    HoldRight[0] = held(4);
+    HoldUp[0] = held(8);
+    for (int b = 0; b < kButtonCount; ++b) HoldButton[b][0] = held(KeyBindings[b]);
+}
+
+// The whole file, or nothing: a file larger than the largest replay is not read in.
+bool ReadReplayBytes(const std::string& path, std::vector<std::uint8_t>* bytes) {
+    const platform::FileHandle file = platform::OpenFileForRead(path, platform::FileShare::kRead);
+    if (file == platform::kNoFile) return false;
+    const std::int64_t size = platform::FileSize(file);
+    const std::int64_t largest = kReplayFixedSize + 4 * std::int64_t{kReplayMaxWords};
+    // One byte over the largest is enough to refuse it by its size.
+    const std::int64_t take = size < 0 ? 0 : (size > largest ? largest + 1 : size);
+    bytes->resize(static_cast<std::size_t>(take));
+    const std::int64_t got = take > 0 ? platform::ReadFile(file, bytes->data(), bytes->size()) : 0;
+    platform::CloseFile(file);
+    bytes->resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return true;
+}
+
+void LogReplayFailure(const char* reason, const std::string& path) {
+    WriteLogFormat("%s : %s\n", reason, path.c_str());
+}
+
+// A playback that cannot start ends as a playback does: back to the title, nothing stored.
+void AbandonPlayback(int* mode) {
+    *mode = 0;
+    HitStopFrames = 0;
+    SceneId = SceneTitle;
+    SceneFrame = 0;
+    PlaybackContinues = 1;
+    ReplayOverflow = 1;
+}
+
+void StartRecording() {
+    g_words.assign(kReplayWordLimit, 0);
+    ReplayBuffer = g_words.data();
+    ReplayFrameCount = 0;
+    ReplaySeed = static_cast<std::uint32_t>(ReadFrameClock());
+}
+
+bool StartPlayback(int* mode, const char* name) {
+    const std::string path = std::string("Replay\\") + (name ? name : "");
+    std::vector<std::uint8_t> bytes;
+    if (!ReadReplayBytes(path, &bytes)) {
+        LogReplayFailure("動作保存ファイルがありません", path);
+        AbandonPlayback(mode);
+        return false;
+    }
+    ReplayContents contents;
+    const ReplayRefusal refusal = ParseReplayFile(bytes, &contents);
+    if (refusal != ReplayRefusal::kNone) {
+        LogReplayFailure(ReplayRefusalText(refusal), path);
+        AbandonPlayback(mode);
+        return false;
+    }
+
+    WriteSaveFile("Data\\key.inf", 1);
+    std::memcpy(g_live.keys, KeyBindings, sizeof g_live.keys);
+    g_live.progress = ProgressData;
+    g_live.eventsOn = ConfigData.eventsOn;
+
+    StageIndex = static_cast<int>(contents.header.stageIndex);
+    ReplaySeed = contents.header.seed;
+    ReplayFrameCount = contents.header.wordCount;
+    g_words = std::move(contents.words);
+    ReplayBuffer = g_words.empty() ? nullptr : g_words.data();
+    ApplySaveBytes(SaveBlock::kProgressData, contents.progress, kReplayProgressSize);
+    ApplySaveBytes(SaveBlock::kKeyBindings, contents.keys, kReplayKeysSize);
+    const std::uint8_t events = contents.progress[kReplayEventsOptionByte];
+    if (events == 1 || events == 2) ConfigData.eventsOn = events == 2 ? 1 : 0;
+    ReplayIndex = 0;
+    return true;
+}
+
+void WriteRecording() {
+    ReplayContents contents;
+    for (int i = 0; i < 3; ++i) contents.header.name[i] = static_cast<std::uint8_t>(ResultsName[i]);
+    contents.header.score = ResultsScore;
+    contents.header.stageIndex = static_cast<std::uint32_t>(StageIndex);
+    contents.header.seed = ReplaySeed;
+    const std::uint32_t count = ReplayFrameCount < g_words.size()
+                                    ? ReplayFrameCount
+                                    : static_cast<std::uint32_t>(g_words.size());
+    contents.words.assign(g_words.begin(), g_words.begin() + count);
+    EncodeSaveBlock(SaveBlock::kProgressData, contents.progress);
+    contents.progress[kReplayEventsOptionByte] = ConfigData.eventsOn == 1 ? 2 : 1;
+    EncodeSaveBlock(SaveBlock::kKeyBindings, contents.keys);
+
+    char path[32];
+    std::snprintf(path, sizeof path, "Replay\\mxr_%02d.rep", ReplaySlot);
+    const std::vector<std::uint8_t> bytes = WriteReplayFile(contents);
+    // The old replay of the slot stays until the new one is whole on the disk.
+    if (!platform::WriteFileAtomically(path, bytes.data(), bytes.size())) {
+        LogReplayFailure("動作保存ファイルを書き込めませんでした", path);
+    }
+}
+
+}  // namespace
+
 void RunReplayStep() {
+    const bool starting = g_startingPass;
+    g_startingPass = false;
     if (ReplayMode == 1) {
         if (ReplayFrameCount == kReplayWordLimit) {
             ReplayOverflow = 1;
@@ -20,12 +163,39 @@ void RunReplayStep() {
             ReplayBuffer[ReplayFrameCount] = InputWord;
             ReplayFrameCount += 1;
         }
+        if (starting) SetHoldsFromWord(InputWord);
     } else if (ReplayMode == 2) {
+        if (starting) SetHoldsFromWord(ReplayBuffer && ReplayFrameCount > 0 ? ReplayBuffer[0] : 0);
         ReplayIndex += 1;
-        if (ReplayIndex == ReplayFrameCount) PlaybackContinues = 0;
+        // Reaching or passing N ends it, so an empty replay ends at once.
+        if (ReplayIndex >= ReplayFrameCount) PlaybackContinues = 0;
     }
 }
 
-void StartReplay(int* mode, const char*) {
+void StartReplay(int* mode, const char* name) {
+    // A recording left unsaved still holds its buffer.
+    FreeWords();
+    if (*mode == 1) {
+        StartRecording();
+    } else if (*mode == 2) {
+        if (!StartPlayback(mode, name)) return;
+    } else {
+        return;
+    }
+    SeedRandom(ReplaySeed);
+    ReplayOverflow = 0;
+    g_startingPass = true;
+}
+
+void EndReplay(int* mode) {
+    if (*mode == 1) {
+        WriteRecording();
+    } else if (*mode == 2) {
+        ReplayIndex = 0;
+        std::memcpy(KeyBindings, g_live.keys, sizeof g_live.keys);
+        ProgressData = g_live.progress;
+        ConfigData.eventsOn = g_live.eventsOn;
+    }
     *mode = 0;
+    FreeWords();
 }

@@ -1,7 +1,5 @@
-// Replays: the state of a recording or a playback, and the step the frame loop runs after
-// presenting each pass.
-// FIXME: StartReplay, EndReplay and the replay file (issue 32) are
-// not built; until then nothing starts a recording or a playback and ReplayMode stays 0.
+// Replays: the state of a recording or a playback, starting and ending them, and the step the
+// frame loop runs after presenting each pass.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +12,16 @@ extern std::uint32_t ReplayFrameCount;  // N: words recorded, or held for playba
 extern std::uint32_t ReplayIndex;
 extern std::uint32_t ReplaySeed;
 extern int ReplayOverflow;
-extern int ReplaySlot;
+extern int ReplaySlot;  // 1 to 10, chosen by the results' slot picker
 extern int PlaybackContinues;
 
 // Records InputWord or moves the playback on.
 void RunReplayStep();
 // Starts a recording (*mode 1; the name is not used) or the playback of "Replay\<name>"
-// (*mode 2). The caller sets *mode first.
-// FIXME: the replays issue builds it; until then no replay starts and *mode is set back to 0.
+// (*mode 2). The caller sets *mode first. A playback file that is missing or refused leaves
+// the live state as it was, logs one line, sets *mode to 0 and sends the game to the title.
 void StartReplay(int* mode, const char* name);
+// Mode 1 writes the recording to the file of ReplaySlot; mode 2 ends the playback and puts
+// back the bindings, progress and events option of before it. Always frees the buffer and
+// sets *mode to 0.
+void EndReplay(int* mode);

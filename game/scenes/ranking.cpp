@@ -1,6 +1,257 @@
 // Score ranking and replay browser.
-#include "game/scene_handlers.h"
+#include "game/scenes/ranking.h"
 
-// FIXME: both scenes come with issue 32; until then they draw nothing.
-void RankingFrame() {}
-void ReplayBrowserFrame() {}
+#include <cmath>
+
+#include "game/assets.h"
+#include "game/frame_loop.h"
+#include "game/game_state.h"
+#include "game/input_word.h"
+#include "game/library_calls.h"
+#include "game/menu_background.h"
+#include "game/replay.h"
+#include "game/save_files.h"
+#include "game/scene_handlers.h"
+#include "game/scenes/results.h"
+#include "game/scenes/title.h"
+#include "game/stage/camera.h"
+#include "game/stage/effects.h"
+
+int RankingStage = 0;
+int MenuPageSlide = 0;
+int ReplayBrowserCursor = 0;
+int ReplayBrowserPage = 0;
+int ReplayBrowserStartDelay = 0;
+
+namespace {
+
+enum Sound : int { SoundSelect = 0, SoundEnter = 1, SoundCancel = 2 };
+
+constexpr int kPageSlide = 12;
+constexpr int kPageSize = 10;
+constexpr int kStartDelay = 32;
+constexpr int kRowFont01 = 9;
+constexpr int kGlyphDot = 66;
+constexpr int kGlyphPercent = 54;
+constexpr char kRankSuffix[5][3] = {"ST", "ND", "RD", "TH", "TH"};
+
+void PlayMenuSound(int id) {
+    PlaySoundHandle(SoundEffectHandles[id], 1, 1);
+}
+
+bool Fresh(const int* counter) {
+    return counter[0] == 1;
+}
+
+int LetterGlyph(char c) {
+    return kGlyphFirstLetter + (c - 'A');
+}
+
+// Glyphs of a word at the given x positions.
+void Word(const char* letters, const int* xs, int offset, int y) {
+    for (int i = 0; letters[i] != '\0'; ++i)
+        DrawNameGlyph(xs[i] + offset, y, LetterGlyph(letters[i]));
+}
+
+void SlideTowardZero() {
+    if (MenuPageSlide > 0) MenuPageSlide -= 1;
+    if (MenuPageSlide < 0) MenuPageSlide += 1;
+    if (SceneId == SceneTitle) MenuPageSlide = 0;
+}
+
+// The two page arrows; the one behind the turn is faint while the page slides.
+void DrawArrows(int o) {
+    const int step = (3 * SceneFrame) % 128;
+    const double swing = 12.0 * std::sin(step * 2.0 * M_PI / 256.0);
+    ChangeBlendMode(o > 0 ? 1 : 0, o > 0 ? 64 : 255);
+    PutGraphRotated(static_cast<int>(30 + swing), 240, 1.0, 0.0, AssetGraphs[AssetCsl][0], 1, 0);
+    ChangeBlendMode(o < 0 ? 1 : 0, o < 0 ? 64 : 255);
+    PutGraphRotated(static_cast<int>(610 - swing), 240, 1.0, 0.0, AssetGraphs[AssetCsl][1], 1, 0);
+    ChangeBlendMode(0, 255);
+}
+
+// A gauge with one decimal: whole part, dot, tenths and the percent sign.
+void DrawGauge(int o, int x, int y, std::uint32_t gauge) {
+    DrawNumber(static_cast<float>(o + x), static_cast<float>(y), gauge / 10, 0, 0, 0);
+    DrawNumber(static_cast<float>(o + x + 22), static_cast<float>(y), gauge % 10, 0, 0, 0);
+    DrawNameGlyph(o + x + 14, y - 2, kGlyphDot);
+    DrawNameGlyph(o + x + 40, y - 1, kGlyphPercent);
+}
+
+void DrawRankingPage() {
+    const int o = MenuPageOffset(MenuPageSlide);
+    const StageScoreRecord& table = ScoreTable[RankingStage];
+    ChangeBrightColor(255, 255, HeadingBlue(SceneFrame));
+    static constexpr int kRankXs[4] = {58, 72, 86, 100};
+    static constexpr int kNameXs[4] = {123, 137, 151, 165};
+    Word("RANK", kRankXs, 0, 156);
+    Word("NAME", kNameXs, 0, 156);
+    PutGraphRotated(285, 170, 1.0, 0.0, AssetGraphs[kRowFont01][2], 1, 0);
+    PutGraphRotated(403, 170, 1.0, 0.0, AssetGraphs[kRowFont01][4], 1, 0);
+    PutGraphRotated(512, 170, 1.0, 0.0, AssetGraphs[kRowFont01][3], 1, 0);
+    ChangeBrightColor(255, 255, 255);
+    DrawArrows(o);
+    PutGraphRotated(o + 160, 116, 1.0, 0.0, AssetGraphs[AssetFont09][RankingStage], 1, 0);
+    if (table.cleared != 0) {
+        DrawGradePictures(o + 280, 116, 0.5, o + 280, 153, 0.6, table.grades[0], SceneFrame);
+    }
+    for (int k = 0; k < 5; ++k) {
+        const int y = 199 + 40 * k;
+        DrawNumber(static_cast<float>(o + 61), static_cast<float>(y), k + 1, 0, 0, 0);
+        DrawNameGlyph(o + 76, y, LetterGlyph(kRankSuffix[k][0]));
+        DrawNameGlyph(o + 92, y, LetterGlyph(kRankSuffix[k][1]));
+        const int codes[3] = {table.names[k][0], table.names[k][1], table.names[k][2]};
+        DrawNameCodes(o + 126, y, codes, false);
+        DrawNumber(static_cast<float>(o + 314), static_cast<float>(y), table.scores[k], 7, 0, 0);
+        DrawNumber(static_cast<float>(o + 330), static_cast<float>(y), 0, 0, 0, 0);
+        DrawGauge(o, 408, y, table.bestGauges[k]);
+        DrawGauge(o, 517, y, table.averageGauges[k]);
+    }
+}
+
+int LastPage() {
+    return ReplayListCount > 0 ? (ReplayListCount - 1) / kPageSize : 0;
+}
+
+int PageEnd(int page) {
+    const int end = kPageSize * page + kPageSize;
+    return end < ReplayListCount ? end : ReplayListCount;
+}
+
+void BrowserInput() {
+    const int last = LastPage();
+    if (last > 0 && Fresh(HoldRight)) {
+        ReplayBrowserPage = ReplayBrowserPage == last ? 0 : ReplayBrowserPage + 1;
+        MenuPageSlide = kPageSlide;
+        PlayMenuSound(SoundSelect);
+        ReplayBrowserCursor = kPageSize * ReplayBrowserPage;
+    }
+    if (last > 0 && Fresh(HoldLeft)) {
+        ReplayBrowserPage = ReplayBrowserPage == 0 ? last : ReplayBrowserPage - 1;
+        MenuPageSlide = -kPageSlide;
+        PlayMenuSound(SoundSelect);
+        ReplayBrowserCursor = kPageSize * ReplayBrowserPage;
+    }
+    const int first = kPageSize * ReplayBrowserPage;
+    const int end = PageEnd(ReplayBrowserPage);
+    if (Fresh(HoldDown)) {
+        ReplayBrowserCursor += 1;
+        PlayMenuSound(SoundSelect);
+        if (ReplayBrowserCursor >= end) ReplayBrowserCursor = first;
+    }
+    if (Fresh(HoldUp)) {
+        ReplayBrowserCursor -= 1;
+        PlayMenuSound(SoundSelect);
+        if (ReplayBrowserCursor < first) ReplayBrowserCursor = end - 1 >= first ? end - 1 : first;
+    }
+    if (Fresh(HoldButton[1])) {
+        SceneId = SceneTitle;
+        ReplayBrowserCursor = ReplayBrowserPage = 0;
+        PlayMenuSound(SoundCancel);
+    }
+}
+
+void StartChosenReplay() {
+    SceneId = SceneStage;
+    SceneFrame = 0;
+    ReplayBrowserPage = 0;
+    ReplayMode = 2;
+    const int chosen = ReplayBrowserCursor;
+    const bool listed = chosen >= 0 && chosen < ReplayListCount;
+    StartReplay(&ReplayMode, listed ? ReplayList[chosen].fileName : "");
+    LoadAssets(1);
+    ReplayBrowserCursor = 0;
+}
+
+void DrawBrowserPage() {
+    const int last = LastPage();
+    const int o = last > 0 ? MenuPageOffset(MenuPageSlide) : 0;
+    ChangeBrightColor(255, 255, HeadingBlue(SceneFrame));
+    static constexpr int kNameXs[4] = {175, 189, 203, 217};
+    static constexpr int kMapXs[3] = {423, 437, 451};
+    Word("NAME", kNameXs, o, 86);
+    PutGraphRotated(o + 335, 100, 1.0, 0.0, AssetGraphs[kRowFont01][2], 1, 0);
+    Word("MAP", kMapXs, o, 86);
+    ChangeBrightColor(255, 255, 225);
+    if (last > 0) DrawArrows(o);
+    if (SceneId == SceneReplayBrowser) {
+        const int first = kPageSize * ReplayBrowserPage;
+        const int end = PageEnd(ReplayBrowserPage);
+        for (int entry = first; entry < end; ++entry) {
+            const int y = 125 + 26 * (entry - first);
+            ChangeBlendMode(entry == ReplayBrowserCursor ? 0 : 1,
+                            entry == ReplayBrowserCursor ? 255 : 96);
+            const ReplayListEntry& item = ReplayList[entry];
+            if (item.nameChars[0] == kGlyphEmpty) continue;
+            const int codes[3] = {item.nameChars[0], item.nameChars[1], item.nameChars[2]};
+            DrawNameCodes(o + 180, y, codes, true);
+            DrawNumber(static_cast<float>(o + 364), static_cast<float>(y), item.score, 6, 0, 0);
+            DrawNumber(static_cast<float>(o + 380), static_cast<float>(y), 0, 0, 0, 0);
+            DrawNumber(static_cast<float>(o + 437), static_cast<float>(y), item.stageIndex, 0, 4,
+                       0);
+        }
+        ChangeBlendMode(0, 255);
+    }
+    ChangeBrightColor(255, 255, 255);
+}
+
+void DrawStartCover() {
+    if (ReplayBrowserStartDelay <= 0 && !IsInPlay()) return;
+    int alpha = (30 - ReplayBrowserStartDelay) * 255 / 30;
+    if (alpha < 0) alpha = 0;
+    if (alpha > 255) alpha = 255;
+    if (ReplayBrowserStartDelay < 3) alpha = 255;
+    ChangeBlendMode(2, alpha);
+    PaintBox(0, 0, 640, 480, ColorWhite, 1);
+    ChangeBlendMode(0, 255);
+}
+
+}  // namespace
+
+int MenuPageOffset(int slide) {
+    const int size = slide * slide * 16 / 144;
+    return slide < 0 ? -size : size;
+}
+
+void RankingFrame() {
+    DrawMenuBackground();
+    UpdateEffects();
+    if (Fresh(HoldDown) || Fresh(HoldRight)) {
+        RankingStage = RankingStage == kStageCount - 1 ? 0 : RankingStage + 1;
+        MenuPageSlide = kPageSlide;
+        PlayMenuSound(SoundSelect);
+    }
+    if (Fresh(HoldUp) || Fresh(HoldLeft)) {
+        RankingStage = RankingStage == 0 ? kStageCount - 1 : RankingStage - 1;
+        MenuPageSlide = -kPageSlide;
+        PlayMenuSound(SoundSelect);
+    }
+    if (Fresh(HoldButton[1])) {
+        SceneId = SceneTitle;
+        RankingStage = 0;
+        PlayMenuSound(SoundCancel);
+    }
+    if (SceneId == SceneRanking) DrawRankingPage();
+    SlideTowardZero();
+}
+
+void ReplayBrowserFrame() {
+    DrawMenuBackground();
+    UpdateEffects();
+    if (ReplayBrowserStartDelay == 0) BrowserInput();
+    if (Fresh(HoldButton[0]) && ReplayBrowserStartDelay == 0 && SceneId == SceneReplayBrowser) {
+        if (ReplayListCount > 0) {
+            ReplayBrowserStartDelay = kStartDelay;
+            PlayMenuSound(SoundEnter);
+        } else {
+            PlayMenuSound(SoundCancel);
+        }
+    }
+    if (ReplayBrowserStartDelay > 0) {
+        ReplayBrowserStartDelay -= 1;
+        if (ReplayBrowserStartDelay == 0) StartChosenReplay();
+    }
+    DrawBrowserPage();
+    DrawStartCover();
+    SlideTowardZero();
+}

@@ -1,5 +1,727 @@
-// Results, grades and play statistics.
-#include "game/scene_handlers.h"
+// Results, grades and play statistics: the tally after a stage, the grade, the place in the
+// stage's five-entry table with a three-letter name, the saves, and the offer to keep the run
+// as a replay in one of ten slots.
+#include "game/scenes/results.h"
 
-// FIXME: the results come with issue 32; until then the scene draws nothing.
-void ResultsFrame() {}
+#include <cmath>
+#include <cstdio>
+
+#include "game/assets.h"
+#include "game/game_state.h"
+#include "game/input_word.h"
+#include "game/library_calls.h"
+#include "game/replay.h"
+#include "game/replay_file.h"
+#include "game/save_files.h"
+#include "game/scene_handlers.h"
+#include "game/stage/bases.h"
+#include "game/stage/camera.h"
+#include "game/stage/event_engine.h"
+#include "game/stage/heroine.h"
+#include "platform/files.h"
+
+// ---------------------------------------------------------------------------------------------
+// State
+
+int ResultsTimer = 0;
+int ResultsLeaveFrames = 0;
+int ResultsAfterFrames = 0;
+int ResultsRankPosition = 0;
+int ResultsEntryCursor = 0;
+std::uint32_t ResultsScore = 0;
+int ResultsName[4] = {kGlyphFirstLetter, kGlyphEmpty, kGlyphEmpty, kGlyphEmpty};
+int ReplaySlotPickerActive = 0;
+int ReplaySlotCursor = 0;
+int ReplaySlotPhase = 0;
+ReplaySlotHeader ReplaySlotHeaders[kReplaySlotCount] = {};
+std::uint32_t StageStatisticsFrames = 0;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Constants
+
+enum Sound : int { SoundSelect = 0, SoundEnter = 1, SoundCancel = 2, SoundMiso = 16 };
+
+constexpr int kGradeCount = 13;
+// Thresholds of grades 12 down to 2 by stage; stages 6 and 7 share the last row.
+constexpr std::uint32_t kGradeLadder[7][11] = {
+    {10000000, 8000000, 5000000, 2000000, 1000000, 750000, 500000, 300000, 200000, 150000, 100000},
+    {50000000, 40000000, 20000000, 10000000, 8000000, 4000000, 2000000, 1000000, 500000, 200000,
+     100000},
+    {70000000, 60000000, 30000000, 15000000, 10000000, 5000000, 3000000, 1500000, 700000, 400000,
+     200000},
+    {90000000, 80000000, 50000000, 20000000, 15000000, 10000000, 3000000, 1500000, 700000, 400000,
+     200000},
+    {110000000, 100000000, 70000000, 45000000, 20000000, 12000000, 5000000, 2500000, 1000000,
+     600000, 300000},
+    {130000000, 110000000, 90000000, 60000000, 40000000, 20000000, 8000000, 4000000, 2000000,
+     1000000, 500000},
+    {150000000, 130000000, 100000000, 80000000, 60000000, 30000000, 10000000, 5000000, 3000000,
+     2000000, 800000},
+};
+
+constexpr std::uint32_t kRunScoreCap = 999999999;
+constexpr std::int32_t kGaugeCap = 51200;
+constexpr int kLeaveFrames = 48;
+constexpr int kQuestionInputAfter = 24;
+
+// The timeline of the results.
+constexpr int kDecideOpensAt = 21;
+constexpr int kTallyLastRow = 135;
+constexpr int kMisoAt = 136;
+constexpr int kTallyEnd = 151;
+constexpr int kWaitLoopTop = 950;
+constexpr int kWaitLoopBack = 850;
+constexpr int kNameEntryAt = 1000;
+constexpr int kNameLoopTop = 1950;
+constexpr int kNameLoopBack = 1850;
+constexpr int kNameDoneAt = 2000;
+
+// Frames of the sheets this scene draws (rows of the asset table).
+constexpr int kRowWin8 = 8;
+constexpr int kRowFont01 = 9;
+constexpr int kRowFont05 = 13;
+constexpr int kRowEf11 = 69;
+
+constexpr int kGlyphTimes = 49;
+constexpr int kGlyphCursor = 62;
+constexpr int kGlyphBang = 52;
+
+// The entry cycle going right; going left runs it backwards.
+constexpr int kCycleRuns[3][2] = {{26, 51}, {0, 9}, {52, 74}};
+
+// Rank suffixes: ST, ND, RD, TH, TH.
+constexpr char kRankSuffix[5][3] = {"ST", "ND", "RD", "TH", "TH"};
+
+// ---------------------------------------------------------------------------------------------
+// State of this file
+
+// Whether the run took a place in the table (the table is drawn only then).
+bool g_enteredTable = false;
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+void PlayMenuSound(int id) {
+    PlaySoundHandle(SoundEffectHandles[id], 1, 1);
+}
+
+bool Fresh(const int* counter) {
+    return counter[0] == 1;
+}
+bool FreshDecide() {
+    return Fresh(HoldButton[0]);
+}
+bool FreshCancel() {
+    return Fresh(HoldButton[1]);
+}
+
+int LetterGlyph(char c) {
+    return kGlyphFirstLetter + (c - 'A');
+}
+
+int Graph(int row, int frame) {
+    return AssetGraphs[row][frame];
+}
+
+bool StageHasTable() {
+    return StageIndex >= 0 && StageIndex < kStageCount;
+}
+
+bool StageCleared() {
+    return StageClearCounter > 0;
+}
+
+void WriteScoresAndProgress() {
+    WriteSaveFile("Data\\score.sav", 2);
+    WriteSaveFile("Data\\data.sav", 4);
+}
+
+// Puts the run into the stage's table: entries with a lower score move down one place (their
+// grades stay), and an equal score ranks below the entry it equals.
+void InsertRun() {
+    StageScoreRecord& table = ScoreTable[StageIndex];
+    int k = 3;
+    for (; k >= 0 && table.scores[k] < ResultsScore; --k) {
+        table.scores[k + 1] = table.scores[k];
+        table.bestGauges[k + 1] = table.bestGauges[k];
+        table.averageGauges[k + 1] = table.averageGauges[k];
+        for (int c = 0; c < 3; ++c) table.names[k + 1][c] = table.names[k][c];
+    }
+    const int place = k + 1;
+    table.scores[place] = ResultsScore;
+    table.bestGauges[place] = CurrentRunRecord.runBestGauge;
+    table.averageGauges[place] = CurrentRunRecord.runAverageGauge;
+    ResultsRankPosition = place;
+    if (place == 0) table.grades[0] = GradeFromScore(ResultsScore);
+    g_enteredTable = true;
+}
+
+void ResetName() {
+    ResultsName[0] = kGlyphFirstLetter;
+    ResultsName[1] = ResultsName[2] = ResultsName[3] = kGlyphEmpty;
+    ResultsEntryCursor = 0;
+}
+
+// Empties the position and steps back; false at the first position.
+bool StepBack() {
+    if (ResultsEntryCursor <= 0) return false;
+    ResultsName[ResultsEntryCursor] = kGlyphEmpty;
+    ResultsEntryCursor -= 1;
+    return true;
+}
+
+void StepForward() {
+    ResultsEntryCursor += 1;
+    if (ResultsEntryCursor == 3) {
+        ResultsName[3] = kGlyphEndMark;
+    } else if (ResultsName[ResultsEntryCursor] == kGlyphEmpty) {
+        ResultsName[ResultsEntryCursor] = kGlyphFirstLetter;
+    }
+}
+
+// Left and right over the name under entry.
+void MoveNameGlyph() {
+    const int at = ResultsEntryCursor;
+    const int direction = Fresh(HoldRight) ? 1 : Fresh(HoldLeft) ? -1 : 0;
+    if (direction == 0 || at < 0 || at > 3) return;
+    ResultsName[at] = StepNameGlyph(ResultsName[at], direction, at == 3);
+    PlayMenuSound(SoundSelect);
+}
+
+void FinishTableName() {
+    StageScoreRecord& table = ScoreTable[StageIndex];
+    for (int c = 0; c < 3; ++c) {
+        const int code = ResultsName[c];
+        const bool blank = code == kGlyphEndMark || code == kGlyphEmpty;
+        table.names[ResultsRankPosition][c] = static_cast<std::uint8_t>(blank ? kGlyphSpace : code);
+    }
+    WriteScoresAndProgress();
+    ResultsAfterFrames = 1;
+    ResultsTimer = kNameDoneAt;
+    ResultsEntryCursor = 0;
+    PlayMenuSound(SoundEnter);
+}
+
+void NameEntryStep() {
+    if (ResultsTimer > kNameLoopTop) ResultsTimer = kNameLoopBack;
+    MoveNameGlyph();
+    if (FreshDecide()) {
+        const int code = ResultsName[ResultsEntryCursor];
+        if (code == kGlyphEndMark) {
+            FinishTableName();
+        } else if (code == kGlyphBackMark) {
+            StepBack();
+            PlayMenuSound(SoundCancel);
+        } else {
+            StepForward();
+            PlayMenuSound(SoundEnter);
+        }
+    } else if (FreshCancel()) {
+        StepBack();
+        PlayMenuSound(SoundCancel);
+    }
+}
+
+void WaitingStep() {
+    if (ResultsTimer > kWaitLoopTop) ResultsTimer = kWaitLoopBack;
+    if (!FreshDecide()) return;
+    ResultsTimer = kNameEntryAt;
+    const bool enters = StageHasTable() && ResultsScore > ScoreTable[StageIndex].scores[4];
+    if (enters) {
+        InsertRun();
+        if (StageCleared()) ScoreTable[StageIndex].cleared = 1;
+        return;
+    }
+    ResultsAfterFrames = 1;
+    if (StageCleared() && StageHasTable()) {
+        ScoreTable[StageIndex].cleared = 1;
+        WriteScoresAndProgress();
+    }
+}
+
+void TallyAndNameStep() {
+    if (ResultsTimer == kMisoAt) {
+        PlayMenuSound(SoundMiso);
+        if (GradeFromScore(ResultsScore) == 12) UnlockAchievement(8);
+    }
+    if (ResultsTimer < kTallyEnd) {
+        if (FreshDecide() && ResultsTimer >= kDecideOpensAt && ResultsTimer < kTallyLastRow) {
+            ResultsTimer = kTallyLastRow;
+        }
+    } else if (ResultsTimer < kNameEntryAt) {
+        WaitingStep();
+    } else if (ResultsTimer < kNameDoneAt) {
+        NameEntryStep();
+    }
+}
+
+void ReadReplaySlotHeaders() {
+    for (int i = 0; i < kReplaySlotCount; ++i) {
+        ReplaySlotHeader& slot = ReplaySlotHeaders[i];
+        slot = ReplaySlotHeader{};
+        slot.nameChars[0] = kGlyphEmpty;
+        char path[32];
+        std::snprintf(path, sizeof path, "Replay\\mxr_%02d.rep", i + 1);
+        const platform::FileHandle file =
+            platform::OpenFileForRead(path, platform::FileShare::kRead);
+        if (file == platform::kNoFile) continue;
+        std::uint8_t bytes[kReplayHeaderSize] = {};
+        const std::int64_t got = platform::ReadFile(file, bytes, sizeof bytes);
+        platform::CloseFile(file);
+        // A file too short for name, score and stage shows as empty.
+        constexpr std::int64_t kSlotHeaderBytes = 11;
+        if (got < kSlotHeaderBytes) continue;
+        ReplayHeader header;
+        ParseReplayHeader(bytes, &header);
+        for (int c = 0; c < 3; ++c) slot.nameChars[c] = header.name[c];
+        slot.score = header.score;
+        slot.stageIndex = header.stageIndex;
+    }
+}
+
+void QuestionStep() {
+    ResultsAfterFrames += 1;
+    if (ResultsAfterFrames <= kQuestionInputAfter) return;
+    if (Fresh(HoldLeft) || Fresh(HoldRight)) {
+        ResultsEntryCursor = ResultsEntryCursor == 0 ? 1 : 0;
+        PlayMenuSound(SoundSelect);
+    }
+    if (FreshCancel()) {
+        ResultsEntryCursor = 0;
+        PlayMenuSound(SoundCancel);
+    } else if (FreshDecide()) {
+        PlayMenuSound(SoundEnter);
+        if (ResultsEntryCursor == 0) {
+            ResultsLeaveFrames = 1;
+        } else {
+            ReplaySlotPickerActive = 1;
+            ReadReplaySlotHeaders();
+        }
+    }
+}
+
+void LeaveToNextScene() {
+    ResultsTimer = 0;
+    SceneFrame = 0;
+    if (StageCleared() && StageIndex == 7) {
+        SceneId = SceneEnding;
+        // The stage music is stopped by now; its handle goes before the ending's is made.
+        DeleteSoundHandle(BgmHandle);
+        BgmHandle = LoadTwoPartSoundHandle("Resource\\BGM\\11a.bgm", "Resource\\BGM\\11b.bgm");
+    } else if (StageCleared()) {
+        SceneId = SceneTitle;
+        LoadAssets(1);
+    } else {
+        SceneId = SceneStageFailed;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+int Cube640(int steps) {
+    return steps * steps * steps * 640 / 27000;
+}
+
+// The tally's slide s and the table's slide t.
+void Slides(int* s, int* t) {
+    const int timer = ResultsTimer;
+    if (timer <= 1000) {
+        *s = *t = 0;
+    } else if (timer < 1030) {
+        *s = Cube640(timer - 1000);
+        *t = *s - 640;
+    } else if (timer <= 2000) {
+        *s = 640;
+        *t = 0;
+    } else {
+        *s = 640;
+        *t = timer < 2030 ? Cube640(timer - 2000) : 640;
+    }
+    if (ResultsAfterFrames > 0 && timer > 1000 && timer <= 2000) *t = -640;
+    if (ResultsLeaveFrames > 0) *t = 640;
+}
+
+int QuestionSlide() {
+    return ResultsAfterFrames < 30 ? Cube640(ResultsAfterFrames) - 640 : 0;
+}
+
+void Glyph(int x, int y, int code) {
+    DrawNameGlyph(x, y, code);
+}
+
+void Word(const char* letters, const int* xs, int y) {
+    for (int i = 0; letters[i] != '\0'; ++i) Glyph(xs[i], y, LetterGlyph(letters[i]));
+}
+
+void DrawBand() {
+    const int f = SceneFrame % 32;
+    int top = 70;
+    int bottom = 410;
+    if (ResultsTimer < 16) {
+        const int open = 16 - ResultsTimer;
+        const int half = 170 - open * open * 170 / 256;
+        top = 240 - half;
+        bottom = 240 + half;
+    }
+    ChangeBlendMode(1, 128);
+    ChangeDrawRegion(0, top, 640, bottom);
+    PutGraph(f - 32, f - 32, Graph(kRowWin8, 0), 1);
+    ChangeDrawRegion(0, 0, 640, 480);
+    ChangeBlendMode(0, 255);
+    PaintBox(0, top - 4, 640, top, ColorWhite, 1);
+    PaintBox(0, bottom, 640, bottom + 4, ColorWhite, 1);
+}
+
+void RateRow(int label, int y, std::uint32_t value, std::uint32_t rate, int s) {
+    PutGraph(80 - s, y, Graph(kRowFont01, label), 1);
+    DrawNumber(static_cast<float>(370 - s), static_cast<float>(y), value, 0, 0, 0);
+    PutGraphRotated(310 - s, y + 19, 0.5, 0.0, GlyphSheetLarge[kGlyphTimes], 1, 0);
+    DrawNumber(static_cast<float>(290 - s), static_cast<float>(y + 19), rate, 0, 2, 0);
+}
+
+void DrawTally(int s) {
+    const StageScoreRecord& run = CurrentRunRecord;
+    if (ResultsTimer > 16) PutGraphRotated(320 - s, 98, 1.0, 0.0, Graph(kRowFont05, 0), 1, 0);
+    if (ResultsTimer > 40) {
+        RateRow(5, 160, static_cast<std::uint32_t>(LapIndex + 1), 100000, s);
+    }
+    if (ResultsTimer > 64) RateRow(4, 195, run.runBestGauge, 500, s);
+    if (ResultsTimer > 88) RateRow(3, 230, run.runAverageGauge, 800, s);
+    if (ResultsTimer > 135) {
+        PutGraph(80 - s, 288, Graph(kRowFont01, 2), 1);
+        DrawNumber(static_cast<float>(354 - s), 288.0f, ResultsScore, 7, 0, 0);
+        DrawNumber(static_cast<float>(370 - s), 288.0f, 0, 0, 0, 0);
+        DrawGradePictures(475 - s, 233, 1.0, 475 - s, 307, 1.0, run.runGrade, ResultsTimer);
+    }
+}
+
+// The glyphs of a name under entry, tinted in turn every 4 timer frames, and the blinking
+// cursor below the position.
+void DrawNameUnderEntry(int x, int y, int cursorX, int cursorY) {
+    const int last = ResultsEntryCursor == 3 ? 3 : 2;
+    for (int c = 0; c <= last; ++c) Glyph(x + 16 * c, y, ResultsName[c]);
+    ChangeBlendMode(1, (29 - SceneFrame % 30) * 255 / 29);
+    Glyph(cursorX + 16 * ResultsEntryCursor, cursorY, kGlyphCursor);
+    ChangeBlendMode(0, 255);
+}
+
+void DrawNewMark(int y, int t) {
+    static constexpr int kXs[4] = {57, 70, 83, 96};
+    const int codes[4] = {LetterGlyph('N'), LetterGlyph('E'), LetterGlyph('W'), kGlyphBang};
+    if ((ResultsTimer / 4) % 2 == 0) {
+        ChangeBrightColor(255, 128, 128);
+    } else {
+        ChangeBrightColor(128, 128, 255);
+    }
+    for (int i = 0; i < 4; ++i) Glyph(kXs[i] - t, y, codes[i]);
+    ChangeBrightColor(255, 255, 255);
+}
+
+void DrawTable(int t) {
+    const StageScoreRecord& table = ScoreTable[StageIndex];
+    PutGraphRotated(320 - t, 98, 1.0, 0.0, Graph(kRowFont05, 1), 1, 0);
+    ChangeBrightColor(255, 255, HeadingBlue(SceneFrame));
+    static constexpr int kRankXs[4] = {122, 134, 146, 158};
+    static constexpr int kNameXs[4] = {187, 199, 211, 223};
+    int xs[4];
+    for (int i = 0; i < 4; ++i) xs[i] = kRankXs[i] - t;
+    Word("RANK", xs, 158);
+    for (int i = 0; i < 4; ++i) xs[i] = kNameXs[i] - t;
+    Word("NAME", xs, 158);
+    ChangeBrightColor(255, 255, 255);
+    PutGraph(360 - t, 172, Graph(kRowFont01, 2), 1);
+    const bool entering = ResultsAfterFrames == 0 && ResultsTimer >= kNameEntryAt;
+    for (int k = 0; k < 5; ++k) {
+        const int y = 194 + 34 * k;
+        DrawNumber(static_cast<float>(123 - t), static_cast<float>(y), k + 1, 0, 0, 0);
+        Glyph(139 - t, y, LetterGlyph(kRankSuffix[k][0]));
+        Glyph(155 - t, y, LetterGlyph(kRankSuffix[k][1]));
+        if (entering && k == ResultsRankPosition) {
+            DrawNewMark(y, t);
+            DrawNameUnderEntry(190 - t, y, 190 - t, y + 14);
+        } else {
+            const int codes[3] = {table.names[k][0], table.names[k][1], table.names[k][2]};
+            DrawNameCodes(190 - t, y, codes, false);
+        }
+        DrawNumber(static_cast<float>(384 - t), static_cast<float>(y), table.scores[k], 7, 0, 0);
+        DrawNumber(static_cast<float>(400 - t), static_cast<float>(y), 0, 0, 0, 0);
+    }
+}
+
+void DrawQuestion() {
+    const int p = QuestionSlide();
+    PutGraphRotated(320 - p, 200, 1.0, 0.0, Graph(AssetFont12, 12), 1, 0);
+    PutGraphRotated(320 - p, 98, 1.0, 0.0, Graph(kRowFont05, 2), 1, 0);
+    ChangeBlendMode(2, 128);
+    const double turn = (2 * SceneFrame % 256) * 2.0 * M_PI / 256.0;
+    PutGraphRotated((ResultsEntryCursor == 0 ? 280 : 360) - p, 273, 0.75, turn, Graph(kRowEf11, 0),
+                    1, 0);
+    static constexpr int kNoXs[2] = {263, 279};
+    static constexpr int kYesXs[3] = {338, 352, 366};
+    int xs[3];
+    ChangeBlendMode(ResultsEntryCursor == 0 ? 0 : 1, ResultsEntryCursor == 0 ? 255 : 96);
+    for (int i = 0; i < 2; ++i) xs[i] = kNoXs[i] - p;
+    Word("NO", xs, 258);
+    ChangeBlendMode(ResultsEntryCursor == 1 ? 0 : 1, ResultsEntryCursor == 1 ? 255 : 96);
+    for (int i = 0; i < 3; ++i) xs[i] = kYesXs[i] - p;
+    Word("YES", xs, 258);
+    ChangeBlendMode(0, 255);
+}
+
+void DrawClosingFade() {
+    ChangeBlendMode(1, ResultsLeaveFrames * 255 / kLeaveFrames);
+    if (StageCleared() && StageIndex == 7) {
+        PaintBox(0, 0, 640, 480, ColorWhite, 1);
+    } else {
+        PaintBox(0, 0, 640, 480, ColorBlack, 1);
+        if (!StageCleared()) PutGraph(0, 0, Graph(AssetEd, 0), 1);
+    }
+    ChangeBlendMode(0, 255);
+}
+
+void DrawResults() {
+    int s = 0;
+    int t = 0;
+    Slides(&s, &t);
+    DrawBand();
+    DrawTally(s);
+    if (ResultsTimer > kNameEntryAt && g_enteredTable && StageHasTable()) DrawTable(t);
+    if (ResultsAfterFrames > 0) DrawQuestion();
+}
+
+void DrawSlotRow(int i, int y) {
+    const bool chosen = i == ReplaySlotCursor;
+    const ReplaySlotHeader& slot = ReplaySlotHeaders[i];
+    if (chosen && ReplaySlotPhase == 1) {
+        DrawNumber(344.0f, static_cast<float>(y), ResultsScore, 6, 0, 0);
+        DrawNumber(360.0f, static_cast<float>(y), 0, 0, 0, 0);
+        DrawNumber(417.0f, static_cast<float>(y), static_cast<std::uint32_t>(StageIndex), 0, 4, 0);
+        DrawNewMark(y, 0);
+        ChangeBlendMode(0, 255);
+        DrawNameUnderEntry(168, y, 168, y + 14);
+        return;
+    }
+    if (slot.nameChars[0] == kGlyphEmpty) {
+        if (!chosen) ChangeBlendMode(1, 64);
+        for (int x = 192; x <= 240; x += 12) Glyph(x, y, kGlyphCursor);
+        static constexpr int kNoEntryXs[7] = {264, 276, 300, 312, 324, 336, 348};
+        static constexpr char kNoEntry[] = "NOENTRY";
+        for (int c = 0; c < 7; ++c) Glyph(kNoEntryXs[c], y, LetterGlyph(kNoEntry[c]));
+        for (int x = 372; x <= 422; x += 12) Glyph(x, y, kGlyphCursor);
+        return;
+    }
+    const int codes[3] = {slot.nameChars[0], slot.nameChars[1], slot.nameChars[2]};
+    DrawNameCodes(168, y, codes, true);
+    DrawNumber(344.0f, static_cast<float>(y), slot.score, 6, 0, 0);
+    DrawNumber(360.0f, static_cast<float>(y), 0, 0, 0, 0);
+    DrawNumber(417.0f, static_cast<float>(y), slot.stageIndex, 0, 4, 0);
+}
+
+void DrawSlotPicker() {
+    DrawBand();
+    PutGraphRotated(320, 98, 1.0, 0.0, Graph(kRowFont05, 2), 1, 0);
+    ChangeBrightColor(255, 255, HeadingBlue(SceneFrame));
+    static constexpr int kNameXs[4] = {164, 178, 192, 206};
+    static constexpr int kMapXs[3] = {403, 417, 431};
+    Word("NAME", kNameXs, 116);
+    PutGraphRotated(308, 130, 1.0, 0.0, Graph(kRowFont01, 2), 1, 0);
+    Word("MAP", kMapXs, 116);
+    ChangeBrightColor(255, 255, 255);
+    for (int i = 0; i < kReplaySlotCount; ++i) {
+        if (i == ReplaySlotCursor) {
+            ChangeBlendMode(0, 255);
+        } else {
+            ChangeBlendMode(1, 96);
+        }
+        DrawSlotRow(i, 145 + 26 * i);
+    }
+    ChangeBlendMode(0, 255);
+}
+
+void SlotPickerInput() {
+    if (ReplaySlotPhase == 0) {
+        if (Fresh(HoldUp)) {
+            ReplaySlotCursor = ReplaySlotCursor == 0 ? kReplaySlotCount - 1 : ReplaySlotCursor - 1;
+            PlayMenuSound(SoundSelect);
+        }
+        if (Fresh(HoldDown)) {
+            ReplaySlotCursor = ReplaySlotCursor == kReplaySlotCount - 1 ? 0 : ReplaySlotCursor + 1;
+            PlayMenuSound(SoundSelect);
+        }
+        if (FreshCancel()) {
+            ReplaySlotPickerActive = ResultsEntryCursor = ReplaySlotCursor = 0;
+            PlayMenuSound(SoundCancel);
+        } else if (FreshDecide()) {
+            ReplaySlotPhase = 1;
+            ResetName();
+            PlayMenuSound(SoundEnter);
+        }
+        return;
+    }
+    MoveNameGlyph();
+    const bool decide = FreshDecide();
+    const int code = ResultsName[ResultsEntryCursor];
+    if (decide && code == kGlyphEndMark) {
+        PlayMenuSound(SoundEnter);
+        ReplaySlot = ReplaySlotCursor + 1;
+        EndReplay(&ReplayMode);
+        ResultsLeaveFrames = 1;
+    } else if (decide && code != kGlyphBackMark) {
+        StepForward();
+        PlayMenuSound(SoundEnter);
+    } else if (decide || FreshCancel()) {
+        if (!StepBack()) {
+            ResultsName[0] = kGlyphEmpty;
+            ReplaySlotPhase = 0;
+        }
+        PlayMenuSound(SoundCancel);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Public functions
+
+int StepNameGlyph(int code, int direction, bool endMarkPosition) {
+    if (endMarkPosition) return code == kGlyphEndMark ? kGlyphBackMark : kGlyphEndMark;
+    constexpr int kRunCount = 3;
+    for (int r = 0; r < kRunCount; ++r) {
+        const int first = kCycleRuns[r][0];
+        const int last = kCycleRuns[r][1];
+        if (code < first || code > last) continue;
+        if (direction > 0) {
+            return code < last ? code + 1 : kCycleRuns[(r + 1) % kRunCount][0];
+        }
+        return code > first ? code - 1 : kCycleRuns[(r + kRunCount - 1) % kRunCount][1];
+    }
+    // A code outside the cycle (an empty position) starts it again.
+    return kGlyphFirstLetter;
+}
+
+void DrawNameGlyph(int x, int y, int code) {
+    if (code < 0 || code >= kGlyphSheetLargeCount) return;
+    PutGraph(x, y, GlyphSheetLarge[code], 1);
+}
+
+void DrawNameCodes(int x, int y, const int codes[3], bool belowEndMark) {
+    for (int c = 0; c < 3; ++c) {
+        if (belowEndMark && codes[c] >= kGlyphEndMark) continue;
+        DrawNameGlyph(x + 16 * c, y, codes[c]);
+    }
+}
+
+void DrawGradePictures(int x, int y, double scale, int stripX, int stripY, double stripScale,
+                       int grade, int frame) {
+    if (grade < 0 || grade >= kGradeCount) return;
+    const int picture = AssetGraphs[AssetRank][grade];
+    const int strip = AssetGraphs[AssetRank2][grade];
+    PutGraphRotated(x, y, scale, 0.0, picture, 1, 0);
+    PutGraphRotated(stripX, stripY, stripScale, 0.0, strip, 1, 0);
+    if (frame % 64 > 60) {
+        ChangeBlendMode(2, 48);
+        PutGraphRotated(x, y, scale, 0.0, picture, 1, 0);
+        PutGraphRotated(stripX, stripY, stripScale, 0.0, strip, 1, 0);
+        ChangeBlendMode(0, 255);
+    }
+}
+
+int HeadingBlue(int frame) {
+    const int step = (3 * frame) % 256;
+    return 223 + static_cast<int>(32.0 * std::sin(step * 2.0 * M_PI / 256.0));
+}
+
+std::uint8_t GradeFromScore(std::uint32_t score) {
+    if (StageIndex < 0 || StageIndex >= kStageCount) return 0;
+    const std::uint32_t* row = kGradeLadder[StageIndex < 6 ? StageIndex : 6];
+    std::uint8_t grade = 1;
+    for (int i = 0; i < 11; ++i) {
+        if (score >= row[i]) {
+            grade = static_cast<std::uint8_t>(12 - i);
+            break;
+        }
+    }
+    return BaseFelledFlag == 0 ? 0 : grade;
+}
+
+void ResetStageRunState() {
+    if (StageHasTable()) {
+        const StageScoreRecord& table = ScoreTable[StageIndex];
+        for (int k = 0; k < 5; ++k) {
+            CurrentRunRecord.scores[k] = table.scores[k];
+            CurrentRunRecord.bestGauges[k] = table.bestGauges[k];
+            CurrentRunRecord.averageGauges[k] = table.averageGauges[k];
+            CurrentRunRecord.grades[k] = table.grades[k];
+            for (int c = 0; c < 3; ++c) CurrentRunRecord.names[k][c] = table.names[k][c];
+        }
+    }
+    CurrentRunRecord.runScore = 0;
+    CurrentRunRecord.runBestGauge = 0;
+    CurrentRunRecord.runGrade = 0;
+    CurrentRunRecord.runAverageGauge = 500;
+    CurrentRunRecord.cleared = 0;
+    StageStatisticsFrames = 0;
+}
+
+void UpdateStageStatistics() {
+    if (SceneId == SceneResults || EventState.freeze != 0) return;
+    StageScoreRecord& run = CurrentRunRecord;
+    StageStatisticsFrames += 1;
+    if (run.runScore > run.scores[0]) run.scores[0] = run.runScore;
+    const std::int32_t gauge = HeroineRecord.value;
+    if (gauge > 0 && static_cast<std::uint32_t>(gauge) > run.runBestGauge) {
+        run.runBestGauge = static_cast<std::uint32_t>(gauge);
+    }
+    if (gauge > 0 && StageStatisticsFrames > 60 && StageStatisticsFrames % 60 == 1) {
+        // In 64 bits: the sum of n - 1 averages and the gauge can pass 32 bits.
+        const std::uint64_t n = StageStatisticsFrames / 60;
+        const std::uint64_t sum = (n - 1) * run.runAverageGauge + static_cast<std::uint64_t>(gauge);
+        run.runAverageGauge = static_cast<std::uint32_t>(sum / n);
+    }
+    if (run.runScore > kRunScoreCap) run.runScore = kRunScoreCap;
+    if (HeroineRecord.value > kGaugeCap) HeroineRecord.value = kGaugeCap;
+}
+
+void ResultsFrame() {
+    if (ResultsTimer == 0) {
+        ResultsLeaveFrames = ResultsRankPosition = ReplaySlotPhase = 0;
+        ReplaySlotPickerActive = ResultsAfterFrames = ResultsEntryCursor = 0;
+        g_enteredTable = false;
+        ResetName();
+        const StageScoreRecord& run = CurrentRunRecord;
+        const std::uint64_t score = std::uint64_t{run.runScore} +
+                                    10000ull * static_cast<std::uint64_t>(LapIndex + 1) +
+                                    80ull * run.runAverageGauge + 50ull * run.runBestGauge;
+        ResultsScore = static_cast<std::uint32_t>(score);
+        CurrentRunRecord.runGrade = GradeFromScore(ResultsScore);
+    }
+    if (ResultsLeaveFrames > 0) {
+        ResultsLeaveFrames += 1;
+        if (ResultsLeaveFrames == kLeaveFrames) LeaveToNextScene();
+    } else if (ResultsAfterFrames == 0) {
+        TallyAndNameStep();
+    } else if (ReplaySlotPickerActive > 0) {
+        ResultsAfterFrames += 1;
+        ReplaySaveSlotFrame();
+        return;
+    } else {
+        QuestionStep();
+    }
+    if (ReplaySlotPickerActive > 0) {
+        DrawSlotPicker();
+    } else {
+        DrawResults();
+    }
+    if (ResultsLeaveFrames > 0) DrawClosingFade();
+    ResultsTimer += 1;
+}
+
+void ReplaySaveSlotFrame() {
+    SlotPickerInput();
+    DrawSlotPicker();
+    if (ResultsLeaveFrames > 0) DrawClosingFade();
+    ResultsTimer += 1;
+}

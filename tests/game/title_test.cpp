@@ -13,10 +13,13 @@
 #include "game/scene_handlers.h"
 #include "game/stage/effects.h"
 #include "tests/game/game_fixture.h"
+#include "tests/game/replay_bytes.h"
 
 namespace {
 
 using gametest::GameTest;
+using gametest::ReplayBytes;
+using gametest::ReplayImage;
 using standin::CallsOf;
 using standin::S;
 
@@ -259,12 +262,13 @@ TEST_F(TitleTest, StagePickStartsTheStageWithItsMusicAndARecording) {
     EXPECT_EQ(CallsOf("LoadTwoPartSoundHandle"),
               std::vector<std::string>{
                   "LoadTwoPartSoundHandle(\"Resource\\BGM\\03a.bgm\",\"Resource\\BGM\\03b.bgm\")"});
-    // FIXME: the recording cannot be seen until StartReplay lands; the placeholder sets the
-    // mode back to 0.
-    EXPECT_EQ(ReplayMode, 0);
+    EXPECT_EQ(ReplayMode, 1);
+    EXPECT_EQ(ReplayFrameCount, 0u);
 }
 
 TEST_F(TitleTest, EighteenHundredIdleFramesStartTheDemo) {
+    std::filesystem::create_directory("Replay");
+    qvtest::WriteFileBytes("Replay/demo1.dat", ReplayBytes(ReplayImage{}));
     SceneFrame = 0;
     int passes = 0;
     while (SceneId == SceneTitle && passes < 5000) {
@@ -281,6 +285,8 @@ TEST_F(TitleTest, EighteenHundredIdleFramesStartTheDemo) {
 }
 
 TEST_F(TitleTest, DecideDoesNotResetTheIdleCount) {
+    std::filesystem::create_directory("Replay");
+    qvtest::WriteFileBytes("Replay/demo1.dat", ReplayBytes(ReplayImage{}));
     OnMenu(0);
     TitleIdleFrames = 1798;
     Press decide;

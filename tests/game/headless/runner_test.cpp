@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "tests/game/headless/game_runner.h"
 #include "tests/support/scratch_dir.h"
+#include "tools/sampledata/demo_replay.h"
 
 namespace {
 
@@ -313,6 +314,28 @@ TEST(GameHeadless, DISABLED_PHeldWritesA640By480PngUnderScreenShot) {
     EXPECT_EQ(png.substr(1, 3), "PNG");
     // Width and height of the IHDR chunk, big-endian.
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xE0", 8));
+}
+
+// The sample set's demo1.dat starts after 1800 idle frames of the title and plays in the stage.
+TEST(GameHeadless, TheGeneratedDemoStartsAfterEighteenHundredIdleFrames) {
+    const auto withDemo = [] {
+        std::filesystem::create_directory("Replay");
+        const std::vector<unsigned char> demo = sampledata::MakeDemoReplay();
+        qvtest::WriteFileBytes("Replay/demo1.dat", std::string(demo.begin(), demo.end()));
+    };
+    gamerun::RunOptions options;
+    options.words.assign(31, 0);
+    options.words[30] = 16;  // logo frame 30: skip to its fade-out
+    const RunResult run = RunInChild(options, 2120, {}, withDemo);
+    ASSERT_EQ(run.digests.size(), 2120u);
+    const auto scene = [](const RunResult& r, int pass) {
+        return r.digests[pass].substr(0, r.digests[pass].find(" global"));
+    };
+    // The title begins at pass 130; idle frames count from its frame 181, so its frame 1980
+    // (pass 2110) starts the demo.
+    EXPECT_EQ(scene(run, 2109), " scene 0 frame 1980");
+    EXPECT_EQ(scene(run, 2110), " scene 4 frame 1");
+    EXPECT_EQ(scene(run, 2119), " scene 4 frame 10");
 }
 
 }  // namespace

@@ -394,7 +394,7 @@ int WriteLog(const char* text) {
     return 0;
 }
 int WriteLogFormat(const char* format, ...) {
-    char text[256];
+    char text[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
