@@ -54,8 +54,5 @@ void DrawNameCodes(int x, int y, const int codes[3], bool belowEndMark);
 // The tinted heading glyphs of the menu pages: blue = 223 + 32 sin(3 x frame steps of 256).
 int HeadingBlue(int frame);
 
-// FIXME: owned by the heroine and the lap director (issue 27) and by the achievements
-// (issue 33); weak stand-ins in results_links.cpp until they land.
-extern std::uint8_t BaseFelledFlag;  // 1 once the heroine fells a base in this stage
-extern int LapIndex;                 // the lap reached, 0 to 7
+// The achievements' call (a placeholder until they land: game/stage/stage_calls.h).
 void UnlockAchievement(int id);

@@ -13,6 +13,7 @@
 #include "game/stage/bases.h"
 #include "game/stage/companion.h"
 #include "game/stage/heroine.h"
+#include "game/stage/stage_calls.h"
 #include "game/text/event_tables.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -64,17 +65,6 @@ std::uint32_t EventLineTimer = 0;
 std::uint32_t EventSlideIn = 0;
 std::uint32_t EventSlideOut = 0;
 
-// FIXME: issue 27 defines these; the weak definitions give way to its.
-__attribute__((weak)) ActorRecord ActorPool[kActorPoolCount] = {};
-__attribute__((weak)) std::uint16_t GuardianSlot = kNoGuardian;
-__attribute__((weak)) int LastLapState = 0;
-__attribute__((weak)) void StartEmote(ActorRecord*, int, int, std::uint8_t) {}
-__attribute__((weak)) void UnlockAchievement(int number) {
-    if (number >= 0 && number < static_cast<int>(sizeof ProgressData.achievements)) {
-        ProgressData.achievements[number] = 1;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
@@ -89,7 +79,7 @@ bool InExtrasRoom() {
 
 // The guardian's record, or null when a full pool refused it (GuardianSlot 9999).
 ActorRecord* Guardian() {
-    return GuardianSlot < kActorPoolCount ? &ActorPool[GuardianSlot] : nullptr;
+    return GuardianSlot >= 0 && GuardianSlot < kActorCount ? &ActorPool[GuardianSlot] : nullptr;
 }
 
 // facing 1 (left) when she stands right of the target, else 0.
@@ -202,9 +192,9 @@ void NextLine() {
     EventLineTimer = 0;
     EventState.lineIndex += 1;
     if (EventState.kind != 5 || EventState.index != 0 || StageIndex != 0) return;
-    if (EventState.lineIndex == 1) StartEmote(&HeroineRecord, 4, 0, 1);
+    if (EventState.lineIndex == 1) StartEmote(HeroineRecord, 4, 0, 1);
     if (EventState.lineIndex == 9) {
-        if (ActorRecord* guardian = Guardian()) StartEmote(guardian, 5, 2, 1);
+        if (ActorRecord* guardian = Guardian()) StartEmote(*guardian, 5, 2, 1);
     }
 }
 

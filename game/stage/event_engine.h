@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "game/stage/actor_record.h"
+#include "game/stage/actors.h"
+#include "game/stage/feedback.h"
 
 struct EventStateRecord {
     std::uint8_t kind;  // 0 story, 1 remark, 2 and 3 news, 4 article, 5 conversation
@@ -30,15 +32,3 @@ void UpdateEvent();
 void DrawEventBox();
 // "No.%03d %s" with the article's number and headline; writes at most size bytes.
 void FormatArticleTitle(char* out, std::size_t size, std::uint32_t index);
-
-// FIXME: the stage records and calls below belong to the stage world (issue 27), which
-// declares and defines them; until it lands they are declared here and defined weakly in
-// event_engine.cpp.
-constexpr int kActorPoolCount = 512;
-constexpr std::uint16_t kNoGuardian = 9999;
-extern ActorRecord ActorPool[kActorPoolCount];
-extern std::uint16_t GuardianSlot;  // slot of the stage guardian, 9999 for none
-extern int LastLapState;
-void StartEmote(ActorRecord* record, int kind, int slot, std::uint8_t force);
-// FIXME: the achievements (their own issue) replace this; until then it only marks the flag.
-void UnlockAchievement(int number);

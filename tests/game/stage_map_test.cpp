@@ -303,7 +303,9 @@ TEST_F(LastLapGateTest, RefusedCases) {
         EXPECT_EQ(Tile(1, 2), 215) << c.what;
         EXPECT_EQ(Tile(5, 5), 211) << c.what;
         EXPECT_LE(LastLapState, 1) << c.what;
-        if (std::string(c.what) != "already passed") EXPECT_EQ(LastLapState, 0) << c.what;
+        if (std::string(c.what) != "already passed") {
+            EXPECT_EQ(LastLapState, 0) << c.what;
+        }
     }
     // The companion in state 4 with another action does not hold the gate.
     SetUp();

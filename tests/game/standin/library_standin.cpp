@@ -389,16 +389,3 @@ int StopMusicFile() {
     Log("StopMusicFile");
     return 0;
 }
-int WriteLog(const char* text) {
-    Log("WriteLog", text);
-    return 0;
-}
-int WriteLogFormat(const char* format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    Log("WriteLog", static_cast<const char*>(text));
-    return 0;
-}
