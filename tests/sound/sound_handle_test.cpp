@@ -259,6 +259,45 @@ TEST_F(SoundTest, BadFilesFailWithTheirLogLines) {
     EXPECT_TRUE(LogEndsWith("ストリーム風サウンドバッファの作成に失敗しました"));
 }
 
+// A stream sound holds three parts at most, and every part after the first must have the
+// first one's PCM format byte for byte; a refused part leaves the sound as it was.
+TEST_F(SoundTest, AFourthPartAndAPartOfAnotherFormatAreRefused) {
+    ASSERT_EQ(InitSoundSystem(), 0);
+    WriteFile("head.wav", Wav(Tone(4410, 1)));
+    WriteFile("loop.wav", Wav(Tone(8820, 2)));
+    WriteFile("mono.wav",
+              soundtest::PcmWav(soundtest::ToBytes(soundtest::MakeTone(4410, 1, 44100, 3)), 1,
+                                44100, 16));
+    WriteFile("slow.wav", soundtest::PcmWav(soundtest::ToBytes(Tone(2205, 4)), 2, 22050, 16));
+    for (int mode : {0, 2, 3}) {
+        SetSoundLoadMode(mode);
+        const SoundHandle music = LoadTwoPartSoundHandle("head.wav", "loop.wav");
+        ASSERT_NE(music, -1);
+        EXPECT_EQ(AddStreamSoundFile("head.wav", 0, music, mode, -1), 0);
+        EXPECT_EQ(GetSoundLengthSamples(music), 4410 + 8820 + 4410);
+        EXPECT_EQ(AddStreamSoundFile("loop.wav", 0, music, mode, -1), -1);
+        EXPECT_TRUE(LogEndsWith("ストリーム風サウンドの制御データ領域がいっぱいです"));
+        EXPECT_TRUE(LogEndsWith("右記のＷＡＶファイルのセットアップに失敗しました：loop.wav "));
+        EXPECT_EQ(GetSoundLengthSamples(music), 4410 + 8820 + 4410);
+        DeleteSoundHandle(music);
+
+        // Another channel count or another rate after the first part.
+        for (const char* other : {"mono.wav", "slow.wav"}) {
+            EXPECT_EQ(LoadTwoPartSoundHandle("head.wav", other), -1) << other;
+            EXPECT_TRUE(LogEndsWith(
+                (std::string("右記のＷＡＶファイルのセットアップに失敗しました：") + other + " ")
+                    .c_str()))
+                << other;
+            bool named = false;
+            for (const std::string& line : Lines())
+                named |= line.find(platform::Cp932ToUtf8(
+                             "フォーマットの違う音声データは同時に使うことは出来ません")) !=
+                         std::string::npos;
+            EXPECT_TRUE(named) << other;
+        }
+    }
+}
+
 // Intro once, then the loop forever: sample-exact across every joint.
 TEST_F(SoundTest, TwoPartSoundPlaysTheIntroThenLoops) {
     ASSERT_EQ(InitSoundSystem(), 0);
