@@ -2,10 +2,15 @@
 // callback as graphics' reader uses it, and pacing by a clock the test controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "platform/audio.h"
 #include "sound/movie.h"
 #include "sound/movie/theora_movie.h"
+#include "sound/sound_internal.h"
+#include "sound/sound_system.h"
 #include "sound/yuv_tables.h"
 #include "system/alloc.h"
 #include "system/files/file_functions.h"
@@ -270,3 +275,47 @@ TEST_F(MovieHandles, TheCallbackRunsOnEveryUpdateAlsoWhileStoppedAndSeesTheDueFr
 }
 
 }  // namespace
+
+// A movie with a Vorbis stream plays it as its sound, and the frame shown follows the sound's
+// position: position in ms x 1000 x fps / 1,000,000, truncated, held at the last frame once the
+// sound has played through, without the movie entering the ended state.
+TEST_F(MovieHandles, TheSoundPositionPacesAMovieWithSound) {
+    platform::SetAudioDeviceHeadless(true);
+    ASSERT_EQ(InitSoundSystem(), 0);
+    movietest::TheoraFixtureOptions options;
+    options.pictures = 45;  // 1.5 s at 30 frames/s
+    options.withVorbis = true;
+    bytes_ = movietest::MakeTheoraMovie(options);
+    qvtest::WriteFileBytes(scratch_.File("s.ogv"), std::string(bytes_.begin(), bytes_.end()));
+    const MovieHandle movie = OpenMovie("s.ogv", nullptr, nullptr, 0);
+    ASSERT_NE(movie, -1);
+    MovieRecord* record = GetMovieRecord(movie);
+    ASSERT_NE(record->sound, -1);
+    Play(movie);
+    EXPECT_EQ(IsSoundHandlePlaying(record->sound), 1);
+    // The clock the movie would use without sound stands still: only the sound moves frames.
+    std::vector<std::int16_t> out(2 * 441);
+    int checked = 0;
+    for (int step = 0; step < 250; ++step) {  // 2.5 s in steps of 10 ms
+        platform::RenderAudio(out.data(), 441);
+        RefillStreamSound(record->sound);
+        const int position = GetSoundHandlePosition(record->sound);
+        UpdateMovieFrame(movie);
+        const int due =
+            std::min(static_cast<int>(std::int64_t{position} * 1000 * 30 / 1000000), 44);
+        if (IsSoundHandlePlaying(record->sound) == 1) {
+            EXPECT_EQ(GetTheoraCurrentFrame(record->decoder), due) << "at " << position << " ms";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
+    // The sound has played through: the last frame stays, and the movie is still meant to be
+    // playing.
+    EXPECT_EQ(GetSoundHandlePosition(record->sound), 1500);
+    EXPECT_EQ(GetTheoraCurrentFrame(record->decoder), 44);
+    EXPECT_EQ(record->stopped, 0);
+    EXPECT_EQ(record->playRequest, 1);
+    EXPECT_EQ(CloseMovie(movie), 0);
+    EXPECT_EQ(EndSoundSystem(), 0);
+    platform::SetAudioDeviceHeadless(false);
+}
