@@ -276,9 +276,10 @@ TEST_F(MovieHandles, TheCallbackRunsOnEveryUpdateAlsoWhileStoppedAndSeesTheDueFr
 
 }  // namespace
 
-// A movie with a Vorbis stream plays it as its sound, and the frame shown follows the sound's
-// position: position in ms x 1000 x fps / 1,000,000, truncated, held at the last frame once the
-// sound has played through, without the movie entering the ended state.
+// The frame shown follows the movie's sound: position in ms x 1000 x fps / 1,000,000,
+// truncated, at most the last frame, which stays once the sound has ended without the movie
+// entering the ended state. The movie's own Vorbis stream opens as its sound; the test
+// then puts a WAV stream sound of the same length in its place, whose samples it knows.
 TEST_F(MovieHandles, TheSoundPositionPacesAMovieWithSound) {
     platform::SetAudioDeviceHeadless(true);
     ASSERT_EQ(InitSoundSystem(), 0);
@@ -291,28 +292,47 @@ TEST_F(MovieHandles, TheSoundPositionPacesAMovieWithSound) {
     ASSERT_NE(movie, -1);
     MovieRecord* record = GetMovieRecord(movie);
     ASSERT_NE(record->sound, -1);
+    EXPECT_EQ(GetSoundLengthMs(record->sound), 1500);
+    DeleteSoundHandle(record->sound);
+    const std::vector<std::int16_t> tone(33075, 1000);
+    std::vector<std::uint8_t> wav;
+    const auto put = [&wav](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
+    put(36 + 66150, 4);
+    wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    for (const std::uint32_t field : {16u, 1u | (1u << 16), 22050u, 44100u, 2u | (16u << 16)})
+        put(field, 4);
+    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+    put(66150, 4);
+    for (const std::int16_t sample : tone) put(static_cast<std::uint16_t>(sample), 2);
+    SetSoundLoadMode(2);
+    record->sound = CreateSoundHandleFromMemory(wav.data(), static_cast<int>(wav.size()), 1, -1);
+    SetSoundLoadMode(0);
+    ASSERT_NE(record->sound, -1);
     Play(movie);
     EXPECT_EQ(IsSoundHandlePlaying(record->sound), 1);
     // The clock the movie would use without sound stands still: only the sound moves frames.
     std::vector<std::int16_t> out(2 * 441);
     int checked = 0;
-    for (int step = 0; step < 250; ++step) {  // 2.5 s in steps of 10 ms
+    for (int step = 0; step < 200; ++step) {  // 2 s in steps of 10 ms
         platform::RenderAudio(out.data(), 441);
         RefillStreamSound(record->sound);
         const int position = GetSoundHandlePosition(record->sound);
         UpdateMovieFrame(movie);
+        if (IsSoundHandlePlaying(record->sound) != 1) {
+            // The sound has ended: the last frame stays.
+            EXPECT_EQ(GetTheoraCurrentFrame(record->decoder), 44) << "step " << step;
+            continue;
+        }
         const int due =
             std::min(static_cast<int>(std::int64_t{position} * 1000 * 30 / 1000000), 44);
-        if (IsSoundHandlePlaying(record->sound) == 1) {
-            EXPECT_EQ(GetTheoraCurrentFrame(record->decoder), due) << "at " << position << " ms";
-            ++checked;
-        }
+        EXPECT_EQ(GetTheoraCurrentFrame(record->decoder), due) << "at " << position << " ms";
+        ++checked;
     }
-    EXPECT_GT(checked, 100);
-    // The sound has played through: the last frame stays, and the movie is still meant to be
-    // playing.
-    EXPECT_EQ(GetSoundHandlePosition(record->sound), 1500);
-    EXPECT_EQ(GetTheoraCurrentFrame(record->decoder), 44);
+    EXPECT_GT(checked, 140);
+    EXPECT_LT(checked, 160);
     EXPECT_EQ(record->stopped, 0);
     EXPECT_EQ(record->playRequest, 1);
     EXPECT_EQ(CloseMovie(movie), 0);

@@ -385,6 +385,35 @@ TEST_F(SoundTest, OnePartSoundEndsByItselfAndRestartsFromTheTop) {
     EXPECT_TRUE(std::equal(tone.begin(), tone.end(), again.begin()));
 }
 
+// Sounds at other formats and lengths end by themselves too, whatever their ring's size and
+// wherever the end falls in it.
+TEST_F(SoundTest, OnePartSoundsOfOtherFormatsEnd) {
+    ASSERT_EQ(InitSoundSystem(), 0);
+    SetSoundLoadMode(2);
+    const struct {
+        int channels, rate, frames;
+    } cases[] = {{1, 22050, 33075}, {2, 22050, 33075}, {1, 44100, 66150}, {2, 44100, 66150},
+                 {1, 22050, 22050}, {1, 11025, 12000}, {1, 22050, 44100}};
+    for (const auto& c : cases) {
+        WriteFile(
+            "o.wav",
+            soundtest::PcmWav(soundtest::ToBytes(soundtest::MakeTone(c.frames, c.channels, c.rate)),
+                              c.channels, c.rate, 16));
+        const SoundHandle sound = LoadSoundHandle("o.wav", 1);
+        ASSERT_NE(sound, -1);
+        ASSERT_EQ(PlaySoundHandle(sound, kSoundPlayBackground, 1), 0);
+        // 1.5 s at most, and 2.5 s to spare, reading the position as a movie does.
+        std::vector<std::int16_t> out(2 * 441);
+        for (int step = 0; step < 400; ++step) {
+            platform::RenderAudio(out.data(), 441);
+            RefillStreamSound(sound);
+            GetSoundHandlePosition(sound);
+        }
+        EXPECT_EQ(IsSoundHandlePlaying(sound), 0) << c.channels << " " << c.rate << " " << c.frames;
+        DeleteSoundHandle(sound);
+    }
+}
+
 TEST_F(SoundTest, FromTopZeroResumesAndOneRestarts) {
     ASSERT_EQ(InitSoundSystem(), 0);
     const Samples head = Tone(44100, 5);
