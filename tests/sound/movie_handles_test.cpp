@@ -278,7 +278,8 @@ TEST_F(MovieHandles, TheCallbackRunsOnEveryUpdateAlsoWhileStoppedAndSeesTheDueFr
 
 // The frame shown follows the movie's sound: position in ms x 1000 x fps / 1,000,000,
 // truncated, at most the last frame, which stays once the sound has ended without the movie
-// entering the ended state. The movie's own Vorbis stream plays as its sound.
+// entering the ended state. The movie's own Vorbis stream opens as its sound; the test then puts
+// a WAV stream sound of the same length in its place, which no other thread's reads can touch.
 TEST_F(MovieHandles, TheSoundPositionPacesAMovieWithSound) {
     platform::SetAudioDeviceHeadless(true);
     ASSERT_EQ(InitSoundSystem(), 0);
@@ -292,6 +293,24 @@ TEST_F(MovieHandles, TheSoundPositionPacesAMovieWithSound) {
     MovieRecord* record = GetMovieRecord(movie);
     ASSERT_NE(record->sound, -1);
     EXPECT_EQ(GetSoundLengthMs(record->sound), 1500);
+    DeleteSoundHandle(record->sound);
+    const std::vector<std::int16_t> tone(33075, 1000);
+    std::vector<std::uint8_t> wav;
+    const auto put = [&wav](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
+    put(36 + 66150, 4);
+    wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    for (const std::uint32_t field : {16u, 1u | (1u << 16), 22050u, 44100u, 2u | (16u << 16)})
+        put(field, 4);
+    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+    put(66150, 4);
+    for (const std::int16_t sample : tone) put(static_cast<std::uint16_t>(sample), 2);
+    SetSoundLoadMode(2);
+    record->sound = CreateSoundHandleFromMemory(wav.data(), static_cast<int>(wav.size()), 1, -1);
+    SetSoundLoadMode(0);
+    ASSERT_NE(record->sound, -1);
     Play(movie);
     EXPECT_EQ(IsSoundHandlePlaying(record->sound), 1);
     // The clock the movie would use without sound stands still: only the sound moves frames.
