@@ -95,7 +95,11 @@ int ReloadGraphFromGraphImage(GraphImage* image, GraphImage* alpha, int handle, 
                               int reverse, int reverseAgain);
 int ReloadGraphFromMemory(const void* data, int size, int handle, const void* alphaData,
                           int alphaSize, int ignored, int reverse);
+// A picture file as a handle; a file no picture loader takes opens as a movie, whose frames
+// reach the handle through TransferMovieFrame.
 int LoadGraphFileCore(const char* fileName, int ignored, int reverse, int movieOption);
+// The movie's current frame into the handle's textures or software image.
+int TransferMovieFrame(struct MovieRecord* movie, int handle);
 // A picture file as one graphics handle.
 int ReadGraphFile(const char* fileName, int flag);
 int ReadBlendGraphFile(const char* fileName);

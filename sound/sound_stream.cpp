@@ -570,7 +570,10 @@ int RefillStreamSound(SoundHandle handle) {
         AdvanceWrite(r, ringSize, written);
     }
     platform::GetAudioBufferPosition(ring, &cursor);
-    const bool endWrapped = r->endCursor >= r->endWritePosition;
+    // The end written at the cursor itself had nothing left to play; counting it as written
+    // across the wrap would ask for a cursor both above and below one point, and the sound
+    // would never stop.
+    const bool endWrapped = r->endCursor > r->endWritePosition;
     if (cursor > r->endWritePosition && (!endWrapped || cursor < r->endCursor)) {
         platform::StopAudioBuffer(ring);
         r->endWritten = 0;

@@ -16,6 +16,8 @@
 #include "softrender/mem_img_fill.h"
 #include "softrender/mem_img_format.h"
 #include "softrender/mem_img_transfer.h"
+#include "sound/movie.h"
+#include "sound/movie/theora_movie.h"
 #include "system/alloc.h"
 #include "system/files/data_file.h"
 #include "system/log.h"
@@ -546,7 +548,71 @@ int ReloadGraphFromMemory(const void* data, int size, int handle, const void* al
     return result;
 }
 
-int LoadGraphFileCore(const char* fileName, int, int reverse, int) {
+int TransferMovieFrame(MovieRecord* movie, int handle) {
+    GraphEntry* entry = LookupGraphEntry(handle);
+    if (entry == nullptr || entry->texture == nullptr) return 0;
+    // Theora frames are converted to RGB here; graph frames arrive as RGB already. There are no
+    // YUV surfaces to copy to, and packed alpha is never set. A frame already converted is
+    // transferred again as it stands.
+    if (movie->backEnd == kMovieBackEndTheora) UpdateTheoraFrameImage(movie->decoder, 1, 0);
+    if (movie->image == nullptr || movie->image->pixels == nullptr) return 0;
+    GraphImage frame = *movie->image;
+    if (!entry->texture->textures) {
+        return TransferGraphImageToMemImg(&frame, nullptr, &entry->softImage, 0, 0, entry->width,
+                                          entry->height, 0, 0, 0);
+    }
+    const IntRect rect{entry->restoreX, entry->restoreY, entry->restoreX + entry->width,
+                       entry->restoreY + entry->height};
+    return TransferImageToTexture(handle, 0, nullptr, nullptr, &rect, 0, 0, 0, &frame, nullptr, 0,
+                                  0, 0);
+}
+
+namespace {
+
+void MovieFrameToGraph(MovieRecord* movie, std::uint32_t handle) {
+    TransferMovieFrame(movie, static_cast<int>(handle));
+}
+
+// A file no picture loader decodes opens as a movie shown by a drawable handle of its size.
+int LoadMovieGraph(const char* fileName, int movieOption) {
+    DrawSettings& s = g_drawSettings;
+    const DrawSettings saved = s;
+    int width = 0, height = 0;
+    const int movie = OpenMovie(fileName, &width, &height, movieOption);
+    if (movie < 0) {
+        WriteLogFormat("右記のグラフィックファイルのロードに失敗しました：%s \n", fileName);
+        return -1;
+    }
+    const int depth = QueryColorDepth();
+    s.textureDepth = depth != 0 ? depth : 16;
+    s.loadFlag = 1;
+    SetOneTexturePerAxis(1);
+    s.transAlpha = 0;
+    s.unmanagedTextures = 1;
+    s.drawableOnCreate = 1;
+    int handle = AllocGraphHandle();
+    if (SetUpGraphTexture(0, handle, width, height, 0, 0, 0) != 0) {
+        WriteLogFormat("右記のグラフィックファイルの格納用グラフィック領域の作成に失敗しました：%s",
+                       fileName);
+        // Nothing would ever close the movie of a handle that was not made.
+        if (LookupGraphEntry(handle) != nullptr) ReleaseGraph(handle);
+        CloseMovie(movie);
+        handle = -1;
+    }
+    s.textureDepth = saved.textureDepth;
+    s.loadFlag = saved.loadFlag;
+    s.transAlpha = saved.transAlpha;
+    s.unmanagedTextures = saved.unmanagedTextures;
+    s.drawableOnCreate = saved.drawableOnCreate;
+    if (handle == -1) return -1;
+    LookupGraphEntry(handle)->movie = movie;
+    SetMovieFrameCallback(movie, MovieFrameToGraph, static_cast<std::uint32_t>(handle));
+    return handle;
+}
+
+}  // namespace
+
+int LoadGraphFileCore(const char* fileName, int, int reverse, int movieOption) {
     if (!GraphicsStarted()) return -1;
     WaitWhileInactive();
     GraphImage image{}, alpha{};
@@ -559,10 +625,7 @@ int LoadGraphFileCore(const char* fileName, int, int reverse, int) {
             return -1;
         }
         CloseArchiveFile(file);
-        // FIXME: a file that opens but does not decode is a movie; the movie issue adds
-        // OpenMovie and the frame callback. Until then its load fails.
-        WriteLogFormat("右記のグラフィックファイルのロードに失敗しました：%s \n", fileName);
-        return -1;
+        return LoadMovieGraph(fileName, movieOption);
     }
     GraphImage* alphaImage = loaded == 0 ? &alpha : nullptr;
     MirrorBoth(&image, alphaImage, reverse);
@@ -686,7 +749,8 @@ int LoadDividedGraphFile(const char* fileName, int count, int columns, int rows,
 int ReleaseGraph(int handle, int) {
     GraphEntry* entry = LookupGraphEntry(handle);
     if (entry == nullptr) return -1;
-    // FIXME: the movie issue closes the entry's movie here (CloseMovie).
+    // A handle that shows no movie holds -1, which CloseMovie refuses without doing anything.
+    CloseMovie(entry->movie);
     if (IsMemImgUsable(&entry->softImage)) ReleaseMemImg(&entry->softImage);
     DropGraphTexture(entry->texture);
     entry->texture = nullptr;

@@ -100,7 +100,10 @@ int DueTheoraFrame(const MovieRecord* record, const TheoraMovieInfo& info) {
 void UpdateTheoraMovie(MovieRecord* record) {
     TheoraMovieInfo info{};
     GetTheoraMovieInfo(record->decoder, &info);
-    if (record->stopped == 0 && info.frameCount > 0) {
+    // A sound that has ended starts its position again from 0; the movie stays on the frame it
+    // reached instead of running on to its first frame.
+    const bool soundEnded = record->sound != -1 && IsSoundHandlePlaying(record->sound) != 1;
+    if (record->stopped == 0 && info.frameCount > 0 && !soundEnded) {
         const int due = DueTheoraFrame(record, info);
         const int current = GetTheoraCurrentFrame(record->decoder);
         if (due > current) {

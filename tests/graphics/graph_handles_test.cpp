@@ -13,8 +13,10 @@
 #include "graphics/graph_textures.h"
 #include "graphics/images/graph_image.h"
 #include "graphics/images/image_save.h"
+#include "sound/movie.h"
 #include "system/alloc.h"
 #include "tests/graphics/screen_support.h"
+#include "tests/sound/theora_fixtures.h"
 
 namespace {
 
@@ -130,15 +132,33 @@ std::uint32_t StoredPixel(int handle, int x, int y) {
             continue;
         gpu::LockedRect locked;
         gpu::Device* device = GraphicsDevice();
-        EXPECT_TRUE(gpu::Succeeded(
-            device->LockRect(piece.tile->texture, 0, locked, nullptr, gpu::kLockReadOnly)));
         const int tx = piece.sourceX + x - piece.destX, ty = piece.sourceY + y - piece.destY;
         const gpu::Format format = g_deviceFacts.textureFormats[texture->formatIndex];
         const int bpp = int(gpu::BytesPerPixel(format));
         std::uint32_t v = 0;
-        std::memcpy(&v, static_cast<std::uint8_t*>(locked.bits) + ty * locked.pitch + tx * bpp,
-                    std::size_t(bpp));
-        device->UnlockRect(piece.tile->texture, 0);
+        gpu::SurfaceDesc desc{};
+        device->GetLevelDesc(piece.tile->texture, 0, desc);
+        if ((desc.usage & gpu::kUsageRenderTarget) == 0) {
+            EXPECT_TRUE(gpu::Succeeded(
+                device->LockRect(piece.tile->texture, 0, locked, nullptr, gpu::kLockReadOnly)));
+            std::memcpy(&v, static_cast<std::uint8_t*>(locked.bits) + ty * locked.pitch + tx * bpp,
+                        std::size_t(bpp));
+            device->UnlockRect(piece.tile->texture, 0);
+        } else {
+            // A draw target is read through a copy in system memory, as a device allows.
+            gpu::SurfaceId level{}, copy{};
+            EXPECT_TRUE(gpu::Succeeded(device->GetSurfaceLevel(piece.tile->texture, 0, level)));
+            EXPECT_TRUE(gpu::Succeeded(device->CreateOffscreenPlainSurface(
+                desc.width, desc.height, format, gpu::Pool::SystemMem, copy)));
+            EXPECT_TRUE(gpu::Succeeded(device->GetRenderTargetData(level, copy)));
+            EXPECT_TRUE(
+                gpu::Succeeded(device->LockRect(copy, locked, nullptr, gpu::kLockReadOnly)));
+            std::memcpy(&v, static_cast<std::uint8_t*>(locked.bits) + ty * locked.pitch + tx * bpp,
+                        std::size_t(bpp));
+            device->UnlockRect(copy);
+            device->Release(copy);
+            device->Release(level);
+        }
         return bpp == 2 ? (v & 0xFFFF) : (v & 0xFFFFFF);
     }
     ADD_FAILURE() << "no piece at " << x << "," << y;
@@ -398,6 +418,51 @@ TEST_F(GraphHandles, ReadGraphFileMakesOneHandleOfTheWholePicture) {
     EXPECT_EQ(StoredPixel(handle, 31, 17), PatternPixel(31, 17) & 0xFFFFFF);
     EXPECT_EQ(ReadGraphFile("missing.bmp", 1), -1);
     std::remove("picture.bmp");
+}
+
+// A file no picture loader takes opens as a movie: the handle has the frame's size, an update
+// of the movie puts the frame's pixels into it, and deleting the handle closes the movie.
+TEST_F(GraphHandles, AMovieFileLoadsAsAHandleShowingItsFrame) {
+    movietest::TheoraFixtureOptions options;
+    options.pictures = 4;
+    const movietest::Bytes movieBytes = movietest::MakeTheoraMovie(options);
+    const movietest::Bytes expected =
+        movietest::ExpectedBgra(movietest::DecodeReference(movieBytes)[0]);
+    for (int hardware : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "hardware " << hardware);
+        Start(hardware, 32);
+        std::FILE* file = std::fopen("m.ogv", "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(movieBytes.data(), 1, movieBytes.size(), file);
+        std::fclose(file);
+        const int h = LoadGraphFileCore("m.ogv", 1, 0, 0);
+        ASSERT_NE(h, -1);
+        const GraphEntry* entry = LookupGraphEntry(h);
+        EXPECT_EQ(entry->width, 64);
+        EXPECT_EQ(entry->height, 48);
+        const int movie = entry->movie;
+        ASSERT_NE(GetMovieRecord(movie), nullptr);
+        UpdateMovieFrame(movie);
+        const GraphTexture* t = entry->texture;
+        const gpu::Format f =
+            t->textures ? g_deviceFacts.textureFormats[t->formatIndex] : gpu::Format::Unknown;
+        const std::uint32_t channels = 0xFFFFFFu & ~gpu::UnusedBits(f);
+        int mismatches = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                std::uint32_t argb = 0;
+                std::memcpy(&argb, expected.data() + (y * 64 + x) * 4, 4);
+                const std::uint32_t want =
+                    t->textures ? gpu::PackColor(f, argb) & channels : argb & 0xFFFFFF;
+                if ((StoredPixel(h, x, y) & (t->textures ? channels : ~0u)) != want &&
+                    mismatches++ < 3)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << StoredPixel(h, x, y)
+                                  << " for " << want;
+            }
+        EXPECT_EQ(ReleaseGraph(h), 0);
+        EXPECT_EQ(GetMovieRecord(movie), nullptr);
+        EndLibrary();
+    }
 }
 
 TEST_F(GraphHandles, LoadOfAMissingFileFailsWithoutASlot) {

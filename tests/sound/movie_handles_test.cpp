@@ -2,10 +2,15 @@
 // callback as graphics' reader uses it, and pacing by a clock the test controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "platform/audio.h"
 #include "sound/movie.h"
 #include "sound/movie/theora_movie.h"
+#include "sound/sound_internal.h"
+#include "sound/sound_system.h"
 #include "sound/yuv_tables.h"
 #include "system/alloc.h"
 #include "system/files/file_functions.h"
@@ -270,3 +275,70 @@ TEST_F(MovieHandles, TheCallbackRunsOnEveryUpdateAlsoWhileStoppedAndSeesTheDueFr
 }
 
 }  // namespace
+
+// The frame shown follows the movie's sound: position in ms x 1000 x fps / 1,000,000,
+// truncated, at most the last frame, which stays once the sound has ended without the movie
+// entering the ended state. The movie's own Vorbis stream opens as its sound; the test then puts
+// a WAV stream sound of the same length in its place, which no other thread's reads can touch.
+TEST_F(MovieHandles, TheSoundPositionPacesAMovieWithSound) {
+    platform::SetAudioDeviceHeadless(true);
+    ASSERT_EQ(InitSoundSystem(), 0);
+    movietest::TheoraFixtureOptions options;
+    options.pictures = 45;  // 1.5 s at 30 frames/s
+    options.withVorbis = true;
+    bytes_ = movietest::MakeTheoraMovie(options);
+    qvtest::WriteFileBytes(scratch_.File("s.ogv"), std::string(bytes_.begin(), bytes_.end()));
+    const MovieHandle movie = OpenMovie("s.ogv", nullptr, nullptr, 0);
+    ASSERT_NE(movie, -1);
+    MovieRecord* record = GetMovieRecord(movie);
+    ASSERT_NE(record->sound, -1);
+    EXPECT_EQ(GetSoundLengthMs(record->sound), 1500);
+    DeleteSoundHandle(record->sound);
+    const std::vector<std::int16_t> tone(33075, 1000);
+    std::vector<std::uint8_t> wav;
+    const auto put = [&wav](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
+    put(36 + 66150, 4);
+    wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    for (const std::uint32_t field : {16u, 1u | (1u << 16), 22050u, 44100u, 2u | (16u << 16)})
+        put(field, 4);
+    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+    put(66150, 4);
+    for (const std::int16_t sample : tone) put(static_cast<std::uint16_t>(sample), 2);
+    SetSoundLoadMode(2);
+    record->sound = CreateSoundHandleFromMemory(wav.data(), static_cast<int>(wav.size()), 1, -1);
+    SetSoundLoadMode(0);
+    ASSERT_NE(record->sound, -1);
+    Play(movie);
+    EXPECT_EQ(IsSoundHandlePlaying(record->sound), 1);
+    // The clock the movie would use without sound stands still: only the sound moves frames.
+    std::vector<std::int16_t> out(2 * 441);
+    int checked = 0;
+    bool heard = false;
+    for (int step = 0; step < 200; ++step) {  // 2 s in steps of 10 ms
+        platform::RenderAudio(out.data(), 441);
+        heard |= std::any_of(out.begin(), out.end(), [](std::int16_t s) { return s != 0; });
+        RefillStreamSound(record->sound);
+        const int position = GetSoundHandlePosition(record->sound);
+        UpdateMovieFrame(movie);
+        if (IsSoundHandlePlaying(record->sound) != 1) {
+            // The sound has ended: the last frame stays.
+            EXPECT_EQ(GetTheoraCurrentFrame(record->decoder), 44) << "step " << step;
+            continue;
+        }
+        const int due =
+            std::min(static_cast<int>(std::int64_t{position} * 1000 * 30 / 1000000), 44);
+        EXPECT_EQ(GetTheoraCurrentFrame(record->decoder), due) << "at " << position << " ms";
+        ++checked;
+    }
+    EXPECT_GT(checked, 140);
+    EXPECT_LT(checked, 160);
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(record->stopped, 0);
+    EXPECT_EQ(record->playRequest, 1);
+    EXPECT_EQ(CloseMovie(movie), 0);
+    EXPECT_EQ(EndSoundSystem(), 0);
+    platform::SetAudioDeviceHeadless(false);
+}

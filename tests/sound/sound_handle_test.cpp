@@ -259,6 +259,45 @@ TEST_F(SoundTest, BadFilesFailWithTheirLogLines) {
     EXPECT_TRUE(LogEndsWith("ストリーム風サウンドバッファの作成に失敗しました"));
 }
 
+// A stream sound holds three parts at most, and every part after the first must have the
+// first one's PCM format byte for byte; a refused part leaves the sound as it was.
+TEST_F(SoundTest, AFourthPartAndAPartOfAnotherFormatAreRefused) {
+    ASSERT_EQ(InitSoundSystem(), 0);
+    WriteFile("head.wav", Wav(Tone(4410, 1)));
+    WriteFile("loop.wav", Wav(Tone(8820, 2)));
+    WriteFile("mono.wav",
+              soundtest::PcmWav(soundtest::ToBytes(soundtest::MakeTone(4410, 1, 44100, 3)), 1,
+                                44100, 16));
+    WriteFile("slow.wav", soundtest::PcmWav(soundtest::ToBytes(Tone(2205, 4)), 2, 22050, 16));
+    for (int mode : {0, 2, 3}) {
+        SetSoundLoadMode(mode);
+        const SoundHandle music = LoadTwoPartSoundHandle("head.wav", "loop.wav");
+        ASSERT_NE(music, -1);
+        EXPECT_EQ(AddStreamSoundFile("head.wav", 0, music, mode, -1), 0);
+        EXPECT_EQ(GetSoundLengthSamples(music), 4410 + 8820 + 4410);
+        EXPECT_EQ(AddStreamSoundFile("loop.wav", 0, music, mode, -1), -1);
+        EXPECT_TRUE(LogEndsWith("ストリーム風サウンドの制御データ領域がいっぱいです"));
+        EXPECT_TRUE(LogEndsWith("右記のＷＡＶファイルのセットアップに失敗しました：loop.wav "));
+        EXPECT_EQ(GetSoundLengthSamples(music), 4410 + 8820 + 4410);
+        DeleteSoundHandle(music);
+
+        // Another channel count or another rate after the first part.
+        for (const char* other : {"mono.wav", "slow.wav"}) {
+            EXPECT_EQ(LoadTwoPartSoundHandle("head.wav", other), -1) << other;
+            EXPECT_TRUE(LogEndsWith(
+                (std::string("右記のＷＡＶファイルのセットアップに失敗しました：") + other + " ")
+                    .c_str()))
+                << other;
+            bool named = false;
+            for (const std::string& line : Lines())
+                named |= line.find(platform::Cp932ToUtf8(
+                             "フォーマットの違う音声データは同時に使うことは出来ません")) !=
+                         std::string::npos;
+            EXPECT_TRUE(named) << other;
+        }
+    }
+}
+
 // Intro once, then the loop forever: sample-exact across every joint.
 TEST_F(SoundTest, TwoPartSoundPlaysTheIntroThenLoops) {
     ASSERT_EQ(InitSoundSystem(), 0);
@@ -344,6 +383,35 @@ TEST_F(SoundTest, OnePartSoundEndsByItselfAndRestartsFromTheTop) {
     ASSERT_EQ(PlaySoundHandle(sound, kSoundPlayBackground, 0), 0);
     const Samples again = Pull(sound, 22050);
     EXPECT_TRUE(std::equal(tone.begin(), tone.end(), again.begin()));
+}
+
+// Sounds at other formats and lengths end by themselves too, whatever their ring's size and
+// wherever the end falls in it.
+TEST_F(SoundTest, OnePartSoundsOfOtherFormatsEnd) {
+    ASSERT_EQ(InitSoundSystem(), 0);
+    SetSoundLoadMode(2);
+    const struct {
+        int channels, rate, frames;
+    } cases[] = {{1, 22050, 33075}, {2, 22050, 33075}, {1, 44100, 66150}, {2, 44100, 66150},
+                 {1, 22050, 22050}, {1, 11025, 12000}, {1, 22050, 44100}};
+    for (const auto& c : cases) {
+        WriteFile(
+            "o.wav",
+            soundtest::PcmWav(soundtest::ToBytes(soundtest::MakeTone(c.frames, c.channels, c.rate)),
+                              c.channels, c.rate, 16));
+        const SoundHandle sound = LoadSoundHandle("o.wav", 1);
+        ASSERT_NE(sound, -1);
+        ASSERT_EQ(PlaySoundHandle(sound, kSoundPlayBackground, 1), 0);
+        // 1.5 s at most, and 2.5 s to spare, reading the position as a movie does.
+        std::vector<std::int16_t> out(2 * 441);
+        for (int step = 0; step < 400; ++step) {
+            platform::RenderAudio(out.data(), 441);
+            RefillStreamSound(sound);
+            GetSoundHandlePosition(sound);
+        }
+        EXPECT_EQ(IsSoundHandlePlaying(sound), 0) << c.channels << " " << c.rate << " " << c.frames;
+        DeleteSoundHandle(sound);
+    }
 }
 
 TEST_F(SoundTest, FromTopZeroResumesAndOneRestarts) {

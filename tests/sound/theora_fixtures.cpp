@@ -60,6 +60,8 @@ struct VorbisEncoder {
         while (ogg_stream_flush(&stream, &page) > 0) AppendPage(out, page);
         ogg_stream_packetin(&stream, &commentPacket);
         ogg_stream_packetin(&stream, &codebooks);
+        // The audio starts on a page of its own, after the last header.
+        while (ogg_stream_flush(&stream, &page) > 0) AppendPage(out, page);
     }
     void Write(Bytes& out, int samples, bool last) {
         if (samples > 0) {
