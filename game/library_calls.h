@@ -22,14 +22,12 @@
 #include "system/random.h"        // RandomUpTo, SeedRandom
 #include "system/window.h"        // ChangeWindowIcon, ChangeWindowMode, ChangeWindowTitle
 
-// Screen, frame and draw state (issue 11; capture: issue 12; clearing: issue 20; saving: issue 34;
-// bright and transparent colours: issue 11).
+// Screen, frame and draw state (issue 11; clearing: issue 20; bright and transparent colours:
+// issue 11). Capture and saving come from graphics/screen.h.
 int ChangeScreenMode(int width, int height, int colorDepth, int refreshRate);
 int ChangeVSyncWait(int on);
 int ClearDrawTarget();
 int PresentFrame();
-int CaptureDrawTarget(int x1, int y1, int x2, int y2, int graphHandle);
-int SaveDrawTargetPng(int x1, int y1, int x2, int y2, const char* path, int option);
 int ChangeDrawRegion(int x1, int y1, int x2, int y2);
 int ChangeBlendMode(int mode, int parameter);
 int ChangeFilterMode(int mode);

@@ -286,9 +286,15 @@ int ChangeBlendGraph(int handle, int borderParameter, int borderRange) {
         SetBlendTexture(gpu::TextureId::None, -1, -1);
         return 0;
     }
-    // FIXME: a blend image held in textures (its first tile's texture and size) comes with
-    // the graphics handles' textures; until then no handle's image is in textures.
-    return -1;
+    const GraphTexture* texture = entry->texture;
+    if (!texture || texture->software || texture->tileCount < 1) return -1;
+    const GraphTile& tile = texture->tiles[0];
+    SetBlendTexture(tile.texture, s.borderParam, s.borderRange);
+    s.blendTexWidth = static_cast<float>(tile.textureWidth);
+    s.blendTexHeight = static_cast<float>(tile.textureHeight);
+    s.blendTexInvWidth = 1.0f / s.blendTexWidth;
+    s.blendTexInvHeight = 1.0f / s.blendTexHeight;
+    return 0;
 }
 
 int ChangeTransColor(int red, int green, int blue) {

@@ -293,26 +293,28 @@ TEST(GameHeadless, LogoTitleMenuStagePickAndExitItemOnBothPaths) {
     EXPECT_EQ(hardware.digests, software.digests);
 }
 
-// FIXME: enable once the draw target can be saved (issue 34) on a screen that exists
-// (issue 11); until then SaveDrawTargetPng is a placeholder that writes nothing.
-TEST(GameHeadless, DISABLED_PHeldWritesA640By480PngUnderScreenShot) {
-    gamerun::RunOptions options;
-    std::vector<std::string> shots;
-    std::string png;
-    RunInChild(
-        options, 2, {{1, 0x19}}, [] { std::filesystem::create_directory("ScreenShot"); },
-        [&] {
-            for (const auto& entry : std::filesystem::directory_iterator("ScreenShot")) {
-                shots.push_back(entry.path().filename().string());
-                png = qvtest::ReadFileBytes(entry.path().string());
-            }
-        });
-    ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(shots[0].size(), std::string("20261212150405.png").size());
-    ASSERT_GE(png.size(), 24u);
-    EXPECT_EQ(png.substr(1, 3), "PNG");
-    // Width and height of the IHDR chunk, big-endian.
-    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xE0", 8));
+TEST(GameHeadless, PHeldWritesA640By480PngUnderScreenShot) {
+    for (bool hardware : {true, false}) {
+        SCOPED_TRACE(hardware ? "device" : "software");
+        gamerun::RunOptions options;
+        options.hardware = hardware;
+        std::vector<std::string> shots;
+        std::string png;
+        RunInChild(
+            options, 2, {{1, 0x19}}, [] { std::filesystem::create_directory("ScreenShot"); },
+            [&] {
+                for (const auto& entry : std::filesystem::directory_iterator("ScreenShot")) {
+                    shots.push_back(entry.path().filename().string());
+                    png = qvtest::ReadFileBytes(entry.path().string());
+                }
+            });
+        ASSERT_EQ(shots.size(), 1u);
+        EXPECT_EQ(shots[0].size(), std::string("20261212150405.png").size());
+        ASSERT_GE(png.size(), 24u);
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+        // Width and height of the IHDR chunk, big-endian.
+        EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xE0", 8));
+    }
 }
 
 }  // namespace
