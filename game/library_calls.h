@@ -22,8 +22,8 @@
 #include "system/random.h"        // RandomUpTo, SeedRandom
 #include "system/window.h"        // ChangeWindowIcon, ChangeWindowMode, ChangeWindowTitle
 
-// Screen, frame and draw state (issue 11; clearing: issue 20; bright and transparent colours:
-// issue 11). Capture and saving come from graphics/screen.h.
+// Screen, frame and draw state (issue 11; capture: issue 12; clearing: issue 20; saving: issue 34;
+// bright and transparent colours: issue 11).
 int ChangeScreenMode(int width, int height, int colorDepth, int refreshRate);
 int ChangeVSyncWait(int on);
 int ClearDrawTarget();

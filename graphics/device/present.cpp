@@ -178,6 +178,7 @@ int LockOnDevice(const LockRectangle& r, int w, int h, GraphImage* image) {
 int CaptureIntoTiles(const GraphEntry& entry, const GraphImage& image) {
     gpu::Device* device = GraphicsDevice();
     const GraphTexture& texture = *entry.texture;
+    if (texture.compressedKind != 0) return -1;  // no conversion writes blocks
     const ColorFormat* format =
         GetD3DFormatColorFormat(std::uint32_t(g_deviceFacts.textureFormats[texture.formatIndex]));
     if (!device || !format) return -1;
