@@ -299,21 +299,27 @@ TEST(GameHeadless, PHeldWritesA640By480PngUnderScreenShot) {
         gamerun::RunOptions options;
         options.hardware = hardware;
         std::vector<std::string> shots;
-        std::string png;
+        std::vector<std::string> pngs;
+        // The keyboard is polled at most once a millisecond: a fast pass may see the key one
+        // pass late, so P is held over three passes (a second's boundary may give two names).
         RunInChild(
-            options, 2, {{1, 0x19}}, [] { std::filesystem::create_directory("ScreenShot"); },
+            options, 3, {{1, 0x19}}, [] { std::filesystem::create_directory("ScreenShot"); },
             [&] {
                 for (const auto& entry : std::filesystem::directory_iterator("ScreenShot")) {
                     shots.push_back(entry.path().filename().string());
-                    png = qvtest::ReadFileBytes(entry.path().string());
+                    pngs.push_back(qvtest::ReadFileBytes(entry.path().string()));
                 }
             });
-        ASSERT_EQ(shots.size(), 1u);
-        EXPECT_EQ(shots[0].size(), std::string("20261212150405.png").size());
-        ASSERT_GE(png.size(), 24u);
-        EXPECT_EQ(png.substr(1, 3), "PNG");
-        // Width and height of the IHDR chunk, big-endian.
-        EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xE0", 8));
+        ASSERT_GE(shots.size(), 1u);
+        ASSERT_LE(shots.size(), 2u);
+        for (std::size_t i = 0; i < shots.size(); ++i) {
+            EXPECT_EQ(shots[i].size(), std::string("20261212150405.png").size());
+            const std::string& png = pngs[i];
+            ASSERT_GE(png.size(), 24u);
+            EXPECT_EQ(png.substr(1, 3), "PNG");
+            // Width and height of the IHDR chunk, big-endian.
+            EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xE0", 8));
+        }
     }
 }
 
