@@ -31,8 +31,6 @@
 int ChangeScreenMode(int width, int height, int colorDepth, int refreshRate);
 int ChangeVSyncWait(int on);
 int PresentFrame();
-int CaptureDrawTarget(int x1, int y1, int x2, int y2, int graphHandle);
-int SaveDrawTargetPng(int x1, int y1, int x2, int y2, const char* path, int option);
 int ChangeDrawRegion(int x1, int y1, int x2, int y2);
 int ChangeBlendMode(int mode, int parameter);
 int ChangeFilterMode(int mode);

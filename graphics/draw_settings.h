@@ -52,3 +52,10 @@ std::uint32_t MakeScreenColor(int red, int green, int blue);
 int SplitScreenColor(std::uint32_t value, int* red, int* green, int* blue);
 
 int ResetDrawSettings();
+
+// Camera: near and far planes (the projection kind kept), the field of view in radians
+// (back to perspective), or the caller's own projection. Each rebuilds the projection.
+struct Matrix4;
+int ChangeCameraNearFar(float nearZ, float farZ);
+int ChangeCameraFieldOfView(float angle);
+int ChangeProjectionMatrix(const Matrix4* matrix);

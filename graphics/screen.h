@@ -69,3 +69,13 @@ struct LockRectangle {
 };
 int LockDrawTarget(const LockRectangle* rect, GraphImage* image);
 int UnlockDrawTarget();
+// Copies a rectangle of the draw target into a graphics handle of the rectangle's size.
+int CaptureDrawTarget(int x1, int y1, int x2, int y2, int handle);
+
+// Writes a rectangle of the draw target (x2, y2 exclusive) to a file: type 0 BMP, 1 JPEG,
+// 2 PNG. The option flag is carried for the JPEG slot; the JPEG saver takes none. -1 for a bad
+// rectangle or type, a failed read-back, or a saver that failed.
+int SaveDrawTargetRect(int x1, int y1, int x2, int y2, const char* fileName, int type, int quality,
+                       int jpegOption, int pngLevel);
+// PNG at the default compression level; the sixth argument reaches only the JPEG slot.
+int SaveDrawTargetPng(int x1, int y1, int x2, int y2, const char* fileName, int option);

@@ -1,6 +1,5 @@
 // FIXME: placeholders until the graphics calls land: screen mode, wait switch, present, draw
-// region, blend and filter modes and colours (issue 11), graphics handles and capture
-// (issue 12), saving the draw target (issue 34). Each answers
+// region, blend and filter modes and colours (issue 11), graphics handles (issue 12). Each answers
 // as a graphics system that did not start: -1, nothing drawn, no handle.
 #include "game/library_calls.h"
 
@@ -13,12 +12,6 @@ QV_PLACEHOLDER int ChangeVSyncWait(int) {
     return -1;
 }
 QV_PLACEHOLDER int PresentFrame() {
-    return -1;
-}
-QV_PLACEHOLDER int CaptureDrawTarget(int, int, int, int, int) {
-    return -1;
-}
-QV_PLACEHOLDER int SaveDrawTargetPng(int, int, int, int, const char*, int) {
     return -1;
 }
 QV_PLACEHOLDER int ChangeDrawRegion(int, int, int, int) {

@@ -1,17 +1,19 @@
-// Lights, material and ambient colour on the device; the render target and the sub back
-// buffer.
-// FIXME: the shader registers that lights and the material feed (positions, colours and their
-// products with the material) come with the primitives on the device; here the records are
-// kept and sent to the device's fixed lights only, which pre-transformed drawing never lights.
+// Lights, material and ambient colour on the device, with the shader registers they feed;
+// the render target and the sub back buffer.
 #include "graphics/device/lights_d3d.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "graphics/device/screen_state.h"
 #include "graphics/device/state_cache.h"
 #include "graphics/device/vertex_batch.h"
+#include "graphics/draw/draw_settings_state.h"
 
 namespace {
+
+constexpr int kVertexRegisters = 256;
+constexpr int kPixelRegisters = 32;
 
 std::uint32_t ColourByte(float value) {
     if (value <= 0.0f) return 0;
@@ -23,13 +25,91 @@ bool SameMaterial(const gpu::Material& a, const gpu::Material& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// Register writes that would lie past the constant copies are dropped whole.
+void VertexRegisters(int first, const float* values, int count) {
+    if (first >= 0 && first + count <= kVertexRegisters) SetVertexConstants(first, values, count);
+}
+void PixelRegisters(int first, const float* values, int count) {
+    if (first >= 0 && first + count <= kPixelRegisters) SetPixelConstants(first, values, count);
+}
+
+void Product(const gpu::ColorValue& a, const gpu::ColorValue& b, float out[4]) {
+    out[0] = a.r * b.r;
+    out[1] = a.g * b.g;
+    out[2] = a.b * b.b;
+    out[3] = a.a * b.a;
+}
+
+void Colour(const gpu::ColorValue& c, float* out) {
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
+}
+
+// (x, y, z, w) times the view matrix of the draw settings (row vector on the left).
+void ThroughView(const gpu::Vector3& v, float w, float out[4]) {
+    const float* m = g_drawSettings.view.m;
+    for (int c = 0; c < 3; ++c)
+        out[c] = v.x * m[c] + v.y * m[4 + c] + v.z * m[8 + c] + w * m[12 + c];
+    out[3] = w;
+}
+
+// The seven vertex registers, three pixel registers and two booleans of lights 0 to 3.
+void LightRegisters(gpu::Device& device, const gpu::Light& l, int index) {
+    float v[7][4];
+    ThroughView(l.position, 1.0f, v[0]);
+    ThroughView(l.direction, 0.0f, v[1]);
+    Colour(l.diffuse, v[2]);
+    Colour(l.specular, v[3]);
+    Colour(l.ambient, v[4]);
+    v[5][0] = l.range * l.range;
+    v[5][1] = l.falloff;
+    v[5][2] = l.attenuation0;
+    v[5][3] = l.attenuation1;
+    const float outer = std::cos(l.phi * 0.5f);
+    v[6][0] = l.attenuation2;
+    v[6][1] = outer;
+    v[6][2] = 1.0f / (std::cos(l.theta * 0.5f) - outer);
+    v[6][3] = 0.0f;
+    VertexRegisters(14 + 7 * index, &v[0][0], 7);
+    PixelRegisters(9 + 3 * index, &v[2][0], 3);
+    const int flags[2] = {l.type == 1 || l.type == 2, l.type == 2};
+    device.SetVertexShaderConstantB(std::uint32_t(5 + 3 * index), flags, 2);
+}
+
 }  // namespace
+
+void PushLightColoursToShaders() {
+    const DeviceStateCache& c = g_stateCache;
+    const gpu::Material& m = c.material;
+    for (int i = 0; i <= c.highestEnabledLight && i < 256; ++i) {
+        if (!c.lightEnabled[i]) continue;
+        float product[4];
+        Product(c.lights[i].ambient, m.ambient, product);
+        VertexRegisters(18 + 7 * i, product, 1);
+        PixelRegisters(11 + 3 * i, product, 1);
+    }
+    const gpu::ColorValue ambient{c.ambient[0], c.ambient[1], c.ambient[2], c.ambient[3]};
+    float global[4];
+    Product(ambient, m.ambient, global);
+    global[0] += m.emissive.r;
+    global[1] += m.emissive.g;
+    global[2] += m.emissive.b;
+    global[3] += m.emissive.a;
+    VertexRegisters(1, global, 1);
+    PixelRegisters(1, global, 1);
+}
 
 int SetLightD3D(const gpu::Light& light, int index) {
     gpu::Device* device = GraphicsDevice();
     if (!device) return 0;
     FlushVertexBatch();
     if (index >= 0 && index <= 255) g_stateCache.lights[index] = light;
+    if (index >= 0 && index <= 3) {
+        LightRegisters(*device, light, index);
+        PushLightColoursToShaders();
+    }
     return gpu::Succeeded(device->SetLight(std::uint32_t(index), light)) ? 0 : -1;
 }
 
@@ -51,6 +131,11 @@ int EnableLightD3D(int index, int enable) {
             c.highestEnabledLight = next;
         }
     }
+    PushLightColoursToShaders();
+    if (index >= 0 && index <= 3 && c.programmableShaders) {
+        const int flag = enable ? 1 : 0;
+        device->SetVertexShaderConstantB(std::uint32_t(4 + 3 * index), &flag, 1);
+    }
     return gpu::Succeeded(device->LightEnable(std::uint32_t(index), enable != 0)) ? 0 : -1;
 }
 
@@ -60,6 +145,14 @@ int SetMaterialD3D(const gpu::Material& material) {
     if (SameMaterial(material, g_stateCache.material) && !g_stateCache.forcedRefresh) return 0;
     FlushVertexBatch();
     g_stateCache.material = material;
+    float registers[3][4];
+    Colour(material.diffuse, registers[0]);
+    Colour(material.specular, registers[1]);
+    const float power[4] = {material.power, 0.0f, 0.0f, 0.0f};
+    std::memcpy(registers[2], power, sizeof power);
+    VertexRegisters(11, &registers[0][0], 3);
+    PixelRegisters(2, &registers[0][0], 3);
+    PushLightColoursToShaders();
     return gpu::Succeeded(device->SetMaterial(material)) ? 0 : -1;
 }
 
@@ -70,6 +163,7 @@ int SetAmbientColourD3D(const float colour[4]) {
     float copy[4];
     std::memcpy(copy, colour, sizeof copy);
     std::memcpy(g_stateCache.ambient, copy, sizeof copy);
+    PushLightColoursToShaders();
     const std::uint32_t value = ColourByte(copy[3]) << 24 | ColourByte(copy[0]) << 16 |
                                 ColourByte(copy[1]) << 8 | ColourByte(copy[2]);
     return gpu::Succeeded(device->SetRenderState(gpu::RenderState::Ambient, value)) ? 0 : -1;

@@ -11,6 +11,9 @@ int EnableLightD3D(int index, int enable);
 int SetMaterialD3D(const platform::gpu::Material& material);
 // Red, green, blue, alpha, each 0.0 to 1.0.
 int SetAmbientColourD3D(const float colour[4]);
+// Each enabled light's ambient times the material's ambient into its shader registers, and
+// the ambient colour times the material's ambient plus its emissive into register 1.
+void PushLightColoursToShaders();
 
 int SetRenderTargetSurface(platform::gpu::SurfaceId surface);
 // Creates the sub back buffer on first use, copies the back buffer into it and makes it the

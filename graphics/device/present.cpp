@@ -10,7 +10,10 @@
 #include "graphics/device/state_cache.h"
 #include "graphics/device/vertex_batch.h"
 #include "graphics/draw/draw_settings_state.h"
+#include "graphics/graph_handle_table.h"
+#include "graphics/graph_textures.h"
 #include "graphics/images/graph_image.h"
+#include "graphics/images/image_convert.h"
 #include "graphics/screen.h"
 #include "platform/clock.h"
 #include "platform/gpu/vertical_blank.h"
@@ -127,8 +130,10 @@ void ReleaseLockCopy() {
 int LockOnDevice(const LockRectangle& r, int w, int h, GraphImage* image) {
     gpu::Device* device = GraphicsDevice();
     if (!device) return -1;
-    const gpu::SurfaceId surface = ScreenSurface();
-    const gpu::Format format = g_deviceFacts.backBufferFormat;
+    DeviceTarget target;
+    if (CurrentDeviceTarget(&target) != 0) return -1;
+    const gpu::SurfaceId surface = target.surface;
+    const gpu::Format format = target.format;
     const ColorFormat* colorFormat = GetD3DFormatColorFormat(std::uint32_t(format));
     if (!colorFormat) return -1;
     const gpu::Rect rect{r.x1, r.y1, r.x2, r.y2};
@@ -136,21 +141,28 @@ int LockOnDevice(const LockRectangle& r, int w, int h, GraphImage* image) {
     if (gpu::Succeeded(device->LockRect(surface, locked, &rect, gpu::kLockReadOnly))) {
         g_lock.surface = surface;
     } else {
-        gpu::SurfaceId target = gpu::SurfaceId::None;
+        gpu::SurfaceId renderTarget = gpu::SurfaceId::None;
         if (!gpu::Succeeded(device->CreateRenderTarget(std::uint32_t(w), std::uint32_t(h), format,
-                                                       false, target)))
+                                                       false, renderTarget)))
             return WriteLog("バックバッファロック用描画可能サーフェスの作成に失敗しました\n");
         gpu::SurfaceId copy = gpu::SurfaceId::None;
         if (!gpu::Succeeded(device->CreateOffscreenPlainSurface(
                 std::uint32_t(w), std::uint32_t(h), format, gpu::Pool::SystemMem, copy))) {
-            device->Release(target);
+            device->Release(renderTarget);
             return WriteLog("バックバッファロック用システムメモリサーフェスの作成に失敗しました\n");
         }
         const gpu::Rect whole{0, 0, w, h};
-        device->StretchRect(surface, &rect, target, &whole, gpu::TextureFilter::None);
-        device->GetRenderTargetData(target, copy);
-        device->LockRect(copy, locked, nullptr, gpu::kLockReadOnly);
-        device->Release(target);
+        // Nothing may be read through a lock that did not happen.
+        const bool copied =
+            gpu::Succeeded(device->StretchRect(surface, &rect, renderTarget, &whole,
+                                               gpu::TextureFilter::None)) &&
+            gpu::Succeeded(device->GetRenderTargetData(renderTarget, copy)) &&
+            gpu::Succeeded(device->LockRect(copy, locked, nullptr, gpu::kLockReadOnly));
+        device->Release(renderTarget);
+        if (!copied) {
+            device->Release(copy);
+            return -1;
+        }
         g_lock.copy = copy;
         g_lock.surface = copy;
     }
@@ -181,7 +193,71 @@ void DrawScreenLogOverFrame() {
     ChangeBrightColor(red, green, blue);
 }
 
+// Converts the locked draw-target rectangle into each piece of a texture handle.
+int CaptureIntoTiles(const GraphEntry& entry, const GraphImage& image) {
+    gpu::Device* device = GraphicsDevice();
+    const GraphTexture& texture = *entry.texture;
+    if (texture.compressedKind != 0) return -1;  // no conversion writes blocks
+    const ColorFormat* format =
+        GetD3DFormatColorFormat(std::uint32_t(g_deviceFacts.textureFormats[texture.formatIndex]));
+    if (!device || !format) return -1;
+    int result = 0;
+    for (int i = 0; i < entry.drawPieceCount; ++i) {
+        const GraphDrawPiece& piece = entry.drawPieces[i];
+        const gpu::Rect lockRect{piece.sourceX, piece.sourceY, piece.sourceX + piece.width,
+                                 piece.sourceY + piece.height};
+        gpu::LockedRect locked;
+        if (!gpu::Succeeded(device->LockRect(piece.tile->texture, 0, locked, &lockRect, 0))) {
+            result = -1;
+            continue;
+        }
+        const IntRect from{piece.destX, piece.destY, piece.destX + piece.width,
+                           piece.destY + piece.height};
+        ConvertGraphImageRect(locked.bits, locked.pitch, format, image.pixels, image.pitch,
+                              &image.format, nullptr, 0, nullptr, 0, 0, &from, 0, 1,
+                              texture.transColor, QueryImageConvertMode(), 0, 0, 0, 0);
+        device->UnlockRect(piece.tile->texture, 0);
+    }
+    return result;
+}
+
 }  // namespace
+
+GraphEntry* CurrentTargetEntry() {
+    const int target = g_drawSettings.drawTarget;
+    if (target == kFrontScreen || target == kBackScreen) return nullptr;
+    return LookupGraphEntry(target);
+}
+
+int CurrentDeviceTarget(DeviceTarget* out) {
+    const GraphEntry* entry = CurrentTargetEntry();
+    if (!entry) {
+        out->surface = ScreenSurface();
+        out->format = g_deviceFacts.backBufferFormat;
+        out->width = ScreenWidth();
+        out->height = ScreenHeight();
+        return out->surface == gpu::SurfaceId::None ? -1 : 0;
+    }
+    const GraphTexture* texture = entry->texture;
+    if (!texture || texture->software || entry->drawPieceCount < 1) return -1;
+    const GraphTile& tile = *entry->drawPieces[0].tile;
+    out->surface = tile.surface;
+    out->format = g_deviceFacts.textureFormats[texture->formatIndex];
+    out->width = tile.textureWidth;
+    out->height = tile.textureHeight;
+    return 0;
+}
+
+MEMIMG* CurrentSoftTarget() {
+    GraphEntry* entry = CurrentTargetEntry();
+    MEMIMG* image = entry ? &entry->softImage : &g_softScreen.primary;
+    return IsMemImgUsable(image) ? image : nullptr;
+}
+
+int IsTargetRectangle(int x1, int y1, int x2, int y2) {
+    const DrawSettings& s = g_drawSettings;
+    return 0 <= x1 && x1 < x2 && x2 <= s.targetWidth && 0 <= y1 && y1 < y2 && y2 <= s.targetHeight;
+}
 
 int PresentFrame() {
     if (!g_system.started || g_system.quitFlag) return -1;
@@ -230,8 +306,6 @@ void FrontScreenTimerProc() {
 
 int ClearDrawTarget() {
     const std::uint32_t background = g_deviceFacts.backgroundColor & 0xFFFFFF;
-    // FIXME: graphics handles as draw targets come with the graphics handles' textures; the
-    // screen is the only target so far.
     if (!g_screen.direct3DOn) {
         MEMIMG* target = g_softRender.drawTarget;
         if (!target || !IsMemImgUsable(target)) return 0;
@@ -244,7 +318,8 @@ int ClearDrawTarget() {
     if (!device) return 0;
     FlushVertexBatch();
     EndSceneIfOpen();
-    device->ColorFill(ScreenSurface(), nullptr, background);
+    DeviceTarget target;
+    if (CurrentDeviceTarget(&target) == 0) device->ColorFill(target.surface, nullptr, background);
     if (g_device.zBuffer != gpu::SurfaceId::None) {
         const DrawSettings& s = g_drawSettings;
         SetViewportState(gpu::Viewport{0, 0, std::uint32_t(s.targetWidth),
@@ -263,28 +338,22 @@ int LockDrawTarget(const LockRectangle* rect, GraphImage* image) {
     EndSceneIfOpen();
     // A lock while locked gives the earlier one back first.
     UnlockDrawTarget();
-    // FIXME: a graphics handle as the draw target (its texture surface or software image)
-    // comes with the graphics handles' textures; the screen is the only target so far.
-    if (g_drawSettings.drawTarget >= 0) return -1;
-    const DrawSettings& s = g_drawSettings;
     const LockRectangle r = *rect;
-    if (!(0 <= r.x1 && r.x1 < r.x2 && r.x2 <= s.targetWidth && 0 <= r.y1 && r.y1 < r.y2 &&
-          r.y2 <= s.targetHeight))
-        return -1;
+    if (!IsTargetRectangle(r.x1, r.y1, r.x2, r.y2)) return -1;
     const int w = r.x2 - r.x1;
     const int h = r.y2 - r.y1;
     if (g_screen.direct3DOn) {
         if (LockOnDevice(r, w, h, image) != 0) return -1;
     } else {
-        const MEMIMG& primary = g_softScreen.primary;
-        if (!IsMemImgUsable(&primary)) return -1;
-        const int bytes = primary.base->colorFormat->bytesPerPixel;
-        image->format = *primary.base->colorFormat;
+        const MEMIMG* source = CurrentSoftTarget();
+        if (!source) return -1;
+        const int bytes = source->base->colorFormat->bytesPerPixel;
+        image->format = *source->base->colorFormat;
         image->width = w;
         image->height = h;
-        image->pitch = primary.base->pitch;
-        image->pixels = primary.pixels + std::size_t(r.x1) * std::size_t(bytes) +
-                        std::size_t(r.y1) * std::size_t(primary.base->pitch);
+        image->pitch = source->base->pitch;
+        image->pixels = source->pixels + std::size_t(r.x1) * std::size_t(bytes) +
+                        std::size_t(r.y1) * std::size_t(source->base->pitch);
         image->mipmapCount = 0;
     }
     g_lock.locked = 1;
@@ -301,4 +370,42 @@ int UnlockDrawTarget() {
     g_lock.surface = gpu::SurfaceId::None;
     g_lock.locked = 0;
     return 0;
+}
+
+int CaptureDrawTarget(int x1, int y1, int x2, int y2, int handle) {
+    GraphEntry* entry = LookupGraphEntry(handle);
+    if (!entry || !entry->texture) return -1;
+    FlushVertexBatch();
+    EndSceneIfOpen();
+    if (!IsTargetRectangle(x1, y1, x2, y2)) return -1;
+    if (entry->width != x2 - x1 || entry->height != y2 - y1) return -1;
+    const GraphTexture& texture = *entry->texture;
+    if (!g_screen.direct3DOn) {
+        // Every handle holds a software image on this path.
+        const MEMIMG* source = CurrentSoftTarget();
+        if (!source || !IsMemImgUsable(&entry->softImage)) return -1;
+        const IntRect r{x1, y1, x2, y2};
+        CopyMemImgRect(&entry->softImage, source, &r, 0, 0);
+        return 0;
+    }
+    gpu::Device* device = GraphicsDevice();
+    if (!device || texture.software || entry->drawPieceCount < 1) return -1;
+    if (texture.drawTarget) {
+        DeviceTarget target;
+        if (CurrentDeviceTarget(&target) != 0) return -1;
+        const GraphDrawPiece& piece = entry->drawPieces[0];
+        const gpu::Rect from{x1, y1, x2, y2};
+        const gpu::Rect to{piece.sourceX, piece.sourceY, piece.sourceX + entry->width,
+                           piece.sourceY + entry->height};
+        return gpu::Succeeded(device->StretchRect(target.surface, &from, piece.tile->surface, &to,
+                                                  gpu::TextureFilter::None))
+                   ? 0
+                   : -1;
+    }
+    const LockRectangle r{x1, y1, x2, y2};
+    GraphImage image{};
+    if (LockDrawTarget(&r, &image) != 0) return -1;
+    const int result = CaptureIntoTiles(*entry, image);
+    UnlockDrawTarget();
+    return result;
 }

@@ -31,6 +31,7 @@
 
 ScreenSettings g_screen;
 DeviceObjects g_device;
+DisplayModeSource g_displayModeSource;
 DeviceFacts g_deviceFacts;
 SoftwareScreen g_softScreen;
 
@@ -307,16 +308,16 @@ int ListDisplayModes(int* count, DisplayModeRecord** list) {
     delete[] g_device.displayModes;
     g_device.displayModes = nullptr;
     g_device.displayModeCount = 0;
-    const int total = platform::CountDisplayModes();
+    const int total = g_displayModeSource.count();
     int usable = 0;
     platform::DisplayMode mode;
     for (int i = 0; i < total; ++i)
-        if (platform::QueryDisplayMode(i, &mode) && mode.bitsPerPixel >= 16) ++usable;
+        if (g_displayModeSource.query(i, &mode) && mode.bitsPerPixel >= 16) ++usable;
     if (usable > 0) {
         g_device.displayModes = new (std::nothrow) DisplayModeRecord[std::size_t(usable)];
         if (g_device.displayModes) {
             for (int i = 0; i < total && g_device.displayModeCount < usable; ++i) {
-                if (!platform::QueryDisplayMode(i, &mode) || mode.bitsPerPixel < 16) continue;
+                if (!g_displayModeSource.query(i, &mode) || mode.bitsPerPixel < 16) continue;
                 g_device.displayModes[g_device.displayModeCount++] =
                     DisplayModeRecord{mode.width, mode.height, mode.bitsPerPixel, mode.refreshRate};
             }

@@ -8,6 +8,7 @@
 
 #include "graphics/screen.h"
 #include "platform/gpu/gpu.h"
+#include "platform/window.h"
 #include "softrender/mem_img.h"
 
 namespace gpu = platform::gpu;
@@ -87,6 +88,12 @@ struct SoftwareScreen {
 extern ScreenSettings g_screen;
 extern DeviceObjects g_device;
 extern DeviceFacts g_deviceFacts;
+// Where the display-mode list reads the platform's modes; a test puts a fixed table there.
+struct DisplayModeSource {
+    int (*count)() = platform::CountDisplayModes;
+    bool (*query)(int index, platform::DisplayMode* out) = platform::QueryDisplayMode;
+};
+extern DisplayModeSource g_displayModeSource;
 extern SoftwareScreen g_softScreen;
 
 // Makes the drawing device for a window; tests put the recording device here.

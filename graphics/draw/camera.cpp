@@ -1,6 +1,7 @@
-// The projection built from the camera values, and the combined matrices.
+// The camera setters, the projection built from the camera values, and the combined matrices.
 #include "graphics/device/vertex_batch.h"
 #include "graphics/draw/draw_settings_state.h"
+#include "graphics/draw_settings.h"
 
 int BuildProjectionMatrix() {
     DrawSettings& s = g_drawSettings;
@@ -26,5 +27,29 @@ int UpdateCombinedMatrices() {
         s.viewAxes[axis][3] = 0.0f;
     }
     s.combinedValid = 1;
+    return 0;
+}
+
+int ChangeCameraNearFar(float nearZ, float farZ) {
+    DrawSettings& s = g_drawSettings;
+    s.nearZ = nearZ;
+    s.farZ = farZ;
+    BuildProjectionMatrix();
+    return 0;
+}
+
+int ChangeCameraFieldOfView(float angle) {
+    DrawSettings& s = g_drawSettings;
+    s.projectionKind = 0;
+    s.fieldOfView = angle;
+    BuildProjectionMatrix();
+    return 0;
+}
+
+int ChangeProjectionMatrix(const Matrix4* matrix) {
+    DrawSettings& s = g_drawSettings;
+    s.projection = *matrix;
+    s.projectionKind = 2;
+    BuildProjectionMatrix();
     return 0;
 }

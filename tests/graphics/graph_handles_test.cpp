@@ -14,7 +14,9 @@
 #include "graphics/images/graph_image.h"
 #include "graphics/images/image_save.h"
 #include "sound/movie.h"
+#include "graphics/screen.h"
 #include "system/alloc.h"
+#include "system/files/file_functions.h"
 #include "tests/graphics/screen_support.h"
 #include "tests/sound/theora_fixtures.h"
 
@@ -740,6 +742,161 @@ TEST_F(GraphHandles, PaletteSourceGetsTheTransparentIndex) {
         ASSERT_TRUE(t->softImage.base->usePalette);
         EXPECT_EQ(t->softImage.base->transparentColor, 2u);
         FreeGraphImage(&image);
+        EndLibrary();
+    }
+}
+
+}  // namespace
+
+// ---- Block images of every kind, parts at an offset, restore decoding, staging ------------
+
+namespace {
+
+// A DXT image of the kind whose block bytes follow a pattern of `seed`.
+GraphImage MakeDxt(int kind, int w, int h, int seed, std::vector<std::uint8_t>& bytes) {
+    GraphImage image{};
+    MakeArgb8ColorFormat(&image.format);
+    image.format.compressedKind = std::uint8_t(kind);
+    image.format.bitDepth = kind == 1 ? 4 : 8;
+    image.width = w;
+    image.height = h;
+    const int blockBytes = kind == 1 ? 8 : 16;
+    bytes.resize(std::size_t((w + 3) / 4) * std::size_t((h + 3) / 4) * std::size_t(blockBytes));
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * 13 + seed);
+    image.pixels = bytes.data();
+    image.pitch = (w + 3) / 4 * blockBytes;
+    return image;
+}
+
+// The block at block column bx, row by of a handle's image, as its tile holds it.
+std::vector<std::uint8_t> StoredBlock(int handle, int bx, int by, int blockBytes) {
+    const GraphEntry* e = LookupGraphEntry(handle);
+    for (int i = 0; i < e->drawPieceCount; ++i) {
+        const GraphDrawPiece& p = e->drawPieces[i];
+        const int x = bx * 4, y = by * 4;
+        if (x < p.destX || x >= p.destX + p.width || y < p.destY || y >= p.destY + p.height)
+            continue;
+        gpu::LockedRect locked;
+        gpu::Device* device = GraphicsDevice();
+        EXPECT_TRUE(gpu::Succeeded(
+            device->LockRect(p.tile->texture, 0, locked, nullptr, gpu::kLockReadOnly)));
+        const std::uint8_t* at = static_cast<std::uint8_t*>(locked.bits) +
+                                 (p.sourceY + y - p.destY) / 4 * locked.pitch +
+                                 (p.sourceX + x - p.destX) / 4 * blockBytes;
+        std::vector<std::uint8_t> out(at, at + blockBytes);
+        device->UnlockRect(p.tile->texture, 0);
+        return out;
+    }
+    ADD_FAILURE() << "no piece at block " << bx << "," << by;
+    return {};
+}
+
+std::vector<std::uint8_t> SourceBlock(const std::vector<std::uint8_t>& bytes, int w, int bx, int by,
+                                      int blockBytes) {
+    const std::size_t at =
+        (std::size_t(by) * std::size_t((w + 3) / 4) + std::size_t(bx)) * std::size_t(blockBytes);
+    return std::vector<std::uint8_t>(bytes.begin() + std::ptrdiff_t(at),
+                                     bytes.begin() + std::ptrdiff_t(at + std::size_t(blockBytes)));
+}
+
+TEST_F(GraphHandles, EveryDxtKindAcrossTilesAndAPartAtAnOffset) {
+    Start(1);
+    for (int kind : {1, 3, 5}) {
+        SCOPED_TRACE(kind);
+        const int blockBytes = kind == 1 ? 8 : 16;
+        // 700 x 12: tiles 512, 128 and 64 wide; 175 x 3 blocks.
+        std::vector<std::uint8_t> first, second;
+        GraphImage image = MakeDxt(kind, 700, 12, 7, first);
+        const int h = BuildGraphFromGraphImage(&image, nullptr, 0, 0, 0);
+        ASSERT_NE(h, -1);
+        for (int by = 0; by < 3; ++by)
+            for (int bx : {0, 1, 127, 128, 159, 160, 174})
+                EXPECT_EQ(StoredBlock(h, bx, by, blockBytes),
+                          SourceBlock(first, 700, bx, by, blockBytes))
+                    << bx << "," << by;
+        // A second image's part from (40, 4), 560 x 8, put at (100, 4): it crosses the tile
+        // edges at 512 and 640. Blocks outside keep the first image's bytes.
+        GraphImage other = MakeDxt(kind, 700, 12, 91, second);
+        const IntRect part{40, 4, 600, 12};
+        ASSERT_EQ(TransferImageToTexture(h, 0, nullptr, nullptr, &part, 100, 4, 0, &other, nullptr,
+                                         0, 0, 0),
+                  0);
+        for (int by = 0; by < 3; ++by)
+            for (int bx : {0, 24, 25, 127, 128, 159, 160, 164, 165, 174}) {
+                const bool inside = by >= 1 && bx >= 25 && bx < 165;
+                const auto want = inside ? SourceBlock(second, 700, bx - 15, by, blockBytes)
+                                         : SourceBlock(first, 700, bx, by, blockBytes);
+                EXPECT_EQ(StoredBlock(h, bx, by, blockBytes), want) << bx << "," << by;
+            }
+        image.pixels = nullptr;
+        other.pixels = nullptr;
+        ReleaseGraph(h);
+    }
+}
+
+int g_opens = 0;
+DataFileHandle (*g_realOpen)(const char*, int, int, int) = nullptr;
+DataFileHandle CountingOpen(const char* path, int cache, int third, int async) {
+    // The picture files themselves, not the probe for a matching alpha file ("..._a.bmp").
+    if (std::strstr(path, "sheet") && !std::strstr(path, "_a.")) ++g_opens;
+    return g_realOpen(path, cache, third, async);
+}
+
+TEST_F(GraphHandles, RestoreDecodesAFileOnceForItsConsecutiveHandles) {
+    Start(1, 32);
+    GraphImage image = MakePattern(40, 20);
+    ASSERT_EQ(SaveGraphImageBmp("sheet.bmp", &image), 0);
+    ASSERT_EQ(SaveGraphImageBmp("sheet2.bmp", &image), 0);
+    FreeGraphImage(&image);
+    int handles[8] = {};
+    ASSERT_EQ(LoadDividedGraphFile("sheet.bmp", 8, 4, 2, 10, 10, handles, 0), 0);
+    const int single = ReadGraphFile("sheet2.bmp", 0);
+    ASSERT_NE(single, -1);
+    FileFunctionTable counting = *QueryFileFunctions();
+    g_realOpen = counting.open;
+    counting.open = CountingOpen;
+    SetupFileFunctions(&counting);
+    g_opens = 0;
+    RestoreAllGraphs();
+    SetupFileFunctions();
+    // One decode for the eight handles of the sheet, one for the other file.
+    EXPECT_EQ(g_opens, 2);
+    EXPECT_EQ(StoredPixel(handles[7], 2, 7), PatternPixel(32, 17) & 0xFFFFFF);
+    std::remove("sheet.bmp");
+    std::remove("sheet2.bmp");
+}
+
+TEST_F(GraphHandles, DrawTargetTransferThroughStagingReadsBackOnLlvmpipe) {
+    for (int depth : {32, 16}) {
+        SCOPED_TRACE(depth);
+        Start(2, depth);
+        ChangeGraphDrawableOnCreate(1);
+        const int h = CreateBlankGraph(40, 20);
+        ChangeGraphDrawableOnCreate(0);
+        ASSERT_NE(h, -1);
+        GraphImage image = MakePattern(60, 30);
+        const IntRect part{10, 5, 50, 25};
+        ASSERT_EQ(TransferImageToTexture(h, 0, nullptr, nullptr, &part, 0, 0, 0, &image, nullptr, 0,
+                                         0, 0),
+                  0);
+        FreeGraphImage(&image);
+        ASSERT_EQ(ChangeDrawTarget(h), 0);
+        GraphImage locked{};
+        const LockRectangle whole{0, 0, 40, 20};
+        ASSERT_EQ(LockDrawTarget(&whole, &locked), 0);
+        for (int y = 0; y < 20; y += 3)
+            for (int x = 0; x < 40; x += 7) {
+                int r = 0, g = 0, b = 0, a = 0;
+                GetGraphImagePixelRgba(&locked, x, y, &r, &g, &b, &a);
+                const std::uint32_t want = PatternPixel(x + 10, y + 5);
+                const std::uint32_t got = std::uint32_t(r << 16 | g << 8 | b);
+                if (depth == 32)
+                    EXPECT_EQ(got, want & 0xFFFFFF) << x << "," << y;
+                else  // within the coarser channels of a 16-bit target
+                    EXPECT_EQ(To565(got), To565(want)) << x << "," << y;
+            }
+        UnlockDrawTarget();
+        ChangeDrawTarget(kBackScreen);
         EndLibrary();
     }
 }

@@ -294,26 +294,34 @@ TEST(GameHeadless, LogoTitleMenuStagePickAndExitItemOnBothPaths) {
     EXPECT_EQ(hardware.digests, software.digests);
 }
 
-// FIXME: enable once the draw target can be saved (issue 34) on a screen that exists
-// (issue 11); until then SaveDrawTargetPng is a placeholder that writes nothing.
-TEST(GameHeadless, DISABLED_PHeldWritesA640By480PngUnderScreenShot) {
-    gamerun::RunOptions options;
-    std::vector<std::string> shots;
-    std::string png;
-    RunInChild(
-        options, 2, {{1, 0x19}}, [] { std::filesystem::create_directory("ScreenShot"); },
-        [&] {
-            for (const auto& entry : std::filesystem::directory_iterator("ScreenShot")) {
-                shots.push_back(entry.path().filename().string());
-                png = qvtest::ReadFileBytes(entry.path().string());
-            }
-        });
-    ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(shots[0].size(), std::string("20261212150405.png").size());
-    ASSERT_GE(png.size(), 24u);
-    EXPECT_EQ(png.substr(1, 3), "PNG");
-    // Width and height of the IHDR chunk, big-endian.
-    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xE0", 8));
+TEST(GameHeadless, PHeldWritesA640By480PngUnderScreenShot) {
+    for (bool hardware : {true, false}) {
+        SCOPED_TRACE(hardware ? "device" : "software");
+        gamerun::RunOptions options;
+        options.hardware = hardware;
+        std::vector<std::string> shots;
+        std::vector<std::string> pngs;
+        // The keyboard is polled at most once a millisecond: a fast pass may see the key one
+        // pass late, so P is held over three passes (a second's boundary may give two names).
+        RunInChild(
+            options, 3, {{1, 0x19}}, [] { std::filesystem::create_directory("ScreenShot"); },
+            [&] {
+                for (const auto& entry : std::filesystem::directory_iterator("ScreenShot")) {
+                    shots.push_back(entry.path().filename().string());
+                    pngs.push_back(qvtest::ReadFileBytes(entry.path().string()));
+                }
+            });
+        ASSERT_GE(shots.size(), 1u);
+        ASSERT_LE(shots.size(), 2u);
+        for (std::size_t i = 0; i < shots.size(); ++i) {
+            EXPECT_EQ(shots[i].size(), std::string("20261212150405.png").size());
+            const std::string& png = pngs[i];
+            ASSERT_GE(png.size(), 24u);
+            EXPECT_EQ(png.substr(1, 3), "PNG");
+            // Width and height of the IHDR chunk, big-endian.
+            EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xE0", 8));
+        }
+    }
 }
 
 // The sample set's demo1.dat starts after 1800 idle frames of the title and plays in the stage.

@@ -1,0 +1,48 @@
+// The 3-D model system's hooks: started once, only on the device path, and a device
+// re-creation that touches no graphics handle and makes no device object for models.
+#include "graphics/model_system.h"
+
+#include <gtest/gtest.h>
+
+#include "graphics/graph_handle_table.h"
+#include "graphics/graph_handle_table_state.h"
+#include "tests/graphics/screen_support.h"
+
+namespace {
+
+using qvtest::g_recording;
+
+class ModelHooks : public qvtest::ScreenTest {};
+
+TEST_F(ModelHooks, StartedOnceOnTheDevicePathOnly) {
+    for (int hardware : {1, 0}) {
+        SCOPED_TRACE(hardware);
+        qvtest::UseRecordingDevice();
+        ASSERT_EQ(ChangeHardwareUse(hardware), 0);
+        ASSERT_EQ(StartLibrary(), 0);
+        EXPECT_EQ(IsModelSystemStarted(), hardware);
+        EXPECT_EQ(StartModelSystem(), 0);
+        EXPECT_EQ(IsModelSystemStarted(), hardware);
+        EXPECT_EQ(EndModelSystem(), 0);
+        EXPECT_EQ(IsModelSystemStarted(), 0);
+        EXPECT_EQ(EndModelSystem(), 0);  // ending without a start does nothing
+        EXPECT_EQ(IsModelSystemStarted(), 0);
+        EndLibrary();
+    }
+}
+
+TEST_F(ModelHooks, DeviceHooksTouchNoHandleAndNoDevice) {
+    qvtest::UseRecordingDevice();
+    ASSERT_EQ(ChangeHardwareUse(1), 0);
+    ASSERT_EQ(StartLibrary(), 0);
+    ASSERT_EQ(IsModelSystemStarted(), 1);
+    const int graphs = g_graphHandles.count;
+    g_recording->ClearLog();
+    EXPECT_EQ(ReleaseModelDeviceParts(), 0);
+    EXPECT_EQ(RecreateModelBuffers(), 0);
+    EXPECT_EQ(RestoreModelTextures(), 0);
+    EXPECT_TRUE(g_recording->Log().empty());
+    EXPECT_EQ(g_graphHandles.count, graphs);
+}
+
+}  // namespace
