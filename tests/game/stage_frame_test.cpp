@@ -138,7 +138,11 @@ TEST_F(StageFrameTest, StartStagePlacesAndResetsForEveryStage) {
         }
         std::vector<int> draws;
         for (int i = 0; i < 16; ++i) draws.insert(draws.end(), {255, 32, 32, 960, 480, 128});
-        EXPECT_EQ(Draws(), draws);
+        // Then the event engine arms its first random news: its own draws, tested with it.
+        const std::vector<int> all = Draws();
+        ASSERT_GT(all.size(), draws.size());
+        EXPECT_EQ(std::vector<int>(all.begin(), all.begin() + draws.size()), draws);
+        EXPECT_EQ(all[draws.size()], 16);
         EXPECT_EQ(standin::CountOf("WriteLog"), 0);
     }
 }
@@ -153,7 +157,9 @@ TEST_F(StageFrameTest, AMissingMapOrAnUnknownStageLeavesForTheTitleLogged) {
         StageFrame();
         EXPECT_EQ(SceneId, SceneTitle) << stage;
         EXPECT_EQ(SceneFrame, 0);
-        EXPECT_EQ(standin::CountOf("WriteLog"), 1) << stage;
+        // A missing map logs once; an unknown stage also gets one line from each of the event
+        // engine's two per-stage tables, which it leaves empty.
+        EXPECT_EQ(standin::CountOf("WriteLog"), stage == 3 ? 1 : 3) << stage;
         EXPECT_EQ(standin::CallsOf("PaintBox").size(), 1u);
         EXPECT_EQ(TransitionCaptureRequest, 1);
         EXPECT_EQ(StageLeaveRequested, 0);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "tests/game/headless/game_runner.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/sampledata/demo_replay.h"
+#include "tools/sampledata/stage_maps.h"
 
 namespace {
 
@@ -330,6 +332,15 @@ TEST(GameHeadless, TheGeneratedDemoStartsAfterEighteenHundredIdleFrames) {
         std::filesystem::create_directory("Replay");
         const std::vector<unsigned char> demo = sampledata::MakeDemoReplay();
         qvtest::WriteFileBytes("Replay/demo1.dat", std::string(demo.begin(), demo.end()));
+        // The demo plays on its stage's map (a stage without one leaves for the title).
+        std::filesystem::create_directory("MapData");
+        for (int stage = 0; stage < 8; ++stage) {
+            const std::vector<unsigned char> map =
+                sampledata::SerializeStageMap(sampledata::BuildStageMap(stage));
+            char name[32];
+            std::snprintf(name, sizeof name, "MapData/%02d.lhm", stage);
+            qvtest::WriteFileBytes(name, std::string(map.begin(), map.end()));
+        }
     };
     gamerun::RunOptions options;
     options.words.assign(31, 0);
