@@ -37,6 +37,8 @@ bool StartOnce() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool started = StartOnce();
     if (!started) __builtin_trap();
+    // The library's own handles (the default font's glyph cache) stay; the input's must not.
+    static const int ownHandles = g_graphHandles.count;
     g_imageLoaderLimits.maxSide = 1024;
     g_imageLoaderLimits.maxPixelBytes = 4 << 20;
     const StreamHandle stream = OpenMemoryStream(data, static_cast<std::uint32_t>(size));
@@ -48,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (handle != -1 && ReleaseGraph(handle) != 0) __builtin_trap();
     }
     FreeGraphImage(&image);
-    if (g_graphHandles.count != 0) __builtin_trap();
+    if (g_graphHandles.count != ownHandles) __builtin_trap();
     return 0;
 }
