@@ -19,6 +19,7 @@
 #include "game/stage/map_editor.h"
 #include "game/stage/radar.h"
 #include "game/stage/shots.h"
+#include "game/stage/special_tune.h"
 #include "game/stage/stage_calls.h"
 #include "game/stage/stage_map.h"
 #include "game/stage/stage_start.h"
@@ -65,8 +66,7 @@ void EndInvocation() {
         HeroineRecord.timer = 0;
     }
     InvocationFrames = -1;
-    StopSoundHandle(SpecialMusicHandle);
-    PlaySoundHandle(BgmHandle, 1, 0);
+    EndInvocationTune();
     if (StageIndex == 1) StartEvent(1, 4);
 }
 

@@ -16,4 +16,12 @@ void UpdateActors() {}
 // FIXME: the actor driver's issue sends every actor away on defeat.
 void DismissAllActors() {}
 // FIXME: the actor spawners' issue puts up the stage's special actors.
-void SpawnSpecialActor(int) {}
+void SpawnSpecialActor(int, LiveBase*) {}
+// FIXME: the actor spawners' issue.
+void SpawnActorByType(int, ActorRecord*, int) {}
+// FIXME: the actor driver's issue.
+bool AnyLiveKind8Actor() {
+    return false;
+}
+// FIXME: the actor driver's issue.
+void CaptureActorsInRadius(const ActorRecord*, int) {}

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/stage/actor_record.h"
+#include "game/stage/bases.h"
 
 constexpr int kActorCount = 512;
 constexpr std::int32_t kNoGuardian = 9999;
@@ -22,4 +23,12 @@ extern std::uint8_t HurtThisStage;       // 1 once an actor has hurt the heroine
 void SpawnActorsFromMap();
 void UpdateActors();
 void DismissAllActors();
-void SpawnSpecialActor(int type);
+// Creatures leaving `base` (types 0 and 1), the stage guardian (2, no base read) and the
+// creature a shot knocks out of a base (10).
+void SpawnSpecialActor(int type, LiveBase* base);
+// Enemy shots and the resident hazard, types 0 to 15, from `source` (for type 2 a bare point).
+void SpawnActorByType(int type, ActorRecord* source, int param);
+// False while the invocation runs; else whether a live actor of kind 8 exists.
+bool AnyLiveKind8Actor();
+// Every live kind-8 actor strictly within `radius` of `center` is captured (state 10).
+void CaptureActorsInRadius(const ActorRecord* center, int radius);

@@ -9,3 +9,9 @@ std::int32_t LastLapState = 0;
 
 // FIXME: the bases' issue builds the director; until then no base comes up.
 void UpdateBaseDirector() {}
+// FIXME: the bases' issue.
+bool FindBaseInReach(ActorRecord*, int, bool) {
+    return false;
+}
+// FIXME: the bases' issue.
+void WipeOutBaseActors(LiveBase*, int) {}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "game/stage/actor_record.h"
+
 constexpr int kLiveBaseCount = 80;
 
 struct LiveBase {
@@ -39,3 +41,8 @@ extern std::int32_t LapTimer;  // frames since the lap began
 extern std::int32_t LastLapState;
 
 void UpdateBaseDirector();
+// Whether a standing base lies within `radius` of the record; unless only testing, links the
+// record to it (`baseLink`) and marks the base as felled by the record's side.
+bool FindBaseInReach(ActorRecord* record, int radius, bool testOnly = false);
+// Removes and scores the base's actors within `radius` of it.
+void WipeOutBaseActors(LiveBase* base, int radius);

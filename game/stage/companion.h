@@ -8,3 +8,6 @@
 extern ActorRecord CompanionRecord;
 
 void UpdateCompanion(ActorRecord* record);
+// Whether the companion's ritual can take the record's drain (the marker and the heroine's
+// down action read it).
+bool IsInCompanionActionRange(const ActorRecord* record);

@@ -5,3 +5,5 @@ ActorRecord ItemPool[kItemCount] = {};
 
 // FIXME: the items' issue drops, bounces and collects them.
 void UpdateItems() {}
+// FIXME: the items' issue.
+void SpawnItem(const ActorRecord*, int, int) {}

@@ -10,3 +10,6 @@ constexpr int kItemCount = 16;
 extern ActorRecord ItemPool[kItemCount];
 
 void UpdateItems();
+// Drops an item of `kind` worth `value` at the source's position into the first free slot
+// (a full pool: nothing happens).
+void SpawnItem(const ActorRecord* source, int kind, int value);

@@ -5,3 +5,5 @@ ActorRecord ShotPool[kShotCount] = {};
 
 // FIXME: the shots' issue moves and strikes with them.
 void UpdateShots() {}
+// FIXME: the shots' issue fills the record.
+void SpawnShot(ActorRecord*, ActorRecord*, int, int) {}

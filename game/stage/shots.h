@@ -10,3 +10,6 @@ constexpr int kShotCount = 255;
 extern ActorRecord ShotPool[kShotCount];
 
 void UpdateShots();
+// Fills `slot` (a free record the caller found) with a shot of kind 1 to 4 made by `maker`;
+// `n` is the shot's index within a volley. Other kinds change nothing.
+void SpawnShot(ActorRecord* slot, ActorRecord* maker, int kind, int n);

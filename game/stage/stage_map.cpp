@@ -365,7 +365,7 @@ void CheckLastLapGate() {
             v = kTileOpenWall;
         }
     });
-    SpawnSpecialActor(2);
+    SpawnSpecialActor(2, nullptr);
     LastLapState = 1;
     StartEvent(5, 0);
 }

@@ -8,6 +8,7 @@
 #include "game/scene_handlers.h"
 #include "game/stage/map_editor.h"
 #include "game/stage/radar.h"
+#include "game/stage/special_tune.h"
 #include "game/stage/stage_calls.h"
 #include "game/stage/stage_driver.h"
 #include "game/stage/stage_start.h"
@@ -196,6 +197,9 @@ TEST_F(StageFrameTest, InvocationEndTakesTheGaugeAndResumesTheMusic) {
     };
     for (const Case& c : {Case{700, 0, 0}, Case{1500, 500, 77}}) {
         standin::Reset();
+        PlaySpecialTune(kInvocationTune);
+        const int tuneHandle = SpecialMusicHandle;
+        standin::Reset();
         SceneFrame = 300;
         InvocationFrames = 1;
         GraceFrames = 77;
@@ -207,9 +211,17 @@ TEST_F(StageFrameTest, InvocationEndTakesTheGaugeAndResumesTheMusic) {
         EXPECT_EQ(HeroineRecord.timer, c.gauge < 1000 ? 0 : 5);
         EXPECT_EQ(InvocationFrames, -1);
         EXPECT_EQ(standin::CallsNamed({"StopSoundHandle", "PlaySoundHandle"}),
-                  (std::vector<std::string>{"StopSoundHandle(268435523)",
+                  (std::vector<std::string>{"StopSoundHandle(" + std::to_string(tuneHandle) + ")",
                                             "PlaySoundHandle(268435522,1,0)"}));
     }
+    // A clear during the invocation put its own tune in the handle: the end of the invocation
+    // neither stops it nor restarts the stage music.
+    PlaySpecialTune(kClearTune);
+    standin::Reset();
+    InvocationFrames = 1;
+    StageFrame();
+    EXPECT_EQ(InvocationFrames, -1);
+    EXPECT_TRUE(standin::CallsNamed({"StopSoundHandle", "PlaySoundHandle"}).empty());
     // Counting down without ending it.
     InvocationFrames = 5;
     StageFrame();

@@ -1,0 +1,17 @@
+// The stage's single-file tunes (12 the clear, 13 the defeat, 14 the invocation; the music
+// room plays 12 to 14 too) share one handle, SpecialMusicHandle, which holds one tune at a time.
+#pragma once
+
+constexpr int kClearTune = 12;
+constexpr int kDefeatTune = 13;
+constexpr int kInvocationTune = 14;
+
+// Stops and deletes the tune the handle held, loads "Resource\BGM\NN.bgm" into it with the
+// music volume of the options and plays it once from the top.
+void PlaySpecialTune(int tune);
+// The end of the invocation: only while the handle still holds the invocation tune is it
+// stopped and the stage music resumed where it stopped; a clear during the invocation keeps
+// its own tune playing.
+void EndInvocationTune();
+// Stops and deletes whatever tune the handle holds (the music room, leaving a stage).
+void StopSpecialTune();
