@@ -253,7 +253,9 @@ std::uint8_t* ReadSourceWhole(const StreamOps* ops, StreamHandle source, std::ui
         WriteLog("ストリームの読み込みに必要なメモリの確保に失敗しました");
         return nullptr;
     }
-    if (end > 0 && ops->read(data, *size, 1, source) != 1) {
+    // Read as bytes: a plain file counts whole elements, an archive member counts bytes, and
+    // with one-byte elements both give the size.
+    if (end > 0 && ops->read(data, 1, *size, source) != *size) {
         FreeTracked(data);
         return nullptr;
     }

@@ -1,0 +1,209 @@
+// Pictures of the real program over the generated sample set, on the GL device and on the
+// software path: the walk through the logo, the title, its menu and the stage pick, and a
+// fixture frame of the game's numbers and draw wrappers. The two paths must show the same
+// picture within a stated tolerance; the PNGs stay in <build>/test-screens for a person to see.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/assets.h"
+#include "game/game_state.h"
+#include "game/library_calls.h"
+#include "game/stage/camera.h"
+#include "tests/game/headless/game_runner.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path BuildFolder() {
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
+
+// A fresh play folder holding the sample set's archive.
+void UseSampleSet() {
+    fs::copy_file(BuildFolder() / "sampledata-set" / "Resource.lhd", "Resource.lhd");
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+Picture ReadPng(const fs::path& path) {
+    Picture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_RGBA;
+    picture.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
+        picture.rgba.clear();
+        return picture;
+    }
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    return picture;
+}
+
+// The tolerance between the paths: filtering, rounding of blends and the edges of stretched and
+// turned images may part by a few levels on many pixels and by a pixel's place along edges: at
+// most 3 % of the pixels may differ by more than 48 levels in a colour channel, and the mean
+// difference stays below 3 levels. A missing layer, a misplaced sprite or a wrong colour fails
+// both.
+struct Difference {
+    double farPixels = 1.0;  // share of pixels with a channel more than 48 levels apart
+    double mean = 255.0;     // mean absolute channel difference
+};
+
+Difference Compare(const Picture& a, const Picture& b) {
+    Difference d;
+    if (a.width != b.width || a.height != b.height || a.rgba.empty()) return d;
+    long long far = 0;
+    double sum = 0;
+    const std::size_t pixels = a.rgba.size() / 4;
+    for (std::size_t p = 0; p < pixels; ++p) {
+        int largest = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int diff = std::abs(a.rgba[p * 4 + c] - b.rgba[p * 4 + c]);
+            sum += diff;
+            if (diff > largest) largest = diff;
+        }
+        if (largest > 48) ++far;
+    }
+    d.farPixels = static_cast<double>(far) / static_cast<double>(pixels);
+    d.mean = sum / static_cast<double>(pixels * 3);
+    return d;
+}
+
+// Runs `scene` in a child process (a fresh program) in a play folder with the sample set and
+// saves its pictures under <build>/test-screens/<name>-<path>-<label>.png.
+template <class Scene>
+void RunOnBothPaths(const std::string& name, const std::vector<std::uint32_t>& words, Scene scene) {
+    const fs::path screens = BuildFolder() / "test-screens";
+    fs::create_directories(screens);
+    for (bool hardware : {true, false}) {
+        qvtest::ScratchDir play;
+        UseSampleSet();
+        const std::string prefix =
+            (screens / (name + (hardware ? "-device-" : "-software-"))).string();
+        const pid_t child = fork();
+        if (child == 0) {
+            gamerun::RunOptions options;
+            options.hardware = hardware;
+            options.words = words;
+            if (gamerun::Start(options) != 0) _exit(3);
+            const bool drawn = scene(prefix);
+            _exit(gamerun::Teardown() == 0 && drawn ? 0 : 4);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << name << (hardware ? " device" : " software") << ": status " << status;
+    }
+}
+
+void ExpectPathsAgree(const std::string& name, const std::vector<std::string>& labels) {
+    const fs::path screens = BuildFolder() / "test-screens";
+    for (const std::string& label : labels) {
+        SCOPED_TRACE(name + " " + label);
+        const Picture device = ReadPng(screens / (name + "-device-" + label + ".png"));
+        const Picture software = ReadPng(screens / (name + "-software-" + label + ".png"));
+        ASSERT_EQ(device.width, 640);
+        ASSERT_EQ(device.height, 480);
+        const Difference d = Compare(device, software);
+        EXPECT_LE(d.farPixels, 0.03);
+        EXPECT_LT(d.mean, 3.0);
+        std::printf("%s %s: %.3f %% far, mean %.2f\n", name.c_str(), label.c_str(),
+                    d.farPixels * 100, d.mean);
+    }
+}
+
+// Not one colour: a picture that drew nothing (or only the clear) fails.
+bool ShowsSomething(const fs::path& path) {
+    const Picture p = ReadPng(path);
+    if (p.rgba.empty()) return false;
+    int distinct = 0;
+    std::vector<bool> seen(4096);
+    for (std::size_t i = 0; i < p.rgba.size(); i += 4) {
+        const int key = p.rgba[i] >> 4 << 8 | p.rgba[i + 1] >> 4 << 4 | p.rgba[i + 2] >> 4;
+        if (!seen[key]) seen[key] = true, ++distinct;
+    }
+    return distinct >= 8;
+}
+
+// The walk of the title scenes by scripted presses (as the runner's walk to the exit item):
+// decide skips the logo at its frame 30, the title follows; the prompt; start; the stage pick.
+TEST(GameHeadlessScreens, LogoTitleMenuAndStagePickLookAlikeOnBothPaths) {
+    constexpr std::uint32_t kDecide = 16;
+    struct Shot {
+        int pass;
+        const char* label;
+    };
+    static const Shot kShots[] = {{20, "logo"}, {200, "title"}, {345, "menu"}, {375, "stagepick"}};
+    std::vector<std::uint32_t> words(380, 0);
+    words[30] = kDecide;   // logo: to its fade-out
+    words[320] = kDecide;  // the prompt
+    words[360] = kDecide;  // item 0: the stage pick
+    RunOnBothPaths("title", words, [](const std::string& prefix) {
+        for (int pass = 0; pass < 380; ++pass) {
+            gamerun::PassDigest digest;
+            if (gamerun::Step(&digest) != 0) return false;
+            for (const Shot& shot : kShots) {
+                if (shot.pass == pass &&
+                    gamerun::Screenshot((prefix + shot.label + ".png").c_str()) != 0) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    });
+    ExpectPathsAgree("title", {"logo", "title", "menu", "stagepick"});
+    for (const char* label : {"logo", "title", "menu", "stagepick"}) {
+        EXPECT_TRUE(ShowsSomething(BuildFolder() / "test-screens" /
+                                   ("title-device-" + std::string(label) + ".png")))
+            << label;
+    }
+}
+
+// Numbers in all seven styles and every wrapper, once in screen and once in world coordinates
+// with the camera moved (world draws shift by the camera; screen draws stay).
+TEST(GameHeadlessScreens, NumbersAndWrappersLookAlikeOnBothPaths) {
+    RunOnBothPaths("wrappers", {}, [](const std::string& prefix) {
+        SceneId = SceneTitle;
+        StageIndex = 0;
+        LoadAssets(1);
+        CameraX = 40;
+        CameraY = 24;
+        ClearDrawTarget();
+        for (int style = 0; style < 7; ++style) {
+            DrawNumber(300, 20.0f + 40 * style, 1234567u + 1111u * style, 2, style, 0);
+            DrawNumber(620, 20.0f + 40 * style, 9876u * style, 5, style, 1);
+        }
+        for (int world = 0; world < 2; ++world) {
+            const float y = 310.0f + 80 * world;
+            DrawGraphAt(20, y, AssetGraphs[AssetCsl][0], 1, world);
+            DrawRotatedGraphAt(110, y + 20, 1.5, 0.5, AssetGraphs[AssetCsl][1], 1, world, world);
+            DrawBoxAt(160, static_cast<int>(y), 220, static_cast<int>(y) + 40, 0xFF4080, 1, world);
+            DrawBoxAt(230, static_cast<int>(y), 290, static_cast<int>(y) + 40, 0x40FF80, 0, world);
+            DrawCircleAt(330, static_cast<int>(y) + 20, 18, 0x8080FF, 1, world);
+            DrawCircleAt(380, static_cast<int>(y) + 20, 18, 0xFFFF40, 0, world);
+            DrawPrimitiveAt(440, y + 20, 62.5, AssetGraphs[AssetCsl][0], world);
+        }
+        DrawParallaxGraph(500, 330, AssetGraphs[AssetCsl][0], 1, 2);
+        return gamerun::Screenshot((prefix + "frame.png").c_str()) == 0;
+    });
+    ExpectPathsAgree("wrappers", {"frame"});
+    EXPECT_TRUE(ShowsSomething(BuildFolder() / "test-screens" / "wrappers-device-frame.png"));
+}
+
+}  // namespace
