@@ -63,12 +63,16 @@ Setup& Game() {
             options.quiet = true;
             sampledata::MakeSampleSet(options);
         }
-        for (const auto& entry : fs::recursive_directory_iterator(unpacked)) {
-            if (entry.is_regular_file() && entry.path().extension() == ".dat") {
-                std::ifstream file(entry.path(), std::ios::binary);
-                s.pictures.emplace_back(std::istreambuf_iterator<char>(file),
-                                        std::istreambuf_iterator<char>());
-            }
+        // The pictures a title load reads: every sheet, stage 0's background and enemy
+        // sheet, the two blend images.
+        std::vector<std::string> names = {"bg00", "bld00", "bld01"};
+        for (int row = 0; kAssetTable[row].count != -1; ++row) {
+            names.push_back(kAssetTable[row].name);  // stage 0's enemy sheet is en10 itself
+        }
+        for (const std::string& name : names) {
+            std::ifstream file(unpacked / (name + ".dat"), std::ios::binary);
+            s.pictures.emplace_back(std::istreambuf_iterator<char>(file),
+                                    std::istreambuf_iterator<char>());
         }
         const fs::path play = root / "play";
         fs::remove_all(play);
@@ -198,3 +202,14 @@ void BM_PrintFormattedTextFrame(benchmark::State& state) {
 BENCHMARK(BM_PrintFormattedTextFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The game ends as the program does: a process left with the sound thread running would end
+// in std::terminate.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (Game().started) GameTeardown();
+    return 0;
+}
