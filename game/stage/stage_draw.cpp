@@ -44,4 +44,6 @@ void DrawStage() {
     }
     // FIXME: the stage drawing's issue (issue 30) draws the layers here with the shake offset.
     (void)shake;
+    // Last of the overlays.
+    DrawAchievementNotice();
 }

@@ -29,3 +29,25 @@ foreach(entry ${qv_event_texts})
     COMMENT "Event texts: ${file}.txt")
   list(APPEND qv_event_text_outputs ${output})
 endforeach()
+
+# The fixed label tables (one text per index): name, source, longest text in bytes, count.
+set(qv_label_texts
+    "AchievementNameTexts achievement_names 32 20"
+    "AchievementConditionTexts achievement_conditions 76 20"
+    "WallpaperCaptionTexts wallpaper_captions 80 10"
+    "TuneTitleTexts tune_titles 40 15")
+foreach(entry ${qv_label_texts})
+  separate_arguments(fields UNIX_COMMAND "${entry}")
+  list(GET fields 0 name)
+  list(GET fields 1 file)
+  list(GET fields 2 limit)
+  list(GET fields 3 count)
+  set(source ${CMAKE_SOURCE_DIR}/game/text/${file}.txt)
+  set(output ${CMAKE_BINARY_DIR}/generated/text/${name}.cpp)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/text
+    COMMAND eventtext --list ${name} ${source} ${output} ${limit} ${count}
+    DEPENDS eventtext ${source}
+    COMMENT "Label texts: ${file}.txt")
+  list(APPEND qv_event_text_outputs ${output})
+endforeach()

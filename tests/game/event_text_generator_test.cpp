@@ -18,29 +18,43 @@ struct GeneratorRun {
     std::string output;
 };
 
-// Runs the generator over `source` as a per-stage table (rows of at most 48 bytes) or, with
-// `articles`, as the article table (headlines required).
-GeneratorRun Generate(const std::string& source, bool articles = false) {
+// Runs the generator as `mode NAME in.txt out.cpp limits` over `source`.
+GeneratorRun RunGenerator(const std::string& source, const std::string& mode,
+                          const std::string& limits) {
     qvtest::ScratchDir dir;
     qvtest::WriteFileBytes(dir.File("in.txt"), source);
-    const std::string command = std::string(QV_EVENTTEXT) + " Test " + dir.File("in.txt") + " " +
-                                dir.File("out.cpp") + (articles ? " 51 200 0 1" : " 48 8 1 0") +
-                                " 2> " + dir.File("err.txt");
+    const std::string command = std::string(QV_EVENTTEXT) + mode + " " + dir.File("in.txt") + " " +
+                                dir.File("out.cpp") + limits + " 2> " + dir.File("err.txt");
     const int status = std::system(command.c_str());
     GeneratorRun run{status, qvtest::ReadFileBytes(dir.File("err.txt")), ""};
     if (status == 0) run.output = qvtest::ReadFileBytes(dir.File("out.cpp"));
     return run;
 }
 
+// Runs the generator over `source` as a per-stage table (rows of at most 48 bytes) or, with
+// `articles`, as the article table (headlines required).
+GeneratorRun Generate(const std::string& source, bool articles = false) {
+    return RunGenerator(source, " Test", articles ? " 51 200 0 1" : " 48 8 1 0");
+}
+
+// A source the generator must refuse, with the line and the words of its message.
+struct RefusalCase {
+    const char* what;
+    std::string source;
+    int line;
+    const char* message;
+};
+
+void ExpectRefusal(const RefusalCase& c, const GeneratorRun& run) {
+    EXPECT_NE(run.status, 0) << c.what;
+    EXPECT_NE(run.messages.find("in.txt:" + std::to_string(c.line) + ": error:"), std::string::npos)
+        << c.what << ": " << run.messages;
+    EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.what << ": " << run.messages;
+}
+
 TEST(EventTextGenerator, RefusesBrokenRulesNamingTheLine) {
-    struct Case {
-        const char* what;
-        std::string source;
-        int line;
-        const char* message;
-    };
     const std::string head = "# test\n* 0 0\n";
-    const Case cases[] = {
+    const RefusalCase cases[] = {
         {"row too long",
          head + Utf8(u8"1 1 128 あいうえおかきくけこさしすせそたちつてとなにぬねの\n"), 3,
          "is 50 bytes in Shift-JIS; its field takes at most 48"},
@@ -72,14 +86,8 @@ TEST(EventTextGenerator, RefusesBrokenRulesNamingTheLine) {
              }(),
          27, "more than 24 lines"},
     };
-    for (const Case& c : cases) {
-        const GeneratorRun run = Generate(c.source);
-        EXPECT_NE(run.status, 0) << c.what;
-        EXPECT_NE(run.messages.find("in.txt:" + std::to_string(c.line) + ": error:"),
-                  std::string::npos)
-            << c.what << ": " << run.messages;
-        EXPECT_NE(run.messages.find(c.message), std::string::npos)
-            << c.what << ": " << run.messages;
+    for (const RefusalCase& c : cases) {
+        ExpectRefusal(c, Generate(c.source));
     }
 }
 
@@ -99,6 +107,36 @@ TEST(EventTextGenerator, WritesShiftJisRowsAndAllowsOpenEvents) {
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("TestRowCount = 1;"), std::string::npos);
+}
+
+// Runs the list mode over `source` as a table of three texts of at most 6 bytes.
+GeneratorRun GenerateList(const std::string& source) {
+    return RunGenerator(source, " --list Labels", " 6 3");
+}
+
+TEST(EventTextGenerator, ListRefusesBrokenRulesNamingTheLine) {
+    const std::string two = Utf8(u8"# t\n0 あ\n1 い\n");
+    const RefusalCase cases[] = {
+        {"missing index", two, 3, "index 2 has no text"},
+        {"index twice", two + Utf8(u8"1 う\n"), 4, "index given twice"},
+        {"index 3", two + Utf8(u8"3 う\n"), 4, "index '3'"},
+        {"no text", two + "2 \n", 4, "without a text"},
+        {"too long", two + Utf8(u8"2 あいうえ\n"), 4, "is 8 bytes"},
+        {"percent", two + "2 5%\n", 4, "a single-byte '%'"},
+        {"no Shift-JIS form", two + Utf8(u8"2 한\n"), 4, "no Shift-JIS form"},
+    };
+    for (const RefusalCase& c : cases) {
+        ExpectRefusal(c, GenerateList(c.source));
+    }
+}
+
+TEST(EventTextGenerator, ListWritesTextsInIndexOrder) {
+    const GeneratorRun run = GenerateList(Utf8(u8"2 C\n0 あ\n1 ％b\n"));
+    ASSERT_EQ(run.status, 0) << run.messages;
+    EXPECT_NE(run.output.find("Labels[3] = {\n    \"\\202\\240\",\n    "
+                              "\"\\201\\223\\142\",\n    \"\\103\",\n};"),
+              std::string::npos)
+        << run.output;
 }
 
 }  // namespace
