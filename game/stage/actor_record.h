@@ -56,3 +56,14 @@ ActorRecord* PoolSlot(ActorRecord (&pool)[N], long long slot) {
     if (slot < 0 || slot >= static_cast<long long>(N)) return nullptr;
     return &pool[slot];
 }
+
+// Ages the trail by one entry and stores the truncated position as the newest, before the
+// record moves.
+inline void PushTrail(ActorRecord& record) {
+    for (int i = 7; i > 0; --i) {
+        record.trailX[i] = record.trailX[i - 1];
+        record.trailY[i] = record.trailY[i - 1];
+    }
+    record.trailX[0] = static_cast<std::int16_t>(TruncToInt(record.x));
+    record.trailY[0] = static_cast<std::int16_t>(TruncToInt(record.y));
+}
