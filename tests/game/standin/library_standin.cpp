@@ -97,6 +97,28 @@ int ChangeCursorVisible(int flag) {
     Log("ChangeCursorVisible", flag);
     return 0;
 }
+int QueryMousePosition(int* x, int* y) {
+    if (x) *x = g_script.mouseX;
+    if (y) *y = g_script.mouseY;
+    Log("QueryMousePosition");
+    return 0;
+}
+int ChangeMousePosition(int x, int y) {
+    g_script.mouseX = x;
+    g_script.mouseY = y;
+    Log("ChangeMousePosition", x, y);
+    return 0;
+}
+int QueryMouseWheel(int clear) {
+    const int steps = g_script.mouseWheel;
+    if (clear) g_script.mouseWheel = 0;
+    Log("QueryMouseWheel", clear);
+    return steps;
+}
+int QueryMouseButtons() {
+    Log("QueryMouseButtons");
+    return g_script.mouseButtons;
+}
 int ChangeArchiveKeyString(const char* keyString) {
     Log("ChangeArchiveKeyString", keyString);
     return 0;

@@ -36,6 +36,12 @@ struct Script {
     std::set<std::string> failingPaths;   // loads of these paths answer -1
     int graphWidth = 640;                 // what QueryGraphSize answers
     int graphHeight = 480;
+    // The mouse: window-relative position (ChangeMousePosition moves it), button bits (1 left,
+    // 2 right) and the wheel steps that QueryMouseWheel answers and, asked to, clears.
+    int mouseX = 0;
+    int mouseY = 0;
+    int mouseButtons = 0;
+    int mouseWheel = 0;
 };
 
 // The script of the running test; Reset() gives a fresh one.
