@@ -298,14 +298,7 @@ bool RenderMediaSource(MediaGraph* graph) {
     type.majorType = kMediaTypeAudio;
     type.subtype = kMediaSubtypePcm;
     type.formatType = kFormatWaveFormatEx;
-    const auto blockAlign = static_cast<std::uint16_t>(channels * 2);
-    type.wave = WaveFormat{kWaveFormatPcm,
-                           static_cast<std::uint16_t>(channels),
-                           static_cast<std::uint32_t>(rate),
-                           static_cast<std::uint32_t>(rate) * blockAlign,
-                           blockAlign,
-                           16,
-                           0};
+    type.wave = Pcm16WaveFormat(channels, rate);
     if (graph->transform->CheckInputType(&type) != 0) return false;
     graph->transform->Connect(type);
     return true;

@@ -30,11 +30,32 @@ constexpr MediaGuid kMediaSubtypePcm{
 constexpr MediaGuid kFormatWaveFormatEx{
     0x05589F81, 0xC356, 0x11CE, {0xBF, 0x01, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
 
+// Interleaved signed 16-bit PCM, what the graphs decode audio to.
+inline WaveFormat Pcm16WaveFormat(int channels, int rate) {
+    const auto blockAlign = static_cast<std::uint16_t>(channels * 2);
+    return WaveFormat{kWaveFormatPcm,
+                      static_cast<std::uint16_t>(channels),
+                      static_cast<std::uint32_t>(rate),
+                      static_cast<std::uint32_t>(rate) * blockAlign,
+                      blockAlign,
+                      16,
+                      0};
+}
+
+// The fields of a video-info header that renderers read.
+struct VideoInfo {
+    std::int32_t width;
+    std::int32_t height;  // positive: rows bottom-up; negative: top-down
+    std::uint16_t bitCount;
+    std::int64_t averageFrameTime;  // 100 ns units
+};
+
 struct MediaType {
     MediaGuid majorType;
     MediaGuid subtype;
     MediaGuid formatType;
     WaveFormat wave;  // meaningful when formatType is kFormatWaveFormatEx
+    VideoInfo video;  // meaningful when formatType is kFormatVideoInfo
 };
 
 // A decoded sample: its bytes and its start and stop times in 100 ns units.

@@ -1,11 +1,20 @@
 // Movie handles. All of it runs on the main thread; the Theora back end's decode thread is
 // its own business, stopped before the file it reads is closed.
+#include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "graphics/color_format.h"
+#include "platform/files.h"
+#include "platform/media/movie_graph.h"
+#include "platform/paths.h"
 #include "sound/movie.h"
+#include "sound/movie/movie_renderer.h"
 #include "sound/movie/theora_movie.h"
 #include "sound/pcm_convert.h"
+#include "sound/sound_internal.h"
 #include "system/alloc.h"
+#include "system/files/plain_file.h"
 #include "system/library_handle.h"
 #include "system/log.h"
 #include "system/message_pump.h"
@@ -17,6 +26,9 @@ namespace {
 constexpr int kLoopBit = 2;
 constexpr int kCheckLimit = 2048;
 constexpr int kTheoraStockSize = 10;
+// A graph that reports no duration lasts one sixtieth of a second (100 ns units).
+constexpr std::int64_t kGraphDurationIfNone = 166666;
+constexpr std::int64_t kCopyBlockBytes = 1 << 20;
 
 struct MovieTable {
     MovieRecord* slots[kMovieSlotCount];
@@ -124,11 +136,109 @@ void UpdateTheoraMovie(MovieRecord* record) {
     }
 }
 
+platform::MovieGraph* GraphOf(const MovieRecord* record) {
+    return static_cast<platform::MovieGraph*>(record->graph);
+}
+
 void UpdateGraphMovie(MovieRecord* record) {
-    // FIXME: the media-graph back end over FFmpeg (MovieRenderer's frame, the graph's
-    // position and stop position) is not built yet; no graph movie opens, so there is nothing
-    // to take.
-    (void)record;
+    auto* renderer = static_cast<MovieRenderer*>(record->renderer);
+    if (renderer != nullptr) {
+        // Held through the callback: the graph's thread cannot write the frame graphics reads.
+        platform::LockGuard hold(renderer->frameLock);
+        if (renderer->newFrame != 0) {
+            renderer->newFrame = 0;
+            if (record->callback != nullptr) {
+                GraphImage& frame = record->frameImage;
+                frame.width = renderer->width;
+                frame.height = renderer->height;
+                frame.pitch = renderer->stride;
+                frame.pixels = renderer->frameBuffer;
+                MakeRgb24ColorFormat(&frame.format);
+                record->image = &frame;
+                record->callback(record, record->callbackValue);
+            }
+        }
+    }
+    if (record->seeking == nullptr || record->control == nullptr) return;
+    if (platform::MovieGraphPosition(GraphOf(record)) < record->stopPosition) return;
+    if ((record->playType & kLoopBit) != 0) {
+        platform::SetMovieGraphPosition(GraphOf(record), 0);
+        platform::RunMovieGraph(GraphOf(record));
+    } else {
+        record->playRequest = 0;
+        record->stopped = 1;
+    }
+}
+
+// The graph and its renderer are one object here: the control, seeking and audio interfaces
+// all name the graph, released once. Releasing it joins its thread and deletes the renderer,
+// whose buffer the frame image only borrowed.
+void ReleaseGraph(MovieRecord* record) {
+    if (record->graph != nullptr) platform::ReleaseMovieGraph(GraphOf(record));
+    record->graph = record->control = record->seeking = record->basicAudio = nullptr;
+    record->renderer = nullptr;
+    record->frameImage.pixels = nullptr;
+}
+
+// A new graph with a renderer in it; the step's message on failure.
+const char* BuildGraph(MovieRecord* record) {
+    platform::MovieGraph* graph = platform::CreateMovieGraph();
+    if (graph == nullptr) return "CLSID_FilterGraph の作成に失敗しました\n";
+    record->graph = graph;
+    std::int32_t result = 0;
+    MovieRenderer* renderer = CreateMovieRenderer(nullptr, &result);
+    if (renderer == nullptr || !platform::AddMovieRenderer(graph, renderer)) {
+        delete renderer;
+        return "Could not add renderer filter to graph!\n";
+    }
+    record->renderer = renderer;
+    record->basicAudio = graph;
+    record->control = graph;
+    record->seeking = graph;
+    return nullptr;
+}
+
+bool RenderGraphFile(MovieRecord* record, const char* fileName) {
+    const std::string hostPath = platform::ToHostPath(fileName);
+    return platform::RenderMovieFile(GraphOf(record), hostPath.c_str(), g_sound.up);
+}
+
+// Copies the file (an archive member the graph cannot open by name) to a temporary file whose
+// path replaces the record's file name. False, with no file left, when any step fails.
+bool CopyToTemporaryFile(MovieRecord* record, const char* fileName) {
+    const DataFileHandle source = OpenDataFile(fileName, 0, 1, 0);
+    if (source == 0) return false;
+    SeekDataFile(source, 0, 2);
+    std::int64_t left = TellDataFile(source);
+    SeekDataFile(source, 0, 0);
+    void* block = AllocTracked(kCopyBlockBytes, __FILE__, __LINE__);
+    if (block == nullptr) {
+        CloseDataFile(source);
+        return false;
+    }
+    const platform::FileHandle target = CreateTempFile(record->fileName);
+    if (target == platform::kNoFile) {
+        CloseDataFile(source);
+        FreeTracked(block);
+        return false;
+    }
+    record->temporaryCopy = 1;
+    bool whole = true;
+    while (left > 0 && whole) {
+        const auto bytes = static_cast<std::uint32_t>(std::min(left, kCopyBlockBytes));
+        // A short read or write leaves a truncated copy: it is no copy at all.
+        whole = ReadDataFile(block, 1, bytes, source) == bytes &&
+                platform::WriteFile(target, block, bytes) == static_cast<std::int64_t>(bytes);
+        left -= bytes;
+    }
+    CloseDataFile(source);
+    platform::CloseFile(target);
+    FreeTracked(block);
+    if (!whole) {
+        platform::RemoveFile(record->fileName);
+        record->temporaryCopy = 0;
+    }
+    return whole;
 }
 
 }  // namespace
@@ -138,19 +248,48 @@ void SetMovieClock(std::int64_t (*clock)()) {
 }
 
 int OpenMovieDirectShow(MovieRecord* record, const char* fileName, int* widthOut, int* heightOut) {
-    // FIXME: the media graph over FFmpeg with MovieRenderer replaces this refusal.
-    (void)widthOut;
-    (void)heightOut;
+    record->frameImage.pixels = nullptr;
     std::memset(record->placement, 0, sizeof(record->placement));
     record->overlaySource = {};
     record->overlayDestination = {};
     record->frameSeen = 0;
-    std::strncpy(record->fileName, fileName, kMovieFileNameSize - 1);
-    std::string message = "ファイル:";
-    message += fileName;
-    message += " が開けませんでした\n";
-    WriteLog(message.c_str());
-    return -1;
+    std::string message;
+    const char* failure = BuildGraph(record);
+    if (failure == nullptr) {
+        CopyString(record->fileName, "");
+        std::strncat(record->fileName, fileName, kMovieFileNameSize - 1);
+        if (!RenderGraphFile(record, record->fileName)) {
+            message = std::string("ファイル:") + fileName + " が開けませんでした\n";
+            failure = message.c_str();
+            if (record->temporaryCopy == 0 && CopyToTemporaryFile(record, fileName)) {
+                // A graph that failed to render is not used again.
+                ReleaseGraph(record);
+                const char* rebuilt = BuildGraph(record);
+                if (rebuilt != nullptr) {
+                    failure = rebuilt;
+                } else if (RenderGraphFile(record, record->fileName)) {
+                    failure = nullptr;
+                }
+                if (failure != nullptr) {
+                    platform::RemoveFile(record->fileName);
+                    record->temporaryCopy = 0;
+                }
+            }
+        }
+    }
+    if (failure != nullptr) {
+        ReleaseGraph(record);
+        WriteLog(failure);
+        return -1;
+    }
+    platform::MovieGraph* graph = GraphOf(record);
+    record->duration = platform::MovieGraphDuration(graph);
+    if (record->duration == 0) record->duration = kGraphDurationIfNone;
+    record->stopPosition = platform::MovieGraphStopPosition(graph);
+    const auto* renderer = static_cast<const MovieRenderer*>(record->renderer);
+    if (widthOut != nullptr) *widthOut = renderer->width;
+    if (heightOut != nullptr) *heightOut = renderer->height;
+    return 0;
 }
 
 MovieHandle OpenMovie(const char* fileName, int* widthOut, int* heightOut, int mode) {
@@ -195,8 +334,13 @@ int CloseMovie(MovieHandle handle) {
         if (record->sound != -1) DeleteSoundHandle(record->sound);
         record->backEnd = kMovieBackEndGraph;
     }
-    // FIXME: the graph back end's temporary copy, graph release and renderer buffer belong to
-    // the media graph over FFmpeg, not built yet.
+    if (record->temporaryCopy != 0) {
+        // The graph reads the copy until it is released.
+        ReleaseGraph(record);
+        platform::RemoveFile(record->fileName);
+        record->temporaryCopy = 0;
+    }
+    ReleaseGraph(record);
     g_movies.slots[handle & 0xFFFF] = nullptr;
     --g_movies.count;
     FreeTracked(record);
@@ -235,6 +379,8 @@ int PauseMovie(MovieHandle handle, int keepPlayRequest) {
         UpdateMovieFrame(handle);
     } else if (record->control == nullptr) {
         return 0;
+    } else {
+        platform::PauseMovieGraph(GraphOf(record));
     }
     record->stopped = 1;
     if (keepPlayRequest == 0) record->playRequest = 0;
@@ -260,8 +406,9 @@ int ResumePlayingMovies() {
                 MovieClock() -
                 static_cast<std::int64_t>(1000000.0 / info.framesPerSecond * std::max(current, 0));
             if (record->sound != -1) PlaySoundHandle(record->sound, record->playType, 0);
+        } else if (record->control != nullptr) {
+            platform::RunMovieGraph(GraphOf(record));
         }
-        // FIXME: a graph movie runs its graph here once the media graph is built.
         record->stopped = 0;
         record->playRequest = 1;
     }

@@ -228,7 +228,7 @@ int ConvertMp3WithDirectShow(PcmConvertState* state) {
         return Fail(state, conversion, "MP3変換用 Q_CMemStream の作成に失敗しました");
     std::int32_t result = kResultOk;
     const platform::MediaType streamType{
-        platform::kMediaTypeStream, platform::kMediaSubtypeMpeg1Audio, platform::kGuidNull, {}};
+        platform::kMediaTypeStream, platform::kMediaSubtypeMpeg1Audio, platform::kGuidNull, {}, {}};
     conversion.reader = new (std::nothrow) CMemReader(conversion.stream, streamType, &result);
     if (!conversion.reader || result != kResultOk)
         return Fail(state, conversion, "MP3変換用 Q_CMemReader の作成に失敗しました");
@@ -240,7 +240,7 @@ int ConvertMp3WithDirectShow(PcmConvertState* state) {
     if (!conversion.grabber || result != kResultOk)
         return Fail(state, conversion, "MP3変換用 Q_CSampleGrabber の作成に失敗しました");
     const platform::MediaType pcmType{
-        platform::kMediaTypeAudio, platform::kMediaSubtypePcm, platform::kGuidNull, {}};
+        platform::kMediaTypeAudio, platform::kMediaSubtypePcm, platform::kGuidNull, {}, {}};
     if (conversion.grabber->SetAcceptedMediaType(&pcmType) != kResultOk)
         return Fail(state, conversion,
                     "サンプルグラバフィルタのメディアタイプの設定に失敗しました");

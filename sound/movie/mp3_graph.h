@@ -6,14 +6,8 @@
 
 #include "platform/media.h"
 #include "platform/threads.h"
+#include "sound/movie/media_results.h"
 #include "sound/pcm_convert.h"
-
-// Result codes of the graph's filters.
-constexpr std::int32_t kResultOk = 0;
-constexpr std::int32_t kResultPointer = static_cast<std::int32_t>(0x80004003u);
-constexpr std::int32_t kResultOutOfMemory = static_cast<std::int32_t>(0x8007000Eu);
-constexpr std::int32_t kResultNotConnected = static_cast<std::int32_t>(0x80040209u);
-constexpr std::int32_t kResultTypeNotAccepted = static_cast<std::int32_t>(0x80040248u);
 
 // Bytes in memory, read under a lock, no faster than `rate` bytes a millisecond.
 class CMemStream {

@@ -148,14 +148,14 @@ TEST(Mp3Graph, GrabberChecksEachFieldItWasGiven) {
         MediaType offered;
         std::int32_t result;
     } cases[] = {
-        {{null, null, null, {}}, {stream, mpeg, null, {}}, kResultOk},
-        {{null, null, null, {}}, {audio, pcm, wave, {}}, kResultOk},
-        {{audio, pcm, null, {}}, {audio, pcm, wave, {}}, kResultOk},
-        {{audio, pcm, null, {}}, {stream, pcm, wave, {}}, kResultTypeNotAccepted},
-        {{audio, pcm, null, {}}, {audio, mpeg, wave, {}}, kResultTypeNotAccepted},
-        {{audio, null, wave, {}}, {audio, mpeg, wave, {}}, kResultOk},
-        {{audio, null, wave, {}}, {audio, mpeg, null, {}}, kResultTypeNotAccepted},
-        {{null, pcm, null, {}}, {stream, pcm, null, {}}, kResultOk},
+        {{null, null, null, {}, {}}, {stream, mpeg, null, {}, {}}, kResultOk},
+        {{null, null, null, {}, {}}, {audio, pcm, wave, {}, {}}, kResultOk},
+        {{audio, pcm, null, {}, {}}, {audio, pcm, wave, {}, {}}, kResultOk},
+        {{audio, pcm, null, {}, {}}, {stream, pcm, wave, {}, {}}, kResultTypeNotAccepted},
+        {{audio, pcm, null, {}, {}}, {audio, mpeg, wave, {}, {}}, kResultTypeNotAccepted},
+        {{audio, null, wave, {}, {}}, {audio, mpeg, wave, {}, {}}, kResultOk},
+        {{audio, null, wave, {}, {}}, {audio, mpeg, null, {}, {}}, kResultTypeNotAccepted},
+        {{null, pcm, null, {}, {}}, {stream, pcm, null, {}, {}}, kResultOk},
     };
     std::int32_t result = -1;
     CSampleGrabber* grabber = CreateSampleGrabber(nullptr, &result);
