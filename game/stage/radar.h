@@ -1,5 +1,6 @@
-// The radar's blips, collected on odd frames of play.
-// FIXME: only the table exists; collecting and drawing come with the radar's issue.
+// The radar in the top-right corner: blips of the heroine, the companion, the actors, the live
+// bases and the items around the camera, collected on odd frames of play and drawn every frame
+// from the last collection.
 #pragma once
 
 #include <cstdint>
@@ -15,4 +16,7 @@ struct RadarBlipEntry {
 
 extern RadarBlipEntry RadarBlip[kRadarBlipCount];
 
+// Rebuilds the table.
 void CollectRadarBlips();
+// Draws the radar centred on (580 + offsetX, 60).
+void DrawRadar(int offsetX);

@@ -1,5 +1,7 @@
-// The stage's draw: the start of every frame (blend, shake count-down, camera, leaving the
-// stage). The layers come with the stage drawing's issue.
+// The stage's draw, once a frame after the updates: the frame start (blend, shake count-down,
+// camera, leaving the stage) and then every layer from the background to the interface.
+#include "game/stage/stage_draw.h"
+
 #include "game/assets.h"
 #include "game/game_state.h"
 #include "game/library_calls.h"
@@ -27,23 +29,35 @@ void LeaveStage() {
     EventState.freeze = 0;
     EventState.active = 0;
     TransitionCaptureRequest = 1;
-    PaintBox(0, 0, 640, 480, ColorBlack, 1);
+    stagedraw::Box(0, 0, 640, 480, ColorBlack, 1, 0);
     if (ReplayMode == 2) EndReplay(&ReplayMode);
 }
 
 }  // namespace
 
 void DrawStage() {
-    ChangeBlendMode(0, 255);
+    stagedraw::Blend(0, 255);
     if (ShakeAmplitude > 0) ShakeAmplitude -= 1;
-    const int shake = ScreenShakeOffset();
+    const int o = ScreenShakeOffset();
     UpdateCamera();
     if (IsKeyDown(kKeyF1) || PlaybackContinues == 0 || StageLeaveRequested != 0) {
         LeaveStage();
         return;
     }
-    // FIXME: the stage drawing's issue (issue 30) draws the layers here with the shake offset.
-    (void)shake;
-    // Last of the overlays.
-    DrawAchievementNotice();
+    DrawStageBackground(o);
+    DrawBackgroundParticles();
+    DrawStageMap(0, -o);
+    DrawLiveBases(o);
+    DrawCompanionBackdrop(o);
+    DrawFieldDarkening();
+    DrawEmotes(o);
+    DrawItems(o);
+    DrawActors(o);
+    DrawHeroine(o);
+    DrawCompanion(o);
+    DrawShots(o);
+    DrawEffects(1, o);
+    DrawEffects(2, o);
+    DrawActionOverlays(o);
+    DrawInterface(o);
 }

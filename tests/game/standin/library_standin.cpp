@@ -288,6 +288,17 @@ int PutGraphPieGauge(int x, int y, double percent, int graphHandle) {
     Log("PutGraphPieGauge", x, y, percent, graphHandle);
     return 0;
 }
+int PutGraphPart(int x, int y, int sourceX, int sourceY, int width, int height, int graphHandle,
+                 int transparent, int mirror) {
+    Log("PutGraphPart", x, y, sourceX, sourceY, width, height, graphHandle, transparent, mirror);
+    return 0;
+}
+int PutGraphBlended(int x, int y, int graphHandle, int transparent, int blendHandle,
+                    int borderParameter, int borderRange) {
+    Log("PutGraphBlended", x, y, graphHandle, transparent, blendHandle, borderParameter,
+        borderRange);
+    return 0;
+}
 int QueryGraphSize(int graphHandle, int* width, int* height) {
     *width = g_script.graphWidth;
     *height = g_script.graphHeight;
