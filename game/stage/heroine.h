@@ -1,7 +1,8 @@
-// The heroine: her record, states, action kinds and the stage-wide modes others read.
-// FIXME: only her record and side state exist; the heroine herself comes with her issue
-// (UpdateHeroine does nothing until then).
+// The heroine: her record, states, action kinds, the stage-wide modes others read, and her
+// per-frame update (input, actions, gravity, conveyors, map collision, the gauge).
 #pragma once
+
+#include <cstdint>
 
 #include "game/stage/actor_record.h"
 
@@ -29,9 +30,12 @@ enum HeroineActionKind : int {
     ActionFuseCompanion = 11,
 };
 
+constexpr std::int32_t kGaugeMax = 9999;
+constexpr std::uint32_t kStageScoreCap = 999999999;
+
 extern ActorRecord HeroineRecord;
-extern int AirStopMode;  // 1 while she hangs in the air
-extern int CarryMode;    // above 0 while the companion carries her
+extern int AirStopMode;  // 1 while she hangs in the air; 2 only inside the frame she leaves it
+extern int CarryMode;    // 1 while the companion carries her
 // Frames left of the invocation (1340 at its start); -1 once it has ended, 0 before its use.
 extern int InvocationFrames;
 extern int GraceFrames;              // knock-back grace: actors do not hurt her
@@ -41,3 +45,23 @@ extern int SpecialMusicHandle;       // the defeat or invocation music
 extern std::uint8_t BaseFelledFlag;  // 1 once she has felled a base in this stage
 
 void UpdateHeroine(ActorRecord* record);
+
+// The steps of UpdateHeroine, each on the same record; in a namespace of their own because two
+// of them share their names with states.
+namespace heroine {
+void MoveHeroineByInput(ActorRecord* record);
+void HeroineAction(ActorRecord* record);
+void ApplyHeroineGravity(ActorRecord* record);
+void HeroineKnockback(ActorRecord* record);
+void HeroineDefeat(ActorRecord* record);
+void ApplyConveyorTiles(ActorRecord* record);
+void CollideHeroineWithMap(ActorRecord* record);
+void DrainHeroineGauge(ActorRecord* record);
+}  // namespace heroine
+
+// Adds points to the stage score, which stops at 999,999,999.
+void AddStageScore(std::int64_t points);
+// The byte angle of player 0's held directions (a throw, a launch): a side with up or down
+// gives the diagonal, none gives the facing. Up and down count only without the other, left
+// and right likewise.
+int HeldDirectionAngle(int facing);

@@ -1,6 +1,6 @@
-// The shot pool: the heroine's and the companion's shots.
-// FIXME: only the pool exists; the shots come with their issue (UpdateShots does nothing
-// until then).
+// The shot pool: the heroine's shots (kinds 1 to 4, kind 3 riding on a thrown creature) and
+// the companion's (kinds 5 to 9); their motion, their strikes on actors and bases, the tiles
+// they damage.
 #pragma once
 
 #include "game/stage/actor_record.h"

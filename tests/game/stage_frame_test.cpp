@@ -195,7 +195,9 @@ TEST_F(StageFrameTest, InvocationEndTakesTheGaugeAndResumesTheMusic) {
         int expectedGauge;
         int expectedGrace;
     };
-    for (const Case& c : {Case{700, 0, 0}, Case{1500, 500, 77}}) {
+    // The heroine's update runs first: the invocation holds her timer at 16, and it and the
+    // grace count down once before the invocation ends.
+    for (const Case& c : {Case{700, 0, 0}, Case{1500, 500, 76}}) {
         standin::Reset();
         PlaySpecialTune(kInvocationTune);
         const int tuneHandle = SpecialMusicHandle;
@@ -208,7 +210,7 @@ TEST_F(StageFrameTest, InvocationEndTakesTheGaugeAndResumesTheMusic) {
         StageFrame();
         EXPECT_EQ(HeroineRecord.value, c.expectedGauge);
         EXPECT_EQ(GraceFrames, c.expectedGrace);
-        EXPECT_EQ(HeroineRecord.timer, c.gauge < 1000 ? 0 : 5);
+        EXPECT_EQ(HeroineRecord.timer, c.gauge < 1000 ? 0 : 15);
         EXPECT_EQ(InvocationFrames, -1);
         EXPECT_EQ(standin::CallsNamed({"StopSoundHandle", "PlaySoundHandle"}),
                   (std::vector<std::string>{"StopSoundHandle(" + std::to_string(tuneHandle) + ")",

@@ -1,0 +1,41 @@
+// Small helpers the heroine, the companion and the shot pool share: the 256-step tables as
+// factors, a velocity along a byte angle, the table's angle from one point toward another,
+// and a sound effect played directly (from the top, outside the cool-down).
+#pragma once
+
+#include <cstdint>
+
+#include "game/assets.h"
+#include "game/game_math.h"
+#include "game/stage/actor_record.h"
+#include "sound/sound_handle.h"
+
+namespace player_side {
+
+// The tables hold 256 x the value.
+inline float Cos(int angle) {
+    return CosineTable[angle & 0xFF] / 256.0f;
+}
+inline float Sin(int angle) {
+    return SineTable[angle & 0xFF] / 256.0f;
+}
+
+inline void SetVelocityAlong(ActorRecord* r, int angle, float speed) {
+    r->vx = Cos(angle) * speed;
+    r->vy = Sin(angle) * speed;
+}
+
+// The angle in the tables' sense (their sine is negated, so 256 minus DirectionTo) from the
+// point (fromX, fromY) toward (toX, toY).
+inline int AimAt(std::int32_t fromX, std::int32_t fromY, std::int32_t toX, std::int32_t toY) {
+    return (256 - DirectionTo(fromX, fromY, toX, toY)) & 0xFF;
+}
+inline int AimFrom(const ActorRecord& from, const ActorRecord& to) {
+    return AimAt(TruncToInt(from.x), TruncToInt(from.y), TruncToInt(to.x), TruncToInt(to.y));
+}
+
+inline void PlayDirect(int effectId) {
+    PlaySoundHandle(SoundEffectHandles[effectId], 1, 1);
+}
+
+}  // namespace player_side
