@@ -1,6 +1,303 @@
-// Options and key configuration.
-#include "game/scene_handlers.h"
+// Options and key configuration: the four settings of ConfigData with their volumes applied at
+// once, and the pad-button bindings of the first four configurable buttons.
+#include "game/scenes/options.h"
 
-// FIXME: both scenes come with issue 33; until then they draw nothing.
-void OptionsFrame() {}
-void KeyConfigFrame() {}
+#include <algorithm>
+#include <cstdint>
+
+#include "game/assets.h"
+#include "game/game_state.h"
+#include "game/input_word.h"
+#include "game/library_calls.h"
+#include "game/menu_background.h"
+#include "game/save_files.h"
+#include "game/scene_handlers.h"
+#include "game/scenes/results.h"
+#include "game/stage/effects.h"
+
+// ---------------------------------------------------------------------------------------------
+// Constants
+
+namespace {
+
+enum OptionItem : int {
+    ItemSmoothDrawing,
+    ItemMusicVolume,
+    ItemEffectVolume,
+    ItemKeyConfig,
+    ItemEvents,
+    ItemBack,
+    kOptionItemCount
+};
+constexpr int kKeyRowCount = 5;
+constexpr int kExitRow = 4;
+constexpr int kBoundRowCount = 4;  // the fifth binding is never changed here
+constexpr int kPadButtonCount = 8;
+constexpr std::uint32_t kFirstPadButtonBit = 0x10;
+
+enum MenuSound : int { SoundSelect = 0, SoundEnter = 1, SoundCancel = 2 };
+constexpr int kMenuSoundCount = 3;
+
+constexpr int kDimAlpha = 96;
+constexpr int kRepeatAfter = 32;  // a held direction repeats after this many frames
+constexpr int kRepeatEvery = 3;   // on every third frame: 20 steps a second
+
+// One picture of the options: a frame of font12, and for the value labels the value of the
+// item's switch it names (-1 for the labels that follow the cursor).
+struct OptionLabel {
+    int item;
+    int frame;
+    int x, y;
+    int value;
+};
+constexpr OptionLabel kOptionLabels[] = {
+    {ItemSmoothDrawing, 0, 160, 120, -1}, {ItemSmoothDrawing, 6, 360, 120, 0},
+    {ItemSmoothDrawing, 7, 440, 120, 1},  {ItemMusicVolume, 1, 160, 170, -1},
+    {ItemEffectVolume, 2, 160, 220, -1},  {ItemKeyConfig, 3, 160, 270, -1},
+    {ItemKeyConfig, 8, 360, 270, -1},     {ItemEvents, 4, 160, 320, -1},
+    {ItemEvents, 9, 360, 320, 0},         {ItemEvents, 10, 440, 320, 1},
+    {ItemBack, 5, 320, 370, -1},
+};
+
+// The two volume bars: 7 pixels a step from x 330, a track 140 wide under the cursor.
+struct VolumeBar {
+    int item;
+    std::int32_t ConfigRecord::*step;
+    unsigned int* colour;
+    int top;
+};
+const VolumeBar kVolumeBars[] = {
+    {ItemMusicVolume, &ConfigRecord::bgmVolume, &ColorGreen, 165},
+    {ItemEffectVolume, &ConfigRecord::seVolume, &ColorCyan, 215},
+};
+constexpr int kBarX = 330;
+constexpr int kBarStepWidth = 7;
+constexpr int kBarHeight = 10;
+constexpr int kTrackWidth = 140;
+constexpr int kTrackTop = 4;  // the track lies 4 to 6 pixels below the bar's top
+constexpr int kShadowOffset = 2;
+
+struct KeyRow {
+    const char* word;
+    int y;
+    int firstLetterX;
+};
+constexpr KeyRow kKeyRows[kKeyRowCount] = {
+    {"ATTACK", 160, 240}, {"JUMP", 200, 240}, {"ORDER", 240, 240},
+    {"TEXT", 280, 240},   {"EXIT", 340, 285},
+};
+constexpr int kLetterSpacing = 14;
+constexpr int kDigitX = 375;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// State
+
+int OptionsCursor = 0;
+
+// ---------------------------------------------------------------------------------------------
+// Internal helpers
+
+namespace {
+
+void PlayMenuSound(int id) {
+    PlaySoundHandle(SoundEffectHandles[id], 1, 1);
+}
+
+bool Fresh(const int* counter) {
+    return counter[0] == 1;
+}
+
+// A step of a volume: on the press, and on every third frame once held past 32 frames.
+bool Steps(const int* counter) {
+    return Fresh(counter) || (counter[0] > kRepeatAfter && SceneFrame % kRepeatEvery == 0);
+}
+
+void MoveCursor(int count) {
+    if (Fresh(HoldDown)) {
+        OptionsCursor = OptionsCursor >= count - 1 ? 0 : OptionsCursor + 1;
+        PlayMenuSound(SoundSelect);
+    }
+    if (Fresh(HoldUp)) {
+        OptionsCursor = OptionsCursor <= 0 ? count - 1 : OptionsCursor - 1;
+        PlayMenuSound(SoundSelect);
+    }
+}
+
+void Toggle(std::int32_t& value) {
+    if (Fresh(HoldLeft) || Fresh(HoldRight)) {
+        value = value == 0 ? 1 : 0;
+        PlayMenuSound(SoundSelect);
+    }
+}
+
+void ApplyMusicVolume() {
+    SetSoundHandleVolume(VolumeOfStep(ConfigData.bgmVolume), BgmHandle);
+}
+
+void ApplyEffectVolume() {
+    for (int id = 0; id < kMenuSoundCount; ++id) {
+        SetSoundHandleVolume(VolumeOfStep(ConfigData.seVolume), SoundEffectHandles[id]);
+    }
+}
+
+// Left and right on a volume item; `apply` hands the new step to the sounds.
+void StepVolume(std::int32_t& step, void (*apply)()) {
+    if (Steps(HoldLeft)) {
+        step = std::max(step - 1, 0);
+        apply();
+        PlayMenuSound(SoundSelect);
+    }
+    if (Steps(HoldRight)) {
+        step = std::min(step + 1, kVolumeStepMax);
+        apply();
+        PlayMenuSound(SoundSelect);
+    }
+}
+
+void ActOnOptionItem() {
+    switch (OptionsCursor) {
+        case ItemSmoothDrawing:
+            Toggle(ConfigData.smoothDrawing);
+            break;
+        case ItemMusicVolume:
+            StepVolume(ConfigData.bgmVolume, ApplyMusicVolume);
+            break;
+        case ItemEffectVolume:
+            StepVolume(ConfigData.seVolume, ApplyEffectVolume);
+            break;
+        case ItemKeyConfig:
+            if (Fresh(HoldButton[0])) {
+                SceneId = SceneKeyConfig;
+                OptionsCursor = 0;
+                PlayMenuSound(SoundEnter);
+            }
+            break;
+        case ItemEvents:
+            Toggle(ConfigData.eventsOn);
+            break;
+        case ItemBack:
+            if (Fresh(HoldButton[0])) {
+                SceneId = SceneTitle;
+                OptionsCursor = 0;
+                PlayMenuSound(SoundEnter);
+                WriteSaveFile("Data\\config.sav", 0);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Dim(bool dimmed) {
+    ChangeBlendMode(dimmed ? 1 : 0, dimmed ? kDimAlpha : 255);
+}
+
+int SwitchValue(int item) {
+    return item == ItemSmoothDrawing ? ConfigData.smoothDrawing : ConfigData.eventsOn;
+}
+
+void DrawVolumeBar(const VolumeBar& bar) {
+    const int width = ConfigData.*bar.step * kBarStepWidth;
+    const int top = bar.top;
+    if (OptionsCursor == bar.item) {
+        Dim(false);
+        for (int shift : {kShadowOffset, 0}) {
+            const unsigned int track = shift != 0 ? ColorBlack : ColorWhite;
+            const unsigned int fill = shift != 0 ? ColorBlack : *bar.colour;
+            const int x = kBarX + shift;
+            PaintBox(x, top + kTrackTop + shift, x + kTrackWidth, top + kTrackTop + 2 + shift,
+                     track, 1);
+            PaintBox(x, top + shift, x + width, top + kBarHeight + shift, fill, 1);
+        }
+    } else {
+        Dim(true);
+        PaintBox(kBarX, top, kBarX + width, top + kBarHeight, *bar.colour, 1);
+    }
+}
+
+void DrawOptions() {
+    for (const OptionLabel& label : kOptionLabels) {
+        const bool lit =
+            label.value < 0 ? OptionsCursor == label.item : SwitchValue(label.item) == label.value;
+        Dim(!lit);
+        PutGraph(label.x, label.y, AssetGraphs[AssetFont12][label.frame], 1);
+    }
+    for (const VolumeBar& bar : kVolumeBars) DrawVolumeBar(bar);
+    ChangeBlendMode(0, 255);
+}
+
+// The digit glyph of a bound mask: 0x10 is 1 up to 0x1000 as 9; -1 for any other mask.
+int DigitOfMask(std::uint32_t mask) {
+    for (int digit = 1; digit <= 9; ++digit) {
+        if (mask == kFirstPadButtonBit << (digit - 1)) return digit;
+    }
+    return -1;
+}
+
+void BindHeldButtons(std::uint32_t padBits) {
+    for (int button = 0; button < kPadButtonCount; ++button) {
+        const std::uint32_t mask = kFirstPadButtonBit << button;
+        if ((padBits & mask) == 0) continue;
+        // The row that held this button takes the cursor row's, so no two rows share one.
+        for (int row = 0; row < kBoundRowCount; ++row) {
+            if (row != OptionsCursor && KeyBindings[row] == mask) {
+                KeyBindings[row] = KeyBindings[OptionsCursor];
+            }
+        }
+        KeyBindings[OptionsCursor] = mask;
+    }
+}
+
+void DrawKeyRows() {
+    PutGraphRotated(240, 120, 1.0, 0.0, AssetGraphs[AssetFont12][3], 1, 0);
+    for (int row = 0; row < kKeyRowCount; ++row) {
+        const KeyRow& k = kKeyRows[row];
+        Dim(OptionsCursor != row);
+        for (int i = 0; k.word[i] != '\0'; ++i) {
+            DrawNameGlyph(k.firstLetterX + kLetterSpacing * i, k.y,
+                          kGlyphFirstLetter + (k.word[i] - 'A'));
+        }
+        if (row < kBoundRowCount) {
+            const int digit = DigitOfMask(KeyBindings[row]);
+            if (digit != -1) DrawNameGlyph(kDigitX, k.y, digit);
+        }
+    }
+    ChangeBlendMode(0, 255);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Public functions
+
+void OptionsFrame() {
+    DrawMenuBackground();
+    UpdateEffects();
+    // The steps come unchecked from config.sav; past 20 the bar would run off the track.
+    ConfigData.bgmVolume = std::clamp(ConfigData.bgmVolume, 0, kVolumeStepMax);
+    ConfigData.seVolume = std::clamp(ConfigData.seVolume, 0, kVolumeStepMax);
+    MoveCursor(kOptionItemCount);
+    if (Fresh(HoldButton[1])) {
+        OptionsCursor = ItemBack;
+        PlayMenuSound(SoundCancel);
+    }
+    ActOnOptionItem();
+    if (SceneId == SceneOptions) DrawOptions();
+}
+
+void KeyConfigFrame() {
+    DrawMenuBackground();
+    UpdateEffects();
+    MoveCursor(kKeyRowCount);
+    const auto padBits = static_cast<std::uint32_t>(QueryPadInput(kPadOneWithKeys));
+    if (OptionsCursor >= 0 && OptionsCursor < kBoundRowCount) BindHeldButtons(padBits);
+    if (OptionsCursor == kExitRow && Fresh(HoldButton[0])) {
+        SceneId = SceneOptions;
+        OptionsCursor = ItemKeyConfig;
+        PlayMenuSound(SoundCancel);
+        WriteSaveFile("Data\\key.inf", 1);
+    }
+    DrawKeyRows();
+}

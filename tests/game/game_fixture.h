@@ -60,6 +60,20 @@ inline void ResetGameGlobals() {
     StageBackground = BgmHandle = -1;
 }
 
+// The hold counters of player 1 for one menu pass: 1 a fresh press, more a held one, 0 none.
+struct MenuPress {
+    int up = 0, down = 0, left = 0, right = 0, decide = 0, cancel = 0;
+};
+
+inline void SetMenuHolds(const MenuPress& p) {
+    HoldUp[0] = p.up;
+    HoldDown[0] = p.down;
+    HoldLeft[0] = p.left;
+    HoldRight[0] = p.right;
+    HoldButton[0][0] = p.decide;
+    HoldButton[1][0] = p.cancel;
+}
+
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
