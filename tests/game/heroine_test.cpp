@@ -174,3 +174,252 @@ TEST_F(HeroineTest, TheMapEdgesHoldHer) {
 
 }  // namespace
 }  // namespace gametest
+
+namespace gametest {
+namespace {
+
+class HeroineActionTest : public PlayerTest {
+protected:
+    // A standing base right where she stands.
+    static LiveBase& BaseUnderHer(int slot) {
+        LiveBase& base = LiveBases[slot];
+        base = LiveBase{};
+        base.state = 2;
+        base.slot = static_cast<std::uint16_t>(slot);
+        base.strength = 100;
+        base.x = HeroineRecord.x;
+        base.y = HeroineRecord.y;
+        return base;
+    }
+};
+
+TEST_F(HeroineActionTest, RapidShotFiresOnOddAgesFromThreeAndAgainAfterTwelveWhileHeld) {
+    Step(kB0);
+    EXPECT_EQ(HeroineRecord.state, HeroineGroundAction);
+    EXPECT_EQ(HeroineRecord.kind, ActionRapidShot);
+    // Shots after frames 1 to 16: ages 1 to 11, then 12 goes back to 2 and 3 comes again.
+    const int expected[16] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7};
+    for (int f = 0; f < 16; ++f) {
+        Step(kB0);
+        EXPECT_EQ(LiveShots(1), expected[f]) << "frame " << f + 1;
+    }
+    EXPECT_EQ(HeroineShotCount, 7);
+    // One aim draw per unpowered shot.
+    EXPECT_EQ(Draws(), std::vector<int>(7, 11));
+    // Released at age 6: ages 7, 9 and 11 still fire, and the pattern ends at 12.
+    Steps(0, 6);
+    EXPECT_EQ(HeroineRecord.state, HeroineStand);
+    EXPECT_EQ(LiveShots(1), 10);
+}
+
+TEST_F(HeroineActionTest, SixteenLiveShotsStopTheFireAndAFullPoolDrawsNothing) {
+    struct Case {
+        int liveCount;
+        int freeSlots;
+        int shots;
+    };
+    for (const Case& c : {Case{16, 255, 0}, Case{15, 255, 1}, Case{0, 0, 0}}) {
+        SetUp();
+        standin::Reset();
+        FillShots(c.freeSlots);
+        HeroineShotCount = c.liveCount;
+        Steps(kB0, 12);
+        int made = 0;
+        for (const ActorRecord& s : ShotPool) made += s.state != 0 && s.kind == 1;
+        EXPECT_EQ(made, c.shots) << c.liveCount << " " << c.freeSlots;
+        EXPECT_EQ(HeroineShotCount, c.liveCount + c.shots);
+        EXPECT_EQ(Draws().size(), static_cast<std::size_t>(c.shots));
+    }
+}
+
+TEST_F(HeroineActionTest, PoweredRapidShotFiresVolleysOfThreeAndTwoHomingShotsOnAgeNine) {
+    InvocationFrames = 100;
+    HeroineShotCount = 16;  // the limit does not hold while powered
+    Step(kB0);
+    Steps(kB0, 11);
+    EXPECT_EQ(LiveShots(1), 15);  // ages 3, 5, 7, 9, 11
+    EXPECT_EQ(LiveShots(4), 2);   // age 9 is the one odd age from 3 with age mod 8 = 1
+    // Powered bullets aim without a draw; each homing shot draws its spread.
+    EXPECT_EQ(Draws(), (std::vector<int>{16, 16}));
+    EXPECT_EQ(HeroineRecord.timer, 15);  // held at 16, then counted down
+}
+
+TEST_F(HeroineActionTest, DrainingAStandingBaseAHundredFramesFellsIt) {
+    struct Case {
+        int gauge;
+        int actors;
+        std::uint32_t points;  // trunc((c + 1) x 100 x gauge^2 x 0.000001), at least 1
+        int gaugeAfter;        // + 150 + trunc(2.5 c), at most 9999
+    };
+    for (const Case& c : {Case{500, 0, 25, 650}, Case{1000, 4, 500, 1160}, Case{20, 0, 1, 170},
+                          Case{9999, 10, 109978, 9999}}) {
+        SetUp();
+        HeroineRecord.value = c.gauge;
+        LiveBase& base = BaseUnderHer(3);
+        base.actorCount = static_cast<std::uint8_t>(c.actors);
+        Step(kDown | kB0);
+        EXPECT_EQ(HeroineRecord.kind, ActionDrainBase);
+        EXPECT_EQ(HeroineRecord.baseLink, 3);
+        Steps(kDown | kB0, 4);
+        EXPECT_EQ(base.state, 3);  // engaged at age 4
+        Steps(kDown | kB0, 99);
+        EXPECT_EQ(base.strength, 1);
+        EXPECT_EQ(HeroineRecord.kind, ActionDrainBase);
+        Step(kDown | kB0);  // the hundredth frame from age 5
+        EXPECT_EQ(base.strength, 0);
+        EXPECT_EQ(HeroineRecord.kind, ActionFellBase);
+        EXPECT_EQ(HeroineRecord.age, 0);
+        Steps(0, 16);
+        EXPECT_EQ(base.state, 4);
+        EXPECT_EQ(BaseFelledFlag, 1);
+        EXPECT_EQ(CurrentRunRecord.runScore, c.points) << c.gauge;
+        EXPECT_EQ(HeroineRecord.value, c.gaugeAfter);
+        EXPECT_EQ(CameraFocusMode, 3);
+        Steps(0, 26);
+        EXPECT_EQ(HeroineRecord.state, HeroineStand);
+        EXPECT_EQ(CameraFocusMode, 0);
+        EXPECT_EQ(HeroineRecord.timer, 119);
+    }
+}
+
+TEST_F(HeroineActionTest, ReleasingTheDrainReturnsTheBaseAtTheAgeThirtyTwoCheck) {
+    LiveBase& base = BaseUnderHer(5);
+    Step(kDown | kB0);
+    Steps(kDown | kB0, 10);
+    Steps(kDown, 21);
+    EXPECT_EQ(base.state, 3);
+    EXPECT_EQ(HeroineRecord.kind, ActionDrainBase);
+    Step(kDown);  // age 32
+    EXPECT_EQ(base.state, 1);
+    EXPECT_EQ(HeroineRecord.state, HeroineStand);
+    EXPECT_EQ(base.strength, 100 - 28);  // ages 5 to 32
+}
+
+TEST_F(HeroineActionTest, TheInvocationNeedsAGaugeAboveAThousandOncePerStage) {
+    struct Case {
+        int gauge;
+        int invocationFrames;
+        bool invoked;
+    };
+    for (const Case& c : {Case{1000, 0, false}, Case{1001, 0, true}, Case{5000, -1, false}}) {
+        SetUp();
+        HeroineRecord.value = c.gauge;
+        InvocationFrames = c.invocationFrames;
+        Step(kB0 | kB1);
+        EXPECT_EQ(HeroineRecord.kind == ActionInvoke, c.invoked) << c.gauge;
+        if (!c.invoked) continue;
+        // Pressed in the air of her own jump: she hangs there.
+        EXPECT_EQ(HeroineRecord.state, HeroineGroundAction);
+        EXPECT_EQ(AirStopMode, 1);
+        Steps(kB0 | kB1, 47);
+        EXPECT_EQ(InvocationFrames, 0);
+        Step(0);  // age 48
+        EXPECT_EQ(InvocationFrames, 1340);
+        Steps(0, 32);  // age 80
+        EXPECT_EQ(HeroineRecord.state, HeroineStand);
+        EXPECT_EQ(standin::CallsOf("LoadSoundHandle"),
+                  std::vector<std::string>{"LoadSoundHandle(\"Resource\\BGM\\14.bgm\",3,-1)"});
+        EXPECT_NE(SpecialMusicHandle, -1);
+    }
+}
+
+TEST_F(HeroineActionTest, TheOrderMenuWrapsAndRefusesWhatCannotBeDone) {
+    Step(kB2);
+    EXPECT_EQ(HeroineRecord.kind, ActionChooseOrder);
+    struct Press {
+        int mask;
+        int order;
+    };
+    const Press presses[] = {{kB2 | kLeft, 5},  {kB2, 5}, {kB2 | kRight, 2}, {kB2, 2},
+                             {kB2 | kUp, 4},    {kB2, 4}, {kB2 | kDown, 3},  {kB2, 3},
+                             {kB2 | kRight, 4}, {kB2, 4}, {kB2 | kLeft, 3}};
+    for (const Press& p : presses) {
+        Step(p.mask);
+        EXPECT_EQ(CompanionRecord.baseLink, p.order);
+    }
+    // Released before age 16: the menu stays open until a release at 16 or later.
+    Steps(0, 4);
+    EXPECT_EQ(HeroineRecord.age, 15);
+    EXPECT_EQ(HeroineRecord.kind, ActionChooseOrder);
+    Step(0);
+    EXPECT_EQ(HeroineRecord.kind, ActionGiveOrder);
+
+    struct Case {
+        int order;
+        int companionCooldown;
+        bool given;
+    };
+    // Order 5 needs a kind-8 actor; any order waits for the companion's cooldown.
+    for (const Case& c : {Case{3, 1, false}, Case{5, 0, false}, Case{2, 0, true}}) {
+        SetUp();
+        CompanionRecord.cooldown = static_cast<std::int16_t>(c.companionCooldown);
+        Step(kB2);
+        CompanionRecord.baseLink = static_cast<std::uint8_t>(c.order);
+        Steps(kB2, 15);
+        Step(0);
+        EXPECT_EQ(HeroineRecord.state, c.given ? HeroineGroundAction : HeroineStand);
+        if (!c.given) continue;
+        ScriptDraws({1});
+        Steps(0, 3);  // age 3 gives the order
+        EXPECT_EQ(CompanionRecord.state, 4);
+        EXPECT_EQ(CompanionRecord.kind, 2);
+        EXPECT_EQ(CompanionRecord.cooldown, 1800);
+        EXPECT_EQ(CompanionRecord.timer, 200);
+        EXPECT_EQ(CompanionRecord.angle, 1);
+        EXPECT_EQ(Draws(), std::vector<int>{1});
+    }
+}
+
+TEST_F(HeroineActionTest, TheTrainingCounterStopsAtThirtyThousandAndEarnsItsAchievement) {
+    CompanionRecord.timer = 29900;
+    RaiseTrainingCounter(200);
+    EXPECT_EQ(CompanionRecord.timer, 30000);
+    EXPECT_EQ(ProgressData.achievements[15], 1);
+}
+
+TEST_F(HeroineActionTest, KnockbackLastsFortyEightFramesThenGivesGrace) {
+    HeroineRecord.state = HeroineKnockback;
+    HeroineRecord.vx = 3.0f;
+    Steps(0, 47);
+    EXPECT_EQ(HeroineRecord.state, HeroineKnockback);
+    Step(0);
+    EXPECT_EQ(HeroineRecord.state, HeroineStand);
+    EXPECT_EQ(GraceFrames, 127);  // 128, counted down in the same frame
+    EXPECT_EQ(EmoteSlots[0].kind, 1);
+    // A failing ritual holds the knock-back.
+    SetUp();
+    HeroineRecord.state = HeroineKnockback;
+    CompanionRecord.state = 4;
+    CompanionRecord.kind = 7;
+    Steps(0, 60);
+    EXPECT_EQ(HeroineRecord.state, HeroineKnockback);
+    EXPECT_EQ(HeroineRecord.age, 0);
+}
+
+TEST_F(HeroineActionTest, TheGaugeDrainsOnTicksUnlessProtectedAndDefeatComesAtZero) {
+    struct Case {
+        int sceneFrame;
+        int gauge;
+        int timer;
+        int gaugeAfter;
+        bool defeated;
+    };
+    for (const Case& c : {Case{301, 500, 0, 499, false}, Case{302, 500, 0, 500, false},
+                          Case{301, 500, 3, 500, false}, Case{301, 1, 0, 0, true},
+                          Case{300, 0, 0, 0, true}, Case{300, 0, 2, 0, false}}) {
+        SetUp();
+        SceneFrame = c.sceneFrame;
+        HeroineRecord.value = c.gauge;
+        HeroineRecord.timer = static_cast<std::int16_t>(c.timer);
+        Step(0);
+        EXPECT_EQ(HeroineRecord.value, c.gaugeAfter) << c.sceneFrame << " " << c.gauge;
+        EXPECT_EQ(HeroineRecord.state == HeroineDefeat, c.defeated);
+        if (c.defeated) {
+            EXPECT_FLOAT_EQ(HeroineRecord.vy, -8.0f);
+            EXPECT_EQ(HitStopFrames, 48);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gametest
