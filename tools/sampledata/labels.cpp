@@ -29,7 +29,7 @@ const LabelSheet kLabels[] = {
     {"font04", kGold, 0.62f, {"READY", "STAGE CLEAR", "DEFEATED"}},
     {"font05", kWhite, 0.5f, {"RESULT", "RANKING", "SAVE REPLAY", "GO FOR IT!", "WELL DONE!", "TRY AGAIN"}},
     {"font07", kWhite, 0.5f, {"START", "RANKING", "REPLAY", "OPTION", "EXTRA", "EXIT"}},
-    {"font08", kPlain, 0.62f, {"PRESS ENTER KEY"}},
+    {"font08", kPlain, 0.62f, {"PRESS Z KEY"}},
     {"font09", kGold, 0.5f, {"STAGE A", "STAGE B", "STAGE C", "STAGE D", "STAGE E", "STAGE F", "STAGE G", "STAGE H"}},
     {"font10", kPlain, 0.55f, {"FOES", "MAP", "LEVEL", "BEST", "*", "", "SMALL", "MID", "LARGE"}},
     {"font12", kWhite, 0.58f, {"RANKING", "REPLAY", "OPTION", "KEY CONFIG", "MUSIC VOLUME", "SOUND VOLUME", "SMOOTH DRAW", "EVENTS", "KEY CONFIG", "BACK", "SAVE", "SELECT STAGE", "RESULTS"}},
