@@ -1,4 +1,4 @@
-// The runner's seams, and the three calls that go through them.
+// The runner's seams, and the calls that go through them.
 #include "game/harness_hooks.h"
 
 #include "game/library_calls.h"
@@ -21,4 +21,19 @@ void WaitFrameTime(int milliseconds) {
         return;
     }
     WaitMilliseconds(milliseconds);
+}
+
+int ReadMouse(int* x, int* y, int* wheel) {
+    if (GameHarness.mouse) return GameHarness.mouse(x, y, wheel);
+    QueryMousePosition(x, y);
+    *wheel = QueryMouseWheel(1);
+    return QueryMouseButtons();
+}
+
+void MoveMouse(int x, int y) {
+    if (GameHarness.moveMouse) {
+        GameHarness.moveMouse(x, y);
+        return;
+    }
+    ChangeMousePosition(x, y);
 }

@@ -8,6 +8,7 @@
 #include "game/assets.h"
 #include "game/game_math.h"
 #include "game/game_state.h"
+#include "game/harness_hooks.h"
 #include "game/input_word.h"
 #include "game/library_calls.h"
 #include "game/scene_handlers.h"
@@ -145,8 +146,7 @@ bool RecordAt(const BaseRecord& record, int cellX, int cellY) {
 }
 
 void MoveMouseToHeroine() {
-    ChangeMousePosition(TruncToInt32(HeroineRecord.x - CameraX),
-                        TruncToInt32(HeroineRecord.y - CameraY));
+    MoveMouse(TruncToInt32(HeroineRecord.x - CameraX), TruncToInt32(HeroineRecord.y - CameraY));
 }
 
 void SaveMap() {
@@ -366,11 +366,11 @@ void KeepFieldInList() {
 // Step 2: the mouse, its buttons and wheel, and the two keys the editor counts itself.
 void ReadMouseAndKeys() {
     MapEditorState& e = MapEditor;
-    QueryMousePosition(&e.mouseX, &e.mouseY);
-    const int buttons = QueryMouseButtons();
+    int wheelSteps = 0;
+    const int buttons = ReadMouse(&e.mouseX, &e.mouseY, &wheelSteps);
     e.leftHeld = (buttons & kMouseLeft) != 0 ? e.leftHeld + 1 : 0;
     e.rightHeld = (buttons & kMouseRight) != 0 ? e.rightHeld + 1 : 0;
-    e.wheel = QueryMouseWheel(1) != 0 ? 1 : 0;
+    e.wheel = wheelSteps != 0 ? 1 : 0;
     e.spaceHeld = IsKeyDown(kKeySpace) != 0 ? e.spaceHeld + 1 : 0;
     e.vHeld = IsKeyDown(kKeyV) != 0 ? e.vHeld + 1 : 0;
     e.pointerOutside = e.mouseX <= 0 || e.mouseX >= kScreenWidth - 1 || e.mouseY <= 0 ||

@@ -1,0 +1,35 @@
+// mapedit: the stage authors' map editor. Starts the game as the program does, then enters the
+// editor scene (which no path through the game reaches) over the given stage, and runs passes
+// until the window closes or Escape is held.
+//
+//   mapedit [STAGE]
+//
+// Run it in a play folder (Resource archives, Data, MapData). STAGE is 0 to 7 (default 0);
+// the editor's first mode picks another. Button 2 writes the map to MapData\NN.lhm.
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/assets.h"
+#include "game/frame_loop.h"
+#include "game/game_state.h"
+
+int main(int argc, char** argv) {
+    const int stage = argc > 1 ? std::atoi(argv[1]) : 0;
+    if (argc > 2 || stage < 0 || stage > 7) {
+        std::fprintf(stderr, "usage: mapedit [STAGE 0-7]\n");
+        return 2;
+    }
+    const int started = GameStart();
+    if (started == -1) return 1;
+    if (started == 0) {
+        // As the title's stage pick does: the stage's assets, then its first frame.
+        StageIndex = stage;
+        SceneId = SceneMapEditor;
+        SceneFrame = 0;
+        LoadAssets(1);
+        while (GamePass() == 0) {
+        }
+    }
+    GameTeardown();
+    return 0;
+}
