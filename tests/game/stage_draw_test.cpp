@@ -321,4 +321,649 @@ TEST_F(StageDrawTest, GoneAndSpentBasesShowTheirStandingPictures) {
     EXPECT_EQ(rows_[0].y, 292);
 }
 
+// ---- tiles ----
+
+TEST_F(StageDrawTest, TheMapDrawsTheVisibleCellsMovedByTheOffsets) {
+    SizeX = SizeY = 30;
+    CameraX = 40;  // first column 1, last 21
+    CameraY = 0;
+    SceneFrame = 13;
+    SetTile(0, 0, 5);
+    SetTile(1, 0, 5);
+    SetTile(21, 15, 6);
+    SetTile(22, 0, 5);
+    SetTile(21, 16, 5);
+    SetTile(3, 2, 81);
+    SetTile(4, 2, 210);
+    DrawStageMap(0, -3);
+    struct Expect {
+        int frame;
+        float x, y;
+        int blend, strength;
+    };
+    // Column by column; 81 at frame 13: step 1, then the next step at (13 mod 8) x 255 / 8.
+    const Expect expected[] = {{5, 32, 3, 0, 255},
+                               {82, 96, 67, 0, 255},
+                               {83, 96, 67, 1, 159},
+                               {210, 128, 67, 1, 96},
+                               {6, 672, 483, 0, 255}};
+    ASSERT_EQ(rows_.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        EXPECT_EQ(rows_[i].call, DrawCall::Graph);
+        EXPECT_EQ(rows_[i].row, SheetBlock);
+        EXPECT_EQ(rows_[i].frame, expected[i].frame) << i;
+        EXPECT_EQ(rows_[i].x, expected[i].x) << i;
+        EXPECT_EQ(rows_[i].y, expected[i].y) << i;
+        EXPECT_EQ(rows_[i].world, 1);
+        EXPECT_EQ(rows_[i].blend, expected[i].blend) << i;
+        EXPECT_EQ(rows_[i].strength, expected[i].strength) << i;
+    }
+}
+
+TEST_F(StageDrawTest, AnimatedTilesWrapTheirFourFrames) {
+    SizeX = SizeY = 20;
+    SetTile(0, 0, 92);
+    SceneFrame = 31;  // step 3: frame 95, then 92
+    DrawStageMap(0, 0);
+    ASSERT_EQ(rows_.size(), 2u);
+    EXPECT_EQ(rows_[0].frame, 95);
+    EXPECT_EQ(rows_[1].frame, 92);
+    EXPECT_EQ(rows_[1].strength, 7 * 255 / 8);
+}
+
+// ---- heroine, companion, shots ----
+
+TEST_F(StageDrawTest, TheHeroineGlowsAndBlinksThroughHerGrace) {
+    HeroineRecord.state = HeroineStand;
+    HeroineRecord.x = 300;
+    HeroineRecord.y = 200;
+    struct Case {
+        int grace, timer, sceneFrame;
+        int glow;  // -1: none
+        bool sprite;
+    };
+    const Case cases[] = {{30, 0, 200, 128, false}, {30, 0, 201, 128, true}, {12, 0, 203, 64, true},
+                          {0, 30, 200, 128, true},  {0, 6, 200, 32, true},   {0, 0, 200, -1, true}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        GraceFrames = c.grace;
+        HeroineRecord.timer = static_cast<std::int16_t>(c.timer);
+        SceneFrame = c.sceneFrame;
+        DrawHeroine(0);
+        const auto glow = Of(SheetEf05);
+        ASSERT_EQ(glow.size(), c.glow < 0 ? 0u : 1u) << c.grace << " " << c.timer;
+        if (c.glow >= 0) {
+            EXPECT_EQ(glow[0].strength, c.glow);
+            EXPECT_EQ(glow[0].blend, 2);
+            EXPECT_NEAR(glow[0].scale, 1.2, 1e-12);
+        }
+        const auto sprite = Of(SheetPl00);
+        ASSERT_EQ(sprite.size(), c.sprite ? 1u : 0u) << c.grace << " " << c.sceneFrame;
+        if (c.sprite) {
+            EXPECT_EQ(sprite[0].y, 190);
+            EXPECT_EQ(sprite[0].mirror, 1);  // facing right
+            EXPECT_EQ(sprite[0].blend, 0);
+        }
+    }
+}
+
+TEST_F(StageDrawTest, ALaunchedHeroineIsHiddenAndTheCompanionTurnsWithHer) {
+    HeroineRecord.state = HeroineGroundAction;
+    HeroineRecord.kind = ActionLaunched;
+    HeroineRecord.age = 42;
+    HeroineRecord.angle = 20;
+    HeroineRecord.facing = 1;
+    CompanionRecord.state = 4;
+    CompanionRecord.kind = 6;
+    CompanionRecord.age = 50;
+    CompanionRecord.facing = 1;
+    CompanionRecord.x = 500;
+    CompanionRecord.y = 300;
+    DrawHeroine(0);
+    EXPECT_TRUE(Of(SheetPl00 + 3).empty());
+    DrawCompanion(0);
+    const auto held = Of(SheetPl53);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].y, 304);
+    EXPECT_NEAR(held[0].angle, (384 - 20) * kStep, 1e-9);
+    EXPECT_EQ(held[0].mirror, 0);  // the heroine faces left
+}
+
+TEST_F(StageDrawTest, TheHeroinesBulletShowsItsFrameAndGlow) {
+    SceneFrame = 200;
+    struct Case {
+        int link;
+        int frame, glow;
+        double glowScale;
+    };
+    const Case cases[] = {{1, 1, 160, 1.0}, {0, 0, 192, 0.6}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        ShotPool[0] = Live(1, 300, 200);
+        ShotPool[0].age = 3;
+        ShotPool[0].link = static_cast<std::uint16_t>(c.link);
+        DrawShots(0);
+        ASSERT_EQ(rows_.size(), 2u);
+        // Spin 200 + 8 x 3 = 224: angle byte 32.
+        for (const DrawTraceRow& r : rows_) {
+            EXPECT_EQ(r.row, SheetDl);
+            EXPECT_EQ(r.frame, c.frame);
+            EXPECT_NEAR(r.angle, 32 * kStep, 1e-9);
+        }
+        EXPECT_EQ(rows_[0].blend, 1);
+        EXPECT_EQ(rows_[0].strength, 224);
+        EXPECT_NEAR(rows_[0].scale, 0.55, 1e-12);
+        EXPECT_EQ(rows_[1].blend, 2);
+        EXPECT_EQ(rows_[1].strength, c.glow);
+        EXPECT_NEAR(rows_[1].scale, c.glowScale, 1e-12);
+    }
+}
+
+// ---- effects ----
+
+TEST_F(StageDrawTest, DebrisDrawsFromTheSheetItsSpawnerKeptAndSkipsStaleOnes) {
+    struct Case {
+        int kind, sheet, age, value, lap;
+        bool fieldBase;
+        std::vector<int> strengths;  // alpha of the piece, then add of the red copy
+    };
+    // Kind 6: 224 a / 4 to a = 4, 224 between, red copy peaking at 192 where (a / 2) is even;
+    // kind 7: 16 a to 8, red 10 a to 8.
+    const Case cases[] = {{6, SheetEf03, 10, 0, 3, false, {224}},
+                          {6, SheetEf03, 9, 0, 7, false, {224, 192}},
+                          {6, SheetEf03, 1, 0, 7, false, {56, 48}},
+                          {6, SheetEf03, 9, 0, 3, true, {224, 192}},
+                          {6, SheetEf06, 8, 0, 0, false, {224, 192}},
+                          {6, SheetEf03, 30, 0, 7, false, {112}},
+                          {7, SheetEf06, 8, 3, 0, false, {128}},
+                          {7, SheetEf06, 8, 3, 7, false, {128, 80}},
+                          {7, SheetEf03, 29, 3, 0, false, {48, 30}},
+                          {6, 5000, 10, 0, 7, false, {}},
+                          {7, -1, 10, 0, 7, false, {}},
+                          {6, 128, 10, 0, 7, false, {}}};
+    FieldCreatureBase = 9;
+    for (const Case& c : cases) {
+        rows_.clear();
+        LapIndex = static_cast<std::uint8_t>(c.lap);
+        FieldCreatureLive = c.fieldBase ? 1 : 0;
+        EffectPool[0] = Live(c.kind, 300, 200);
+        EffectPool[0].age = c.age;
+        EffectPool[0].value = c.value;
+        EffectPool[0].cooldown = static_cast<std::int16_t>(c.sheet);
+        EffectPool[0].owner = 9;
+        EffectPool[0].link = 70;  // never read for the sheet
+        DrawEffects(1, 0);
+        ASSERT_EQ(rows_.size(), c.strengths.size()) << c.kind << " " << c.sheet << " " << c.age;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            EXPECT_EQ(rows_[i].row, c.sheet);
+            EXPECT_EQ(rows_[i].strength, c.strengths[i]) << c.kind << " " << c.age << " " << i;
+            EXPECT_EQ(rows_[i].blend, i == 0 ? 1 : 2);
+            EXPECT_EQ(rows_[i].bright, i == 0 ? 0xFFFFFFu : 0xFF0000u);
+        }
+        if (rows_.empty()) continue;
+        EXPECT_EQ(rows_[0].frame, c.kind == 6 ? 16 - c.age / 2 : 3);
+    }
+    // Kind 20 draws as kind 6, in the second pass.
+    rows_.clear();
+    EffectPool[0] = Live(20, 300, 200);
+    EffectPool[0].age = 12;
+    EffectPool[0].cooldown = SheetEf06;
+    DrawEffects(2, 0);
+    ASSERT_EQ(rows_.size(), 2u);
+    EXPECT_EQ(rows_[0].row, SheetEf06);
+    EXPECT_EQ(rows_[1].bright, 0xFF0000u);
+}
+
+TEST_F(StageDrawTest, SparklesShowTheSecondFrameForAnyValueButZero) {
+    struct Case {
+        int value, frame;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {77, 1}, {-5, 1}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        EffectPool[0] = Live(11, 300, 200);
+        EffectPool[0].age = 20;
+        EffectPool[0].value = c.value;
+        DrawEffects(1, 0);
+        ASSERT_EQ(rows_.size(), 1u);
+        EXPECT_EQ(rows_[0].row, SheetEf13);
+        EXPECT_EQ(rows_[0].frame, c.frame) << c.value;
+        EXPECT_EQ(rows_[0].strength, 96);
+    }
+}
+
+TEST_F(StageDrawTest, PopUpNumbersPlaceTheirGlyphAndDigits) {
+    SceneFrame = 200;  // (200 / 2) even: tinted
+    struct Case {
+        int kind, value, age;
+        float glyphX;
+        int glyph;
+        float numberX;
+        std::uint32_t number;
+        int style;
+        std::uint32_t tint;
+        int blend, strength;
+    };
+    // n digits: kind 29 glyph 61 at x - 8n - 16 and value x 10 at x + 8n in style 6; kind 30
+    // glyph 49 at x - 5n - 4 and the value at x + 5n - 2 in style 2; kind 5 at x - 4n - 8.
+    const Case cases[] = {{29, 123, 20, 300 - 24 - 16, 61, 324, 1230, 6, 0xFFFF80, 0, 255},
+                          {30, 7, 8, 300 - 5 - 4, 49, 303, 7, 2, 0x80FFFF, 1, 127},
+                          {5, 45, 4, 300 - 8 - 8, 61, 308, 450, 5, 0xFFFFFF, 1, 63}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        EffectPool[0] = Live(c.kind, 300, 200);
+        EffectPool[0].value = c.value;
+        EffectPool[0].age = c.age;
+        DrawEffects(2, 0);
+        ASSERT_EQ(rows_.size(), 2u) << c.kind;
+        EXPECT_EQ(rows_[0].row, kSheetGlyphLarge);
+        EXPECT_EQ(rows_[0].frame, c.glyph);
+        EXPECT_EQ(rows_[0].x, c.glyphX) << c.kind;
+        EXPECT_EQ(rows_[0].bright, c.tint);
+        EXPECT_EQ(rows_[0].blend, c.blend);
+        EXPECT_EQ(rows_[0].strength, c.strength);
+        EXPECT_EQ(rows_[1].call, DrawCall::Number);
+        EXPECT_EQ(rows_[1].x, c.numberX) << c.kind;
+        EXPECT_EQ(static_cast<std::uint32_t>(rows_[1].a), c.number);
+        EXPECT_EQ(rows_[1].c, c.style);
+    }
+}
+
+// ---- panel, gauges, banners ----
+
+TEST_F(StageDrawTest, ThePanelSlidesInAfter140AndOutInDefeatAndClear) {
+    struct Case {
+        int sceneFrame, defeatAge, clear;
+        int offset;
+    };
+    // (170 - f)^3 / 200 and (v - 40)^3 / 200, truncated.
+    const Case cases[] = {{139, -1, 0, 500},  {140, -1, 0, 135}, {155, -1, 0, 16},
+                          {170, -1, 0, 0},    {400, 71, 0, 500}, {400, 70, 0, 135},
+                          {400, 55, 0, 16},   {400, 40, 0, 0},   {139, 40, 0, 500},
+                          {400, -1, 71, 500}, {400, -1, 60, 40}, {100, -1, 41, 0},
+                          {100, -1, 40, 500}, {400, 71, 41, 0}};
+    for (const Case& c : cases) {
+        SceneFrame = c.sceneFrame;
+        HeroineRecord.state = c.defeatAge >= 0 ? HeroineDefeat : HeroineStand;
+        HeroineRecord.age = c.defeatAge;
+        StageClearCounter = c.clear;
+        EXPECT_EQ(PanelOffset(), c.offset) << c.sceneFrame << " " << c.defeatAge << " " << c.clear;
+    }
+}
+
+TEST_F(StageDrawTest, TheGaugeTurnsDarkAndRedAsItRunsLow) {
+    struct Case {
+        int gauge, sceneFrame;
+        std::uint32_t bright;
+    };
+    const Case cases[] = {{0, 200, 0x402020},   {0, 204, 0x402020},   {-30, 204, 0x402020},
+                          {50, 200, 0x402020},  {50, 204, 0xFF4040},  {150, 208, 0xFF4040},
+                          {150, 204, 0xFFFFFF}, {150, 200, 0xFFFFFF}, {200, 208, 0xFFFFFF}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        SceneFrame = c.sceneFrame;
+        HeroineRecord.value = c.gauge;
+        DrawInterface(0);
+        std::vector<DrawTraceRow> gauge;
+        for (const DrawTraceRow& r : Calls(DrawCall::Number)) {
+            if (r.y == 202) gauge.push_back(r);
+        }
+        ASSERT_EQ(gauge.size(), 2u);
+        EXPECT_EQ(gauge[0].x, 563);
+        EXPECT_EQ(gauge[1].x, 587);
+        EXPECT_EQ(gauge[0].bright, c.bright) << c.gauge << " " << c.sceneFrame;
+        EXPECT_EQ(gauge[1].bright, c.bright) << c.gauge << " " << c.sceneFrame;
+        if (c.gauge == 150) {
+            EXPECT_EQ(gauge[0].a, 15);
+            EXPECT_EQ(gauge[1].a, 0);
+        }
+    }
+}
+
+TEST_F(StageDrawTest, PanelShowsScoreWithATrailingZeroAndTheLap) {
+    CurrentRunRecord.runScore = 123;
+    struct Case {
+        int lap;
+        bool glyph;
+    };
+    const Case cases[] = {{0, false}, {6, false}, {7, true}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        LapIndex = static_cast<std::uint8_t>(c.lap);
+        DrawInterface(0);
+        std::vector<DrawTraceRow> score;
+        std::vector<DrawTraceRow> lap;
+        for (const DrawTraceRow& r : Calls(DrawCall::Number)) {
+            if (r.y == 156) score.push_back(r);
+            if (r.y == 425) lap.push_back(r);
+        }
+        ASSERT_EQ(score.size(), 2u);
+        EXPECT_EQ(score[0].x, 617);
+        EXPECT_EQ(score[0].a, 123);
+        EXPECT_EQ(score[0].b, 7);  // eight digits
+        EXPECT_EQ(score[0].c, 2);
+        EXPECT_EQ(score[1].x, 628);
+        EXPECT_EQ(score[1].a, 0);
+        EXPECT_EQ(score[1].c, 2);
+        std::vector<DrawTraceRow> lapGlyph;
+        for (const DrawTraceRow& r : Of(kSheetGlyphLarge)) {
+            if (r.frame == 31) lapGlyph.push_back(r);
+        }
+        ASSERT_EQ(lapGlyph.size(), c.glyph ? 1u : 0u);
+        ASSERT_EQ(lap.size(), c.glyph ? 0u : 1u);
+        if (c.glyph) {
+            EXPECT_EQ(lapGlyph[0].x, 617);
+            EXPECT_EQ(lapGlyph[0].y, 424);
+        } else {
+            EXPECT_EQ(lap[0].a, c.lap + 1);
+            EXPECT_EQ(lap[0].c, 0);
+        }
+    }
+}
+
+TEST_F(StageDrawTest, ThePanelPictureFollowsTheGauge) {
+    struct Case {
+        int gauge, invocation, scene;
+        int sheet;
+    };
+    const Case cases[] = {
+        {4000, 0, SceneStage, SheetWin1 + 4},    {3999, 0, SceneStage, SheetWin1 + 3},
+        {1000, 0, SceneStage, SheetWin1 + 2},    {100, 0, SceneStage, SheetWin1 + 1},
+        {99, 0, SceneStage, SheetWin1},          {0, 5, SceneStage, SheetWin1 + 5},
+        {9000, 0, SceneMapEditor, SheetWin1 + 2}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        HeroineRecord.value = c.gauge;
+        InvocationFrames = c.invocation;
+        SceneId = c.scene;
+        SceneFrame = 150;  // offset 20^3 / 200 = 40
+        DrawInterface(0);
+        std::vector<DrawTraceRow> panel;
+        for (const DrawTraceRow& r : Calls(DrawCall::PutGraph)) {
+            if (r.row >= SheetWin1 && r.row <= SheetWin1 + 5) panel.push_back(r);
+        }
+        ASSERT_EQ(panel.size(), 1u);
+        EXPECT_EQ(panel[0].row, c.sheet) << c.gauge << " " << c.invocation;
+        EXPECT_EQ(panel[0].x, 520);
+        EXPECT_EQ(panel[0].blend, 1);
+        EXPECT_EQ(panel[0].strength, 224);
+    }
+}
+
+TEST_F(StageDrawTest, TheGuardianGaugeIsAsWideAsItsShareOfFullLife) {
+    LastLapState = 2;
+    struct Case {
+        int slot, life, stage;
+        int width;  // -1: no gauge
+    };
+    // 360 life / (1800 + 100 x stage).
+    const Case cases[] = {{10, 1800, 0, 360},         {10, 2500, 7, 360}, {10, 600, 7, 86},
+                          {10, 900, 0, 180},          {10, -50, 0, 0},    {10, 100000, 3, 360},
+                          {kNoGuardian, 1800, 0, -1}, {511, 1, 0, 0}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        GuardianSlot = c.slot;
+        StageIndex = c.stage;
+        if (c.slot < kActorCount) ActorPool[c.slot].value = c.life;
+        DrawInterface(0);
+        const auto parts = Calls(DrawCall::Part);
+        ASSERT_EQ(parts.size(), c.width < 0 ? 0u : 1u) << c.slot;
+        EXPECT_EQ(Of(SheetEf37).size(), c.width < 0 ? 0u : 2u);
+        if (c.width < 0) continue;
+        EXPECT_EQ(parts[0].x, 72);
+        EXPECT_EQ(parts[0].y, 35);
+        EXPECT_EQ(parts[0].a, 2);
+        EXPECT_EQ(parts[0].c, c.width) << c.life << " " << c.stage;
+        EXPECT_EQ(parts[0].d, 10);
+    }
+}
+
+TEST_F(StageDrawTest, AGuardianlessLastLapDrawsNoChargeNorGauge) {
+    LastLapState = 5;
+    GuardianSlot = kNoGuardian;
+    HeroineRecord.state = HeroineGroundAction;
+    HeroineRecord.kind = ActionDrainBase;
+    HeroineRecord.baseLink = 200;  // outside the table
+    DrawActionOverlays(0);
+    DrawInterface(0);
+    EXPECT_TRUE(Of(SheetEf37).empty());
+    EXPECT_TRUE(Of(SheetEf14).empty());
+    EXPECT_TRUE(Calls(DrawCall::Pie).empty());
+}
+
+TEST_F(StageDrawTest, AFlashOfLengthZeroIsFull) {
+    struct Case {
+        int timer, length, strength;
+    };
+    const Case cases[] = {{5, 0, 255}, {5, 10, 127}, {12, 10, 255}, {10, 10, 255}, {0, 0, -1}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        FlashTimer = c.timer;
+        FlashLength = c.length;
+        DrawInterface(0);
+        const auto boxes = Calls(DrawCall::Box);
+        const DrawTraceRow* flash = nullptr;
+        for (const DrawTraceRow& b : boxes) {
+            if (b.a == 512) flash = &b;
+        }
+        if (c.strength < 0) {
+            EXPECT_EQ(flash, nullptr);
+            continue;
+        }
+        ASSERT_NE(flash, nullptr);
+        EXPECT_EQ(flash->blend, 2);
+        EXPECT_EQ(flash->strength, c.strength) << c.timer << "/" << c.length;
+    }
+}
+
+// The screen sprites of one sheet and frame.
+struct Placed {
+    int row, frame;
+    float x, y;
+    int blend, strength;
+    double scale;
+};
+
+class BannerTest : public StageDrawTest {
+protected:
+    void ExpectPlaced(const std::vector<Placed>& expected, const char* what) {
+        for (const Placed& p : expected) {
+            bool found = false;
+            for (const DrawTraceRow& r : rows_) {
+                if (r.row != p.row || r.frame != p.frame || r.blend != p.blend ||
+                    r.strength != p.strength) {
+                    continue;
+                }
+                if (std::fabs(r.x - p.x) > 1e-3 || std::fabs(r.y - p.y) > 1e-3) continue;
+                if (std::fabs(r.scale - p.scale) > 1e-9) continue;
+                found = true;
+            }
+            EXPECT_TRUE(found) << what << ": sheet " << p.row << " frame " << p.frame << " at "
+                               << p.x << "," << p.y;
+        }
+    }
+};
+
+TEST_F(BannerTest, TheOpeningTitlesSlideInStayAndLeave) {
+    ShakeAmplitude = 0;
+    struct Case {
+        int frame;
+        std::vector<Placed> placed;
+    };
+    // O = 3. At 60: font04 at 320 - 0.16 x 15^3 = -220, font05 alpha 255 / 16 zoomed 2.5;
+    // at 170: alpha 10 x 255 / 25 = 102 at 320 + 0.16 x 15^3 = 860.
+    const Case cases[] = {
+        {60, {{SheetFont04, 0, -220, 228, 0, 255, 1.0}, {SheetFont05, 3, 320, 273, 1, 15, 2.5}}},
+        {100, {{SheetFont04, 0, 320, 228, 0, 255, 1.0}, {SheetFont05, 3, 320, 273, 0, 255, 1.0}}},
+        {170, {{SheetFont04, 0, 860, 228, 1, 102, 1.0}, {SheetFont05, 3, 860, 273, 1, 102, 1.0}}}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        SceneFrame = c.frame;
+        DrawInterface(3);
+        ExpectPlaced(c.placed, "opening");
+    }
+    rows_.clear();
+    SceneFrame = 50;
+    DrawInterface(3);
+    EXPECT_TRUE(Of(SheetFont04).empty());
+    EXPECT_TRUE(Of(SheetWin8).empty());  // the band opens after 50
+}
+
+TEST_F(BannerTest, TheDefeatAndClearBannersTrembleAndSpinIntoPlace) {
+    SceneFrame = 400;
+    HeroineRecord.state = HeroineDefeat;
+    HeroineRecord.age = 100;
+    DrawInterface(0);
+    // K = (4700 / 4) mod 2 = 1, J = (14700 / 4) mod 2 = 1; font04 at 310 + 25 / 4 = 316.
+    ExpectPlaced({{SheetFont04, 2, 316, 225, 0, 255, 1.0}, {SheetFont05, 5, 321, 271, 0, 255, 1.0}},
+                 "defeat");
+
+    rows_.clear();
+    HeroineRecord.state = HeroineStand;
+    StageClearCounter = 60;
+    DrawInterface(0);
+    // Alphas 10 x 5.1, 10 x 2.56, 10 x 1.28; scales 1 + 15 x 0.1, 0.11, 0.12; font05 at
+    // 320 - 0.0244 x 3375 = 237.65.
+    ExpectPlaced({{SheetFont04, 1, 320, 225, 1, 51, 2.5},
+                  {SheetFont04, 1, 320, 225, 1, 25, 2.65},
+                  {SheetFont04, 1, 320, 225, 1, 12, 2.8},
+                  {SheetFont05, 4, 237.65f, 270, 1, 15, 1.0}},
+                 "clear");
+    std::vector<double> angles;
+    for (const DrawTraceRow& r : Of(SheetFont04)) angles.push_back(r.angle);
+    ASSERT_EQ(angles.size(), 3u);
+    EXPECT_NEAR(angles[0], 16 * kStep, 1e-9);
+    EXPECT_NEAR(angles[1], 1 * kStep, 1e-9);
+    EXPECT_NEAR(angles[2], -14 * kStep, 1e-9);
+}
+
+TEST_F(BannerTest, TheLapBannerRevealsThenFlashesItsDigit) {
+    SceneFrame = 400;
+    LapIndex = 3;
+    BlendImages[1] = 0x0BADF00D;
+    LapTimer = 50;
+    DrawInterface(3);
+    const auto revealed = Calls(DrawCall::Blended);
+    ASSERT_EQ(revealed.size(), 1u);
+    EXPECT_EQ(revealed[0].row, SheetFont03);
+    EXPECT_EQ(revealed[0].frame, 1);
+    EXPECT_EQ(revealed[0].x, 106);
+    EXPECT_EQ(revealed[0].y, 213);  // no shake while revealed
+    EXPECT_EQ(revealed[0].a, 0x0BADF00D);
+    EXPECT_EQ(revealed[0].b, 0);
+    EXPECT_EQ(revealed[0].c, 128);
+
+    rows_.clear();
+    LapTimer = 60;
+    DrawInterface(3);
+    // Glow ((60 / 2) mod 2) x 64 = 0; flashes 255 x 2 / 12 = 42 at 3.0 and 64 x 2 / 12 = 10
+    // at 9.0.
+    ExpectPlaced({{SheetFont02, 4, 460, 241, 0, 255, 1.0},
+                  {SheetFont02, 4, 460, 241, 2, 0, 1.0},
+                  {SheetFont02, 4, 460, 241, 2, 42, 3.0},
+                  {SheetFont02, 4, 460, 241, 2, 10, 9.0}},
+                 "lap digit");
+    const auto labels = Calls(DrawCall::PutGraph);
+    bool label = false;
+    for (const DrawTraceRow& r : labels) label |= r.row == SheetFont03 && r.x == 106 && r.y == 216;
+    EXPECT_TRUE(label);
+
+    rows_.clear();
+    LapIndex = 7;
+    DrawInterface(3);
+    EXPECT_TRUE(Of(SheetFont02).empty());
+    ExpectPlaced({{SheetFont03, 0, 310, 243, 2, 21, 2.0},
+                  {SheetFont03, 0, 310, 243, 2, 16, 3.0},
+                  {SheetFont03, 0, 310, 243, 2, 10, 6.0}},
+                 "last lap");
+
+    rows_.clear();
+    LapIndex = 0;
+    DrawInterface(3);
+    EXPECT_TRUE(Of(SheetFont03).empty());
+}
+
+TEST_F(BannerTest, TheBandOpensInsideItsStripAndTheWhiteFadeEndsAt16) {
+    SceneFrame = 60;
+    DrawInterface(0);
+    // Inset 0.16 x 10^2 = 16: the strip 192 to 288, win8 at (28 - 32, 28 - 32).
+    const auto band = Of(SheetWin8);
+    ASSERT_EQ(band.size(), 1u);
+    EXPECT_EQ(band[0].x, -4);
+    EXPECT_EQ(band[0].y, -4);
+    EXPECT_EQ(band[0].region[1], 192);
+    EXPECT_EQ(band[0].region[3], 288);
+    EXPECT_EQ(band[0].strength, 96);
+
+    rows_.clear();
+    SceneFrame = 4;
+    DrawInterface(0);
+    const auto boxes = Calls(DrawCall::Box);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().blend, 2);
+    EXPECT_EQ(boxes.back().strength, 12 * 255 / 16);
+    EXPECT_EQ(boxes.back().a, 640);
+}
+
+// ---- the frame ----
+
+TEST_F(StageDrawTest, TheLayersComeInTheirFrameOrder) {
+    SizeX = SizeY = 40;
+    SceneFrame = 200;
+    auto place = [](ActorRecord& r, int kind, int state) {
+        r.kind = static_cast<std::uint8_t>(kind);
+        r.state = static_cast<std::uint8_t>(state);
+        r.x = 400;
+        r.y = 400;
+    };
+    place(BackgroundParticlePool[0], 0, 1);
+    BackgroundParticlePool[0].cooldown = 300;
+    BackgroundParticlePool[0].age = 100;
+    BackgroundParticlePool[0].value = 3;
+    SetTile(12, 12, 7);
+    LiveBases[0].state = 6;
+    LiveBases[0].x = LiveBases[0].y = 400;
+    place(CompanionRecord, 2, 4);
+    CompanionRecord.age = 20;
+    place(EmoteSlots[0], 0, 1);
+    EmoteSlots[0].age = 30;
+    place(ItemPool[0], 0, 1);
+    place(ActorPool[0], 1, 1);
+    place(HeroineRecord, 0, HeroineStand);
+    place(ShotPool[0], 1, 1);
+    place(EffectPool[0], 3, 1);
+    EffectPool[0].age = 3;
+    place(EffectPool[1], 9, 1);
+    DrawStage();
+    const int order[] = {kSheetBackground, -2 /* particle */, SheetBlock, SheetKy2,  SheetEf23,
+                         SheetEmo01,       SheetIt,           SheetEn01,  SheetPl00, SheetPl50 + 3,
+                         SheetDl,          SheetEf01,         SheetEf09,  SheetWin1};
+    int last = -1;
+    for (int sheet : order) {
+        int first = -1;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const bool match = sheet == -2
+                                   ? rows_[i].call == DrawCall::Circle && rows_[i].world == 1
+                                   : rows_[i].row == sheet;
+            if (match) {
+                first = static_cast<int>(i);
+                break;
+            }
+        }
+        ASSERT_GE(first, 0) << "sheet " << sheet;
+        EXPECT_GT(first, last) << "sheet " << sheet;
+        last = first;
+    }
+}
+
+TEST_F(StageDrawTest, F1LeavesTheStageWithABlackScreenAndNothingElse) {
+    standin::S().keysHeld.insert(0x3B);
+    ActorPool[0] = Live(1, 300, 300);
+    DrawStage();
+    EXPECT_EQ(SceneId, SceneTitle);
+    ASSERT_EQ(rows_.size(), 1u);
+    EXPECT_EQ(rows_[0].call, DrawCall::Box);
+    EXPECT_EQ(rows_[0].c, static_cast<int>(ColorBlack));
+}
+
 }  // namespace
