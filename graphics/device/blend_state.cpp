@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "graphics/device/lights_d3d.h"
 #include "graphics/device/screen_state.h"
 #include "graphics/device/state_cache.h"
 #include "graphics/device/vertex_batch.h"
@@ -379,6 +380,23 @@ void SetDrawNothing(int on) {
     g_stateCache.drawNothing = on;
 }
 
+// A shader bound for one draw must not shape the next, nor must the vertex format it
+// displaced be taken as still set.
+void UnbindShaders(gpu::Device& device) {
+    DeviceStateCache& c = g_stateCache;
+    if (c.vertexShader != gpu::VertexShaderId::None) {
+        FlushVertexBatch();
+        device.SetVertexShader(gpu::VertexShaderId::None);
+        c.vertexShader = gpu::VertexShaderId::None;
+        c.fvf = 0;
+    }
+    if (c.pixelShader != gpu::PixelShaderId::None) {
+        FlushVertexBatch();
+        device.SetPixelShader(gpu::PixelShaderId::None);
+        c.pixelShader = gpu::PixelShaderId::None;
+    }
+}
+
 }  // namespace
 
 int PrepareDrawState(const GraphTexture* record, gpu::TextureId texture, int flags) {
@@ -386,11 +404,17 @@ int PrepareDrawState(const GraphTexture* record, gpu::TextureId texture, int fla
     DeviceStateCache& c = g_stateCache;
     const DrawSettings& settings = g_drawSettings;
     const DrawStateSwitches& sw = g_drawStateSwitches;
-    // Nothing in this library binds shaders on this device, so there are none to unbind.
+    if (!(flags & kDrawKeepShaders)) UnbindShaders(*GraphicsDevice());
     if ((flags & kDrawLighting) && !sw.lightingOff) {
-        // FIXME: the pending material and the vertex-colour material sources come with the
-        // camera-and-lights calls; until then the lights are pushed with lighting on.
+        // Sends the lights when they changed, and switches lighting on in any case.
         PushLightsToDevice();
+        DrawSettings& pending = g_drawSettings;
+        if (pending.materialSwitch) {
+            SetMaterialD3D(pending.material);
+            pending.materialSwitch = 0;
+        }
+        SetDiffuseSourceState(sw.vertexColourDiffuse);
+        SetSpecularSourceState(sw.vertexColourSpecular);
     } else {
         SetLightingState(0);
     }

@@ -40,6 +40,9 @@ struct DrawStateSwitches {
     int lightingOff = 0;
     int cullCode = 0;
     int parameterInMode0 = 0;  // the blend parameter applies in blend mode 0 too
+    // Lit draws take their diffuse (specular) material from the vertex colours.
+    int vertexColourDiffuse = 0;
+    int vertexColourSpecular = 0;
 };
 
 extern DrawStateSwitches g_drawStateSwitches;

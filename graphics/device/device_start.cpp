@@ -156,6 +156,9 @@ int CreateGraphicsDevice() {
     // The new device holds no shader and no vertex layout yet.
     g_stateCache.programmableShaders = 0;
     g_stateCache.fvf = 0;
+    g_stateCache.vertexShader = gpu::VertexShaderId::None;
+    g_stateCache.pixelShader = gpu::PixelShaderId::None;
+    g_stateCache.vertexDeclaration = gpu::VertexDeclId::None;
     device.SetRenderState(gpu::RenderState::ZEnable, 1);
     for (int i = 0; i < 3; ++i) {
         device.Clear(0, nullptr, gpu::kClearTarget, facts.backgroundColor, 1.0f, 0);

@@ -15,12 +15,6 @@ namespace {
 constexpr int kVertexRegisters = 256;
 constexpr int kPixelRegisters = 32;
 
-std::uint32_t ColourByte(float value) {
-    if (value <= 0.0f) return 0;
-    if (value >= 1.0f) return 255;
-    return std::uint32_t(value * 255.0f + 0.5f);
-}
-
 bool SameMaterial(const gpu::Material& a, const gpu::Material& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -78,6 +72,20 @@ void LightRegisters(gpu::Device& device, const gpu::Light& l, int index) {
     device.SetVertexShaderConstantB(std::uint32_t(5 + 3 * index), flags, 2);
 }
 
+// Two bits per light 0 to 3 that the shaders light with: 0 off, 1 directional, 2 point, 3 spot
+// (the device's light types 3, 1 and 2).
+void UpdateLightShaderSelection() {
+    DeviceStateCache& c = g_stateCache;
+    int selection = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!c.lightEnabled[i]) continue;
+        const std::uint32_t type = c.lights[i].type;
+        const int kind = type == 3 ? 1 : type == 1 ? 2 : type == 2 ? 3 : 0;
+        selection |= kind << (2 * i);
+    }
+    c.lightShaderSelection = selection;
+}
+
 }  // namespace
 
 void PushLightColoursToShaders() {
@@ -110,6 +118,7 @@ int SetLightD3D(const gpu::Light& light, int index) {
         LightRegisters(*device, light, index);
         PushLightColoursToShaders();
     }
+    UpdateLightShaderSelection();
     return gpu::Succeeded(device->SetLight(std::uint32_t(index), light)) ? 0 : -1;
 }
 
@@ -136,6 +145,7 @@ int EnableLightD3D(int index, int enable) {
         const int flag = enable ? 1 : 0;
         device->SetVertexShaderConstantB(std::uint32_t(4 + 3 * index), &flag, 1);
     }
+    UpdateLightShaderSelection();
     return gpu::Succeeded(device->LightEnable(std::uint32_t(index), enable != 0)) ? 0 : -1;
 }
 
@@ -156,17 +166,19 @@ int SetMaterialD3D(const gpu::Material& material) {
     return gpu::Succeeded(device->SetMaterial(material)) ? 0 : -1;
 }
 
-int SetAmbientColourD3D(const float colour[4]) {
+int SetAmbientColourD3D(std::uint32_t colour) {
     gpu::Device* device = GraphicsDevice();
     if (!device) return 0;
+    DeviceStateCache& c = g_stateCache;
+    if (colour == c.ambientColour && !c.forcedRefresh) return 0;
     FlushVertexBatch();
-    float copy[4];
-    std::memcpy(copy, colour, sizeof copy);
-    std::memcpy(g_stateCache.ambient, copy, sizeof copy);
+    c.ambientColour = colour;
+    c.ambient[0] = float((colour >> 16) & 0xFF) / 255.0f;
+    c.ambient[1] = float((colour >> 8) & 0xFF) / 255.0f;
+    c.ambient[2] = float(colour & 0xFF) / 255.0f;
+    c.ambient[3] = float(colour >> 24) / 255.0f;
     PushLightColoursToShaders();
-    const std::uint32_t value = ColourByte(copy[3]) << 24 | ColourByte(copy[0]) << 16 |
-                                ColourByte(copy[1]) << 8 | ColourByte(copy[2]);
-    return gpu::Succeeded(device->SetRenderState(gpu::RenderState::Ambient, value)) ? 0 : -1;
+    return gpu::Succeeded(device->SetRenderState(gpu::RenderState::Ambient, colour)) ? 0 : -1;
 }
 
 int SetRenderTargetSurface(gpu::SurfaceId surface) {

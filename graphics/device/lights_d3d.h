@@ -9,8 +9,8 @@
 int SetLightD3D(const platform::gpu::Light& light, int index);
 int EnableLightD3D(int index, int enable);
 int SetMaterialD3D(const platform::gpu::Material& material);
-// Red, green, blue, alpha, each 0.0 to 1.0.
-int SetAmbientColourD3D(const float colour[4]);
+// 0xAARRGGBB; sent only when it differs from the colour last set (or under a forced refresh).
+int SetAmbientColourD3D(std::uint32_t colour);
 // Each enabled light's ambient times the material's ambient into its shader registers, and
 // the ambient colour times the material's ambient plus its emissive into register 1.
 void PushLightColoursToShaders();

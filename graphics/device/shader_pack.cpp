@@ -179,6 +179,8 @@ void CreateDeclaration(gpu::Device& device, const BaseLayout& base, int family, 
 void UnsetShaders(gpu::Device& device) {
     device.SetVertexShader(gpu::VertexShaderId::None);
     device.SetPixelShader(gpu::PixelShaderId::None);
+    g_stateCache.vertexShader = gpu::VertexShaderId::None;
+    g_stateCache.pixelShader = gpu::PixelShaderId::None;
 }
 
 }  // namespace
@@ -270,6 +272,7 @@ int ReleaseVertexDeclarations() {
     gpu::Device* device = GraphicsDevice();
     if (!device) return 0;
     UnsetShaders(*device);
+    g_stateCache.vertexDeclaration = gpu::VertexDeclId::None;
     for (gpu::VertexDeclId& d : g_pack.declarations) {
         if (d != gpu::VertexDeclId::None) device->Release(d);
         d = gpu::VertexDeclId::None;

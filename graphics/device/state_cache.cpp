@@ -645,7 +645,7 @@ int ResendDeviceState() {
     SetSpecularEnableState(c.specularEnable);
     SetDiffuseSourceState(c.diffuseSource);
     SetSpecularSourceState(c.specularSource);
-    SetAmbientColourD3D(c.ambient);
+    SetAmbientColourD3D(c.ambientColour);
     SetLightingState(c.lighting);
     for (int i = 0; i < 256; ++i) {
         if (c.lights[i].type == 0) continue;

@@ -62,6 +62,14 @@ struct DeviceStateCache {
     int stageCount = 0;
     CachedStage stages[gpu::kStageCount];
     std::uint32_t fvf = 0;
+    // Shaders and vertex declaration bound on the device; the per-draw state preparation
+    // unbinds the shaders unless a draw asks to keep them.
+    gpu::VertexShaderId vertexShader = gpu::VertexShaderId::None;
+    gpu::PixelShaderId pixelShader = gpu::PixelShaderId::None;
+    gpu::VertexDeclId vertexDeclaration = gpu::VertexDeclId::None;
+    // Which lighting the library's vertex shaders must do: two bits per light 0 to 3 (0 off,
+    // 1 directional, 2 point, 3 spot), kept by the light calls.
+    int lightShaderSelection = 0;
     gpu::SurfaceId renderTarget = gpu::SurfaceId::None;
     gpu::Viewport viewport;
     gpu::Rect scissor;
@@ -71,7 +79,8 @@ struct DeviceStateCache {
     int lightEnabled[256] = {};
     int highestEnabledLight = 0;
     gpu::Material material;
-    float ambient[4] = {};
+    std::uint32_t ambientColour = 0;  // 0xAARRGGBB as last set
+    float ambient[4] = {};            // the same as red, green, blue, alpha floats
     // Shader-constant copies of the programmable path.
     float vertexConstants[256][4] = {};
     float pixelConstants[32][4] = {};

@@ -399,6 +399,7 @@ int ResetDrawSettings() {
     fresh.noVSyncWait = s.noVSyncWait;
     fresh.restore = s.restore;
     fresh.inertFlag = s.inertFlag;
+    fresh.defaultLight = s.defaultLight;  // the light table outlives resets, and its light too
     fresh.targetWidth = fresh.targetHeight = 0;
     fresh.drawTarget = 0;
     s = fresh;
@@ -430,7 +431,7 @@ int ResetDrawSettings() {
     ChangeDrawTarget(-4);
     ChangeDrawRegion(0, 0, s.targetWidth, s.targetHeight);
 
-    s.defaultLight = CreateDirectionalLight(1.0f, -1.0f, 1.0f);
+    if (!QueryLight(s.defaultLight)) s.defaultLight = CreateDirectionalLight(1.0f, -1.0f, 1.0f);
 
     s.nearZ = 10.0f;
     s.farZ = 10000.0f;

@@ -9,6 +9,7 @@
 
 #include "graphics/device/state_cache.h"
 #include "graphics/draw/draw_settings_state.h"
+#include "graphics/draw_settings.h"
 #include "tests/graphics/screen_support.h"
 
 namespace {
@@ -121,6 +122,24 @@ TEST_F(Lights, TransferNumbersEnabledLightsAndDisablesTheLeftOver) {
     g_recording->ClearLog();
     PushLightsToDevice();
     EXPECT_EQ(Pushes(), (std::vector<std::string>{"S0", "E0", "S1", "E1", "S2", "E2"}));
+}
+
+TEST_F(Lights, ASettingsResetKeepsTheOneDefaultLight) {
+    const int other = CreateLightHandle();
+    ASSERT_EQ(ResetDrawSettings(), 0);
+    ASSERT_EQ(ResetDrawSettings(), 0);
+    // The table and its default light outlive resets: no second default light is made.
+    EXPECT_EQ(g_drawSettings.defaultLight, defaultLight_);
+    EXPECT_EQ(CountLightHandles(), 2);
+    EXPECT_NE(QueryLight(other), nullptr);
+    // Once shut-down has released it, the next reset makes one again.
+    ReleaseAllLightHandles();
+    ReleaseLightHandle(defaultLight_);
+    ASSERT_EQ(ResetDrawSettings(), 0);
+    EXPECT_EQ(CountLightHandles(), 1);
+    const gpu::Light* l = QueryLight(g_drawSettings.defaultLight);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->type, 3u);
 }
 
 }  // namespace
