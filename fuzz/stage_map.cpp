@@ -1,6 +1,9 @@
 // Fuzz target: the stage map parser on bytes of any length, then probes in every mode, moves
-// and the gate rewrites over the parsed map. The input is the map file; its first bytes also
-// steer the boxes, so the probes cover the map's edges and far-off positions.
+// and the gate rewrites over the parsed map, and last the lap director through every lap of
+// it: bases put up from its lists (empty, full, any type, places at their limits), breeding
+// and standing by a heroine the input moves, reached, felled and wiped out. The input is the
+// map file; its first bytes also steer the boxes, so the probes cover the map's edges and
+// far-off positions.
 #include "game/stage/stage_map.h"
 
 #include <cstdint>
@@ -8,7 +11,9 @@
 #include <span>
 
 #include "game/game_state.h"
+#include "game/stage/actors.h"
 #include "game/stage/bases.h"
+#include "game/stage/companion.h"
 #include "game/stage/heroine.h"
 
 namespace {
@@ -18,6 +23,44 @@ std::int32_t Word(const std::uint8_t* data, std::size_t size, std::size_t at) {
     for (int i = 0; i < 4; ++i)
         value |= std::uint32_t{at + i < size ? data[at + i] : 0u} << (8 * i);
     return static_cast<std::int32_t>(value);
+}
+
+// Every lap of the parsed map: each lap's bases are felled once its groups are all up; the
+// heroine walks a path from the input so that bases switch between breeding and standing.
+void RunEveryLap(const std::uint8_t* data, std::size_t size) {
+    for (LiveBase& base : LiveBases) base = LiveBase{};
+    for (ActorRecord& actor : ActorPool) actor = ActorRecord{};
+    StageIndex = data[0 % size] % 8;
+    LapIndex = 0;
+    LapTimer = 48;
+    LastLapState = 0;
+    StageClearCounter = 0;
+    HeroineRecord = ActorRecord{};
+    HeroineRecord.value = Word(data, size, 8) % 40000;
+    CompanionRecord = ActorRecord{};
+    CompanionRecord.owner = 1;
+    for (int pass = 0; pass < 8 * 300 && StageClearCounter == 0; ++pass) {
+        const std::size_t at = (static_cast<std::size_t>(pass) * 4) % size;
+        HeroineRecord.x = static_cast<float>(Word(data, size, at) % 20000);
+        HeroineRecord.y = static_cast<float>(Word(data, size, at + 2) % 20000);
+        UpdateBaseDirector();
+        for (const auto& counts : StageMap.BaseCount) {
+            for (std::uint8_t count : counts) {
+                if (count > kBasePlaces) __builtin_trap();
+            }
+        }
+        FindBaseInReach(&HeroineRecord, 42, true);
+        if (FindBaseInReach(&HeroineRecord, 43)) {
+            if (HeroineRecord.baseLink >= kLiveBaseCount) __builtin_trap();
+            LiveBase& reached = LiveBases[HeroineRecord.baseLink];
+            reached.state = 4;
+            reached.timer = 90;
+        }
+        if (LapTimer < 64 + 24 * 8) continue;
+        for (LiveBase& base : LiveBases) {
+            if (base.state >= 1 && base.state <= 3) base.state = 5;
+        }
+    }
 }
 
 }  // namespace
@@ -59,5 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckLastLapGate();
     }
     NoBreakableTilesLeft();
+    if (size > 0) RunEveryLap(data, size);
     return 0;
 }

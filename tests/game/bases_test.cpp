@@ -597,6 +597,98 @@ TEST_F(BasesTest, DirectorRestsInTheMapEditor) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Hostile maps
+
+// Runs the director through every lap, felling each lap's bases once all its groups are up,
+// until the stage clears; false if it has not cleared within 8 laps' time.
+bool RunEveryLap(std::vector<int>* typesSeen) {
+    for (int pass = 0; pass < 8 * 300; ++pass) {
+        std::memset(SoundEffectCooldowns, 0, sizeof SoundEffectCooldowns);
+        UpdateBaseDirector();
+        if (StageClearCounter != 0) return true;
+        if (LapTimer < 64 + 24 * 8) continue;
+        for (LiveBase& base : LiveBases) {
+            if (base.state < 1 || base.state > 4) continue;
+            typesSeen->push_back(base.type);
+            base.state = 5;
+        }
+    }
+    return false;
+}
+
+TEST_F(BasesTest, HostileMapsRunEveryLapWithoutWrappingTheirLists) {
+    struct Case {
+        const char* what;
+        int groups;       // GroupCount of every lap, as stored
+        int count;        // BaseCount of every list, as stored
+        int placeX, placeY;
+        int range;
+        int shape;
+        int countAfter;   // every list once each group has taken one place
+        int bases;        // bases put up over the stage
+    };
+    const Case cases[] = {
+        {"empty lists", 8, 0, 100, 200, 180, 0, 0, 64},
+        {"full lists", 8, 8, 100, 200, 180, 1, 7, 64},
+        {"counts past the list", 255, 255, 100, 200, 180, 2, 7, 64},
+        {"places at the coordinate limits", 1, 3, 16383, -16383, 16383, 255, 2, 8},
+        {"no groups", 0, 5, 0, 0, 0, 0, 5, 0},
+    };
+    for (const Case& c : cases) {
+        standin::Reset();
+        Zero(LiveBases);
+        StageMap = StageMapBlock{};
+        SizeX = SizeY = 120;
+        StageClearCounter = 0;
+        LapIndex = 0;
+        LapTimer = 48;
+        HeroineRecord.x = HeroineRecord.y = 0;
+        for (int lap = 0; lap < kMapLaps; ++lap) {
+            StageMap.GroupCount[lap][0] = static_cast<std::uint8_t>(c.groups);
+            for (int g = 0; g < kMapGroups; ++g) {
+                StageMap.BaseCount[lap][g] = static_cast<std::uint8_t>(c.count);
+                // Every type from 0 to 255 turns up over the stage's lists.
+                StageMap.GroupBaseType[lap][g] = static_cast<std::uint8_t>(lap * 32 + g * 4 + 3);
+                for (BaseRecord& place : StageMap.BaseRecords[lap][g]) {
+                    place = BaseRecord{1, c.placeX, c.placeY, static_cast<std::uint8_t>(c.shape),
+                                       -c.range, c.range, c.range, -c.range};
+                }
+            }
+        }
+        std::vector<int> types;
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(RunEveryLap(&types));
+        EXPECT_EQ(LapIndex, 7);
+        EXPECT_EQ(static_cast<int>(types.size()), c.bases);
+        int used = 0;
+        for (const LiveBase& base : LiveBases) {
+            if (base.state == 0) continue;
+            ++used;
+            EXPECT_EQ(base.x, static_cast<float>(c.placeX + 16));
+            EXPECT_EQ(base.y, static_cast<float>(c.placeY - 16));
+            EXPECT_EQ(base.shape, c.shape);
+            EXPECT_EQ(base.rangeX, c.range);
+            EXPECT_EQ(base.rangeY, -c.range);
+        }
+        EXPECT_EQ(used, c.bases);
+        for (int lap = 0; lap < kMapLaps; ++lap) {
+            for (int g = 0; g < kMapGroups; ++g) {
+                const int taken = g < std::min(c.groups, 8) ? 1 : 0;
+                const int expected = taken ? c.countAfter : c.count;
+                EXPECT_EQ(StageMap.BaseCount[lap][g], expected) << lap << "," << g;
+            }
+        }
+        if (c.bases == 64) {
+            std::vector<int> expectedTypes;
+            for (int lap = 0; lap < 8; ++lap) {
+                for (int g = 0; g < 8; ++g) expectedTypes.push_back(lap * 32 + g * 4 + 3);
+            }
+            EXPECT_EQ(types, expectedTypes);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Reaching a base
 
 TEST_F(BasesTest, FindBaseInReachTakesTheFirstStandingBaseWithinTheRadius) {
