@@ -10,15 +10,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/assets.h"
 #include "game/game_state.h"
+#include "game/harness_hooks.h"
 #include "game/library_calls.h"
 #include "game/stage/camera.h"
+#include "game/stage/map_editor.h"
+#include "game/stage/stage_map.h"
 #include "tests/game/headless/game_runner.h"
 #include "tests/support/scratch_dir.h"
+#include "tools/sampledata/stage_maps.h"
 
 namespace {
 
@@ -204,6 +209,92 @@ TEST(GameHeadlessScreens, NumbersAndWrappersLookAlikeOnBothPaths) {
     });
     ExpectPathsAgree("wrappers", {"frame"});
     EXPECT_TRUE(ShowsSomething(BuildFolder() / "test-screens" / "wrappers-device-frame.png"));
+}
+
+// The map editor over stage 0 of the sample set, with a scripted mouse: its tile palette, its
+// group pick, the bases of a list it placed, and the overview of the whole map.
+struct EditorMouse {
+    int x = 320, y = 240, buttons = 0, wheel = 0;
+};
+EditorMouse g_editorMouse;
+
+TEST(GameHeadlessScreens, MapEditorModesAndOverviewLookAlikeOnBothPaths) {
+    RunOnBothPaths("editor", {}, [](const std::string& prefix) {
+        fs::create_directory("MapData");
+        const std::vector<unsigned char> map = sampledata::MakeStageMap(0);
+        std::ofstream("MapData/00.lhm", std::ios::binary)
+            .write(reinterpret_cast<const char*>(map.data()), static_cast<long>(map.size()));
+        g_editorMouse = EditorMouse{};
+        GameHarness.mouse = [](int* x, int* y, int* wheel) {
+            *x = g_editorMouse.x;
+            *y = g_editorMouse.y;
+            *wheel = g_editorMouse.wheel;
+            g_editorMouse.wheel = 0;
+            return g_editorMouse.buttons;
+        };
+        GameHarness.moveMouse = [](int x, int y) {
+            g_editorMouse.x = x;
+            g_editorMouse.y = y;
+        };
+        StageIndex = 0;
+        SceneId = SceneMapEditor;
+        SceneFrame = 0;
+        LoadAssets(1);
+        const auto steps = [](int count) {
+            for (int i = 0; i < count; ++i) {
+                gamerun::PassDigest digest;
+                if (gamerun::Step(&digest) != 0) return false;
+            }
+            return true;
+        };
+        const auto shot = [&prefix](const char* label) {
+            return gamerun::Screenshot((prefix + label + ".png").c_str()) == 0;
+        };
+        // The pointer rests on the screen: the heroine and the camera settle under it.
+        if (!steps(40)) return false;
+        g_editorMouse.x = 300;
+        g_editorMouse.y = 260;
+        if (!steps(30)) return false;
+
+        MapEditor.mode = EditorTilePalette;
+        MapEditor.field = 37;
+        if (!steps(2) || !shot("palette")) return false;
+
+        // Two places of group 1 in lap 0, the second a ring: their areas show over the map.
+        MapEditor.mode = EditorBasePlace;
+        MapEditor.group = 1;
+        for (const int x : {200, 392}) {
+            g_editorMouse.x = x;
+            if (!steps(1)) return false;
+            g_editorMouse.buttons = 1;
+            if (!steps(1)) return false;
+            g_editorMouse.buttons = 0;
+            MapEditor.mode = EditorBasePlace;
+        }
+        StageMap.BaseRecords[0][1][1].shape = BaseRing;
+        StageMap.BaseRecords[0][1][1].rangeY = 64;
+        if (!steps(2) || !shot("bases")) return false;
+
+        MapEditor.mode = EditorGroupPick;
+        MapEditor.field = 1;
+        for (int g = 0; g < 8; ++g) StageMap.GroupBaseType[0][g] = static_cast<std::uint8_t>(g);
+        // An even 4-frame step of the pass counter shows the blinking mark.
+        while ((GlobalFrame / 4) % 2 != 0) {
+            if (!steps(1)) return false;
+        }
+        if (!steps(1) || !shot("grouppick")) return false;
+
+        MapEditor.mode = EditorTilePaint;
+        MapEditor.overview = 1;
+        return steps(2) && shot("overview");
+    });
+    const std::vector<std::string> labels = {"palette", "bases", "grouppick", "overview"};
+    ExpectPathsAgree("editor", labels);
+    for (const std::string& label : labels) {
+        EXPECT_TRUE(
+            ShowsSomething(BuildFolder() / "test-screens" / ("editor-device-" + label + ".png")))
+            << label;
+    }
 }
 
 }  // namespace
