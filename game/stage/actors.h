@@ -1,7 +1,6 @@
 // The actor pool: creatures, enemies, the stage guardian and the enemies' shots, with the
-// side state beside it.
-// FIXME: only the pool and its side state exist; the driver, the spawners and the behaviour
-// come with the actors' issues (the calls below do nothing until then).
+// side state beside it; its frame driver, map collision, spawners and the behaviour of every
+// actor but the guardian (guardian.h).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +11,31 @@
 constexpr int kActorCount = 512;
 constexpr std::int32_t kNoGuardian = 9999;
 
+// Actor states every kind shares.
+enum ActorState : std::uint8_t {
+    ActorFree = 0,
+    ActorResting = 1,
+    ActorWandering = 2,
+    ActorChasing = 3,
+    ActorEmerging = 5,
+    ActorTrembling = 6,
+    ActorFlung = 7,
+    ActorHeld = 8,
+    ActorThrown = 9,
+    ActorCaptured = 10,
+};
+
+// `special` of an actor.
+constexpr std::uint8_t kOrdinaryActor = 0;
+constexpr std::uint8_t kFieldCreature = 1;
+constexpr std::uint8_t kGuardianActor = 2;
+
+constexpr int kCapturableKind = 8;
+constexpr int kFieldCreatureKind = 26;
+constexpr int kFirstGuardianKind = 30;
+constexpr int kLastGuardianKind = 37;
+constexpr std::int32_t kUnwoundable = 999999;  // a `value` shots cannot wound
+
 extern ActorRecord ActorPool[kActorCount];
 extern std::int32_t GuardianSlot;  // slot of the stage guardian, 9999 for none
 extern std::uint8_t FieldCreatureLive;
@@ -20,8 +44,21 @@ extern std::uint8_t FieldCreatureBase;
 extern std::int32_t MarkedSpawnCounter;  // ordinary base spawns since the last marked actor
 extern std::uint8_t HurtThisStage;       // 1 once an actor has hurt the heroine this stage
 
+// Places the resident hazard on every marker tile (192 to 207), column by column.
 void SpawnActorsFromMap();
+// One frame of every live actor, in slot order.
 void UpdateActors();
+// One frame of the live actor in `slot`.
+void UpdateActor(ActorRecord* record, int slot);
+// The kind's speed factor within 0.1 of its base, in steps of 0.02 (one draw).
+float ActorSpeedFactor(int kind);
+// Sets the resting, wandering and chasing actors of base `baseSlot` that still have life
+// chasing.
+void ResetOwnedActors(int baseSlot);
+// Moves a moved actor against the map's solid tiles and clamps it to the map's edges; a
+// thrown actor that touches anything becomes a flung one.
+void CollideActorWithMap(ActorRecord* record);
+// Sends every active actor trembling (the heroine's defeat).
 void DismissAllActors();
 // Creatures leaving `base` (types 0 and 1), the stage guardian (2, no base read) and the
 // creature a shot knocks out of a base (10).
@@ -32,3 +69,18 @@ void SpawnActorByType(int type, ActorRecord* source, int param);
 bool AnyLiveKind8Actor();
 // Every live kind-8 actor strictly within `radius` of `center` is captured (state 10).
 void CaptureActorsInRadius(const ActorRecord* center, int radius);
+
+// Small rules the actor behaviour and the guardian share.
+namespace actor_rules {
+// The stage guardian's record, or null when GuardianSlot names no actor slot.
+ActorRecord* Guardian();
+// Whether a running event freezes play.
+bool PlayFrozen();
+// The byte angle an actor at (x, y) aims at a target with: 1 minus the direction toward it.
+std::uint8_t AimAt(float x, float y, const ActorRecord& target);
+// vx, vy := unit(angle) times `speed`.
+void SetVelocity(ActorRecord* record, int angle, float speed);
+void MoveByVelocity(ActorRecord* record);
+// `facing` 0 when the heroine lies to the record's right, else 1.
+void TurnTowardHeroine(ActorRecord* record);
+}  // namespace actor_rules
