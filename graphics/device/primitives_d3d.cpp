@@ -121,7 +121,9 @@ void DrawCirclePoints(gpu::Device& device, std::int64_t cx, std::int64_t cy, std
     };
     TraceCircle(radius, [&](std::int64_t dx, std::int64_t dy) {
         const std::int64_t px = cx + dx, py = cy + dy;
-        if (px < 0 || px > clip.right || py < clip.top || py > clip.bottom) return;
+        // The region's right and bottom edges lie outside it: points there are the device's
+        // to cut, and llvmpipe's point path draws the bottom edge's row, so they stay here.
+        if (px < 0 || px >= clip.right || py < clip.top || py >= clip.bottom) return;
         points[held++] = {float(px), float(py), Depth2D(), 1.0f, colour};
         if (held == kCirclePoints) send();
     });

@@ -452,6 +452,47 @@ TEST_F(DrawCalls, DiscsAndOutlinesCoverTheMidpointPixelsOnBothPaths) {
     }
 }
 
+TEST_F(DrawCalls, PointsAndLinesOnTheRegionsLastRowAndColumnAreDrawnAndNoFurther) {
+    // The region (100, 100)-(200, 150): row 149 and column 199 are its last inside.
+    struct Probe {
+        int x, y;
+        bool lit;
+    };
+    // Outline of radius 9 at (150, 140): its axis point (150, 149) lies on the last row.
+    // Outline of radius 9 at (190, 120): its axis point (199, 120) on the last column.
+    // Outline of radius 9 at (160, 141) and at (191, 130): axis points (160, 150) and (200, 130)
+    // lie one past the region.
+    // Disc of radius 5 at (130, 149): its widest row, 125 to 135, is the last row.
+    const Probe probes[] = {
+        {150, 149, true},  {150, 131, true},  {199, 120, true},  {181, 120, true},
+        {160, 150, false}, {160, 149, false}, {200, 130, false}, {199, 130, false},
+        {125, 149, true},  {135, 149, true},  {124, 149, false}, {136, 149, false},
+        {130, 150, false}, {130, 144, true},
+    };
+    for (Path path : {Path::Software, Path::OpenGL}) {
+        if (!Start(path)) GTEST_SKIP() << "no OpenGL device";
+        const std::uint32_t white = MakeScreenColor(255, 255, 255);
+        ChangeDrawRegion(100, 100, 200, 150);
+        PaintCircle(150, 140, 9, white, 0);
+        PaintCircle(190, 120, 9, white, 0);
+        PaintCircle(160, 141, 9, white, 0);
+        PaintCircle(191, 130, 9, white, 0);
+        PaintCircle(130, 149, 5, white, 1);
+        ChangeDrawRegion(0, 0, kWidth, kHeight);
+        const Frame f = Snapshot();
+        for (const Probe& p : probes)
+            EXPECT_EQ(f.At(p.x, p.y) == (white & 0xFFFFFF), p.lit)
+                << p.x << "," << p.y << " path " << int(path);
+        // Nothing past the region's bottom row or right column.
+        int outside = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                outside += (x < 100 || x >= 200 || y < 100 || y >= 150) && f.At(x, y) != 0;
+        EXPECT_EQ(outside, 0) << int(path);
+        EndLibrary();
+    }
+}
+
 TEST_F(DrawCalls, AddedOutlineOverGreyPaintsEachPixelOnce) {
     for (Path path : {Path::Software, Path::OpenGL}) {
         if (!Start(path)) GTEST_SKIP() << "no OpenGL device";
@@ -734,6 +775,7 @@ enum class Agree {
 
 struct SceneImages {
     int plain, keyed, alpha, ramp, big, odd, gauge;
+    int canvas;  // a handle that is drawn to, then drawn
 };
 
 struct SceneCell {
@@ -997,6 +1039,19 @@ std::vector<SceneCell> SceneCells() {
         {"triangles", Agree::Border, list(6, 4, 1)},
         {"triangles no image", Agree::DeviceOnly, list(6, 4, 0)},
         {"strip", Agree::DeviceOnly, list(4, 5, 1)},
+        {"target drawn back", Agree::Exact,
+         [=](int x, int y, const SceneImages& g) {
+             // Boxes and an image drawn into the handle, then the handle into the cell.
+             const int screen = QueryDrawTarget();
+             ChangeDrawTarget(g.canvas);
+             PaintBox(0, 0, 40, 30, colour(kBlue), 1);
+             PaintBox(2, 2, 38, 28, colour(kWhite), 0);
+             PutGraph(6, 6, g.plain, 0);
+             PaintCircle(30, 20, 4, colour(kRed), 1);
+             ChangeDrawTarget(screen);
+             ChangeDrawRegion(x, y, x + kCellW, y + kCellH);
+             PutGraph(x + 10, y + 8, g.canvas, 0);
+         }},
         {"odd", Agree::Exact,
          [](int x, int y, const SceneImages& g) { PutGraph(x + 20, y + 12, g.odd, 0); }},
         {"odd rotated", Agree::Border,
@@ -1011,6 +1066,9 @@ SceneImages MakeSceneImages() {
     g.plain = MakePatternGraph(16, 16);
     g.big = MakePatternGraph(40, 30);
     g.odd = MakePatternGraph(15, 13);
+    ChangeGraphDrawableOnCreate(1);
+    g.canvas = CreateBlankGraph(40, 30);
+    ChangeGraphDrawableOnCreate(0);
     GraphImage image{};
     // Keyed: black (the transparent colour) in a diagonal band and the corners.
     CreateXrgb8GraphImage(16, 16, &image);
