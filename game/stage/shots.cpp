@@ -609,11 +609,34 @@ bool KindAllows(Eligible rule, const ActorRecord& a, const ActorRecord& shot) {
     return false;
 }
 
+// A quick answer for the many actors far from a shot, before the exact test. The exact test
+// squares the differences of truncated positions in wrapping 32-bit arithmetic; where every
+// position lies within a million pixels (float holds their whole parts exactly and the
+// truncated difference is within 1.1 of the float one) and both differences within 30,000 (no
+// square or sum can wrap), a difference of reach + 2 or more on either axis means a squared
+// distance of at least (reach + 1)^2: out of reach. Anything else goes to the exact test.
+bool ClearlyOutOfReach(const ActorRecord& a, const ActorRecord& shot, int reach) {
+    constexpr float kExact = 1000000.0f;
+    constexpr float kNoWrap = 30000.0f;
+    const auto small = [](float v, float limit) { return v > -limit && v < limit; };
+    if (!small(a.x, kExact) || !small(a.y, kExact) || !small(shot.x, kExact) ||
+        !small(shot.y, kExact)) {
+        return false;
+    }
+    const float dx = a.x - shot.x;
+    const float dy = a.y - shot.y;
+    if (!small(dx, kNoWrap) || !small(dy, kNoWrap)) return false;
+    const float far = static_cast<float>(reach + 2);
+    return !small(dx, far) || !small(dy, far);
+}
+
 void StrikeActors(ActorRecord* shot, int shotSlot, const ShotKindRule& rule) {
     for (ActorRecord& a : ActorPool) {
         if (shot->state == 0) return;
-        if (PassedOver(a) || !KindAllows(rule.eligible, a, *shot)) continue;
+        if (a.state == 0) continue;
         const int reach = rule.radius + (a.special == 1 ? 70 : a.special == 2 ? 32 : 0);
+        if (ClearlyOutOfReach(a, *shot, reach)) continue;
+        if (PassedOver(a) || !KindAllows(rule.eligible, a, *shot)) continue;
         if (!WithinRadius(a.x, a.y, shot->x, shot->y, reach)) continue;
         if (a.kind == 9) {
             a.state = 0;

@@ -269,6 +269,24 @@ TEST_F(ShotsTest, ShotsPassOverWhatCannotBeStruckAndFreeShotsAndCrystals) {
     }
 }
 
+TEST_F(ShotsTest, TheReachIsTheWrappingSquareOfTruncatedDifferences) {
+    struct Case {
+        float dx;
+        bool struck;
+    };
+    // A bullet reaches 22: 21 x 21 = 441 < 484. Positions are truncated before they are
+    // subtracted, and the squares wrap in 32 bits, so 65,536 px squares to 0.
+    for (const Case& c : {Case{21.0f, true}, Case{21.9f, true}, Case{22.0f, false},
+                          Case{-22.5f, false}, Case{30000.0f, false}, Case{65536.0f, true}}) {
+        SetUp();
+        MakeShot(0, 1);
+        HeroineShotCount = 1;
+        ActorRecord& a = MakeActor(1, kShotX + c.dx, kShotY, 5);
+        UpdateShots();
+        EXPECT_EQ(a.value == 4, c.struck) << c.dx;
+    }
+}
+
 TEST_F(ShotsTest, APoweredKillScoresTheSquareOfTheGaugeInSixtyFourBits) {
     struct Case {
         int gauge;
