@@ -5,6 +5,9 @@
 #include <cstdint>
 
 struct ColorFormat;
+namespace platform::gpu {
+class Device;
+}
 
 struct DisplayModeRecord {
     int width;
@@ -29,6 +32,9 @@ int ChangeHardwareUse(int use);
 int IsHardwareUseAllowed();
 // 1 while the Direct3D path is in use.
 int IsDirect3DInUse();
+// The device while the Direct3D path is in use with its device made, else null: what movies
+// make their YUV surfaces on.
+platform::gpu::Device* QueryDirect3DDevice();
 
 // 320 x 240 while the small-screen switch or the emulation flag is set; each may be null.
 int QueryScreenSize(int* width, int* height, int* depth);

@@ -1,12 +1,37 @@
 // Ogg Vorbis through vorbisfile, reading the state's source through callbacks. Output is
 // always 16-bit signed little-endian PCM.
+//
+// A movie's sound (the movie-sound switch) shares its Ogg file with a Theora stream. vorbisfile
+// cannot seek in such a file (every seek fails and the first read finds nothing), so the movie
+// sound reads a view of the file that holds the Vorbis stream's pages alone, found by one scan
+// at open: to vorbisfile it is a plain Vorbis file.
 #include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "sound/pcm_convert_internal.h"
 #include "system/alloc.h"
 
+namespace {
+
+// One page of the Vorbis stream: where it lies in the view and in the source.
+struct VorbisPageSpan {
+    std::int64_t viewStart;
+    std::uint32_t sourceOffset;
+    std::uint32_t length;
+};
+
+}  // namespace
+
 struct PcmVorbisFile {
     OggVorbis_File file;
+    // The Vorbis pages of a shared file; none for a plain Vorbis file, read as it stands.
+    VorbisPageSpan* pages;
+    int pageCount;
+    int pageCapacity;
+    std::int64_t viewSize;
+    std::int64_t viewPosition;
 };
 
 namespace pcm {
@@ -20,9 +45,41 @@ PcmConvertState* StateOf(void* source) {
     return static_cast<PcmConvertState*>(source);
 }
 
+// Bytes of the page view from its position on; fewer at its end or when the source fails.
+std::size_t ReadPageView(PcmConvertState* state, std::uint8_t* out, std::size_t wanted) {
+    PcmVorbisFile* view = state->vorbis.file;
+    // The page holding the position: the last whose view start is not beyond it.
+    const VorbisPageSpan* begin = view->pages;
+    const VorbisPageSpan* end = begin + view->pageCount;
+    const VorbisPageSpan* page =
+        std::upper_bound(begin, end, view->viewPosition,
+                         [](std::int64_t at, const VorbisPageSpan& p) { return at < p.viewStart; });
+    std::size_t done = 0;
+    if (page == begin) return 0;
+    for (--page; page < end && done < wanted; ++page) {
+        const std::int64_t into = view->viewPosition - page->viewStart;
+        if (into < 0 || into >= page->length) break;
+        const auto part = static_cast<std::uint32_t>(
+            std::min<std::int64_t>(page->length - into, static_cast<std::int64_t>(wanted - done)));
+        if (state->source.seek(state->sourceHandle, static_cast<int>(page->sourceOffset + into),
+                               0) != 0) {
+            break;
+        }
+        const std::uint32_t got = state->source.read(out + done, 1, part, state->sourceHandle);
+        done += got;
+        view->viewPosition += got;
+        if (got < part) break;
+    }
+    return done;
+}
+
 std::size_t OggVorbisReadCallback(void* buffer, std::size_t size, std::size_t count, void* source) {
     PcmConvertState* state = StateOf(source);
     if (!state) return static_cast<std::size_t>(-1);
+    if (state->vorbis.file->pages != nullptr) {
+        if (size == 0) return 0;
+        return ReadPageView(state, static_cast<std::uint8_t*>(buffer), size * count) / size;
+    }
     return state->source.read(buffer, static_cast<std::uint32_t>(size),
                               static_cast<std::uint32_t>(count), state->sourceHandle);
 }
@@ -30,6 +87,16 @@ std::size_t OggVorbisReadCallback(void* buffer, std::size_t size, std::size_t co
 int OggVorbisSeekCallback(void* source, ogg_int64_t offset, int origin) {
     PcmConvertState* state = StateOf(source);
     if (!state) return -1;
+    PcmVorbisFile* view = state->vorbis.file;
+    if (view->pages != nullptr) {
+        const std::int64_t base = origin == 0   ? 0
+                                  : origin == 1 ? view->viewPosition
+                                                : view->viewSize;
+        if (origin < 0 || origin > 2 || base + offset < 0 || base + offset > view->viewSize)
+            return -1;
+        view->viewPosition = base + offset;
+        return 0;
+    }
     // Sources address 32 bits of offset.
     return state->source.seek(state->sourceHandle, static_cast<int>(offset), origin);
 }
@@ -41,7 +108,65 @@ int OggVorbisCloseCallback(void*) {
 long OggVorbisTellCallback(void* source) {
     PcmConvertState* state = StateOf(source);
     if (!state) return -1;
+    if (state->vorbis.file->pages != nullptr)
+        return static_cast<long>(state->vorbis.file->viewPosition);
     return state->source.tell(state->sourceHandle);
+}
+
+bool AddPageSpan(PcmVorbisFile* view, std::uint32_t sourceOffset, std::uint32_t length) {
+    if (view->pageCount == view->pageCapacity) {
+        const int grown = view->pageCapacity + 256;
+        void* block =
+            ReallocTracked(view->pages, sizeof(VorbisPageSpan) * grown, __FILE__, __LINE__);
+        if (block == nullptr) return false;
+        view->pages = static_cast<VorbisPageSpan*>(block);
+        view->pageCapacity = grown;
+    }
+    view->pages[view->pageCount++] = {view->viewSize, sourceOffset, length};
+    view->viewSize += length;
+    return true;
+}
+
+// Scans the source from its position for the pages of its first Vorbis stream and makes them
+// the view vorbisfile reads. False when memory fails or no Vorbis stream begins in the file.
+bool BuildPageView(PcmConvertState* state) {
+    PcmVorbisFile* view = state->vorbis.file;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    ogg_page page;
+    const int start = state->source.tell(state->sourceHandle);
+    std::int64_t offset = start < 0 ? 0 : start;  // of the next byte pageseek looks at
+    bool found = false;
+    int serial = 0;
+    bool ok = true;
+    for (;;) {
+        const long step = ogg_sync_pageseek(&sync, &page);
+        if (step < 0) {
+            offset += -step;  // bytes that were no page
+            continue;
+        }
+        if (step == 0) {
+            char* buffer = ogg_sync_buffer(&sync, 4096);
+            const std::uint32_t got =
+                buffer ? state->source.read(buffer, 1, 4096, state->sourceHandle) : 0;
+            if (got == 0) break;
+            ogg_sync_wrote(&sync, static_cast<long>(got));
+            continue;
+        }
+        if (!found && ogg_page_bos(&page) && page.body_len >= 7 &&
+            std::memcmp(page.body, "\x01vorbis", 7) == 0) {
+            found = true;
+            serial = ogg_page_serialno(&page);
+        }
+        if (found && ogg_page_serialno(&page) == serial && offset <= 0xFFFFFFFFLL) {
+            ok = AddPageSpan(view, static_cast<std::uint32_t>(offset),
+                             static_cast<std::uint32_t>(step));
+            if (!ok) break;
+        }
+        offset += step;
+    }
+    ogg_sync_clear(&sync);
+    return ok && found;
 }
 
 constexpr ov_callbacks kCallbacks = {OggVorbisReadCallback, OggVorbisSeekCallback,
@@ -77,6 +202,7 @@ std::int64_t SizeVorbis(PcmConvertState* state) {
 
 void CloseVorbis(PcmConvertState* state) {
     if (state->vorbis.opened) ov_clear(&state->vorbis.file->file);
+    if (state->vorbis.file) FreeTracked(state->vorbis.file->pages);
     FreeTracked(state->vorbis.file);
     state->vorbis = {};
 }
@@ -87,10 +213,13 @@ const DecoderOps kVorbisOps = {RefillVorbis, SeekVorbis, SizeVorbis, CloseVorbis
 
 int OpenVorbis(PcmConvertState* state) {
     // The movie-sound switch chose between two vorbisfile builds where there were two; here
-    // both choices use the one installed libvorbisfile.
-    (void)state->vorbisChoice;
+    // it chooses the view of the Vorbis pages alone, which a shared movie file needs.
     state->vorbis.file = static_cast<PcmVorbisFile*>(QV_ALLOC_ZERO(sizeof(PcmVorbisFile)));
     if (!state->vorbis.file) return -1;
+    if (state->vorbisChoice != 0 && !BuildPageView(state)) {
+        CloseVorbis(state);
+        return -1;
+    }
     OggVorbis_File* file = &state->vorbis.file->file;
     if (ov_open_callbacks(state, file, nullptr, 0, kCallbacks) != 0) {
         // vorbisfile has already cleared its state.

@@ -75,6 +75,8 @@ struct SoundRecord {
 };
 
 struct SoundState {
+    // Stops the sound thread of a program that ends without ending the library.
+    ~SoundState();
     std::atomic<bool> up{false};  // the device is open; every call tests it first
     std::recursive_mutex lock;    // the sound lock: before the mixer's own lock, never after
     platform::AudioBuffer silentBuffer = -1;

@@ -14,6 +14,12 @@
 
 SoundState g_sound;
 
+// A thread still joinable when its object is destroyed ends the process abnormally.
+SoundState::~SoundState() {
+    stopFlag = 1;
+    if (thread.joinable()) thread.join();
+}
+
 namespace {
 
 constexpr std::uint32_t kSilentBytes = 400;
@@ -133,7 +139,9 @@ int EndSoundSystem() {
     g_sound.stopFlag = 1;
     // The window stays responsive while the thread finishes its pass; a quit ends the pumping
     // only: the thread is always joined before a sound is freed.
-    while (g_sound.stopFlag == 1 && PumpMessages() == 0) platform::SleepMilliseconds(2);
+    // A thread already joined will never answer.
+    while (g_sound.thread.joinable() && g_sound.stopFlag == 1 && PumpMessages() == 0)
+        platform::SleepMilliseconds(2);
     if (g_sound.thread.joinable()) g_sound.thread.join();
 
     DeleteAllSoundHandles();

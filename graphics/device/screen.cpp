@@ -269,6 +269,10 @@ int IsDirect3DInUse() {
     return g_screen.direct3DOn;
 }
 
+platform::gpu::Device* QueryDirect3DDevice() {
+    return g_screen.direct3DOn ? GraphicsDevice() : nullptr;
+}
+
 int QueryScreenSize(int* width, int* height, int* depth) {
     const bool small = g_drawSettings.smallScreen || g_screen.emulation;
     if (width) *width = small ? 320 : ScreenWidth();

@@ -46,13 +46,22 @@ bool IsColorFormat(Format format) {
     return BytesPerPixel(format) && !IsDepthFormat(format) && format != Format::Index16;
 }
 
+bool IsYuvFormat(Format format) {
+    return format == Format::YV12 || format == Format::YUY2 || format == Format::UYVY;
+}
+
 std::uint32_t RowPitch(Format format, std::uint32_t width) {
     if (std::uint32_t block = BlockBytes(format)) return ((width + 3) / 4) * block;
+    // Half of a YV12 pitch must stay whole rows of 4 bytes for the chroma planes.
+    if (format == Format::YV12) return (width + 7) & ~7u;
+    if (format == Format::YUY2 || format == Format::UYVY) return (width * 2 + 3) & ~3u;
     // Rows start on 4-byte boundaries, as the original device's locks do.
     return (width * BytesPerPixel(format) + 3) & ~3u;
 }
 
 std::uint32_t RowCount(Format format, std::uint32_t height) {
+    // The V and U planes of YV12 each hold (height + 1) / 2 rows of half the pitch.
+    if (format == Format::YV12) return height + (height + 1) / 2;
     return BlockBytes(format) ? (height + 3) / 4 : height;
 }
 

@@ -130,7 +130,10 @@ Result GlDevice::CreateRenderTarget(std::uint32_t width, std::uint32_t height, F
 
 Result GlDevice::CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t height,
                                              Format format, Pool pool, SurfaceId& surface) {
+    surface = SurfaceId::None;
     if (pool == Pool::Managed) return Result::InvalidCall;
+    // No YUV surfaces until drawing maps them: movies then reach graphics as RGB images.
+    if (IsYuvFormat(format)) return Result::NotAvailable;
     return NewColorSurface(SurfaceKind::Offscreen, width, height, format, pool, true, surface);
 }
 

@@ -73,6 +73,12 @@ enum class Format : std::uint32_t {
     DXT3 = MakeFourCc('D', 'X', 'T', '3'),
     DXT4 = MakeFourCc('D', 'X', 'T', '4'),
     DXT5 = MakeFourCc('D', 'X', 'T', '5'),
+    // YUV layouts of off-screen plain surfaces, which movie frames are copied into.
+    // YV12: the Y plane, then the V and U planes at half the pitch and half the height.
+    // YUY2 and UYVY: 2 bytes a pixel, each pixel pair sharing one U and one V.
+    YV12 = MakeFourCc('Y', 'V', '1', '2'),
+    YUY2 = MakeFourCc('Y', 'U', 'Y', '2'),
+    UYVY = MakeFourCc('U', 'Y', 'V', 'Y'),
 };
 
 enum class Pool : std::uint32_t { Default = 0, Managed = 1, SystemMem = 2 };
@@ -89,9 +95,13 @@ std::uint32_t BlockBytes(Format format);
 bool IsDepthFormat(Format format);
 // The uncompressed colour formats: every one can be a texture, a surface and a render target.
 bool IsColorFormat(Format format);
-// Bytes of one row (of pixels, or of 4-pixel-high blocks) in the layout this device locks.
+// YV12, YUY2 and UYVY: only off-screen plain surfaces, locked whole.
+bool IsYuvFormat(Format format);
+// Bytes of one row (of pixels, or of 4-pixel-high blocks) in the layout this device locks; for
+// YV12 the Y plane's row.
 std::uint32_t RowPitch(Format format, std::uint32_t width);
-// Rows of that layout for a height (pixel rows, or block rows).
+// Rows of that layout for a height (pixel rows, or block rows; for YV12 the Y rows and the
+// chroma planes' rows, two of which make one row of the pitch).
 std::uint32_t RowCount(Format format, std::uint32_t height);
 
 // Channel widths of a colour format in bits.

@@ -153,6 +153,12 @@ const char* FormatName(Format f) {
             return "DXT4";
         case Format::DXT5:
             return "DXT5";
+        case Format::YV12:
+            return "YV12";
+        case Format::YUY2:
+            return "YUY2";
+        case Format::UYVY:
+            return "UYVY";
         case Format::R8G8B8:
             return "R8G8B8";
         case Format::R3G3B2:
@@ -574,7 +580,8 @@ Result RecordingDevice::LockSurface(SurfaceId id, LockedRect& locked, const Rect
     Rect r = rect ? *rect : Rect{0, 0, 0, 0};
     if (s && !rect) r = {0, 0, std::int32_t(s->desc.width), std::int32_t(s->desc.height)};
     if (!s || s->locked || !s->lockable || IsDepthFormat(s->desc.format) || !Inside(r, s->desc) ||
-        !BlockAligned(s->desc.format, r, s->desc.width, s->desc.height)) {
+        !BlockAligned(s->desc.format, r, s->desc.width, s->desc.height) ||
+        (IsYuvFormat(s->desc.format) && rect)) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }
@@ -647,7 +654,12 @@ Result RecordingDevice::CreateOffscreenPlainSurface(std::uint32_t width, std::ui
     surface = SurfaceId::None;
     QV_BEGIN("CreateOffscreenPlainSurface",
              Text("%u, %u, %s, %s", width, height, FormatName(format), PoolName(pool)));
-    if (!created_ || !SizeAllowed(width, height) || !IsColorFormat(format)) {
+    if (IsYuvFormat(format) && options_.unsupportedFormats.count(format)) {
+        End(Result::NotAvailable);
+        return Result::NotAvailable;
+    }
+    if (!created_ || !SizeAllowed(width, height) ||
+        !(IsColorFormat(format) || IsYuvFormat(format))) {
         End(Result::InvalidCall);
         return Result::InvalidCall;
     }

@@ -8,9 +8,12 @@
 #include <cstring>
 #include <new>
 
+#include "graphics/screen.h"
 #include "sound/yuv_tables.h"
 #include "system/alloc.h"
 #include "system/log.h"
+
+namespace gpu = platform::gpu;
 
 namespace {
 
@@ -133,7 +136,7 @@ int DecodeFromStart(TheoraDecoder* decoder, int last) {
 // not fit in its stride.
 bool CopyPlane(std::uint8_t** target, int* targetBytes, const unsigned char* source, int width,
                int height, int stride) {
-    if (width <= 0 || height <= 0 || stride == 0 || std::abs(stride) < width) return false;
+    if (width <= 0 || height <= 0 || stride <= 0 || stride < width) return false;
     const int bytes = width * height;
     if (*target == nullptr || *targetBytes != bytes) {
         FreeTracked(*target);
@@ -399,12 +402,67 @@ bool IndexTheoraFile(TheoraDecoder* decoder) {
     }
 }
 
-void CreateTheoraYuvSurface(TheoraDecoder* decoder) {
-    // FIXME: YUV surfaces wait for the graphics accessor of the hardware device and the
-    // "YV12", "YUY2" and "UYVY" formats of platform/gpu; until then graphics takes the RGB
-    // image and there is no surface.
-    decoder->yuvSurface = nullptr;
+// The surface goes with the device it was made on; a device made anew since has none of it.
+void ReleaseTheoraYuvSurface(TheoraDecoder* decoder) {
+    if (decoder->yuvSurface != gpu::SurfaceId::None &&
+        decoder->surfaceDevice == QueryDirect3DDevice()) {
+        decoder->surfaceDevice->Release(decoder->yuvSurface);
+    }
+    decoder->yuvSurface = gpu::SurfaceId::None;
+    decoder->surfaceDevice = nullptr;
     std::memset(decoder->surfaceFormat, 0, sizeof(decoder->surfaceFormat));
+}
+
+void CreateTheoraYuvSurface(TheoraDecoder* decoder) {
+    ReleaseTheoraYuvSurface(decoder);
+    gpu::Device* device = QueryDirect3DDevice();
+    if (device == nullptr) return;
+    static constexpr struct {
+        gpu::Format format;
+        char name[4];
+    } kYuvFormats[] = {
+        {gpu::Format::YV12, {'Y', 'V', '1', '2'}},
+        {gpu::Format::YUY2, {'Y', 'U', 'Y', '2'}},
+        {gpu::Format::UYVY, {'U', 'Y', 'V', 'Y'}},
+    };
+    for (const auto& candidate : kYuvFormats) {
+        gpu::SurfaceId surface = gpu::SurfaceId::None;
+        if (gpu::Succeeded(device->CreateOffscreenPlainSurface(
+                decoder->info.width, decoder->info.height, candidate.format, gpu::Pool::Default,
+                surface))) {
+            decoder->yuvSurface = surface;
+            decoder->surfaceDevice = device;
+            std::memcpy(decoder->surfaceFormat, candidate.name, sizeof(decoder->surfaceFormat));
+            return;
+        }
+    }
+}
+
+gpu::Format SurfaceFormatOf(const TheoraDecoder* decoder) {
+    return static_cast<gpu::Format>(
+        gpu::MakeFourCc(decoder->surfaceFormat[0], decoder->surfaceFormat[1],
+                        decoder->surfaceFormat[2], decoder->surfaceFormat[3]));
+}
+
+// Locks the surface (made anew after a failed lock, three locks at most) and copies the frame.
+// True when the surface now holds the frame, or the frame is not 4:2:0 and it is left as it was.
+bool CopyFrameToSurface(TheoraDecoder* decoder, const TheoraStockEntry& entry) {
+    // A device made anew since the surface was: the surface went with the old one.
+    if (decoder->surfaceDevice != QueryDirect3DDevice()) CreateTheoraYuvSurface(decoder);
+    for (int lock = 0; lock < 3 && decoder->yuvSurface != gpu::SurfaceId::None; ++lock) {
+        gpu::LockedRect locked;
+        if (!gpu::Succeeded(
+                decoder->surfaceDevice->LockRect(decoder->yuvSurface, locked, nullptr, 0))) {
+            if (lock < 2) CreateTheoraYuvSurface(decoder);
+            continue;
+        }
+        CopyTheoraFrameToYuv(entry, SurfaceFormatOf(decoder),
+                             static_cast<std::uint8_t*>(locked.bits), locked.pitch,
+                             static_cast<int>(decoder->info.height));
+        decoder->surfaceDevice->UnlockRect(decoder->yuvSurface);
+        return true;
+    }
+    return false;
 }
 
 void DestroyDecoder(TheoraDecoder* decoder) {
@@ -512,7 +570,7 @@ int CloseTheoraMovie(TheoraDecoder* decoder) {
         }
         FreeTracked(decoder->stock);
     }
-    decoder->yuvSurface = nullptr;
+    ReleaseTheoraYuvSurface(decoder);
     FreeTracked(decoder->pages);
     FreeTracked(decoder->keyFrames);
     FreeGraphImage(&decoder->frameImage);
@@ -545,7 +603,7 @@ GraphImage* GetTheoraFrameImage(TheoraDecoder* decoder) {
     return &decoder->frameImage;
 }
 
-void* GetTheoraYuvSurface(TheoraDecoder* decoder) {
+gpu::SurfaceId GetTheoraYuvSurface(TheoraDecoder* decoder) {
     return decoder->yuvSurface;
 }
 
@@ -580,8 +638,8 @@ int SeekTheoraFrame(TheoraDecoder* decoder, int frame) {
 }
 
 int UpdateTheoraFrameImage(TheoraDecoder* decoder, int toImage, int toSurface) {
-    const bool surfaceDue =
-        toSurface != 0 && decoder->yuvSurface != nullptr && decoder->surfaceUpToDate == 0;
+    const bool surfaceDue = toSurface != 0 && decoder->yuvSurface != gpu::SurfaceId::None &&
+                            decoder->surfaceUpToDate == 0;
     const bool imageDue = toImage != 0 && decoder->imageUpToDate == 0;
     if (!surfaceDue && !imageDue) return 0;
     const int current = decoder->currentFrame.load(std::memory_order_relaxed);
@@ -600,12 +658,62 @@ int UpdateTheoraFrameImage(TheoraDecoder* decoder, int toImage, int toSurface) {
         if (decoder->endOfData.load(std::memory_order_acquire) != 0) return 0;
         platform::SleepMilliseconds(0);
     }
-    if (surfaceDue) decoder->surfaceUpToDate = 1;
+    if (surfaceDue && CopyFrameToSurface(decoder, *entry)) decoder->surfaceUpToDate = 1;
     if (imageDue) {
         ConvertTheoraFrameToRgb(*entry, &decoder->frameImage);
         decoder->imageUpToDate = 1;
     }
     return 1;
+}
+
+bool CopyTheoraFrameToYuv(const TheoraStockEntry& entry, gpu::Format format, std::uint8_t* bits,
+                          int pitch, int height) {
+    const bool is420 = entry.yWidth == 2 * entry.uvWidth && entry.yHeight == 2 * entry.uvHeight;
+    if (!is420 || bits == nullptr || pitch <= 0) return false;
+    const int rows = std::min(entry.yHeight, height);
+    const std::uint8_t* y = entry.planes[0];
+    const std::uint8_t* u = entry.planes[1];
+    const std::uint8_t* v = entry.planes[2];
+    if (format == gpu::Format::YV12) {
+        // Y rows at the pitch, then V and then U at half the pitch, (height + 1) / 2 rows each.
+        const int width = std::min(entry.yWidth, pitch);
+        for (int row = 0; row < rows; ++row)
+            std::memcpy(bits + static_cast<std::ptrdiff_t>(row) * pitch,
+                        y + static_cast<std::ptrdiff_t>(row) * entry.yStride, width);
+        const int halfPitch = pitch / 2;
+        const int chromaWidth = std::min(entry.uvWidth, halfPitch);
+        const int chromaRows = std::min(entry.uvHeight, (height + 1) / 2);
+        std::uint8_t* vPlane = bits + static_cast<std::ptrdiff_t>(pitch) * height;
+        std::uint8_t* uPlane = vPlane + static_cast<std::ptrdiff_t>(halfPitch) * ((height + 1) / 2);
+        for (int row = 0; row < chromaRows; ++row) {
+            const std::ptrdiff_t from = static_cast<std::ptrdiff_t>(row) * entry.uvStride;
+            std::memcpy(vPlane + static_cast<std::ptrdiff_t>(row) * halfPitch, v + from,
+                        chromaWidth);
+            std::memcpy(uPlane + static_cast<std::ptrdiff_t>(row) * halfPitch, u + from,
+                        chromaWidth);
+        }
+        return true;
+    }
+    // YUY2 (Y0 U Y1 V) or UYVY (U Y0 V Y1): each 2 x 2 block shares its chroma sample.
+    const bool yuy2 = format == gpu::Format::YUY2;
+    const int pairs = std::min(entry.yWidth, pitch / 2) / 2;
+    for (int row = 0; row < rows; ++row) {
+        const std::uint8_t* luma = y + static_cast<std::ptrdiff_t>(row) * entry.yStride;
+        const std::ptrdiff_t chromaRow = static_cast<std::ptrdiff_t>(row / 2) * entry.uvStride;
+        std::uint8_t* out = bits + static_cast<std::ptrdiff_t>(row) * pitch;
+        for (int pair = 0; pair < pairs; ++pair, out += 4) {
+            const std::uint8_t cu = u[chromaRow + pair];
+            const std::uint8_t cv = v[chromaRow + pair];
+            const std::uint8_t y0 = luma[2 * pair];
+            const std::uint8_t y1 = luma[2 * pair + 1];
+            if (yuy2) {
+                out[0] = y0, out[1] = cu, out[2] = y1, out[3] = cv;
+            } else {
+                out[0] = cu, out[1] = y0, out[2] = cv, out[3] = y1;
+            }
+        }
+    }
+    return true;
 }
 
 void ConvertTheoraFrameToRgb(const TheoraStockEntry& entry, GraphImage* image) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "graphics/images/graph_image.h"
+#include "platform/gpu/gpu.h"
 #include "platform/threads.h"
 #include "system/files/file_functions.h"
 
@@ -76,7 +77,8 @@ struct TheoraDecoder {
     int stockSize;
 
     GraphImage frameImage;
-    void* yuvSurface;  // no YUV surface on this platform yet
+    platform::gpu::SurfaceId yuvSurface;   // None when there is no surface
+    platform::gpu::Device* surfaceDevice;  // the device the surface was made on
     char surfaceFormat[4];
     int imageUpToDate;
     int surfaceUpToDate;
@@ -94,13 +96,18 @@ int CloseTheoraMovie(TheoraDecoder* decoder);
 int GetTheoraMovieInfo(const TheoraDecoder* decoder, TheoraMovieInfo* info);
 int GetTheoraCurrentFrame(const TheoraDecoder* decoder);
 GraphImage* GetTheoraFrameImage(TheoraDecoder* decoder);
-void* GetTheoraYuvSurface(TheoraDecoder* decoder);
+// SurfaceId::None when there is no YUV surface.
+platform::gpu::SurfaceId GetTheoraYuvSurface(TheoraDecoder* decoder);
 int AdvanceTheoraFrames(TheoraDecoder* decoder, int count);
 int SeekTheoraFrame(TheoraDecoder* decoder, int frame);
 // 1 when the image or surface was brought up to date, 0 when there was nothing to do, the
 // thread has ended, or the data ran out before the frame.
 int UpdateTheoraFrameImage(TheoraDecoder* decoder, int toImage, int toSurface);
 
+// Copies a 4:2:0 frame into a locked YUV surface of the format, `height` rows tall. False for
+// a frame that is not 4:2:0 (the surface is left as it was).
+bool CopyTheoraFrameToYuv(const TheoraStockEntry& entry, platform::gpu::Format format,
+                          std::uint8_t* bits, int pitch, int height);
 // Converts one frame's planes into 32-bit B, G, R, 255 pixels: 2 x 2 blocks through the
 // integer tables for 4:2:0, per pixel in floating point otherwise.
 void ConvertTheoraFrameToRgb(const TheoraStockEntry& entry, GraphImage* image);

@@ -342,3 +342,41 @@ TEST_F(MovieHandles, TheSoundPositionPacesAMovieWithSound) {
     EXPECT_EQ(EndSoundSystem(), 0);
     platform::SetAudioDeviceHeadless(false);
 }
+
+// The movie's own Vorbis stream, read from the same file as the pictures, sounds the same when
+// it is played again from the top (a seek of its decoder) as it did the first time.
+TEST_F(MovieHandles, TheMoviesOwnVorbisSoundRepeatsExactlyAfterASeekToTheTop) {
+    platform::SetAudioDeviceHeadless(true);
+    ASSERT_EQ(InitSoundSystem(), 0);
+    movietest::TheoraFixtureOptions options;
+    options.pictures = 60;  // 2 s at 30 frames/s
+    options.withVorbis = true;
+    options.pageFill = 60;
+    bytes_ = movietest::MakeTheoraMovie(options);
+    qvtest::WriteFileBytes(scratch_.File("v.ogv"), std::string(bytes_.begin(), bytes_.end()));
+    const MovieHandle movie = OpenMovie("v.ogv", nullptr, nullptr, 0);
+    ASSERT_NE(movie, -1);
+    const SoundHandle sound = GetMovieRecord(movie)->sound;
+    ASSERT_NE(sound, -1);
+    const auto listen = [sound] {
+        std::vector<std::int16_t> heard;
+        std::vector<std::int16_t> out(2 * 441);
+        for (int step = 0; step < 120; ++step) {  // 1.2 s, past the first refills
+            RefillStreamSound(sound);
+            platform::RenderAudio(out.data(), 441);
+            heard.insert(heard.end(), out.begin(), out.end());
+        }
+        return heard;
+    };
+    ASSERT_EQ(PlaySoundHandle(sound, 1, 1), 0);
+    EXPECT_EQ(IsSoundHandlePlaying(sound), 1);
+    const std::vector<std::int16_t> first = listen();
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](std::int16_t s) { return s != 0; }));
+    StopSoundHandle(sound);
+    ASSERT_EQ(PlaySoundHandle(sound, 1, 1), 0);
+    const std::vector<std::int16_t> again = listen();
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(CloseMovie(movie), 0);
+    EXPECT_EQ(EndSoundSystem(), 0);
+    platform::SetAudioDeviceHeadless(false);
+}

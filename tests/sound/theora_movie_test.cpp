@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 
+#include "graphics/device/screen_state.h"
+#include "platform/gpu/recording_device.h"
 #include "sound/yuv_tables.h"
 #include "system/alloc.h"
 #include "system/files/file_functions.h"
@@ -55,6 +59,81 @@ Bytes ImageBytes(const GraphImage& image) {
     return out;
 }
 
+namespace gpu = platform::gpu;
+
+// A recording device standing as the Direct3D path's device, with the YUV formats it refuses.
+class RecordingGraphics {
+public:
+    explicit RecordingGraphics(std::set<gpu::Format> refused) {
+        gpu::RecordingOptions options;
+        options.unsupportedFormats = std::move(refused);
+        auto device = std::make_unique<gpu::RecordingDevice>(options);
+        gpu::PresentParams params;
+        params.backBufferWidth = 640;
+        params.backBufferHeight = 480;
+        params.backBufferFormat = gpu::Format::X8R8G8B8;
+        device->CreateDevice(params);
+        recording = device.get();
+        g_device.direct3D = std::move(device);
+        g_device.deviceCreated = 1;
+        g_screen.direct3DOn = 1;
+    }
+    ~RecordingGraphics() {
+        g_screen.direct3DOn = 0;
+        g_device.deviceCreated = 0;
+        g_device.direct3D.reset();
+    }
+    gpu::RecordingDevice* recording = nullptr;
+};
+
+// The surface a 4:2:0 picture should leave, written out from the layouts on their own: YV12 is
+// Y rows at the pitch, then V and U rows at half the pitch; YUY2 and UYVY pack each pixel pair
+// with the chroma of its 2 x 2 block.
+Bytes ExpectedSurface(const Picture& p, gpu::Format format, Bytes surface, int pitch) {
+    if (format == gpu::Format::YV12) {
+        const int half = pitch / 2;
+        for (int row = 0; row < p.yHeight; ++row)
+            for (int x = 0; x < p.yWidth; ++x) surface[row * pitch + x] = p.y[row * p.yWidth + x];
+        const int vStart = pitch * p.yHeight;
+        const int uStart = vStart + half * (p.yHeight / 2);
+        for (int row = 0; row < p.uvHeight; ++row) {
+            for (int x = 0; x < p.uvWidth; ++x) {
+                surface[vStart + row * half + x] = p.v[row * p.uvWidth + x];
+                surface[uStart + row * half + x] = p.u[row * p.uvWidth + x];
+            }
+        }
+        return surface;
+    }
+    for (int row = 0; row < p.yHeight; ++row) {
+        for (int x = 0; x < p.yWidth; x += 2) {
+            const std::uint8_t y0 = p.y[row * p.yWidth + x], y1 = p.y[row * p.yWidth + x + 1];
+            const std::uint8_t u = p.u[(row / 2) * p.uvWidth + x / 2];
+            const std::uint8_t v = p.v[(row / 2) * p.uvWidth + x / 2];
+            std::uint8_t* out = &surface[row * pitch + x * 2];
+            const bool yuy2 = format == gpu::Format::YUY2;
+            out[0] = yuy2 ? y0 : u;
+            out[1] = yuy2 ? u : y0;
+            out[2] = yuy2 ? y1 : v;
+            out[3] = yuy2 ? v : y1;
+        }
+    }
+    return surface;
+}
+
+// The whole surface as it was locked.
+Bytes SurfaceBytes(gpu::Device* device, gpu::SurfaceId surface, int* pitch) {
+    gpu::SurfaceDesc desc;
+    device->GetSurfaceDesc(surface, desc);
+    gpu::LockedRect locked;
+    if (!gpu::Succeeded(device->LockRect(surface, locked, nullptr, gpu::kLockReadOnly))) return {};
+    const auto* bits = static_cast<const std::uint8_t*>(locked.bits);
+    Bytes bytes(bits, bits + gpu::RowPitch(desc.format, desc.width) *
+                                 gpu::RowCount(desc.format, desc.height));
+    device->UnlockRect(surface);
+    *pitch = locked.pitch;
+    return bytes;
+}
+
 // The shown frame's planes and RGB equal the reference picture of that frame.
 void ExpectFrame(TheoraDecoder* decoder, const std::vector<Picture>& reference, int frame) {
     SCOPED_TRACE("frame " + std::to_string(frame));
@@ -69,6 +148,20 @@ void ExpectFrame(TheoraDecoder* decoder, const std::vector<Picture>& reference, 
     EXPECT_EQ(Bytes(entry->planes[1], entry->planes[1] + expected.u.size()), expected.u);
     EXPECT_EQ(Bytes(entry->planes[2], entry->planes[2] + expected.v.size()), expected.v);
     EXPECT_EQ(ImageBytes(*GetTheoraFrameImage(decoder)), movietest::ExpectedBgra(expected));
+    if (GetTheoraYuvSurface(decoder) == gpu::SurfaceId::None) return;
+    int pitch = 0;
+    const gpu::Format format = static_cast<gpu::Format>(
+        gpu::MakeFourCc(decoder->surfaceFormat[0], decoder->surfaceFormat[1],
+                        decoder->surfaceFormat[2], decoder->surfaceFormat[3]));
+    const Bytes surface =
+        SurfaceBytes(decoder->surfaceDevice, GetTheoraYuvSurface(decoder), &pitch);
+    ASSERT_FALSE(surface.empty());
+    if (expected.uvWidth * 2 != expected.yWidth) {
+        // Not 4:2:0: the surface keeps what it held, here nothing ever.
+        EXPECT_EQ(surface, Bytes(surface.size(), 0));
+        return;
+    }
+    EXPECT_EQ(surface, ExpectedSurface(expected, format, Bytes(surface.size(), 0), pitch));
 }
 
 struct FrameExactCase {
@@ -76,6 +169,9 @@ struct FrameExactCase {
     bool chroma444;
     bool withVorbis;
     int pageFill;
+    // The YUV surface formats the device refuses; none given: no Direct3D device at all.
+    std::set<gpu::Format> refused = {};
+    bool withDevice = false;
 };
 
 class TheoraFrameExact : public ::testing::TestWithParam<FrameExactCase> {};
@@ -94,8 +190,20 @@ TEST_P(TheoraFrameExact, AdvancesSeeksAndWrapsShowEveryFrameAsDecodedInOrder) {
     const std::vector<Picture> reference = movietest::DecodeReference(file);
     ASSERT_EQ(reference.size(), 23u);
 
+    std::unique_ptr<RecordingGraphics> graphics;
+    if (GetParam().withDevice) graphics = std::make_unique<RecordingGraphics>(GetParam().refused);
     OpenedMovie movie(file);
     ASSERT_NE(movie.decoder, nullptr);
+    if (graphics) {
+        // The first YUV format, in the order YV12, YUY2, UYVY, that the device makes.
+        const char* expected = !GetParam().refused.count(gpu::Format::YV12)   ? "YV12"
+                               : !GetParam().refused.count(gpu::Format::YUY2) ? "YUY2"
+                                                                              : "UYVY";
+        EXPECT_EQ(std::string(movie.decoder->surfaceFormat, 4), expected);
+        ASSERT_NE(GetTheoraYuvSurface(movie.decoder), gpu::SurfaceId::None);
+    } else {
+        EXPECT_EQ(GetTheoraYuvSurface(movie.decoder), gpu::SurfaceId::None);
+    }
     TheoraMovieInfo info{};
     GetTheoraMovieInfo(movie.decoder, &info);
     EXPECT_EQ(info.frameCount, 23);
@@ -127,14 +235,54 @@ TEST_P(TheoraFrameExact, AdvancesSeeksAndWrapsShowEveryFrameAsDecodedInOrder) {
     ExpectFrame(movie.decoder, reference, 22);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, TheoraFrameExact,
-                         ::testing::Values(FrameExactCase{"yuv420", false, false, 200},
-                                           FrameExactCase{"yuv444", true, false, 200},
-                                           FrameExactCase{"yuv420_vorbis", false, true, 200},
-                                           FrameExactCase{"yuv444_vorbis_tiny_pages", true, true,
-                                                          60},
-                                           FrameExactCase{"yuv420_big_pages", false, false, 4096}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, TheoraFrameExact,
+    ::testing::Values(
+        FrameExactCase{"yuv420", false, false, 200}, FrameExactCase{"yuv444", true, false, 200},
+        FrameExactCase{"yuv420_vorbis", false, true, 200},
+        FrameExactCase{"yuv444_vorbis_tiny_pages", true, true, 60},
+        FrameExactCase{"yuv420_big_pages", false, false, 4096},
+        FrameExactCase{"yv12_surface", false, false, 200, {}, true},
+        FrameExactCase{"yuy2_surface", false, true, 60, {gpu::Format::YV12}, true},
+        FrameExactCase{
+            "uyvy_surface", false, false, 200, {gpu::Format::YV12, gpu::Format::YUY2}, true},
+        FrameExactCase{"yuv444_surface_untouched", true, false, 200, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A lock that fails makes the surface anew, three locks in all; after that the surface is
+// skipped for the frame and stays out of date.
+TEST(TheoraMovie, AFailedSurfaceLockMakesTheSurfaceAnewAtMostTwice) {
+    qvtest::ScratchDir scratch;
+    TheoraFixtureOptions options;
+    options.pictures = 4;
+    const Bytes file = movietest::MakeTheoraMovie(options);
+    const std::vector<Picture> reference = movietest::DecodeReference(file);
+    for (const int failures : {2, 3}) {
+        SCOPED_TRACE(failures);
+        RecordingGraphics graphics({});
+        OpenedMovie movie(file);
+        ASSERT_NE(movie.decoder, nullptr);
+        AdvanceTheoraFrames(movie.decoder, 1);
+        graphics.recording->ClearLog();
+        graphics.recording->FailCall("LockRect", gpu::Result::Failed, failures);
+        EXPECT_EQ(UpdateTheoraFrameImage(movie.decoder, 0, 1), 1);
+        int locks = 0, made = 0;
+        for (const std::string& line : graphics.recording->Log()) {
+            locks += line.rfind("LockRect(", 0) == 0;
+            made += line.rfind("CreateOffscreenPlainSurface(64, 48, YV12, Default)", 0) == 0;
+        }
+        EXPECT_EQ(locks, 3);
+        EXPECT_EQ(made, 2);
+        EXPECT_EQ(movie.decoder->surfaceUpToDate, failures == 2 ? 1 : 0);
+        if (failures == 2) {
+            int pitch = 0;
+            const Bytes surface =
+                SurfaceBytes(graphics.recording, GetTheoraYuvSurface(movie.decoder), &pitch);
+            EXPECT_EQ(surface, ExpectedSurface(reference[1], gpu::Format::YV12,
+                                               Bytes(surface.size(), 0), pitch));
+        }
+    }
+}
 
 TEST(TheoraMovie, RefusesFilesWithoutATheoraStreamWithoutALogLine) {
     qvtest::ScratchDir scratch;
