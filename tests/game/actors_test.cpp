@@ -870,6 +870,74 @@ TEST_F(ActorsTest, EnemyShotLivesAndPhaseSwitches) {
     }
 }
 
+TEST_F(ActorsTest, EnemyShotSwitchesWithinTheirLives) {
+    struct Case {
+        const char* name;
+        int kind;
+        int state;
+        int link;
+        int age;
+        bool guardianDown;
+        int stateAfter;
+        int ageAfter;
+        int linkAfter;
+        int childrenAfter;  // live actors besides the shot and the guardian
+    };
+    const Case cases[] = {
+        {"kind 20 switches at 4 link", 20, 1, 2, 72, false, 5, 73, 2, 0},
+        {"kind 20 keeps its phase", 20, 1, 2, 73, false, 1, 74, 2, 0},
+        {"kind 20 switches back", 20, 5, 1, 68, false, 1, 69, 1, 0},
+        {"kind 19 lands after 95", 19, 5, 1, 96, false, 1, 1, 1, 0},
+        {"kind 21 repeats its volleys", 21, 5, 2, 180, false, 5, 61, 1, 0},
+        {"kind 21 without repeats waits", 21, 5, 0, 180, false, 5, 181, 0, 0},
+        {"kind 21 fires five children", 21, 5, 0, 64, false, 5, 65, 0, 5},
+        {"kind 21 skips ahead once the guardian falls", 21, 5, 0, 100, true, 5, 182, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Zero(ActorPool);
+        Place(0, 30, c.guardianDown ? 7 : 4, 100, 100);
+        GuardianSlot = 0;
+        ActorRecord& a = Place(1, c.kind, c.state, 1000, 1000);
+        a.link = static_cast<std::uint16_t>(c.link);
+        a.age = c.age;
+        UpdateActor(&a, 1);
+        EXPECT_EQ(a.state, c.stateAfter);
+        EXPECT_EQ(a.age, c.ageAfter);
+        EXPECT_EQ(a.link, c.linkAfter);
+        int children = 0;
+        for (int i = 2; i < kActorCount; ++i) children += ActorPool[i].state != 0;
+        EXPECT_EQ(children, c.childrenAfter);
+    }
+}
+
+TEST_F(ActorsTest, Kind15TurnsThenAimsAtTheHeroine) {
+    HeroineRecord.x = 1000;
+    HeroineRecord.y = 1500;  // straight below: direction 64
+    ActorRecord& a = Place(0, 15, 1, 1000, 1000);
+    a.angle = 10;
+    a.age = 70;
+    UpdateActor(&a, 0);
+    EXPECT_EQ(a.angle, 42);  // 32 a frame from 64 to 79
+    a.age = 80;
+    UpdateActor(&a, 0);
+    EXPECT_EQ(a.angle, 193);  // 1 - 64
+    EXPECT_FLOAT_EQ(a.vx, Cos(193) * 7);
+    EXPECT_FLOAT_EQ(a.vy, Sin(193) * 7);
+
+    // The ring's shots set off at 64 when their speed field is 0, else at 112.
+    ActorRecord& ring = Place(1, 15, 1, 500, 500);
+    ring.link = 1;
+    ring.angle = 64;
+    ring.speed = 1;
+    ring.age = 64;
+    UpdateActor(&ring, 1);
+    EXPECT_FLOAT_EQ(ring.vy, 0);
+    ring.age = 112;
+    UpdateActor(&ring, 1);
+    EXPECT_FLOAT_EQ(ring.vy, Sin(64) * 8);
+}
+
 TEST_F(ActorsTest, Kind12BurstsAtItsEndAndOnTheFrameAfterAHit) {
     ActorRecord& a = Place(0, 12, 1, 1000, 1000);
     a.age = 211;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tests/game/stage_fixture.h"
@@ -172,6 +173,85 @@ TEST_F(GuardianTest, VolleyPeriodFollowsLife) {
         g.age = c.age;
         Step(g);
         EXPECT_EQ(LiveOfKind(11), c.fires ? 16 : 0);
+    }
+}
+
+// Every stage's patterns: which shots a volley spawns at a given age and life.
+TEST_F(GuardianTest, VolleysOfEveryPattern) {
+    struct Case {
+        int stage;
+        int link;
+        int life;
+        int age;
+        int kind;  // the kind the volley's spawn type makes
+        int shots;
+    };
+    const Case cases[] = {
+        {0, 1, 1800, 90, 12, 2},    // every 30 from 60: params 2 and 3
+        {0, 1, 1800, 80, 12, 0},    // between volleys
+        {1, 0, 500, 55, 13, 1},     // every 5
+        {1, 1, 900, 80, 13, 6},     // params 10 to 15
+        {1, 1, 900, 110, 13, 0},    // every 60 above 800
+        {1, 1, 700, 110, 13, 6},    // every 30 below
+        {2, 0, 1000, 65, 15, 3},    // every 15
+        {3, 0, 1800, 78, 16, 4},    // every 4 up to 80
+        {3, 0, 1800, 80, 16, 0},    // past the window
+        {3, 0, 500, 119, 16, 4},    // every 3 up to 120
+        {3, 1, 700, 110, 17, 2},    // every 30: params k + 10 and k
+        {4, 0, 1300, 98, 18, 16},   // every 8 up to 100
+        {4, 0, 1299, 104, 18, 16},  // every 6 up to 130
+        {4, 1, 1800, 60, 19, 1},    // one pillar
+        {5, 0, 1800, 50, 20, 32},   // the first volley
+        {5, 0, 1800, 80, 20, 0},    // every 120 above 1400
+        {5, 1, 600, 80, 20, 32},    // every 30 below 700
+        {6, 0, 1000, 50, 21, 2},    // two mothers
+        {7, 0, 2500, 76, 22, 1},    // every 4 up to 80
+        {7, 0, 2500, 80, 22, 0},    // past the window
+        {7, 2, 800, 108, 22, 1},    // up to 110 below 900
+        {7, 3, 1000, 104, 23, 1},   // every 12 from 80
+        {7, 3, 1000, 100, 23, 0},   // between volleys
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stage) + "/" + std::to_string(c.link) + " life " +
+                     std::to_string(c.life) + " age " + std::to_string(c.age));
+        Zero(ActorPool);
+        ActorRecord& g = Guardian(c.stage, 4, 1000, 1000);
+        g.link = static_cast<std::uint16_t>(c.link);
+        g.value = c.life;
+        g.age = c.age;
+        Step(g);
+        EXPECT_EQ(LiveOfKind(c.kind), c.shots);
+        EXPECT_EQ(g.state, 4);
+    }
+}
+
+TEST_F(GuardianTest, PatternEndsSetAgeAndLink) {
+    struct Case {
+        int stage;
+        int link;
+        int lastAge;  // the pattern is still on at this age and ends the frame after
+        int ageAfter;
+        int linkAfter;
+    };
+    const Case cases[] = {
+        {0, 0, 179, 1, 1},   {0, 1, 209, 1, 0},   {1, 0, 179, 1, 1},   {1, 1, 209, 1, 0},
+        {2, 0, 209, 1, 1},   {2, 1, 479, 1, 0},   {3, 0, 179, 1, 1},   {3, 1, 269, 1, 0},
+        {4, 0, 159, 121, 1}, {4, 1, 329, 1, 0},   {5, 0, 159, 121, 1}, {5, 1, 209, 1, 0},
+        {6, 0, 199, 91, 1},  {7, 0, 139, 111, 1}, {7, 2, 139, 111, 3}, {7, 3, 179, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage * 10 + c.link);
+        HeroineRecord.x = 0;  // to the guardian's left: it turns to face her
+        ActorRecord& g = Guardian(c.stage, 4, 1000, 1000);
+        g.link = static_cast<std::uint16_t>(c.link);
+        g.age = c.lastAge;
+        Step(g);
+        EXPECT_EQ(g.state, 4);
+        Step(g);
+        EXPECT_EQ(g.state, 1);
+        EXPECT_EQ(g.age, c.ageAfter);
+        EXPECT_EQ(g.link, c.linkAfter);
+        EXPECT_EQ(g.facing, 1);
     }
 }
 
