@@ -966,4 +966,72 @@ TEST_F(StageDrawTest, F1LeavesTheStageWithABlackScreenAndNothingElse) {
     EXPECT_EQ(rows_[0].c, static_cast<int>(ColorBlack));
 }
 
+// Records whose indices went stale (kinds, states, sheets, frames, links, owners and slots
+// outside their tables) are drawn or skipped without reading past any table; under the
+// sanitizers this also proves no read out of bounds.
+TEST_F(StageDrawTest, StaleIndicesInEveryRecordStayInsideTheTables) {
+    SizeX = SizeY = 40;
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t limit) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % limit);
+    };
+    auto scramble = [&](ActorRecord& r, int ageLimit) {
+        r.kind = static_cast<std::uint8_t>(next(256));
+        r.state = static_cast<std::uint8_t>(next(12));
+        r.x = static_cast<float>(next(900));
+        r.y = static_cast<float>(next(700));
+        r.age = next(static_cast<std::uint32_t>(ageLimit));
+        r.value = next(4000) - 100;
+        r.link = static_cast<std::uint16_t>(next(65536));
+        r.cooldown = static_cast<std::int16_t>(next(65536) - 32768);
+        r.owner = static_cast<std::uint16_t>(next(65536));
+        r.baseLink = static_cast<std::uint8_t>(next(256));
+        r.angle = static_cast<std::uint8_t>(next(256));
+        r.phase = static_cast<std::uint8_t>(next(256));
+        r.facing = static_cast<std::uint8_t>(next(2));
+        r.flag = static_cast<std::uint8_t>(next(2));
+        r.timer = static_cast<std::int16_t>(next(3000));
+        r.speed = 0.5f;
+        for (int t = 0; t < 8; ++t) {
+            r.trailX[t] = static_cast<std::int16_t>(next(900));
+            r.trailY[t] = static_cast<std::int16_t>(next(700));
+        }
+    };
+    for (int round = 0; round < 40; ++round) {
+        for (ActorRecord& r : ActorPool) scramble(r, 1000);
+        for (ActorRecord& r : ShotPool) scramble(r, 600);
+        for (ActorRecord& r : EffectPool) scramble(r, 64);
+        for (ActorRecord& r : ItemPool) scramble(r, 4000);
+        for (ActorRecord& r : BackgroundParticlePool) scramble(r, 600);
+        for (ActorRecord& r : EmoteSlots) scramble(r, 97);
+        scramble(HeroineRecord, 1000);
+        scramble(CompanionRecord, 1000);
+        HeroineRecord.state = static_cast<std::uint8_t>(next(9));
+        CompanionRecord.state = static_cast<std::uint8_t>(next(6));
+        for (LiveBase& b : LiveBases) {
+            b.state = static_cast<std::uint8_t>(next(9));
+            b.timer = next(200);
+            b.x = static_cast<float>(next(900));
+            b.y = static_cast<float>(next(700));
+            b.strength = static_cast<std::uint8_t>(next(256));
+        }
+        GuardianSlot = next(2) == 0 ? kNoGuardian : next(600);
+        LastLapState = next(4);
+        LapIndex = static_cast<std::uint8_t>(next(9));
+        LapTimer = next(140);
+        StageClearCounter = next(200);
+        InvocationFrames = next(1400);
+        GraceFrames = next(40);
+        SceneFrame = next(400);
+        rows_.clear();
+        DrawStage();
+        for (const DrawTraceRow& r : rows_) {
+            if (r.row < 0 || r.row >= kAssetRowCount) continue;
+            ASSERT_GE(r.frame, 0);
+            ASSERT_LT(r.frame, kAssetFramesPerRow);
+        }
+    }
+}
+
 }  // namespace
