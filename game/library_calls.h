@@ -9,6 +9,7 @@
 #include "graphics/graph_textures.h"        // LoadDividedGraphFile, ReleaseGraph
 #include "graphics/images/image_convert.h"  // ChangeImageConvertFlag
 #include "graphics/screen.h"                // ChangeHardwareUse
+#include "graphics/soft_image_handles.h"    // CreateSoftImageFromFile, SaveSoftImagePng
 #include "softrender/buffer_handles.h"      // ReleaseAllBufferHandles
 #include "sound/sound_handle.h"             // PlaySoundHandle, LoadTwoPartSoundHandle
 #include "sound/sound_system.h"             // StopMusicFile

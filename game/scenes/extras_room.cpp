@@ -1,10 +1,662 @@
-// Extras room.
+// Extras room: points earned by achievements buy the article reader, the music room, three
+// play switches and ten wallpapers (exported as PNG files when bought); the room's pages show
+// the achievements, the wallpapers, the articles and the tunes.
 #include "game/scenes/extras_room.h"
 
-#include "game/scene_handlers.h"
+#include <cstdint>
+#include <cstdio>
 
+#include "game/achievements.h"
+#include "game/assets.h"
+#include "game/game_math.h"
+#include "game/game_state.h"
+#include "game/input_word.h"
+#include "game/library_calls.h"
+#include "game/save_files.h"
+#include "game/scene_handlers.h"
+#include "game/scenes/menu_input.h"
+#include "game/stage/camera.h"
+#include "game/stage/effects.h"
+#include "game/stage/event_engine.h"
+#include "game/stage/heroine.h"
+#include "game/stage/special_tune.h"
+#include "game/text/label_texts.h"
+
+// ---------------------------------------------------------------------------------------------
+// Constants
+
+namespace {
+
+constexpr int kMenuItemCount = 8;
+constexpr int kBackItem = 7;
+constexpr int kAchievementColumn = 10;
+constexpr int kWallpaperCount = 10;
+constexpr int kWallpaperRow = 5;
+constexpr int kArticleCount = 200;
+constexpr int kArticlePage = 20;
+constexpr int kTuneCount = 15;
+constexpr int kFirstSingleFileTune = 12;
+constexpr int kViewFrames = 30;
+constexpr int kViewSwapFrame = 15;  // the picture changes under the full white
+
+enum DialogState : int { DialogNone, DialogYes, DialogNo, DialogBought, DialogView };
+enum RoomSound : int { SoundSelect = 0, SoundEnter = 1, SoundCancel = 2, SoundMiso = 16 };
+
+constexpr int kRepeatEvery = 4;
+constexpr int kDimAlpha = 64;
+constexpr int kThumbnailAlpha = 192;
+constexpr int kArticleReadGlyph = 59;  // the slash between read and all
+constexpr int kTimeColonGlyph = 72;
+constexpr int kDigitStyle = 2;
+constexpr int kFramesPerHour = 216000;
+constexpr int kFramesPerMinute = 3600;
+constexpr int kFramesPerSecond = 60;
+
+constexpr int kAssetFont21 = 27;
+constexpr int kAssetWallList = 121;
+constexpr int kAssetWallList2 = 122;
+
+const char kUnrevealed[] = "---- 未顕現のキセキ ----";
+const char kLockedWallpaper[] = "-- このイラストは未解放です --";
+
+// One item of the menu: its label (a frame of font20, centred at x 140) and, for the items
+// that must be bought, the byte of ProgressData that unlocks it and the value a purchase sets
+// (1 for the two entries, 2 for the switches: bought and off).
+struct MenuItem {
+    int frame;
+    int y;
+    std::uint8_t ProgressRecord::*lock;
+    std::uint8_t boughtValue;
+    bool isSwitch;
+};
+constexpr MenuItem kMenuItems[kMenuItemCount] = {
+    {2, 110, nullptr, 0, false},
+    {3, 145, nullptr, 0, false},
+    {4, 180, &ProgressRecord::extraEntry1, 1, false},
+    {5, 215, &ProgressRecord::extraEntry2, 1, false},
+    {6, 250, &ProgressRecord::baseBonusSwitch, 2, true},
+    {7, 285, &ProgressRecord::fastPlaySwitch, 2, true},
+    {8, 320, &ProgressRecord::newsSwitch, 2, true},
+    {9, 370, nullptr, 0, false},
+};
+constexpr int kLabelX = 140;
+constexpr int kLockMarkX = 320;
+constexpr int kSwitchOffX = 370;
+
+// The three sizes each wallpaper is exported in.
+constexpr const char* kWallpaperSizes[] = {"1600_1200", "1280_960", "1024_768"};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// State
+
+int ExtrasCursor = 0;
+int ExtrasSubCursor = 0;
+int ExtrasDialogState = DialogNone;
+int ExtrasViewTimer = 0;
 int WallpaperViewGraph = -1;
 
-// FIXME: the room comes with issue 33; until then the scene draws nothing and never loads a
-// wallpaper picture.
-void ExtrasRoomFrame() {}
+// ---------------------------------------------------------------------------------------------
+// Internal helpers
+
+namespace {
+
+using menu::Fresh;
+
+// A move on the press, and on every fourth frame once held past 32 frames.
+bool Repeats(const int* counter) {
+    return menu::Repeats(counter, kRepeatEvery);
+}
+
+int Wrap(int value, int count) {
+    return (value % count + count) % count;
+}
+
+void SaveProgress() {
+    WriteSaveFile("Data\\data.sav", 4);
+}
+
+void OpenPage(int page) {
+    ExtrasCursor = page;
+    ExtrasSubCursor = 0;
+}
+
+void LeaveRoom(int sound) {
+    SceneId = SceneTitle;
+    ExtrasCursor = 0;
+    menu::PlaySound(sound);
+    SaveProgress();
+}
+
+// Down and up with wrap and repeat over `count` places from `first`.
+void MoveWithin(int first, int count) {
+    const int place = ExtrasSubCursor - first;
+    if (Repeats(HoldDown)) {
+        ExtrasSubCursor = first + Wrap(place + 1, count);
+        menu::PlaySound(SoundSelect);
+    }
+    if (Repeats(HoldUp)) {
+        ExtrasSubCursor = first + Wrap(place - 1, count);
+        menu::PlaySound(SoundSelect);
+    }
+}
+
+// The purchase dialog of a locked menu item or wallpaper: decide opens it on no, decide on
+// yes spends a point when there is one, decide on no or cancel closes it. Returns true when a
+// point was spent.
+bool RunPurchaseDialog() {
+    if (Fresh(HoldButton[0])) {
+        if (ExtrasDialogState == DialogNone) {
+            ExtrasDialogState = DialogNo;
+            menu::PlaySound(SoundEnter);
+        } else if (ExtrasDialogState == DialogYes) {
+            // With no points left nothing happens: no sound, and the dialog stays.
+            if (ProgressData.points == 0) return false;
+            ProgressData.points -= 1;
+            menu::PlaySound(SoundEnter);
+            menu::PlaySound(SoundMiso);
+            return true;
+        } else if (ExtrasDialogState == DialogNo) {
+            ExtrasDialogState = DialogNone;
+            menu::PlaySound(SoundCancel);
+        }
+        return false;
+    }
+    if (Fresh(HoldButton[1]) && ExtrasDialogState != DialogNone) {
+        ExtrasDialogState = DialogNone;
+        menu::PlaySound(SoundCancel);
+    }
+    return false;
+}
+
+void LoadBgm(int tune) {
+    char head[32], loop[32];
+    std::snprintf(head, sizeof head, "Resource\\BGM\\%02da.bgm", tune);
+    std::snprintf(loop, sizeof loop, "Resource\\BGM\\%02db.bgm", tune);
+    BgmHandle = LoadTwoPartSoundHandle(head, loop);
+    SetSoundHandleVolume(VolumeOfStep(ConfigData.bgmVolume), BgmHandle);
+    PlaySoundHandle(BgmHandle, 1, 1);
+}
+
+// The music room keeps one live music handle: a handle is stopped and deleted before another
+// tune is loaded, so choosing tune after tune never piles up streams.
+void DropBgm() {
+    if (BgmHandle != -1) {
+        StopSoundHandle(BgmHandle);
+        DeleteSoundHandle(BgmHandle);
+    }
+    BgmHandle = -1;
+}
+
+void PlayTwoPartTune(int tune) {
+    StopSpecialTune();
+    DropBgm();
+    LoadBgm(tune);
+}
+
+void ActOnMenuItem() {
+    const int item = ExtrasCursor;
+    const MenuItem& entry = kMenuItems[item];
+    const bool locked = entry.lock != nullptr && ProgressData.*entry.lock == 0;
+    if (locked) {
+        if (RunPurchaseDialog()) {
+            ProgressData.*entry.lock = entry.boughtValue;
+            ExtrasDialogState = DialogNone;
+            SaveProgress();
+        }
+        return;
+    }
+    if (entry.isSwitch) {
+        if (Fresh(HoldLeft) || Fresh(HoldRight)) {
+            std::uint8_t& value = ProgressData.*entry.lock;
+            value = value == 1 ? 2 : 1;
+            menu::PlaySound(SoundSelect);
+        }
+        return;
+    }
+    if (!Fresh(HoldButton[0])) return;
+    switch (item) {
+        case 0:
+            OpenPage(ExtrasAchievementList);
+            menu::PlaySound(SoundEnter);
+            break;
+        case 1:
+            OpenPage(ExtrasWallpaperGallery);
+            menu::PlaySound(SoundEnter);
+            break;
+        case 2:
+            OpenPage(ExtrasArticleList);
+            menu::PlaySound(SoundEnter);
+            break;
+        case 3:
+            menu::PlaySound(SoundEnter);
+            StopSoundHandle(BgmHandle);
+            OpenPage(ExtrasMusicRoom);
+            break;
+        case kBackItem:
+            LeaveRoom(SoundEnter);
+            break;
+        default:
+            break;
+    }
+}
+
+void RunMenu() {
+    if (ExtrasDialogState == DialogNone) {
+        if (Repeats(HoldDown)) {
+            ExtrasCursor = Wrap(ExtrasCursor + 1, kMenuItemCount);
+            menu::PlaySound(SoundSelect);
+        }
+        if (Repeats(HoldUp)) {
+            ExtrasCursor = Wrap(ExtrasCursor - 1, kMenuItemCount);
+            menu::PlaySound(SoundSelect);
+        }
+        if (Fresh(HoldButton[1])) {
+            LeaveRoom(SoundCancel);
+            return;
+        }
+    }
+    if (ExtrasCursor >= 0 && ExtrasCursor < kMenuItemCount) ActOnMenuItem();
+}
+
+void RunAchievementList() {
+    ExtrasSubCursor = Wrap(ExtrasSubCursor, kAchievementCount);
+    if (Fresh(HoldLeft) || Fresh(HoldRight)) {
+        ExtrasSubCursor = Wrap(ExtrasSubCursor + kAchievementColumn, kAchievementCount);
+        menu::PlaySound(SoundSelect);
+    }
+    MoveWithin(ExtrasSubCursor / kAchievementColumn * kAchievementColumn, kAchievementColumn);
+    if (Fresh(HoldButton[1])) {
+        ExtrasCursor = 0;
+        menu::PlaySound(SoundCancel);
+    }
+}
+
+void LogFailure(const char* path, const char* what) {
+    WriteLogFormat("%s: the wallpaper could not be %s\n", path, what);
+}
+
+// The three sizes of wallpaper n as PNG files numbered from 1. A missing source or folder
+// leaves no file; the purchase stands either way.
+void ExportWallpaper(int n) {
+    for (const char* size : kWallpaperSizes) {
+        char source[64], target[64];
+        std::snprintf(source, sizeof source, "Resource\\Wall\\w%02d_%s.dat", n + 1, size);
+        std::snprintf(target, sizeof target, "Wallpaper\\w%02d_%s.png", n + 1, size);
+        const int image = CreateSoftImageFromFile(source);
+        if (image == -1) {
+            LogFailure(source, "read");
+            continue;
+        }
+        if (SaveSoftImagePng(target, image, 0) == -1) LogFailure(target, "written");
+    }
+    ResetSoftImages();
+}
+
+void StartView() {
+    ExtrasViewTimer = kViewFrames;
+    menu::PlaySound(SoundEnter);
+}
+
+void RunGalleryInput() {
+    const int n = ExtrasSubCursor;
+    if (ExtrasDialogState == DialogNone) {
+        if (Fresh(HoldUp) || Fresh(HoldDown)) {
+            ExtrasSubCursor = Wrap(n + kWallpaperRow, kWallpaperCount);
+            menu::PlaySound(SoundSelect);
+        }
+        const int row = ExtrasSubCursor / kWallpaperRow * kWallpaperRow;
+        if (Repeats(HoldRight)) {
+            ExtrasSubCursor = row + Wrap(ExtrasSubCursor - row + 1, kWallpaperRow);
+            menu::PlaySound(SoundSelect);
+        }
+        if (Repeats(HoldLeft)) {
+            ExtrasSubCursor = row + Wrap(ExtrasSubCursor - row - 1, kWallpaperRow);
+            menu::PlaySound(SoundSelect);
+        }
+    }
+    const int chosen = ExtrasSubCursor;
+    if (Fresh(HoldButton[0])) {
+        switch (ExtrasDialogState) {
+            case DialogNone:
+                if (ProgressData.wallpapers[chosen] == 0) {
+                    ExtrasDialogState = DialogNo;
+                    menu::PlaySound(SoundEnter);
+                } else {
+                    StartView();
+                }
+                break;
+            case DialogYes:
+                if (ProgressData.points == 0) break;
+                ProgressData.wallpapers[chosen] = 1;
+                ProgressData.points -= 1;
+                ExtrasDialogState = DialogBought;
+                menu::PlaySound(SoundEnter);
+                menu::PlaySound(SoundMiso);
+                SaveProgress();
+                ExportWallpaper(chosen);
+                break;
+            case DialogNo:
+                ExtrasDialogState = DialogNone;
+                menu::PlaySound(SoundCancel);
+                break;
+            default:  // just bought, or the view is open
+                StartView();
+                break;
+        }
+        return;
+    }
+    if (Fresh(HoldButton[1])) {
+        if (ExtrasDialogState == DialogView) {
+            ExtrasViewTimer = kViewFrames;
+        } else if (ExtrasDialogState == DialogNone) {
+            ExtrasCursor = 1;
+        } else {
+            ExtrasDialogState = DialogNone;
+        }
+        menu::PlaySound(SoundCancel);
+    }
+}
+
+void RunViewFade() {
+    ExtrasViewTimer -= 1;
+    const bool opening = ExtrasDialogState == DialogNone || ExtrasDialogState == DialogBought;
+    if (ExtrasViewTimer == kViewSwapFrame) {
+        if (WallpaperViewGraph != -1) ReleaseGraph(WallpaperViewGraph, 0);
+        WallpaperViewGraph = -1;
+        if (opening) {
+            char path[32];
+            std::snprintf(path, sizeof path, "Resource\\w%02d.dat", ExtrasSubCursor);
+            WallpaperViewGraph = ReadGraphFile(path, 0);
+            if (WallpaperViewGraph == -1) LogFailure(path, "read");
+        }
+    }
+    if (ExtrasViewTimer == 0) {
+        if (ExtrasDialogState == DialogView) {
+            ExtrasDialogState = DialogNone;
+        } else if (opening) {
+            ExtrasDialogState = DialogView;
+        }
+    }
+}
+
+void RunGallery() {
+    ExtrasSubCursor = Wrap(ExtrasSubCursor, kWallpaperCount);
+    if (ExtrasViewTimer > 0) {
+        RunViewFade();
+    } else {
+        RunGalleryInput();
+    }
+}
+
+void RunArticleList() {
+    if (EventState.active) {
+        UpdateEvent();
+        return;
+    }
+    ExtrasSubCursor = Wrap(ExtrasSubCursor, kArticleCount);
+    const int moves[][2] = {{Repeats(HoldLeft), -kArticlePage},
+                            {Repeats(HoldRight), kArticlePage},
+                            {Repeats(HoldDown), 1},
+                            {Repeats(HoldUp), -1}};
+    for (const auto& move : moves) {
+        if (!move[0]) continue;
+        // Left from the first page lands on the same row of the last page.
+        ExtrasSubCursor = Wrap(ExtrasSubCursor + move[1], kArticleCount);
+        menu::PlaySound(SoundSelect);
+    }
+    if (Fresh(HoldButton[0]) && ProgressData.articlesRead[ExtrasSubCursor] != 0) {
+        StartEvent(4, static_cast<std::uint8_t>(ExtrasSubCursor));
+        menu::PlaySound(SoundEnter);
+    }
+    if (Fresh(HoldButton[1])) {
+        ExtrasCursor = 0;
+        menu::PlaySound(SoundCancel);
+    }
+}
+
+void RunMusicRoom() {
+    ExtrasSubCursor = Wrap(ExtrasSubCursor, kTuneCount);
+    MoveWithin(0, kTuneCount);
+    if (Fresh(HoldButton[0])) {
+        const int tune = ExtrasSubCursor;
+        if (tune < kFirstSingleFileTune) {
+            PlayTwoPartTune(tune);
+        } else {
+            DropBgm();
+            PlaySpecialTune(tune);
+        }
+    }
+    if (Fresh(HoldButton[1])) {
+        ExtrasCursor = 0;
+        menu::PlaySound(SoundCancel);
+        PlayTwoPartTune(0);
+    }
+}
+
+// Drawing -------------------------------------------------------------------------------------
+
+void Blend(bool dimmed, int alpha) {
+    ChangeBlendMode(dimmed ? 1 : 0, dimmed ? alpha : 255);
+}
+
+void PutCentred(int x, int y, int handle, double scale = 1.0) {
+    PutGraphRotated(x, y, scale, 0.0, handle, 1, 0);
+}
+
+int Font20(int frame) {
+    return AssetGraphs[AssetFont20][frame];
+}
+
+void DrawMenu() {
+    for (int item = 0; item < kMenuItemCount; ++item) {
+        const MenuItem& entry = kMenuItems[item];
+        Blend(ExtrasCursor != item, kDimAlpha);
+        PutCentred(kLabelX, entry.y, Font20(entry.frame));
+        if (entry.lock == nullptr) continue;
+        const std::uint8_t value = ProgressData.*entry.lock;
+        if (value == 0) {
+            Blend(true, kDimAlpha);
+            PutGraph(kLockMarkX, entry.y, Font20(10), 1);
+        } else if (entry.isSwitch) {
+            Blend(value != 1, kDimAlpha);
+            PutGraph(kLockMarkX, entry.y, Font20(11), 1);
+            Blend(value != 2, kDimAlpha);
+            PutGraph(kSwitchOffX, entry.y, Font20(12), 1);
+        }
+    }
+    ChangeBlendMode(0, 255);
+}
+
+void DrawAchievementList() {
+    PutGraph(36, 70, Font20(2), 1);
+    for (int i = 0; i < kAchievementCount; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s", kUnrevealed);
+        if (ProgressData.achievements[i] != 0) AchievementName(name, sizeof name, i);
+        Blend(ExtrasSubCursor != i, kDimAlpha);
+        PrintFormattedText(i / kAchievementColumn * 300 + 49, i % kAchievementColumn * 24 + 118,
+                           ColorWhite, "%s", name);
+    }
+    ChangeBlendMode(0, 255);
+    const int chosen = Wrap(ExtrasSubCursor, kAchievementCount);
+    char name[64], condition[128];
+    std::snprintf(name, sizeof name, "%s", kUnrevealed);
+    if (ProgressData.achievements[chosen] != 0) AchievementName(name, sizeof name, chosen);
+    // Past the eight stages the conditions stay hidden until the last stage is cleared.
+    const bool hidden =
+        chosen >= 8 && ProgressData.achievements[7] == 0 && ProgressData.achievements[chosen] == 0;
+    std::snprintf(condition, sizeof condition, "%s", kUnrevealed);
+    if (!hidden) AchievementCondition(condition, sizeof condition, chosen);
+    PrintFormattedTextWithFont(37, 390, ColorPink, MainFont, "「%s」", name);
+    PrintFormattedTextWithFont(75, 410, ColorWhite, MainFont, "%s", condition);
+}
+
+void DrawGallery() {
+    PutGraph(36, 70, Font20(3), 1);
+    const int chosen = Wrap(ExtrasSubCursor, kWallpaperCount);
+    for (int n = 0; n < kWallpaperCount; ++n) {
+        const int x = n % kWallpaperRow * 115 + 90;
+        const int y = n / kWallpaperRow * 140 + 170;
+        const int frame = ProgressData.wallpapers[n] != 0 ? n + kWallpaperCount : n;
+        Blend(n != chosen, kThumbnailAlpha);
+        PutCentred(x, y, AssetGraphs[kAssetWallList][frame]);
+        if (n == chosen) {
+            const float wave = CosineTable[(4 * SceneFrame) & 255];
+            ChangeBlendMode(2, static_cast<int>(162 + 63 * wave / 256));
+            PutCentred(x, y, AssetGraphs[kAssetWallList2][0]);
+        }
+    }
+    ChangeBlendMode(0, 255);
+    const char* caption =
+        ProgressData.wallpapers[chosen] != 0 ? WallpaperCaptionTexts[chosen] : kLockedWallpaper;
+    PrintFormattedTextWithFont(57, 390, ColorWhite, MainFont, "%s", caption);
+}
+
+void DrawArticleList() {
+    PutGraph(36, 70, Font20(4), 1);
+    int read = 0;
+    for (std::uint8_t flag : ProgressData.articlesRead) read += flag != 0;
+    DrawNumber(220, 81, static_cast<std::uint32_t>(read), 2, kDigitStyle, 0);
+    ChangeFilterMode(1);
+    PutCentred(231, 81, GlyphSheetLarge[kArticleReadGlyph], 0.75);
+    ChangeFilterMode(0);
+    DrawNumber(264, 81, kArticleCount, 2, kDigitStyle, 0);
+    const int chosen = Wrap(ExtrasSubCursor, kArticleCount);
+    const int first = chosen / kArticlePage * kArticlePage;
+    for (int k = 0; k < kArticlePage; ++k) {
+        const int index = first + k;
+        char title[96];
+        if (ProgressData.articlesRead[index] != 0) {
+            FormatArticleTitle(title, sizeof title, static_cast<std::uint32_t>(index));
+        } else {
+            std::snprintf(title, sizeof title, "No.%03d ---- 未購読記事 ----", index + 1);
+        }
+        Blend(index != chosen, kDimAlpha);
+        PrintFormattedText(49, 96 + 16 * k, ColorWhite, "%s", title);
+    }
+    ChangeBlendMode(0, 255);
+    DrawEventBox();
+}
+
+void DrawMusicRoom() {
+    PutGraph(36, 70, Font20(5), 1);
+    for (int i = 0; i < kTuneCount; ++i) {
+        Blend(ExtrasSubCursor != i, kThumbnailAlpha);
+        PrintFormattedText(49, 108 + 20 * i, ColorWhite, "%s", TuneTitleTexts[i]);
+    }
+    ChangeBlendMode(0, 255);
+}
+
+void DrawPurchaseDialog() {
+    if (ExtrasDialogState < DialogYes || ExtrasDialogState > DialogBought) return;
+    ChangeBlendMode(1, 96);
+    PaintBox(0, 185, 640, 295, ColorBlack, 1);
+    ChangeBlendMode(0, 255);
+    PaintBox(0, 180, 640, 185, ColorWhite, 1);
+    PaintBox(0, 295, 640, 300, ColorWhite, 1);
+    if (ExtrasDialogState == DialogBought) {
+        PutCentred(320, 240, AssetGraphs[kAssetFont21][0]);
+        return;
+    }
+    PutCentred(267, 220, Font20(0));
+    PutCentred(421, 220, Font20(1));
+    Blend(ExtrasDialogState != DialogYes, kDimAlpha);
+    PutGraph(334, 260, Font20(13), 1);
+    Blend(ExtrasDialogState != DialogNo, kDimAlpha);
+    PutGraph(414, 260, Font20(14), 1);
+    ChangeBlendMode(0, 255);
+}
+
+void DrawHeader() {
+    const std::uint32_t frames = ProgressData.playTimeFrames;
+    PutCentred(482, 42, Font20(16));
+    DrawNumber(523, 41, frames / kFramesPerHour, 1, kDigitStyle, 0);
+    PutCentred(536, 40, GlyphSheetLarge[kTimeColonGlyph], 0.75);
+    DrawNumber(559, 41, frames / kFramesPerMinute % 60, 1, kDigitStyle, 0);
+    PutCentred(571, 40, GlyphSheetLarge[kTimeColonGlyph], 0.75);
+    DrawNumber(595, 41, frames / kFramesPerSecond % 60, 1, kDigitStyle, 0);
+    PutCentred(575, 66, Font20(15));
+    DrawNumber(595, 65, ProgressData.points, 1, kDigitStyle, 0);
+}
+
+void WhiteScreen(int alpha) {
+    ChangeBlendMode(1, alpha > 255 ? 255 : alpha);
+    PaintBox(0, 0, 640, 480, ColorWhite, 1);
+    ChangeBlendMode(0, 255);
+}
+
+// The view cross-fades through white: the old picture (or the gallery) fades to white over
+// frames 30 to 16, the picture changes at 15, and the new one comes out of white from 14.
+void DrawWallpaperView() {
+    const int t = ExtrasViewTimer;
+    if (ExtrasDialogState == DialogView && !(t >= 1 && t <= 16)) {
+        PutGraph(0, 0, WallpaperViewGraph, 0);
+    }
+    if (t >= kViewSwapFrame && t <= kViewFrames) {
+        WhiteScreen((kViewFrames - t) * 255 / 14);
+    } else if (t >= 1 && t < kViewSwapFrame) {
+        if (ExtrasDialogState == DialogNone || ExtrasDialogState == DialogBought) {
+            PutGraph(0, 0, WallpaperViewGraph, 0);
+        }
+        WhiteScreen(t * 255 / 15);
+    }
+}
+
+void DrawPage() {
+    switch (ExtrasCursor) {
+        case ExtrasAchievementList:
+            DrawAchievementList();
+            break;
+        case ExtrasWallpaperGallery:
+            DrawGallery();
+            break;
+        case ExtrasArticleList:
+            DrawArticleList();
+            break;
+        case ExtrasMusicRoom:
+            DrawMusicRoom();
+            break;
+        default:
+            DrawMenu();
+            break;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Public functions
+
+void ExtrasRoomFrame() {
+    PutGraph(0, 0, AssetGraphs[AssetBack2][0], 0);
+    PutGraph(320, 0, AssetGraphs[AssetBack2][1], 0);
+    UpdateEffects();
+    const bool dialogOpen = ExtrasDialogState == DialogYes || ExtrasDialogState == DialogNo;
+    if (dialogOpen && (Fresh(HoldLeft) || Fresh(HoldRight))) {
+        ExtrasDialogState = ExtrasDialogState == DialogYes ? DialogNo : DialogYes;
+        menu::PlaySound(SoundSelect);
+    }
+    switch (ExtrasCursor) {
+        case ExtrasAchievementList:
+            RunAchievementList();
+            break;
+        case ExtrasWallpaperGallery:
+            RunGallery();
+            break;
+        case ExtrasArticleList:
+            RunArticleList();
+            break;
+        case ExtrasMusicRoom:
+            RunMusicRoom();
+            break;
+        default:
+            if (ExtrasCursor < ExtrasAchievementList) RunMenu();
+            break;
+    }
+    DrawPage();
+    DrawPurchaseDialog();
+    DrawHeader();
+    if (ExtrasCursor == ExtrasWallpaperGallery) DrawWallpaperView();
+}

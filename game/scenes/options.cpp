@@ -12,6 +12,7 @@
 #include "game/menu_background.h"
 #include "game/save_files.h"
 #include "game/scene_handlers.h"
+#include "game/scenes/menu_input.h"
 #include "game/scenes/results.h"
 #include "game/stage/effects.h"
 
@@ -39,8 +40,7 @@ enum MenuSound : int { SoundSelect = 0, SoundEnter = 1, SoundCancel = 2 };
 constexpr int kMenuSoundCount = 3;
 
 constexpr int kDimAlpha = 96;
-constexpr int kRepeatAfter = 32;  // a held direction repeats after this many frames
-constexpr int kRepeatEvery = 3;   // on every third frame: 20 steps a second
+constexpr int kRepeatEvery = 3;  // on every third frame: 20 steps a second
 
 // One picture of the options: a frame of font12, and for the value labels the value of the
 // item's switch it names (-1 for the labels that follow the cursor).
@@ -101,34 +101,28 @@ int OptionsCursor = 0;
 
 namespace {
 
-void PlayMenuSound(int id) {
-    PlaySoundHandle(SoundEffectHandles[id], 1, 1);
-}
-
-bool Fresh(const int* counter) {
-    return counter[0] == 1;
-}
+using menu::Fresh;
 
 // A step of a volume: on the press, and on every third frame once held past 32 frames.
 bool Steps(const int* counter) {
-    return Fresh(counter) || (counter[0] > kRepeatAfter && SceneFrame % kRepeatEvery == 0);
+    return menu::Repeats(counter, kRepeatEvery);
 }
 
 void MoveCursor(int count) {
     if (Fresh(HoldDown)) {
         OptionsCursor = OptionsCursor >= count - 1 ? 0 : OptionsCursor + 1;
-        PlayMenuSound(SoundSelect);
+        menu::PlaySound(SoundSelect);
     }
     if (Fresh(HoldUp)) {
         OptionsCursor = OptionsCursor <= 0 ? count - 1 : OptionsCursor - 1;
-        PlayMenuSound(SoundSelect);
+        menu::PlaySound(SoundSelect);
     }
 }
 
 void Toggle(std::int32_t& value) {
     if (Fresh(HoldLeft) || Fresh(HoldRight)) {
         value = value == 0 ? 1 : 0;
-        PlayMenuSound(SoundSelect);
+        menu::PlaySound(SoundSelect);
     }
 }
 
@@ -147,12 +141,12 @@ void StepVolume(std::int32_t& step, void (*apply)()) {
     if (Steps(HoldLeft)) {
         step = std::max(step - 1, 0);
         apply();
-        PlayMenuSound(SoundSelect);
+        menu::PlaySound(SoundSelect);
     }
     if (Steps(HoldRight)) {
         step = std::min(step + 1, kVolumeStepMax);
         apply();
-        PlayMenuSound(SoundSelect);
+        menu::PlaySound(SoundSelect);
     }
 }
 
@@ -171,7 +165,7 @@ void ActOnOptionItem() {
             if (Fresh(HoldButton[0])) {
                 SceneId = SceneKeyConfig;
                 OptionsCursor = 0;
-                PlayMenuSound(SoundEnter);
+                menu::PlaySound(SoundEnter);
             }
             break;
         case ItemEvents:
@@ -181,7 +175,7 @@ void ActOnOptionItem() {
             if (Fresh(HoldButton[0])) {
                 SceneId = SceneTitle;
                 OptionsCursor = 0;
-                PlayMenuSound(SoundEnter);
+                menu::PlaySound(SoundEnter);
                 WriteSaveFile("Data\\config.sav", 0);
             }
             break;
@@ -281,7 +275,7 @@ void OptionsFrame() {
     MoveCursor(kOptionItemCount);
     if (Fresh(HoldButton[1])) {
         OptionsCursor = ItemBack;
-        PlayMenuSound(SoundCancel);
+        menu::PlaySound(SoundCancel);
     }
     ActOnOptionItem();
     if (SceneId == SceneOptions) DrawOptions();
@@ -296,7 +290,7 @@ void KeyConfigFrame() {
     if (OptionsCursor == kExitRow && Fresh(HoldButton[0])) {
         SceneId = SceneOptions;
         OptionsCursor = ItemKeyConfig;
-        PlayMenuSound(SoundCancel);
+        menu::PlaySound(SoundCancel);
         WriteSaveFile("Data\\key.inf", 1);
     }
     DrawKeyRows();

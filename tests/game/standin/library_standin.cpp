@@ -369,6 +369,19 @@ int PrintFormattedTextWithFont(int x, int y, unsigned int color, int fontHandle,
     Log("PrintFormattedTextWithFont", x, y, color, fontHandle, static_cast<const char*>(text));
     return 0;
 }
+int CreateSoftImageFromFile(const char* fileName) {
+    const int handle = g_script.failingPaths.count(fileName) ? -1 : g_script.nextSoftImage++;
+    Log("CreateSoftImageFromFile", fileName);
+    return handle;
+}
+int SaveSoftImagePng(const char* fileName, int handle, int compressionLevel) {
+    Log("SaveSoftImagePng", fileName, handle, compressionLevel);
+    return g_script.failingPaths.count(fileName) ? -1 : 0;
+}
+int ResetSoftImages() {
+    Log("ResetSoftImages");
+    return 0;
+}
 int ReleaseAllBufferHandles() {
     Log("ReleaseAllBufferHandles");
     return 0;

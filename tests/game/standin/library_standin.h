@@ -33,7 +33,8 @@ struct Script {
     int firstDividedHandle = 0x08000100;  // LoadDividedGraphFile hands out this and onward
     int nextGraph = 0x08100000;           // ReadGraphFile and ReadBlendGraphFile hand out these
     int nextSound = 0x10000001;           // LoadSoundHandle and LoadTwoPartSoundHandle
-    std::set<std::string> failingPaths;   // loads of these paths answer -1
+    int nextSoftImage = 0x30000001;       // CreateSoftImageFromFile
+    std::set<std::string> failingPaths;   // loads (and soft-image saves) of these answer -1
     int graphWidth = 640;                 // what QueryGraphSize answers
     int graphHeight = 480;
     // The mouse: window-relative position (ChangeMousePosition moves it), button bits (1 left,

@@ -1,0 +1,545 @@
+// The extras room over the stand-in: purchases and their bytes, the switches, the lock marks,
+// every page's cursor, the article reader, the music room's handles, the wallpaper export and
+// view, and the header.
+#include "game/scenes/extras_room.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/scene_handlers.h"
+#include "game/stage/heroine.h"
+#include "tests/game/game_fixture.h"
+
+namespace {
+
+using gametest::GameTest;
+using standin::CallsNamed;
+using standin::CallsOf;
+using Press = gametest::MenuPress;
+
+const std::string kSelect = "PlaySoundHandle(100,1,1)";
+const std::string kEnter = "PlaySoundHandle(101,1,1)";
+const std::string kCancel = "PlaySoundHandle(102,1,1)";
+const std::string kMiso = "PlaySoundHandle(116,1,1)";
+constexpr int kFont20 = 600;            // frame f of font20 is handle 600 + f
+constexpr int kViewGraph = 0x08100000;  // the stand-in's first ReadGraphFile handle
+
+class ExtrasRoomTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        std::filesystem::create_directory("Data");
+        SceneId = SceneExtrasRoom;
+        SceneFrame = 10;
+        ExtrasCursor = ExtrasSubCursor = ExtrasDialogState = ExtrasViewTimer = 0;
+        WallpaperViewGraph = -1;
+        SpecialMusicHandle = -1;
+        for (int id = 0; id < 34; ++id) SoundEffectHandles[id] = 100 + id;
+        BgmHandle = 90;
+        for (int f = 0; f < 17; ++f) AssetGraphs[AssetFont20][f] = kFont20 + f;
+        ConfigData.eventsOn = 1;
+        ConfigData.bgmVolume = 19;  // volume 230
+        savedFont_ = MainFont;
+        MainFont = 77;
+    }
+    void TearDown() override {
+        MainFont = savedFont_;
+        EventState = EventStateRecord{};
+        GameTest::TearDown();
+    }
+    // One pass: the hold counters, the handler, then SceneFrame + 1; the sounds played.
+    std::vector<std::string> Frame(const Press& p = {}) {
+        standin::Reset();
+        gametest::SetMenuHolds(p);
+        ExtrasRoomFrame();
+        SceneFrame += 1;
+        return CallsOf("PlaySoundHandle");
+    }
+    int savedFont_ = -1;
+    static std::string SavedBytes() { return qvtest::ReadFileBytes("Data/data.sav"); }
+};
+
+using Sounds = std::vector<std::string>;
+
+TEST_F(ExtrasRoomTest, LockedItemsAreBoughtForOnePointAndSavedEachTime) {
+    struct Case {
+        int item;
+        int offset;  // of the item's byte in data.sav
+        int bought;  // the value a purchase sets
+    };
+    const Case cases[] = {{2, 34, 1}, {3, 35, 1}, {4, 36, 2}, {5, 37, 2}, {6, 38, 2}};
+    for (const Case& c : cases) {
+        ProgressData = ProgressRecord{};
+        ProgressData.points = 3;
+        std::filesystem::remove("Data/data.sav");
+        ExtrasCursor = c.item;
+        EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter}) << c.item;
+        EXPECT_EQ(ExtrasDialogState, 2) << c.item;          // opens on no
+        EXPECT_EQ(Frame({.down = 1}), Sounds{}) << c.item;  // the cursor stays while it is open
+        EXPECT_EQ(ExtrasCursor, c.item);
+        EXPECT_EQ(Frame({.right = 1}), Sounds{kSelect}) << c.item;
+        EXPECT_EQ(ExtrasDialogState, 1) << c.item;
+        EXPECT_FALSE(std::filesystem::exists("Data/data.sav"));
+        EXPECT_EQ(Frame({.decide = 1}), (Sounds{kEnter, kMiso})) << c.item;
+        EXPECT_EQ(ExtrasDialogState, 0) << c.item;
+        const std::string bytes = SavedBytes();
+        ASSERT_EQ(bytes.size(), 248u);
+        EXPECT_EQ(bytes.substr(20, 4), std::string("\x02\0\0\0", 4)) << c.item;
+        for (int offset = 34; offset <= 38; ++offset) {
+            EXPECT_EQ(bytes[offset], offset == c.offset ? c.bought : 0) << c.item << " " << offset;
+        }
+    }
+}
+
+TEST_F(ExtrasRoomTest, WithNoPointsThePurchaseIsRefusedSilently) {
+    ExtrasCursor = 4;
+    ExtrasDialogState = 1;
+    EXPECT_EQ(Frame({.decide = 1}), Sounds{});
+    EXPECT_EQ(ExtrasDialogState, 1);
+    EXPECT_EQ(ProgressData.baseBonusSwitch, 0);
+    EXPECT_EQ(ProgressData.points, 0u);
+    EXPECT_FALSE(std::filesystem::exists("Data/data.sav"));
+    // No closes it; cancel closes it too, without leaving the room.
+    EXPECT_EQ(Frame({.left = 1}), Sounds{kSelect});
+    EXPECT_EQ(Frame({.decide = 1}), Sounds{kCancel});
+    EXPECT_EQ(ExtrasDialogState, 0);
+    ExtrasDialogState = 1;
+    EXPECT_EQ(Frame({.cancel = 1}), Sounds{kCancel});
+    EXPECT_EQ(ExtrasDialogState, 0);
+    EXPECT_EQ(SceneId, SceneExtrasRoom);
+}
+
+TEST_F(ExtrasRoomTest, BoughtSwitchesToggleBetweenOneAndTwo) {
+    struct Case {
+        Press press;
+        int before, after;
+    };
+    const Case cases[] = {
+        {{.right = 1}, 2, 1},
+        {{.left = 1}, 1, 2},
+        {{.right = 1}, 1, 2},
+        {{.right = 3}, 2, 2},  // held, not fresh
+    };
+    for (const Case& c : cases) {
+        ExtrasCursor = 5;
+        ProgressData.fastPlaySwitch = static_cast<std::uint8_t>(c.before);
+        EXPECT_EQ(Frame(c.press), c.before == c.after ? Sounds{} : Sounds{kSelect});
+        EXPECT_EQ(ProgressData.fastPlaySwitch, c.after);
+        EXPECT_EQ(ExtrasDialogState, 0);
+    }
+}
+
+TEST_F(ExtrasRoomTest, MenuShowsLockMarksAndSwitchStates) {
+    ProgressData.extraEntry1 = 0;
+    ProgressData.extraEntry2 = 1;
+    ProgressData.baseBonusSwitch = 0;
+    ProgressData.fastPlaySwitch = 1;
+    ProgressData.newsSwitch = 2;
+    ExtrasCursor = 2;
+    Frame();
+    const std::string dim = "ChangeBlendMode(1,64)", plain = "ChangeBlendMode(0,255)";
+    const auto label = [](int frame, int y) {
+        return "PutGraphRotated(140," + std::to_string(y) + ",1,0," +
+               std::to_string(kFont20 + frame) + ",1,0)";
+    };
+    const auto mark = [](int frame, int x, int y) {
+        return "PutGraph(" + std::to_string(x) + "," + std::to_string(y) + "," +
+               std::to_string(kFont20 + frame) + ",1)";
+    };
+    const std::vector<std::string> want = {
+        dim,   label(2, 110),      dim, label(3, 145), plain, label(4, 180),
+        dim,   mark(10, 320, 180), dim, label(5, 215), dim,   label(6, 250),
+        dim,   mark(10, 320, 250), dim, label(7, 285), plain, mark(11, 320, 285),
+        dim,   mark(12, 370, 285), dim, label(8, 320), dim,   mark(11, 320, 320),
+        plain, mark(12, 370, 320), dim, label(9, 370), plain};
+    const auto calls = CallsNamed({"ChangeBlendMode", "PutGraph", "PutGraphRotated"});
+    // After the two background halves, before the header.
+    ASSERT_GE(calls.size(), want.size() + 2);
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + 2, calls.begin() + 2 + want.size()), want);
+}
+
+TEST_F(ExtrasRoomTest, MenuCursorWrapsRepeatsAndLeaves) {
+    struct Case {
+        int from;
+        Press press;
+        int frame;
+        int to;
+    };
+    const Case cases[] = {
+        {7, {.down = 1}, 10, 0},  {0, {.up = 1}, 10, 7},    {3, {.down = 33}, 12, 4},
+        {3, {.down = 33}, 13, 3}, {3, {.down = 32}, 12, 3}, {3, {.up = 40}, 16, 2},
+    };
+    for (const Case& c : cases) {
+        ExtrasCursor = c.from;
+        SceneFrame = c.frame;
+        const Sounds sounds = Frame(c.press);
+        EXPECT_EQ(ExtrasCursor, c.to) << c.from << " " << c.frame;
+        EXPECT_EQ(sounds, c.to == c.from ? Sounds{} : Sounds{kSelect}) << c.from;
+    }
+    ExtrasCursor = 4;
+    EXPECT_EQ(Frame({.cancel = 1}), Sounds{kCancel});
+    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(ExtrasCursor, 0);
+    EXPECT_EQ(SavedBytes().size(), 248u);
+    std::filesystem::remove("Data/data.sav");
+    SceneId = SceneExtrasRoom;
+    ExtrasCursor = 7;
+    EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
+    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(ExtrasCursor, 0);
+    EXPECT_EQ(SavedBytes().size(), 248u);
+}
+
+// Opens a page from its menu item, then walks its cursor.
+TEST_F(ExtrasRoomTest, PageCursors) {
+    struct Case {
+        const char* what;
+        int page;
+        int from;
+        Press press;
+        int to;
+    };
+    const Case cases[] = {
+        {"achievement down from 9", 10, 9, {.down = 1}, 0},
+        {"achievement down from 19", 10, 19, {.down = 1}, 10},
+        {"achievement up from 10", 10, 10, {.up = 1}, 19},
+        {"achievement left from 3", 10, 3, {.left = 1}, 13},
+        {"achievement right from 3", 10, 3, {.right = 1}, 13},
+        {"achievement right from 13", 10, 13, {.right = 1}, 3},
+        {"gallery down from 2", 11, 2, {.down = 1}, 7},
+        {"gallery up from 7", 11, 7, {.up = 1}, 2},
+        {"gallery right from 4", 11, 4, {.right = 1}, 0},
+        {"gallery left from 5", 11, 5, {.left = 1}, 9},
+        {"gallery right held from 9", 11, 9, {.right = 36}, 5},
+        {"article right from 185", 12, 185, {.right = 1}, 5},
+        {"article left from 5", 12, 5, {.left = 1}, 185},
+        {"article left from 25", 12, 25, {.left = 1}, 5},
+        {"article up from 0", 12, 0, {.up = 1}, 199},
+        {"article down from 199", 12, 199, {.down = 1}, 0},
+        {"tune up from 0", 13, 0, {.up = 1}, 14},
+        {"tune down from 14", 13, 14, {.down = 1}, 0},
+    };
+    for (const Case& c : cases) {
+        ExtrasCursor = c.page;
+        ExtrasSubCursor = c.from;
+        ExtrasDialogState = 0;
+        SceneFrame = 12;  // divisible by 4: a held direction repeats
+        EXPECT_EQ(Frame(c.press), Sounds{kSelect}) << c.what;
+        EXPECT_EQ(ExtrasSubCursor, c.to) << c.what;
+        EXPECT_EQ(ExtrasCursor, c.page) << c.what;
+    }
+}
+
+TEST_F(ExtrasRoomTest, PagesOpenFromTheMenuAndCloseToTheirItem) {
+    ProgressData.extraEntry1 = ProgressData.extraEntry2 = 1;
+    struct Case {
+        int item;
+        int page;
+        int backTo;
+    };
+    const Case cases[] = {{0, 10, 0}, {1, 11, 1}, {2, 12, 0}};
+    for (const Case& c : cases) {
+        ExtrasCursor = c.item;
+        ExtrasSubCursor = 7;
+        EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter}) << c.item;
+        EXPECT_EQ(ExtrasCursor, c.page);
+        EXPECT_EQ(ExtrasSubCursor, 0);
+        EXPECT_EQ(Frame({.cancel = 1}), Sounds{kCancel}) << c.item;
+        EXPECT_EQ(ExtrasCursor, c.backTo) << c.item;
+    }
+    // The music room stops the title music on the way in.
+    ExtrasCursor = 3;
+    EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
+    EXPECT_EQ(CallsOf("StopSoundHandle"), std::vector<std::string>{"StopSoundHandle(90)"});
+    EXPECT_EQ(ExtrasCursor, 13);
+}
+
+TEST_F(ExtrasRoomTest, AchievementListHidesUnheldNamesAndLateConditions) {
+    ProgressData.achievements[0] = 1;
+    ProgressData.achievements[12] = 1;
+    struct Case {
+        int chosen;
+        bool held7;
+        std::string name, condition;
+    };
+    const std::string hidden = "---- 未顕現のキセキ ----";
+    const Case cases[] = {
+        {0, false, "翠雲原の祓い手", "翠雲原を最後の周回まで清め終える"},
+        {3, false, hidden, "雲上の庭を最後の周回まで清め終える"},
+        {12, false, "無傷の巫女", "魑魅に一度も傷つけられずにステージを清め終える"},
+        {9, false, hidden, hidden},
+        {9, true, hidden, "ナギの儀式のしくじりに巻き込まれて倒れる"},
+    };
+    for (const Case& c : cases) {
+        ProgressData.achievements[7] = c.held7;
+        ExtrasCursor = 10;
+        ExtrasSubCursor = c.chosen;
+        Frame();
+        EXPECT_EQ(CallsOf("PrintFormattedTextWithFont"),
+                  (std::vector<std::string>{
+                      "PrintFormattedTextWithFont(37,390," + std::to_string(ColorPink) +
+                          ",77,\"「" + c.name + "」\")",
+                      "PrintFormattedTextWithFont(75,410," + std::to_string(ColorWhite) + ",77,\"" +
+                          c.condition + "\")"}))
+            << c.chosen;
+        // The list: entry 12 in the second column, sixth row; 5 is unrevealed.
+        const auto list = CallsOf("PrintFormattedText");
+        ASSERT_EQ(list.size(), 20u);
+        EXPECT_EQ(list[12],
+                  "PrintFormattedText(349,166," + std::to_string(ColorWhite) + ",\"無傷の巫女\")");
+        EXPECT_EQ(list[5], "PrintFormattedText(49,238," + std::to_string(ColorWhite) + ",\"" +
+                               hidden + "\")");
+    }
+}
+
+TEST_F(ExtrasRoomTest, ArticleReaderStartsOnlyReadArticlesAndCounts) {
+    ExtrasCursor = 12;
+    ExtrasSubCursor = 41;
+    EXPECT_EQ(Frame({.decide = 1}), Sounds{});
+    EXPECT_EQ(EventState.active, 0);
+    EXPECT_EQ(ProgressData.articlesReadCount, 0u);
+    ProgressData.articlesRead[41] = 1;
+    ProgressData.articlesReadCount = 7;
+    EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
+    EXPECT_EQ(EventState.active, 1);
+    EXPECT_EQ(EventState.kind, 4);
+    EXPECT_EQ(EventState.index, 41);
+    EXPECT_EQ(ProgressData.articlesReadCount, 8u);
+    // While it runs the list takes no input.
+    Frame({.down = 1, .cancel = 1});
+    EXPECT_EQ(ExtrasSubCursor, 41);
+    EXPECT_EQ(ExtrasCursor, 12);
+}
+
+TEST_F(ExtrasRoomTest, ArticleListShowsThePageOfTheCursor) {
+    ProgressData.articlesRead[43] = 1;
+    ProgressData.articlesRead[150] = 1;
+    ExtrasCursor = 12;
+    ExtrasSubCursor = 45;
+    Frame();
+    const auto rows = CallsOf("PrintFormattedText");
+    ASSERT_GE(rows.size(), 20u);
+    const std::string white = std::to_string(ColorWhite);
+    EXPECT_EQ(rows[0], "PrintFormattedText(49,96," + white + ",\"No.041 ---- 未購読記事 ----\")");
+    EXPECT_EQ(rows[19], "PrintFormattedText(49,400," + white + ",\"No.060 ---- 未購読記事 ----\")");
+    EXPECT_EQ(rows[3].rfind("PrintFormattedText(49,144," + white + ",\"No.044 ", 0), 0u) << rows[3];
+    EXPECT_EQ(rows[3].find("未購読"), std::string::npos) << rows[3];
+}
+
+TEST_F(ExtrasRoomTest, MusicRoomLoadsTheChosenTuneAndKeepsOneLiveHandle) {
+    // The music handles not yet deleted, from the calls of the last pass.
+    std::set<std::string> live = {"90"};
+    const auto track = [&] {
+        for (const std::string& call : standin::S().calls) {
+            const auto open = call.find('(');
+            const std::string name = call.substr(0, open);
+            if (name == "DeleteSoundHandle") {
+                live.erase(call.substr(open + 1, call.size() - open - 2));
+            }
+        }
+        if (BgmHandle != -1) live.insert(std::to_string(BgmHandle));
+        if (SpecialMusicHandle != -1) live.insert(std::to_string(SpecialMusicHandle));
+    };
+    ExtrasCursor = 13;
+    ExtrasSubCursor = 3;
+    Frame({.decide = 1});
+    track();
+    EXPECT_EQ(CallsOf("LoadTwoPartSoundHandle"),
+              std::vector<std::string>{
+                  "LoadTwoPartSoundHandle(\"Resource\\BGM\\03a.bgm\",\"Resource\\BGM\\03b.bgm\")"});
+    const int first = BgmHandle;
+    EXPECT_EQ(CallsNamed({"SetSoundHandleVolume", "PlaySoundHandle"}),
+              (std::vector<std::string>{"SetSoundHandleVolume(230," + std::to_string(first) + ")",
+                                        "PlaySoundHandle(" + std::to_string(first) + ",1,1)"}));
+    ExtrasSubCursor = 13;
+    Frame({.decide = 1});
+    EXPECT_EQ(CallsOf("LoadSoundHandle"),
+              std::vector<std::string>{"LoadSoundHandle(\"Resource\\BGM\\13.bgm\",3,-1)"});
+    track();
+    // Ten more choices over both kinds: every loaded handle but the last is deleted again.
+    for (int tune : {0, 12, 5, 14, 14, 2, 11, 13, 7, 1}) {
+        ExtrasSubCursor = tune;
+        Frame({.decide = 1});
+        track();
+    }
+    EXPECT_EQ(live, std::set<std::string>{std::to_string(BgmHandle)});
+    EXPECT_EQ(SpecialMusicHandle, -1);
+    // Leaving brings the title music back.
+    Frame({.cancel = 1});
+    EXPECT_EQ(ExtrasCursor, 0);
+    EXPECT_EQ(CallsOf("LoadTwoPartSoundHandle"),
+              std::vector<std::string>{
+                  "LoadTwoPartSoundHandle(\"Resource\\BGM\\00a.bgm\",\"Resource\\BGM\\00b.bgm\")"});
+    track();
+    EXPECT_EQ(live, std::set<std::string>{std::to_string(BgmHandle)});
+}
+
+TEST_F(ExtrasRoomTest, BuyingAWallpaperExportsItsThreeSizesNumberedFromOne) {
+    ProgressData.points = 2;
+    ExtrasCursor = 11;
+    ExtrasSubCursor = 3;
+    EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
+    EXPECT_EQ(ExtrasDialogState, 2);
+    Frame({.left = 1});
+    EXPECT_EQ(Frame({.decide = 1}), (Sounds{kEnter, kMiso}));
+    EXPECT_EQ(ExtrasDialogState, 3);
+    EXPECT_EQ(ProgressData.wallpapers[3], 1);
+    EXPECT_EQ(ProgressData.points, 1u);
+    EXPECT_EQ(SavedBytes()[24 + 3], 1);
+    EXPECT_EQ(
+        CallsNamed({"CreateSoftImageFromFile", "SaveSoftImagePng", "ResetSoftImages"}),
+        (std::vector<std::string>{"CreateSoftImageFromFile(\"Resource\\Wall\\w04_1600_1200.dat\")",
+                                  "SaveSoftImagePng(\"Wallpaper\\w04_1600_1200.png\",805306369,0)",
+                                  "CreateSoftImageFromFile(\"Resource\\Wall\\w04_1280_960.dat\")",
+                                  "SaveSoftImagePng(\"Wallpaper\\w04_1280_960.png\",805306370,0)",
+                                  "CreateSoftImageFromFile(\"Resource\\Wall\\w04_1024_768.dat\")",
+                                  "SaveSoftImagePng(\"Wallpaper\\w04_1024_768.png\",805306371,0)",
+                                  "ResetSoftImages()"}));
+    // With 0 points the next one is refused.
+    ProgressData.points = 0;
+    ExtrasDialogState = 0;
+    ExtrasSubCursor = 4;
+    Frame({.decide = 1});
+    Frame({.left = 1});
+    EXPECT_EQ(Frame({.decide = 1}), Sounds{});
+    EXPECT_EQ(ProgressData.wallpapers[4], 0);
+    EXPECT_EQ(CallsOf("CreateSoftImageFromFile").size(), 0u);
+}
+
+TEST_F(ExtrasRoomTest, FailedExportIsLoggedAndThePurchaseStands) {
+    standin::S().failingPaths = {"Resource\\Wall\\w10_1280_960.dat", "Wallpaper\\w10_1024_768.png"};
+    ProgressData.points = 1;
+    ExtrasCursor = 11;
+    ExtrasSubCursor = 9;
+    ExtrasDialogState = 1;
+    gametest::SetMenuHolds({.decide = 1});
+    const auto failing = standin::S().failingPaths;
+    standin::Reset();
+    standin::S().failingPaths = failing;
+    ExtrasRoomFrame();
+    EXPECT_EQ(ProgressData.wallpapers[9], 1);
+    EXPECT_EQ(ProgressData.points, 0u);
+    EXPECT_EQ(CallsOf("SaveSoftImagePng").size(), 2u);
+    EXPECT_EQ(
+        CallsOf("WriteLog"),
+        (std::vector<std::string>{
+            "WriteLog(\"Resource\\Wall\\w10_1280_960.dat: the wallpaper could not be read\n\")",
+            "WriteLog(\"Wallpaper\\w10_1024_768.png: the wallpaper could not be written\n\")"}));
+}
+
+// The view: decide sets the timer to 30; each later frame takes one; at 15 the picture is
+// swapped; at 0 the view opens (or closes). Drawn: a white box at (30 - t) x 255 / 14 (at most
+// 255) from 30 to 15; from 14 to 1 the new picture under a white box at t x 255 / 15.
+TEST_F(ExtrasRoomTest, WallpaperViewCrossFadesThroughWhite) {
+    ProgressData.wallpapers[6] = 1;
+    ExtrasCursor = 11;
+    ExtrasSubCursor = 6;
+    const std::string white = std::to_string(ColorWhite);
+    const auto box = [&](int alpha) {
+        return std::vector<std::string>{"ChangeBlendMode(1," + std::to_string(alpha) + ")",
+                                        "PaintBox(0,0,640,480," + white + ",1)",
+                                        "ChangeBlendMode(0,255)"};
+    };
+    const std::string picture = "PutGraph(0,0," + std::to_string(kViewGraph) + ",0)";
+    // The view's own draws: all after the header's last digit (the view draws no rotated
+    // picture).
+    const auto viewCalls = [] {
+        const auto calls =
+            CallsNamed({"ChangeBlendMode", "PaintBox", "PutGraph", "PutGraphRotated"});
+        const auto last = std::find_if(calls.rbegin(), calls.rend(), [](const std::string& c) {
+            return c.rfind("PutGraphRotated(", 0) == 0;
+        });
+        return std::vector<std::string>(last.base(), calls.end());
+    };
+    EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
+    EXPECT_EQ(ExtrasViewTimer, 30);
+    struct Step {
+        int timer;
+        std::vector<std::string> view;
+    };
+    auto with = [](std::string first, std::vector<std::string> rest) {
+        rest.insert(rest.begin(), first);
+        return rest;
+    };
+    const std::vector<Step> opening = {
+        {29, box(18)},                  // 1 x 255 / 14
+        {16, box(255)},                 // 14 x 255 / 14
+        {15, box(255)},                 // 15 x 255 / 14 = 273, held at 255
+        {14, with(picture, box(238))},  // 14 x 255 / 15
+        {1, with(picture, box(17))},
+        {0, {picture}},
+    };
+    for (const Step& s : opening) {
+        while (ExtrasViewTimer > s.timer + 1) Frame();
+        Frame({.down = 1, .right = 1});  // no moves while it fades
+        EXPECT_EQ(ExtrasViewTimer, s.timer);
+        EXPECT_EQ(viewCalls(), s.view) << "opening " << s.timer;
+        if (s.timer == 15) {
+            EXPECT_EQ(CallsOf("ReadGraphFile"),
+                      std::vector<std::string>{"ReadGraphFile(\"Resource\\w06.dat\",0)"});
+        }
+    }
+    EXPECT_EQ(ExtrasDialogState, 4);
+    EXPECT_EQ(ExtrasSubCursor, 6);
+    EXPECT_EQ(Frame({.cancel = 1}), Sounds{kCancel});
+    EXPECT_EQ(viewCalls(), with(picture, box(0)));
+    const std::vector<Step> closing = {
+        {17, with(picture, box(236))},  // 13 x 255 / 14
+        {16, box(255)},
+        {15, box(255)},
+        {14, box(238)},
+        {0, {}},
+    };
+    for (const Step& s : closing) {
+        while (ExtrasViewTimer > s.timer + 1) Frame();
+        Frame();
+        EXPECT_EQ(viewCalls(), s.view) << "closing " << s.timer;
+        if (s.timer == 15) {
+            EXPECT_EQ(
+                CallsOf("ReleaseGraph"),
+                std::vector<std::string>{"ReleaseGraph(" + std::to_string(kViewGraph) + ",0)"});
+            EXPECT_EQ(CallsOf("ReadGraphFile").size(), 0u);
+        }
+    }
+    EXPECT_EQ(ExtrasDialogState, 0);
+    EXPECT_EQ(WallpaperViewGraph, -1);
+}
+
+TEST_F(ExtrasRoomTest, HeaderShowsPlayTimeAndPoints) {
+    // 5 h + 3723 s = 06:02:03.
+    ProgressData.playTimeFrames = 1080000 + 3723 * 60;
+    ProgressData.points = 7;
+    GlyphSheetLarge[0] = 900;
+    for (int d = 0; d < 10; ++d) GlyphSheetLarge[d] = 900 + d;
+    GlyphSheetLarge[72] = 972;
+    Frame();
+    const auto calls = CallsOf("PutGraphRotated");
+    const auto digit = [](int x, int y, int d) {
+        return "PutGraphRotated(" + std::to_string(x) + "," + std::to_string(y) + ",0.75,0," +
+               std::to_string(900 + d) + ",1,0)";
+    };
+    // Units at the point, tens 11 to the left (style 2).
+    const std::vector<std::string> want = {
+        "PutGraphRotated(482,42,1,0," + std::to_string(kFont20 + 16) + ",1,0)",
+        digit(523, 41, 6),
+        digit(512, 41, 0),
+        digit(536, 40, 72),
+        digit(559, 41, 2),
+        digit(548, 41, 0),
+        digit(571, 40, 72),
+        digit(595, 41, 3),
+        digit(584, 41, 0),
+        "PutGraphRotated(575,66,1,0," + std::to_string(kFont20 + 15) + ",1,0)",
+        digit(595, 65, 7),
+        digit(584, 65, 0)};
+    ASSERT_GE(calls.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(calls.end() - want.size(), calls.end()), want);
+    for (int& g : GlyphSheetLarge) g = 0;
+}
+
+}  // namespace
