@@ -2,11 +2,12 @@
 // stage, the map file's bytes (or a fixture made here) and, for up to 300 passes, the input
 // word, the mouse and the editor switches a person would flip with keys.
 //   byte 0: stage (mod 8); byte 1: bit 0 set = the fixture map; bytes 2-3: map length L;
-//   then L map bytes; then 10 bytes a pass: the word (4), mouse x and y (2 each, signed),
-//   the button bits, and a byte of switches: bit 0 wheel, bit 1 flips locked, bit 2 flips
-//   the overview, bit 3 sets the mode to bits 4-7 (mod 7).
+//   then L map bytes; then 11 bytes a pass: the word (4), mouse x and y (2 each, signed),
+//   the button bits, a byte of switches (bit 0 wheel, bit 3 sets the mode to bits 4-7
+//   mod 7) and the keys held (bits 0 to 4: Space, V, L, left Shift, K).
 #include "game/stage/map_editor.h"
 
+#include <SDL.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,11 +22,15 @@
 #include "game/harness_hooks.h"
 #include "game/stage/stage_driver.h"
 #include "game/stage/stage_map.h"
+#include "platform/input.h"
 
 namespace {
 
 constexpr int kMaxPasses = 300;
-constexpr std::size_t kPassBytes = 10;
+constexpr std::size_t kPassBytes = 11;
+// The editor's keys by the bits of a pass's last byte.
+constexpr SDL_Scancode kEditorKeys[] = {SDL_SCANCODE_SPACE, SDL_SCANCODE_V, SDL_SCANCODE_L,
+                                        SDL_SCANCODE_LSHIFT, SDL_SCANCODE_K};
 
 struct MouseScript {
     int x = 0, y = 0, buttons = 0, wheel = 0;
@@ -117,9 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             g_mouse.buttons = at[8];
             const std::uint8_t switches = at[9];
             if (switches & 1) g_mouse.wheel = 1;
-            if (switches & 2) MapEditor.locked ^= 1;
-            if (switches & 4) MapEditor.overview ^= 1;
             if (switches & 8) MapEditor.mode = static_cast<std::uint8_t>((switches >> 4) % 7);
+            for (int k = 0; k < 5; ++k)
+                platform::NoteKeyEvent(kEditorKeys[k], (at[10] >> k & 1) != 0);
         }
         StepStageRun();
     }

@@ -119,8 +119,10 @@ int Lap() {
     return LapIndex % kMapLaps;
 }
 
+// The used area lies within the tile array whatever the sizes hold.
 bool InsideUsedArea(int cellX, int cellY) {
-    return cellX >= 0 && cellX < SizeX && cellY >= 0 && cellY < SizeY;
+    return cellX >= 0 && cellX < std::min(SizeX, kMapCells) && cellY >= 0 &&
+           cellY < std::min(SizeY, kMapCells);
 }
 
 std::uint8_t& CellUnderMouse() {
