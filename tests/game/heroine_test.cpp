@@ -3,6 +3,8 @@
 // menu, the invocation, the launch), knock-back, defeat and the gauge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/stage/special_tune.h"
 #include "tests/game/player_fixture.h"
 
@@ -418,6 +420,120 @@ TEST_F(HeroineActionTest, TheGaugeDrainsOnTicksUnlessProtectedAndDefeatComesAtZe
             EXPECT_FLOAT_EQ(HeroineRecord.vy, -8.0f);
             EXPECT_EQ(HitStopFrames, 48);
         }
+    }
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+using HeroineLaterActionTest = PlayerTest;
+
+TEST_F(HeroineLaterActionTest, GatheringWithCreaturesHeldEndsInAThrowAimedByTheHeldDirections) {
+    struct Case {
+        int mask;
+        int facing;
+        int angle;
+    };
+    for (const Case& c : {Case{kRight | kUp, 0, 32}, Case{kLeft | kDown, 0, 160}, Case{kUp, 1, 64},
+                          Case{0, 1, 128}, Case{0, 0, 0}}) {
+        SetUp();
+        HeroineRecord.facing = static_cast<std::uint8_t>(c.facing);
+        Step(kDown | kB0);
+        EXPECT_EQ(HeroineRecord.kind, ActionGather);
+        Steps(kDown | kB0, 3);
+        Step(kDown | kB0);  // age 4: the catching field
+        EXPECT_EQ(LiveShots(2), 1);
+        HeroineRecord.cooldown = 2;  // two creatures caught
+        Steps(0, 28);                // age 32, released: the throw follows
+        EXPECT_EQ(HeroineRecord.kind, ActionThrow);
+        EXPECT_EQ(HeroineRecord.timer, 7);
+        Step(c.mask);  // age 1 of the throw
+        EXPECT_EQ(HeroineRecord.angle, c.angle) << c.mask << " " << c.facing;
+        Steps(0, 27);
+        EXPECT_EQ(HeroineRecord.state, HeroineStand);
+    }
+}
+
+TEST_F(HeroineLaterActionTest, TheLaunchWaitsFliesAndEndsInTheAirOrAgainstAWall) {
+    ActorRecord& h = HeroineRecord;
+    PlaceHeroine(400.0f, 500.0f);
+    h.flag = 1;
+    h.state = HeroineGroundAction;
+    h.kind = ActionLaunched;
+    h.angle = 0;
+    h.cooldown = 3;
+    CarryMode = 1;
+    Steps(0, 3);  // the pause: age held at 0
+    EXPECT_EQ(h.age, 0);
+    Steps(0, 41);
+    EXPECT_EQ(h.age, 41);
+    EXPECT_FLOAT_EQ(h.x, 400.0f);
+    Step(0);  // age 42: 12 px a frame along angle 0, eased once by the carry's 4 : 1
+    EXPECT_FLOAT_EQ(h.vx, 12.0f * 12.0f / 13.0f * 4.0f / 5.0f);
+    Steps(0, 43);  // to age 85, in the air as AirAction
+    EXPECT_EQ(h.state, HeroineAirAction);
+    EXPECT_EQ(h.kind, ActionLaunched);
+    Step(0);  // age 86
+    EXPECT_EQ(h.state, HeroineAir);
+    EXPECT_FLOAT_EQ(h.vx, 0.0f);
+    EXPECT_EQ(h.timer, 95);
+
+    // Against the right edge after age 42: the launch ends and the companion lets go.
+    SetUp();
+    PlaceHeroine(1100.0f, 500.0f);
+    h.flag = 1;
+    h.state = HeroineGroundAction;
+    h.kind = ActionLaunched;
+    h.age = 42;
+    CarryMode = 1;
+    CompanionRecord.state = 4;
+    CompanionRecord.kind = 6;
+    // In the air the action runs as AirAction.
+    for (int i = 0; i < 10 && h.kind == ActionLaunched && h.state != HeroineAir; ++i) Step(0);
+    EXPECT_EQ(h.state, HeroineAir);
+    EXPECT_FLOAT_EQ(h.x, 1138.0f);
+    EXPECT_EQ(h.timer, 63);
+    EXPECT_EQ(CompanionRecord.age, 86);
+}
+
+TEST_F(HeroineLaterActionTest, FusingTheRitualScoresTheGatheredCountIntoScoreAndGauge) {
+    struct Case {
+        int gathered;
+        int gauge;
+        int training;
+        std::uint32_t points;  // trunc(500 n^2 x gauge x 0.0005)
+        int gaugeAfter;        // + 40 n, at most 9999
+        int trainingAfter;     // - 1000, not below 0
+    };
+    for (const Case& c : {Case{10, 500, 1500, 12500, 900, 500}, Case{0, 500, 200, 0, 500, 0},
+                          Case{255, 9990, 0, 162399937, 9999, 0}}) {
+        SetUp();
+        ActorRecord& h = HeroineRecord;
+        h.value = c.gauge;
+        h.state = HeroineGroundAction;
+        h.kind = ActionFuseCompanion;
+        h.age = 15;
+        CompanionRecord.state = 4;
+        CompanionRecord.kind = 5;
+        CompanionRecord.angle = static_cast<std::uint8_t>(c.gathered);
+        CompanionRecord.timer = static_cast<std::int16_t>(c.training);
+        standin::Reset();
+        Step(0);  // age 16
+        EXPECT_EQ(CurrentRunRecord.runScore, c.points) << c.gathered;
+        EXPECT_EQ(h.value, c.gaugeAfter);
+        EXPECT_EQ(CompanionRecord.timer, c.trainingAfter);
+        EXPECT_EQ(CompanionRecord.age, 820);
+        EXPECT_EQ(SlowDownFrames, 16);
+        EXPECT_EQ(ProgressData.achievements[14], c.gathered >= 100 ? 1 : 0);
+        // Two rings of five: one angle draw, then one speed draw a piece.
+        std::vector<int> ringDraws;
+        for (int d : Draws()) {
+            if (d == 12 || !ringDraws.empty()) ringDraws.push_back(d);
+        }
+        EXPECT_EQ(std::count(ringDraws.begin(), ringDraws.end(), 12), 10);
     }
 }
 

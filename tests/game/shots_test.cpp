@@ -269,6 +269,48 @@ TEST_F(ShotsTest, ShotsPassOverWhatCannotBeStruckAndFreeShotsAndCrystals) {
     }
 }
 
+TEST_F(ShotsTest, AThrownCreatureThrowsWhatItMeetsOrWoundsABoss) {
+    ActorRecord& thrown = MakeActor(2, kShotX, kShotY, 5);
+    thrown.state = 9;
+    thrown.speed = 10.0f;
+    MakeShot(0, 3).link = 2;
+    ActorRecord& met = MakeActor(5, kShotX + 10.0f, kShotY, 5);
+    UpdateShots();
+    // The creature it meets is thrown too, back toward the first; the first turns toward it.
+    EXPECT_EQ(met.state, 9);
+    EXPECT_EQ(met.value, 5);
+    EXPECT_EQ(met.link, 0);
+    EXPECT_FLOAT_EQ(met.speed, 12.0f);
+    EXPECT_EQ(met.angle, 128);
+    EXPECT_FLOAT_EQ(met.vx, -12.0f);
+    EXPECT_EQ(met.cooldown, 4);
+    EXPECT_EQ(thrown.angle, 0);
+    EXPECT_FLOAT_EQ(thrown.vx, 10.0f);
+    EXPECT_EQ(thrown.timer, 64);
+    EXPECT_EQ(ShotPool[0].state, 1);
+    // Two sparks at the creature met, then the new throw's speed.
+    EXPECT_EQ(Draws(), (std::vector<int>{255, 255, 16}));
+
+    // On the field creature: 1 + 19, then 3 more; the thrown one is stunned; the shot goes.
+    SetUp();
+    ActorRecord& rider = MakeActor(2, kShotX, kShotY, 5);
+    rider.state = 9;
+    MakeShot(0, 3).link = 2;
+    ActorRecord& boss = MakeActor(5, kShotX + 80.0f, kShotY, 100);
+    boss.special = 1;
+    UpdateShots();
+    EXPECT_EQ(boss.value, 77);
+    EXPECT_EQ(boss.cooldown, 0);
+    EXPECT_EQ(rider.state, 7);
+    EXPECT_EQ(rider.timer, 64);
+    EXPECT_EQ(ShotPool[0].state, 0);
+    // The creature it rides is gone (or not thrown any more): the shot goes with it.
+    SetUp();
+    MakeShot(0, 3).link = 600;
+    UpdateShots();
+    EXPECT_EQ(ShotPool[0].state, 0);
+}
+
 TEST_F(ShotsTest, TheReachIsTheWrappingSquareOfTruncatedDifferences) {
     struct Case {
         float dx;
