@@ -539,3 +539,49 @@ TEST_F(HeroineLaterActionTest, FusingTheRitualScoresTheGatheredCountIntoScoreAnd
 
 }  // namespace
 }  // namespace gametest
+
+namespace gametest {
+namespace {
+
+using HeroineRitualTest = PlayerTest;
+
+TEST_F(HeroineRitualTest, WithAKindEightActorAliveOrderFiveIsGivenAndTheRitualCanBeDrained) {
+    ActorRecord& creature = ActorPool[0];
+    creature.state = 1;
+    creature.kind = 8;
+    creature.value = 5;
+    creature.x = 2000.0f;
+    creature.y = 100.0f;
+    ASSERT_TRUE(AnyLiveKind8Actor());
+    Step(kB2);
+    Step(kB2 | kLeft);  // 2 wraps to 5
+    Steps(kB2, 14);
+    Step(0);
+    EXPECT_EQ(HeroineRecord.kind, ActionGiveOrder);
+    Steps(0, 3);
+    EXPECT_EQ(CompanionRecord.state, 4);
+    EXPECT_EQ(CompanionRecord.kind, 5);
+
+    const ActorRecord kindEight = creature;
+    SetUp();
+    ActorPool[0] = kindEight;
+    CompanionRecord.state = 4;
+    CompanionRecord.kind = 5;
+    CompanionRecord.age = 100;
+    CompanionRecord.value = 300;
+    CompanionRecord.x = HeroineRecord.x + 60.0f;
+    CompanionRecord.y = HeroineRecord.y - 60.0f;  // 60^2 + 60^2 = 7200 <= 9216
+    Step(kDown | kB0);
+    EXPECT_EQ(HeroineRecord.kind, ActionDrainCompanion);
+    // Ages 1 to 4, then one point a frame from age 5 (32 goes back to 24 while held).
+    Steps(kDown | kB0, 303);
+    EXPECT_EQ(CompanionRecord.value, 1);
+    EXPECT_EQ(HeroineRecord.kind, ActionDrainCompanion);
+    EXPECT_EQ(CameraFocusMode, 2);
+    Step(kDown | kB0);
+    EXPECT_EQ(CompanionRecord.value, 0);
+    EXPECT_EQ(HeroineRecord.kind, ActionFuseCompanion);
+}
+
+}  // namespace
+}  // namespace gametest
