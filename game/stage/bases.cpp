@@ -62,7 +62,6 @@ constexpr std::uint32_t kLowAverageGauge = 500;
 
 constexpr std::int32_t kWipeOutBasePoints = 50;
 constexpr std::int64_t kWipeOutPointCap = 10000;
-constexpr std::uint64_t kRunScoreCap = 999999999;
 // The single-precision constant nearest to 1/3,000,000, as the points rule holds it.
 constexpr float kPointScale = 3.3333333e-7f;
 
@@ -138,12 +137,6 @@ std::uint8_t CountBaseActors(const LiveBase& base) {
         if (actor.state != 0 && actor.baseLink == base.slot) ++count;
     }
     return static_cast<std::uint8_t>(std::min(count, 255));
-}
-
-void AddToRunScore(std::int64_t points) {
-    const std::uint64_t sum = std::uint64_t{CurrentRunRecord.runScore} +
-                              static_cast<std::uint64_t>(std::max<std::int64_t>(points, 0));
-    CurrentRunRecord.runScore = static_cast<std::uint32_t>(std::min(sum, kRunScoreCap));
 }
 
 // trunc(g^2 x 3.3333333e-7 x (f x 1.5)) + 50, at most 10,000: g is the gauge of the side that
@@ -363,7 +356,7 @@ void WipeOutBaseActors(LiveBase* base, int radius) {
         PlaySoundEffect(kSoundWipeOut, 1);
         if (actor.flag) SpawnItem(&actor, 0, kMarkedItemValue);
         const std::int32_t points = WipeOutPoints(*base);
-        AddToRunScore(points);
+        AddStageScore(points);
         SpawnEffect5(actor.x, actor.y, points, 0);
     }
 }
