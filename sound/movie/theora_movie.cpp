@@ -726,26 +726,37 @@ void ConvertTheoraFrameToRgb(const TheoraStockEntry& entry, GraphImage* image) {
     const std::uint8_t* v = entry.planes[2];
     const bool is420 = entry.yWidth == 2 * entry.uvWidth && entry.yHeight == 2 * entry.uvHeight;
     if (is420) {
+        // One pixel: each channel is clamp[(luma[Y] + part) / 16384], bytes B, G, R, 255.
+        const auto put = [](std::uint8_t* pixel, int luma, int red, int green, int blue) {
+            pixel[0] = ClampYuv((luma + blue) / 16384);
+            pixel[1] = ClampYuv((luma + green) / 16384);
+            pixel[2] = ClampYuv((luma + red) / 16384);
+            pixel[3] = 255;
+        };
         for (int row = 0; row < height; row += 2) {
+            const std::uint8_t* chromaU = u + static_cast<std::ptrdiff_t>(row / 2) * entry.uvStride;
+            const std::uint8_t* chromaV = v + static_cast<std::ptrdiff_t>(row / 2) * entry.uvStride;
+            const std::uint8_t* luma0 = y + static_cast<std::ptrdiff_t>(row) * entry.yStride;
+            std::uint8_t* out0 = pixels + static_cast<std::ptrdiff_t>(row) * image->pitch;
+            const bool twoRows = row + 1 < height;
+            const std::uint8_t* luma1 = twoRows ? luma0 + entry.yStride : luma0;
+            std::uint8_t* out1 = twoRows ? out0 + image->pitch : out0;
             for (int column = 0; column < width; column += 2) {
-                const int chroma = (row / 2) * entry.uvStride + column / 2;
-                const int red = g_yuvTables.redFromV[v[chroma]];
-                const int green =
-                    g_yuvTables.greenFromU[u[chroma]] + g_yuvTables.greenFromV[v[chroma]];
-                const int blue = g_yuvTables.blueFromU[u[chroma]];
-                for (int dy = 0; dy < 2 && row + dy < height; ++dy) {
-                    for (int dx = 0; dx < 2 && column + dx < width; ++dx) {
-                        const int luma =
-                            g_yuvTables.luma[y[(row + dy) * entry.yStride + column + dx]];
-                        std::uint8_t* pixel = pixels +
-                                              static_cast<std::ptrdiff_t>(row + dy) * image->pitch +
-                                              (column + dx) * 4;
-                        pixel[0] = ClampYuv((luma + blue) / 16384);
-                        pixel[1] = ClampYuv((luma + green) / 16384);
-                        pixel[2] = ClampYuv((luma + red) / 16384);
-                        pixel[3] = 255;
-                    }
-                }
+                // One table look-up per chroma pair serves the whole 2 x 2 block.
+                const int red = g_yuvTables.redFromV[chromaV[column / 2]];
+                const int green = g_yuvTables.greenFromU[chromaU[column / 2]] +
+                                  g_yuvTables.greenFromV[chromaV[column / 2]];
+                const int blue = g_yuvTables.blueFromU[chromaU[column / 2]];
+                const bool twoColumns = column + 1 < width;
+                put(out0 + column * 4, g_yuvTables.luma[luma0[column]], red, green, blue);
+                if (twoColumns)
+                    put(out0 + column * 4 + 4, g_yuvTables.luma[luma0[column + 1]], red, green,
+                        blue);
+                if (!twoRows) continue;
+                put(out1 + column * 4, g_yuvTables.luma[luma1[column]], red, green, blue);
+                if (twoColumns)
+                    put(out1 + column * 4 + 4, g_yuvTables.luma[luma1[column + 1]], red, green,
+                        blue);
             }
         }
         return;

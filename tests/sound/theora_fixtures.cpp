@@ -170,7 +170,8 @@ Bytes MakeTheoraMovie(const TheoraFixtureOptions& options) {
     return out;
 }
 
-std::vector<Picture> DecodeReference(const Bytes& file) {
+void DecodeInOrder(const Bytes& file,
+                   const std::function<void(th_ycbcr_buffer picture, bool key)>& picture) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     char* buffer = ogg_sync_buffer(&sync, static_cast<long>(file.size()));
@@ -184,7 +185,6 @@ std::vector<Picture> DecodeReference(const Bytes& file) {
     th_dec_ctx* decoder = nullptr;
     ogg_stream_state stream;
     bool haveStream = false;
-    std::vector<Picture> pictures;
     ogg_page page;
     while (ogg_sync_pageout(&sync, &page) == 1) {
         if (!haveStream) {
@@ -203,21 +203,7 @@ std::vector<Picture> DecodeReference(const Bytes& file) {
             th_decode_packetin(decoder, &packet, nullptr);
             th_ycbcr_buffer out;
             th_decode_ycbcr_out(decoder, out);
-            Picture picture;
-            picture.key = th_packet_iskeyframe(&packet) == 1;
-            picture.yWidth = out[0].width;
-            picture.yHeight = out[0].height;
-            picture.uvWidth = out[1].width;
-            picture.uvHeight = out[1].height;
-            Bytes* planes[3] = {&picture.y, &picture.u, &picture.v};
-            for (int p = 0; p < 3; ++p) {
-                for (int row = 0; row < out[p].height; ++row) {
-                    const unsigned char* line =
-                        out[p].data + static_cast<std::ptrdiff_t>(row) * out[p].stride;
-                    planes[p]->insert(planes[p]->end(), line, line + out[p].width);
-                }
-            }
-            pictures.push_back(std::move(picture));
+            picture(out, th_packet_iskeyframe(&packet) == 1);
         }
     }
     if (haveStream) ogg_stream_clear(&stream);
@@ -226,6 +212,27 @@ std::vector<Picture> DecodeReference(const Bytes& file) {
     th_comment_clear(&comment);
     th_info_clear(&info);
     ogg_sync_clear(&sync);
+}
+
+std::vector<Picture> DecodeReference(const Bytes& file) {
+    std::vector<Picture> pictures;
+    DecodeInOrder(file, [&pictures](th_ycbcr_buffer out, bool key) {
+        Picture picture;
+        picture.key = key;
+        picture.yWidth = out[0].width;
+        picture.yHeight = out[0].height;
+        picture.uvWidth = out[1].width;
+        picture.uvHeight = out[1].height;
+        Bytes* planes[3] = {&picture.y, &picture.u, &picture.v};
+        for (int p = 0; p < 3; ++p) {
+            for (int row = 0; row < out[p].height; ++row) {
+                const unsigned char* line =
+                    out[p].data + static_cast<std::ptrdiff_t>(row) * out[p].stride;
+                planes[p]->insert(planes[p]->end(), line, line + out[p].width);
+            }
+        }
+        pictures.push_back(std::move(picture));
+    });
     return pictures;
 }
 

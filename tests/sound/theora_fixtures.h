@@ -2,9 +2,12 @@
 // pictures of libtheora's own sequential decoder, and a file table over bytes in memory.
 #pragma once
 
+#include <theora/theoradec.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "system/files/file_functions.h"
@@ -37,6 +40,9 @@ struct Picture {
 // Every frame of the file's Theora stream, decoded in order by th_decode; an empty packet
 // repeats the picture before it.
 std::vector<Picture> DecodeReference(const Bytes& file);
+// The same decoding, handing each picture to `picture` as th_decode gives it.
+void DecodeInOrder(const Bytes& file,
+                   const std::function<void(th_ycbcr_buffer picture, bool key)>& picture);
 
 // The 32-bit B, G, R, 255 pixels the movie's frame image should hold, from the integer
 // formula (4:2:0) or the floating-point one (others), written out here on their own.
