@@ -1034,4 +1034,271 @@ TEST_F(StageDrawTest, StaleIndicesInEveryRecordStayInsideTheTables) {
     }
 }
 
+// ---- the companion's backdrop and the overlays ----
+
+TEST_F(StageDrawTest, TheCompanionsBackdropOpensGlowsAndCountsDownInTheRitual) {
+    SceneFrame = 200;  // P = 0: the glow is 180
+    CompanionRecord.state = 4;
+    CompanionRecord.x = 500;
+    CompanionRecord.y = 300;
+    struct Sprite {
+        int sheet, frame, strength;
+        double scale;
+        int angleByte;
+    };
+    struct Case {
+        int kind, age;
+        bool darkened;
+        std::vector<Sprite> sprites;
+    };
+    // a = 8: 180 x 8 / 16, scale 1 - 8^3 / 5120, byte 256 - ((16 + 256 - 512 / 20) mod 256) = 9.
+    // Ritual a = 100: G (8 x 4 x 24 / 16) at 2 - 12^3 / 2560, byte 256 - (370 mod 256) = 142;
+    // rings 192 and (8 - 4) x 64 / 16 turned by 147 x 25 + 256 (byte 165) at 1 - 1728 / 10240
+    // and that + 2. At 290 the digit 9 pops at (250, 230): (60 + 236 - 290) x 144 / 16, scale
+    // 10 x 0.03 + 2; G spin 580 (byte 188); rings spin 147 x 72 + 256 (byte 168) at 1.178 and
+    // 2 x 0.5 + 1.178.
+    const Case cases[] = {{2, 8, false, {{SheetEf23, 0, 90, 0.9, 9}}},
+                          {3, 30, false, {{SheetEf23, 0, 180, 1.0, 196}}},
+                          {6, 56, false, {{SheetEf23, 0, 90, 1.0, 144}}},
+                          {2, 70, false, {}},
+                          {5, 80, false, {}},
+                          {7, 100, false, {}},
+                          {5,
+                           100,
+                           true,
+                           {{SheetEf23, 0, 48, 1.325, 142},
+                            {SheetEf32, 0, 192, 0.83125, 165},
+                            {SheetEf32, 0, 16, 2.83125, 165}}},
+                          {5,
+                           290,
+                           true,
+                           {{SheetFont13, 9, 54, 2.3, 0},
+                            {SheetEf23, 0, 192, 2.0, 188},
+                            {SheetEf32, 0, 192, 1.178, 168},
+                            {SheetEf32, 0, 24, 2.178, 168}}},
+                          {5, 820, false, {}},
+                          {4, 30, false, {}}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        CompanionRecord.kind = static_cast<std::uint8_t>(c.kind);
+        CompanionRecord.age = c.age;
+        DrawCompanionBackdrop(0);
+        const auto boxes = Calls(DrawCall::Box);
+        EXPECT_EQ(boxes.size(), c.darkened ? 1u : 0u) << c.kind << " " << c.age;
+        if (c.darkened && !boxes.empty()) {
+            EXPECT_EQ(boxes[0].strength, 144);
+            EXPECT_EQ(boxes[0].c, static_cast<int>(ColorBlack));
+        }
+        const auto sprites = Calls(DrawCall::Sprite);
+        ASSERT_EQ(sprites.size(), c.sprites.size()) << c.kind << " " << c.age;
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            const Sprite& e = c.sprites[i];
+            SCOPED_TRACE(std::to_string(c.age) + " sprite " + std::to_string(i));
+            EXPECT_EQ(sprites[i].row, e.sheet);
+            EXPECT_EQ(sprites[i].frame, e.frame);
+            EXPECT_EQ(sprites[i].blend, 2);
+            EXPECT_EQ(sprites[i].strength, e.strength);
+            EXPECT_NEAR(sprites[i].scale, e.scale, 1e-9);
+            EXPECT_NEAR(sprites[i].angle, e.angleByte * kStep, 1e-9);
+            if (e.sheet == SheetFont13) {
+                EXPECT_EQ(sprites[i].world, 0);
+                EXPECT_EQ(sprites[i].x, 250);
+                EXPECT_EQ(sprites[i].y, 230);
+            } else {
+                EXPECT_EQ(sprites[i].world, 1);
+                EXPECT_EQ(sprites[i].y, 290);
+            }
+        }
+    }
+}
+
+TEST_F(StageDrawTest, TheInvocationSlidesInThenFliesItsPanelsOut) {
+    struct Placed {
+        int sheet, frame;
+        float x, y;
+        int blend, strength;
+        double scale;
+    };
+    struct Case {
+        int frames;  // InvocationFrames
+        int heroineAge;
+        std::vector<Placed> placed;
+    };
+    // Before the invocation (her Invoke, age 16): cut at 270 - 300 x 16^2 / 1024, alpha
+    // 16 x 255 / 32. At 1320: 20 frames in, the panels 5 pixels out per axis at scale 1.02.
+    // At 100: the pair of pictures at alpha 127 + 4 x 128 / 48.
+    const Case cases[] = {
+        {0, 16, {{SheetCut, 0, 195, 240, 1, 127, 1.0}}},
+        {0, 40, {{SheetCut, 0, 270, 240, 0, 255, 1.0}}},
+        {1320,
+         0,
+         {{SheetCut, 0, 270, 240, 0, 255, 1.0},
+          {SheetEf41, 0, 252, 240, 2, 159, 2.0},
+          {SheetFont22, 0, 407, 115, 1, 244, 1.02},
+          {SheetFont22, 1, 407, 365, 1, 244, 1.02},
+          {SheetFont22, 2, 97, 115, 1, 244, 1.02},
+          {SheetFont22, 3, 97, 365, 1, 244, 1.02}}},
+        {100, 0, {{SheetFont16, 2, 252, 25, 1, 137, 1.0}, {SheetFont16, 3, 252, 405, 1, 137, 1.0}}},
+        {-1, 0, {}}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        InvocationFrames = c.frames;
+        HeroineRecord.state = c.frames == 0 ? HeroineGroundAction : HeroineStand;
+        HeroineRecord.kind = ActionInvoke;
+        HeroineRecord.age = c.heroineAge;
+        DrawActionOverlays(0);
+        ASSERT_EQ(rows_.size(), c.placed.size()) << c.frames;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const Placed& p = c.placed[i];
+            SCOPED_TRACE(std::to_string(c.frames) + " row " + std::to_string(i));
+            EXPECT_EQ(rows_[i].row, p.sheet);
+            EXPECT_EQ(rows_[i].frame, p.frame);
+            EXPECT_NEAR(rows_[i].x, p.x, 1e-4);
+            EXPECT_EQ(rows_[i].y, p.y);
+            EXPECT_EQ(rows_[i].world, 0);
+            EXPECT_EQ(rows_[i].blend, p.blend);
+            EXPECT_EQ(rows_[i].strength, p.strength);
+            EXPECT_NEAR(rows_[i].scale, p.scale, 1e-9);
+        }
+        rows_.clear();
+        DrawFieldDarkening();
+        EXPECT_EQ(rows_.size(), c.frames > 0 || c.frames == 0 ? 1u : 0u) << c.frames;
+    }
+}
+
+TEST_F(StageDrawTest, TheOrderWheelShowsTheChoiceItsNeighboursAndWhetherItIsOpen) {
+    SceneFrame = 200;
+    HeroineRecord.state = HeroineGroundAction;
+    HeroineRecord.kind = ActionChooseOrder;
+    HeroineRecord.x = 300;
+    HeroineRecord.y = 200;
+    struct Case {
+        int choice, companionCooldown;
+        int left, right;  // ef27 frames of the neighbours
+        bool closed;
+    };
+    // Choices 2 to 5 are frames 0 to 3; the neighbours wrap within 2 to 5. Order 5 needs a
+    // live kind-8 actor, and none lives here.
+    const Case cases[] = {
+        {2, 0, 3, 1, false}, {4, 0, 1, 3, false}, {3, 7, 0, 2, true}, {5, 0, 2, 0, true}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        CompanionRecord.baseLink = static_cast<std::uint8_t>(c.choice);
+        CompanionRecord.cooldown = static_cast<std::int16_t>(c.companionCooldown);
+        DrawActionOverlays(0);
+        ASSERT_GE(rows_.size(), 4u);
+        EXPECT_EQ(rows_[0].row, SheetEf26);
+        EXPECT_EQ(rows_[0].strength, 64);
+        EXPECT_EQ(rows_[0].y, 150);
+        EXPECT_NEAR(rows_[0].angle, 56 * kStep, 1e-9);
+        EXPECT_EQ(rows_[1].frame, c.choice - 2);
+        EXPECT_EQ(rows_[1].blend, 0);
+        EXPECT_EQ(rows_[2].frame, c.left);
+        EXPECT_EQ(rows_[2].x, 252);
+        EXPECT_EQ(rows_[3].frame, c.right);
+        EXPECT_EQ(rows_[3].x, 348);
+        for (int i : {2, 3}) {
+            EXPECT_EQ(rows_[i].strength, 192);
+            EXPECT_NEAR(rows_[i].scale, 0.5, 1e-12);
+        }
+        const auto marker = Of(SheetEf36);
+        ASSERT_EQ(marker.size(), c.closed ? 1u : 0u) << c.choice;
+        if (c.closed) {
+            EXPECT_EQ(marker[0].strength, 128);
+        }
+    }
+}
+
+// ---- actors and items ----
+
+TEST_F(StageDrawTest, ACapturableCreaturesAuraFadesAndBlinksWhenFlung) {
+    SceneFrame = 102;
+    struct Case {
+        int state, age;
+        bool drawn;
+        int alphas[4];  // ef29, ef29, ef28, ef28
+    };
+    // m = 6, m2 = 18 (both 255), m3 = 30: (32 - 30) x 7 x 32 / 4 = 112; halved when flung.
+    // Frames m / 2 = 3, (118 mod 32) / 2 = 11 and (134 mod 32) / 2 = 3.
+    const Case cases[] = {{1, 10, true, {255, 255, 112, 112}},
+                          {7, 10, true, {127, 127, 56, 56}},
+                          {7, 501, true, {127, 127, 56, 56}},
+                          {7, 503, false, {}}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        ActorPool[0] = Live(8, 300, 200, c.state);
+        ActorPool[0].age = c.age;
+        DrawActors(0);
+        if (!c.drawn) {
+            EXPECT_TRUE(rows_.empty());
+            continue;
+        }
+        ASSERT_EQ(rows_.size(), 5u) << c.state << " " << c.age;
+        const int sheets[4] = {SheetEf29, SheetEf29, SheetEf28, SheetEf28};
+        const int frames[4] = {3, 11, 3, 3};
+        const double scales[4] = {0.86, 0.89, 0.95, 0.95};
+        const int turns[4] = {256 - 137 * 3 % 256, 256 - 231, 256 - 231, 256 - 231};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(rows_[i].row, sheets[i]);
+            EXPECT_EQ(rows_[i].frame, frames[i]) << i;
+            EXPECT_EQ(rows_[i].strength, c.alphas[i]) << i;
+            EXPECT_NEAR(rows_[i].scale, scales[i], 1e-9) << i;
+            EXPECT_NEAR(rows_[i].angle, turns[i] * kStep, 1e-9) << i;
+            EXPECT_EQ(rows_[i].y, 202);
+        }
+        EXPECT_EQ(rows_[4].row, SheetEn01);
+    }
+}
+
+TEST_F(StageDrawTest, EnemyShotGhostsAppearAsTheShotAges) {
+    struct Case {
+        int age;
+        std::vector<int> ghostStrengths;
+    };
+    // Ghost j from trail point 4 - j once age >= 5 - j, alpha 32 (j + 1) / 5.
+    const Case cases[] = {{0, {}}, {1, {32}}, {3, {19, 25, 32}}, {9, {6, 12, 19, 25, 32}}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        ActorPool[0] = Live(9, 300, 200);
+        ActorPool[0].age = c.age;
+        for (int t = 0; t < 8; ++t) ActorPool[0].trailX[t] = static_cast<std::int16_t>(100 + t);
+        DrawActors(0);
+        ASSERT_EQ(rows_.size(), c.ghostStrengths.size() + 1) << c.age;
+        const std::size_t first = 5 - c.ghostStrengths.size();
+        for (std::size_t i = 0; i < c.ghostStrengths.size(); ++i) {
+            EXPECT_EQ(rows_[i].strength, c.ghostStrengths[i]);
+            EXPECT_EQ(rows_[i].x, 100 + 4 - static_cast<int>(first + i));
+            EXPECT_NEAR(rows_[i].scale, 0.7, 1e-12);
+        }
+        EXPECT_EQ(rows_.back().strength, 160);
+        EXPECT_EQ(rows_.back().x, 300);
+    }
+}
+
+TEST_F(StageDrawTest, ItemsBlinkWhenOldAndGlowOnEvenPairs) {
+    struct Case {
+        int kind, age, sceneFrame;
+        std::size_t draws;
+    };
+    const Case cases[] = {
+        {0, 3120, 203, 1}, {0, 3121, 203, 1}, {0, 3123, 203, 0}, {0, 10, 200, 2}, {1, 10, 200, 0}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        SceneFrame = c.sceneFrame;
+        ItemPool[4] = Live(c.kind, 300, 200);
+        ItemPool[4].age = c.age;
+        ItemPool[4].phase = 2;
+        DrawItems(1);
+        ASSERT_EQ(rows_.size(), c.draws) << c.kind << " " << c.age;
+        if (c.draws == 2) {
+            EXPECT_EQ(rows_[1].blend, 2);
+            EXPECT_EQ(rows_[1].strength, 128);
+        }
+        if (c.draws > 0) {
+            EXPECT_EQ(rows_[0].frame, 2);
+            EXPECT_EQ(rows_[0].y, 201);
+        }
+    }
+}
+
 }  // namespace
