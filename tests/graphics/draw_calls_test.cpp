@@ -770,18 +770,21 @@ Frame DifferencePicture(const Frame& gl, const Frame& soft) {
 
 }  // namespace
 
-// FIXME: the two paths still part in these cells, in code below the drawing calls: the
-// software rotation, stretch and triangle mappings place and sample texels by other rules than
-// the device's image quads (a whole turn of an even-sized image lands one pixel apart; turned,
-// stretched and four-corner draws differ inside the shape, not on its border only), and the
-// subtract mode and the blend image's weights round otherwise than the device's stage
-// arithmetic. The drawing calls hand both paths the same arguments (the bridge tests above);
+// FIXME: the two paths still part in these cells, in the software blits below the drawing
+// calls, which follow their own rules: the software turn puts the image's texel (W / 2, H / 2)
+// on the centre pixel and maps every pixel from its corner, where the device turns the quad
+// about the centre less half a pixel and samples at pixel centres, so even-sized images at
+// right angles land one pixel apart and turned, stretched, four-corner and gauge draws sample
+// other texels inside the shape, not on its border only; the software subtract's packed
+// channels keep the low bits of green and red ((D | 1) - (Q & 0xFE)), up to 3 above the
+// device's; the 16-bit alpha blend under a bright colour rounds its 5- and 6-bit fields
+// otherwise. The drawing calls hand both paths the same arguments (the bridge tests above);
 // each cell is measured and printed, and joins the checked cells once the paths agree.
 const char* const kKnownDifferences[] = {
     "mode 3",         "stretched 37",   "stretched float", "rotated 0.5",   "rotated quarter",
     "rotated half",   "rotated scaled", "rotated mirror",  "rotated keyed", "about turned",
-    "quad trapezoid", "quad keyed",     "blended",         "gauge 25",      "gauge 37",
-    "gauge 100",      "triangles",      "odd rotated",     "bright mode 1",
+    "quad trapezoid", "quad keyed",     "gauge 25",        "gauge 37",      "gauge 100",
+    "triangles",      "odd rotated",    "bright mode 1",
 };
 
 class DrawScene : public DrawCalls, public ::testing::WithParamInterface<int> {};

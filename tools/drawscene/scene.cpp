@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "graphics/draw/draw_settings_state.h"
 #include "graphics/draw_calls.h"
 #include "graphics/draw_settings.h"
 #include "graphics/graph_textures.h"
@@ -389,14 +390,18 @@ SceneImages MakeSceneImages() {
             SetGraphImagePixel(&image, x, y, 255, 16 * y, 64, x < 4 && y < 4 ? 0 : 17 * (x / 1));
     g.alpha = BuildGraphFromGraphImage(&image, nullptr, 0, 0, 0);
     FreeGraphImage(&image);
-    // The blend image: a ramp of values.
+    // The blend image: a ramp of values, made the way a blend image file is loaded (its grey
+    // values become the blend factor on both paths).
     CreateXrgb8GraphImage(32, 32, &image);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const int v = (x * 8 + y * 2) & 255;
             SetGraphImagePixel(&image, x, y, v, v, v, 255);
         }
+    const int blendLoad = g_drawSettings.blendGraphLoad;
+    g_drawSettings.blendGraphLoad = 1;
     g.ramp = BuildGraphFromGraphImage(&image, nullptr, 0, 0, 0);
+    g_drawSettings.blendGraphLoad = blendLoad;
     FreeGraphImage(&image);
     return g;
 }
