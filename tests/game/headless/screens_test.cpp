@@ -14,10 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "game/achievements.h"
 #include "game/assets.h"
 #include "game/game_state.h"
 #include "game/harness_hooks.h"
+#include "game/input_word.h"
 #include "game/library_calls.h"
+#include "game/save_files.h"
+#include "game/scene_handlers.h"
+#include "game/scenes/extras_room.h"
+#include "game/scenes/options.h"
 #include "game/stage/camera.h"
 #include "game/stage/map_editor.h"
 #include "game/stage/stage_map.h"
@@ -247,6 +253,118 @@ TEST(GameHeadlessScreens, MapEditorModesAndOverviewLookAlikeOnBothPaths) {
     for (const std::string& label : labels) {
         EXPECT_TRUE(
             ShowsSomething(BuildFolder() / "test-screens" / ("editor-device-" + label + ".png")))
+            << label;
+    }
+}
+
+// The options, the key configuration, every page of the extras room with its dialogs and the
+// wallpaper view, and the achievement notice over play. Buying a wallpaper writes its three
+// sizes as PNG files numbered from 1; without the Wallpaper folder the purchase still stands.
+TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
+    RunOnBothPaths("menus", {}, [](const std::string& prefix) {
+        const auto steps = [](int count) {
+            for (int i = 0; i < count; ++i) {
+                gamerun::PassDigest digest;
+                if (gamerun::Step(&digest) != 0) return false;
+            }
+            return true;
+        };
+        const auto shot = [&prefix](const char* label) {
+            return gamerun::Screenshot((prefix + label + ".png").c_str()) == 0;
+        };
+        fs::create_directory("Wallpaper");
+        ConfigData = ConfigRecord{1, 14, 20, 1};
+        ProgressData = ProgressRecord{};
+        for (int n : {0, 1, 2, 7, 12}) ProgressData.achievements[n] = 1;
+        ProgressData.points = 4;
+        ProgressData.wallpapers[2] = ProgressData.wallpapers[6] = 1;
+        ProgressData.extraEntry1 = 1;
+        ProgressData.baseBonusSwitch = 2;
+        ProgressData.fastPlaySwitch = 1;
+        ProgressData.playTimeFrames = 1080000 + 3723 * 60;
+        for (int a = 0; a < 200; a += 3) ProgressData.articlesRead[a] = 1;
+        ProgressData.articlesReadCount = 70;
+
+        SceneId = SceneOptions;
+        SceneFrame = 0;
+        LoadAssets(1);
+        OptionsCursor = 1;
+        if (!steps(3) || !shot("options")) return false;
+        SceneId = SceneKeyConfig;
+        OptionsCursor = 2;
+        if (!steps(3) || !shot("keyconfig")) return false;
+
+        SceneId = SceneExtrasRoom;
+        struct Page {
+            int cursor, sub, dialog;
+            const char* label;
+        };
+        const Page pages[] = {
+            {3, 0, 0, "extras-menu"},           {3, 0, 2, "extras-buy"},
+            {10, 12, 0, "extras-achievements"}, {11, 2, 0, "extras-gallery"},
+            {11, 2, 3, "extras-bought"},        {12, 45, 0, "extras-articles"},
+            {13, 4, 0, "extras-music"},
+        };
+        for (const Page& page : pages) {
+            ExtrasCursor = page.cursor;
+            ExtrasSubCursor = page.sub;
+            ExtrasDialogState = page.dialog;
+            if (!steps(2) || !shot(page.label)) return false;
+        }
+        // The view of wallpaper 6: half-way through the fade, then open.
+        ExtrasCursor = 11;
+        ExtrasSubCursor = 6;
+        ExtrasDialogState = 0;
+        ExtrasViewTimer = 30;
+        if (!steps(22) || !shot("extras-fade") || !steps(10) || !shot("extras-view")) return false;
+        if (ExtrasDialogState != 4) return false;
+
+        // Buying wallpaper 0 exports it; the pass's decide is set by hand, as held for one frame.
+        ExtrasDialogState = 1;
+        ExtrasSubCursor = 0;
+        ExtrasViewTimer = 0;
+        HoldButton[0][0] = 1;
+        ExtrasRoomFrame();
+        struct Size {
+            const char* name;
+            int width, height;
+        };
+        for (const Size& size : {Size{"1600_1200", 1600, 1200}, Size{"1280_960", 1280, 960},
+                                 Size{"1024_768", 1024, 768}}) {
+            const Picture p = ReadPng(std::string("Wallpaper/w01_") + size.name + ".png");
+            if (p.width != size.width || p.height != size.height) return false;
+        }
+        if (fs::exists("Wallpaper/w00_1600_1200.png")) return false;
+        fs::remove_all("Wallpaper");
+        ExtrasDialogState = 1;
+        ExtrasSubCursor = 1;
+        ExtrasRoomFrame();
+        HoldButton[0][0] = 0;
+        if (ProgressData.wallpapers[1] != 1 || ProgressData.points != 2) return false;
+        if (fs::exists("Wallpaper")) return false;
+
+        // The notice over play: stage 0 with its sample map, an unlock after the intro.
+        fs::create_directory("MapData");
+        const std::vector<unsigned char> map = sampledata::MakeStageMap(0);
+        std::ofstream("MapData/00.lhm", std::ios::binary)
+            .write(reinterpret_cast<const char*>(map.data()), static_cast<long>(map.size()));
+        StageIndex = 0;
+        SceneId = SceneStage;
+        SceneFrame = 0;
+        LoadAssets(1);
+        // The notice counts down from the end of the 180-frame intro.
+        if (!steps(200)) return false;
+        UnlockAchievement(3);
+        return steps(60) && AchievementNoticeTimer == 240 && shot("notice");
+    });
+    const std::vector<std::string> labels = {
+        "options",        "keyconfig",     "extras-menu",     "extras-buy",   "extras-achievements",
+        "extras-gallery", "extras-bought", "extras-articles", "extras-music", "extras-fade",
+        "extras-view",    "notice"};
+    ExpectPathsAgree("menus", labels);
+    for (const std::string& label : labels) {
+        EXPECT_TRUE(
+            ShowsSomething(BuildFolder() / "test-screens" / ("menus-device-" + label + ".png")))
             << label;
     }
 }
