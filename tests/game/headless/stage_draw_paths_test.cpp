@@ -1,8 +1,8 @@
 // The stage's drawing over the real library and the generated sample set, headless, on both
 // drawing paths: a scripted stage run gives the same digest sequence on the device and on the
 // software path, with the smooth-drawing switch on and off (drawing never reaches the play),
-// and chosen frames of a run, dressed as the opening, full pools, the ritual, the invocation,
-// a lap banner and the clear, look alike on both paths. The pictures stay in
+// and chosen frames of a run, as played (the opening, play) and dressed as full pools, the ritual,
+// the invocation, a lap banner and the clear, look alike on both paths. The pictures stay in
 // <build>/test-screens (stage-<path>-<label>.png) for a person to see.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -277,6 +277,7 @@ struct Frame {
 
 const Frame kFrames[] = {
     {100, "opening", [] {}, 0.03, 3.0},
+    {300, "play", [] {}, 0.03, 3.0},
     {400, "pools", FillPools, 0.08, 8.0},
     {420, "ritual",
      [] {
