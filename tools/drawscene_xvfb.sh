@@ -15,9 +15,12 @@ rm -f "$out/screenshot.png" "$out/readback.png"
 timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
   build=$1 out=$2
   shift 2
-  "$build/bin/drawscene" --seconds 5 --title drawscene-xvfb "$@" "$out/readback.png" \
+  "$build/bin/drawscene" --seconds 4 --title drawscene-xvfb "$@" "$out/readback.png" \
     >/dev/null 2>&1 &
-  sleep 3.5
+  # The read-back is saved before the first present: wait for it, then a second of frames.
+  tries=0
+  while [ ! -f "$out/readback.png" ] && [ $tries -lt 300 ]; do sleep 0.1; tries=$((tries + 1)); done
+  sleep 1
   window=$(xdotool search --name drawscene-xvfb | head -1)
   [ -n "$window" ] && import -window "$window" "$out/screenshot.png"
   wait' sh "$build" "$out" "$@"
