@@ -6,6 +6,7 @@
 
 #include "graphics/graph_handle_table.h"
 #include "graphics/graph_handle_table_state.h"
+#include "graphics/screen.h"
 #include "tests/graphics/screen_support.h"
 
 namespace {
@@ -42,6 +43,27 @@ TEST_F(ModelHooks, DeviceHooksTouchNoHandleAndNoDevice) {
     EXPECT_EQ(RecreateModelBuffers(), 0);
     EXPECT_EQ(RestoreModelTextures(), 0);
     EXPECT_TRUE(g_recording->Log().empty());
+    EXPECT_EQ(g_graphHandles.count, graphs);
+}
+
+TEST_F(ModelHooks, ADeviceRecreationWithTheSystemStartedMakesNothingMore) {
+    qvtest::UseRecordingDevice();
+    ASSERT_EQ(ChangeHardwareUse(1), 0);
+    ASSERT_EQ(StartLibrary(), 0);
+    const int graphs = g_graphHandles.count;
+    // What a re-creation makes without the model system, then with it started.
+    const auto creations = [] {
+        g_recording->ClearLog();
+        EXPECT_EQ(RecreateGraphicsDeviceDefaults(), 0);
+        return qvtest::CallsStartingWith("Create").size();
+    };
+    EndModelSystem();
+    const std::size_t without = creations();
+    ASSERT_EQ(StartModelSystem(), 0);
+    ASSERT_EQ(IsModelSystemStarted(), 1);
+    EXPECT_EQ(creations(), without);
+    EXPECT_GT(without, 0u);  // the device and its surfaces are made again
+    EXPECT_EQ(IsModelSystemStarted(), 1);
     EXPECT_EQ(g_graphHandles.count, graphs);
 }
 
