@@ -51,8 +51,10 @@ int HeroineRow(const ActorRecord& h) {
     const bool carried = CarryMode > 0;
     const bool hanging = AirStopMode == 1;
     if (h.state == HeroineAir) {
+        // Steering while hanging shows the six walking frames (HeroineFrame's (age / 6) mod 6),
+        // which only the walking sheet has: the air sheet holds two.
         const bool steering = (HoldLeft[0] > 0 || HoldRight[0] > 0) && EventState.freeze == 0;
-        if (hanging && !steering) row = 0;
+        if (hanging) row = steering ? HeroineWalk : HeroineStand;
         if (carried) row = 0;
     } else if (h.state == HeroineAirAction && (hanging || carried)) {
         row = 3;

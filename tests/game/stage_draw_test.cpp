@@ -407,6 +407,48 @@ TEST_F(StageDrawTest, TheHeroineGlowsAndBlinksThroughHerGrace) {
     }
 }
 
+TEST_F(StageDrawTest, TheHeroinesSheetFollowsHerStateAndHowSheHangs) {
+    struct Case {
+        int state, kind;
+        int hanging, carry, holdRight, freeze;
+        int sheet;  // -1: none
+    };
+    // In the air: hanging shows the standing sheet, or the walking one while steered (its six
+    // frames are what her frame counts through); carried, the standing sheet. Hanging or carried
+    // in an air action, the ground action's sheet.
+    const Case cases[] = {{HeroineStand, 0, 0, 0, 0, 0, SheetPl00},
+                          {HeroineAir, 0, 0, 0, 0, 0, SheetPl00 + 2},
+                          {HeroineAir, 0, 1, 0, 0, 0, SheetPl00},
+                          {HeroineAir, 0, 1, 0, 3, 0, SheetPl00 + 1},
+                          {HeroineAir, 0, 1, 0, 3, 1, SheetPl00},
+                          {HeroineAir, 0, 0, 1, 3, 0, SheetPl00},
+                          {HeroineAirAction, ActionRapidShot, 1, 0, 0, 0, SheetPl00 + 3},
+                          {HeroineAirAction, ActionRapidShot, 0, 0, 0, 0, SheetPl00 + 4},
+                          {HeroineDefeat, 0, 0, 0, 0, 0, SheetPl00 + 6},
+                          {7, 0, 0, 0, 0, 0, -1}};
+    for (const Case& c : cases) {
+        rows_.clear();
+        HeroineRecord = ActorRecord{};
+        HeroineRecord.state = static_cast<std::uint8_t>(c.state);
+        HeroineRecord.kind = static_cast<std::uint8_t>(c.kind);
+        AirStopMode = c.hanging;
+        CarryMode = c.carry;
+        HoldRight[0] = c.holdRight;
+        EventState.freeze = static_cast<std::uint8_t>(c.freeze);
+        DrawHeroine(0);
+        std::vector<DrawTraceRow> body;
+        for (const DrawTraceRow& r : rows_) {
+            if (r.row >= SheetPl00 && r.row <= SheetPl00 + 6) body.push_back(r);
+        }
+        ASSERT_EQ(body.size(), c.sheet < 0 ? 0u : 1u) << c.state << " " << c.hanging;
+        if (c.sheet >= 0) {
+            EXPECT_EQ(body[0].row, c.sheet) << c.state << " " << c.hanging;
+        }
+    }
+    HoldRight[0] = 0;
+    EventState.freeze = 0;
+}
+
 TEST_F(StageDrawTest, ALaunchedHeroineIsHiddenAndTheCompanionTurnsWithHer) {
     HeroineRecord.state = HeroineGroundAction;
     HeroineRecord.kind = ActionLaunched;
