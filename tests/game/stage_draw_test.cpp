@@ -371,6 +371,53 @@ TEST_F(StageDrawTest, AnimatedTilesWrapTheirFourFrames) {
     EXPECT_EQ(rows_[1].strength, 7 * 255 / 8);
 }
 
+TEST_F(StageDrawTest, TheEditorMarksTheLapsBasePlacesInTheirGroupsColours) {
+    SizeX = SizeY = 20;
+    GlobalFrame = 37;  // alpha (37 mod 32) x 2 + 160 = 170
+    LapIndex = 1;
+    BaseRecord& box = StageMap.BaseRecords[1][3][0];
+    box = BaseRecord{1, 64, 96, BaseBox, 100, 100, 40, 20};
+    BaseRecord& ring = StageMap.BaseRecords[1][7][2];
+    ring = BaseRecord{1, 0, 0, BaseRing, 50, 60, 30, 45};
+    StageMap.BaseRecords[1][4][0] = BaseRecord{0, 9, 9, BaseCircle, 9, 9, 9, 9};  // not used
+    StageMap.BaseRecords[0][0][0] = BaseRecord{1, 9, 9, BaseCircle, 9, 9, 9, 9};  // other lap
+    struct Shape {
+        DrawCall call;
+        int x, y, a, b;  // box corners, or circle centre and radius
+        int alpha;
+        unsigned colour;
+    };
+    // Group 3 is (0, 255, 255), group 7 (255, 128, 0).
+    const unsigned cyan = 0xFF00FFFFu;
+    const unsigned orange = 0xFFFF8000u;
+    const Shape expected[] = {{DrawCall::Box, 64, 96, 96, 128, 170, cyan},
+                              {DrawCall::Box, 80, 90, 120, 110, 48, cyan},
+                              {DrawCall::Box, 0, 0, 32, 32, 170, orange},
+                              {DrawCall::Circle, 50, 60, 30, 0, 48, orange},
+                              {DrawCall::Circle, 50, 60, 45, 0, 48, orange}};
+    SceneId = SceneStage;
+    DrawStageMap(0, 0);
+    EXPECT_TRUE(rows_.empty());
+    SceneId = SceneMapEditor;
+    DrawStageMap(0, 0);
+    ASSERT_EQ(rows_.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const Shape& e = expected[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows_[i].call, e.call);
+        EXPECT_EQ(rows_[i].x, e.x);
+        EXPECT_EQ(rows_[i].y, e.y);
+        EXPECT_EQ(rows_[i].a, e.a);
+        EXPECT_EQ(rows_[i].world, 1);
+        EXPECT_EQ(rows_[i].strength, e.alpha);
+        const int colour = e.call == DrawCall::Box ? rows_[i].c : rows_[i].b;
+        EXPECT_EQ(static_cast<unsigned>(colour), e.colour);
+        if (e.call == DrawCall::Box) {
+            EXPECT_EQ(rows_[i].b, e.b);
+        }
+    }
+}
+
 // ---- heroine, companion, shots ----
 
 TEST_F(StageDrawTest, TheHeroineGlowsAndBlinksThroughHerGrace) {
