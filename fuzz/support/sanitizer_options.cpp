@@ -10,5 +10,7 @@ extern "C" const char* __lsan_default_suppressions() {
         "leak:libEGL_mesa.so\n"
         "leak:swrast_dri.so\n"
         "leak:libLLVM\n"
-        "leak:libSDL2\n";
+        "leak:libSDL2\n"
+        // vorbisfile loses a 16-byte block of its own on some damaged files it refuses.
+        "leak:libvorbisfile.so\n";
 }

@@ -10,7 +10,7 @@
 namespace movietest {
 
 struct GraphMovieOptions {
-    const char* container = "matroska";  // a libavformat muxer name: "matroska" or "avi"
+    const char* container = "matroska";  // a libavformat muxer: "matroska", "avi", "nut"
     bool rawVideo = false;               // raw 24-bit BGR instead of FFV1
     int width = 64;
     int height = 48;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -141,9 +142,10 @@ TEST(MovieRenderer, CopiesBottomUpSamplesTopDownAndNeverPastTheSample) {
 // ---------------------------------------------------------------------------------------------
 // Whole movies through OpenMovie.
 
-std::int64_t g_now = 0;
+// Read by the graph's thread.
+std::atomic<std::int64_t> g_now{0};
 std::int64_t TestClock() {
-    return g_now;
+    return g_now.load();
 }
 
 // What the per-frame callback saw: each frame's pixels as top-down rows of width x 3 bytes.
@@ -235,7 +237,7 @@ TEST_F(GraphMovies, EveryFrameArrivesAtItsTimeEqualToTheSource) {
         EXPECT_EQ(record->stopPosition, 6000000);
         SetMovieFrameCallback(movie, CopyFrame, 0);
         Play(movie);
-        const std::int64_t start = g_now;
+        const std::int64_t start = g_now.load();
         for (int k = 0; k < 6; ++k) {
             g_now = start + k * 100000;
             ASSERT_TRUE(WaitForFrames(movie, k + 1)) << "frame " << k;
@@ -270,7 +272,7 @@ TEST_F(GraphMovies, TheStopPositionEndsOrLoopsTheMovie) {
         SetMovieFrameCallback(movie, CopyFrame, 0);
         record->playType = playType;
         Play(movie);
-        const std::int64_t start = g_now;
+        const std::int64_t start = g_now.load();
         g_now = start + 200000;  // frame 2, the last
         ASSERT_TRUE(WaitForFrames(movie, 1));
         g_now = start + 300000;  // the stop position
@@ -289,6 +291,25 @@ TEST_F(GraphMovies, TheStopPositionEndsOrLoopsTheMovie) {
         EXPECT_EQ(CloseMovie(movie), 0);
     }
     EXPECT_EQ(QueryAllocTotals().blocks, 0);
+}
+
+// A NUT file of one picture reports no duration: the record keeps one sixtieth of a second,
+// 166666 in 100 ns units, and the stop position stays the graph's 0, where the movie ends.
+TEST_F(GraphMovies, ADurationOfZeroBecomesASixtiethOfASecond) {
+    movietest::GraphMovieOptions options;
+    options.container = "nut";
+    options.frames = 1;
+    Write("one.nut", options);
+    const MovieHandle movie = OpenMovie("one.nut", nullptr, nullptr, 0);
+    ASSERT_NE(movie, -1);
+    MovieRecord* record = GetMovieRecord(movie);
+    EXPECT_EQ(record->duration, 166666);
+    EXPECT_EQ(record->stopPosition, 0);
+    Play(movie);
+    UpdateMovieFrame(movie);
+    EXPECT_EQ(record->stopped, 1);
+    EXPECT_EQ(record->playRequest, 0);
+    EXPECT_EQ(CloseMovie(movie), 0);
 }
 
 // Pausing stops the graph clock: no new frame arrives however far the microsecond clock runs;

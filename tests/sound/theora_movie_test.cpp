@@ -174,6 +174,10 @@ struct FrameExactCase {
     bool withDevice = false;
 };
 
+void PrintTo(const FrameExactCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class TheoraFrameExact : public ::testing::TestWithParam<FrameExactCase> {};
 
 TEST_P(TheoraFrameExact, AdvancesSeeksAndWrapsShowEveryFrameAsDecodedInOrder) {

@@ -19,7 +19,9 @@ const char* __lsan_default_suppressions() {
         // fontconfig's configuration cache lives for the whole process.
         "leak:libfontconfig.so\n"
         // SDL's x11 driver (under xvfb-run) talks to the session bus, which keeps its buffers.
-        "leak:libdbus-1.so\n";
+        "leak:libdbus-1.so\n"
+        // vorbisfile loses a 16-byte block of its own on some damaged files it refuses.
+        "leak:libvorbisfile.so\n";
 }
 
 const char* __asan_default_options() {
