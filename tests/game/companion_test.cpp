@@ -43,6 +43,43 @@ TEST_F(CompanionTest, InTheFirstStageItWaitsForLapFour) {
     }
 }
 
+TEST_F(CompanionTest, FarFromHerItReturnsAndWanderingDrawsItsTurnsInOrder) {
+    // Idle 300 px from the point above her: the wait draw, then back to her.
+    CompanionRecord.x = HeroineRecord.x + 300.0f;
+    Update(1);
+    EXPECT_EQ(CompanionRecord.state, 3);
+    EXPECT_EQ(Draws(), std::vector<int>{128});
+    Update(1);
+    EXPECT_EQ(Draws(), (std::vector<int>{128, 24}));
+    for (int i = 0; i < 400 && CompanionRecord.state == 3; ++i) Update(1);
+    EXPECT_EQ(CompanionRecord.state, 1);
+    EXPECT_TRUE(WithinRadius(CompanionRecord.x, CompanionRecord.y, HeroineRecord.x,
+                             HeroineRecord.y - 72.0f, 64));
+
+    struct Case {
+        float dx;
+        std::vector<int> draws;  // more than 200 px from her: aim back with a spread of 48
+    };
+    for (const Case& c : {Case{30.0f, {8, 30}}, Case{250.0f, {48, 30}}}) {
+        SetUp();
+        standin::Reset();
+        CompanionRecord.state = 2;
+        CompanionRecord.x = HeroineRecord.x + c.dx;
+        CompanionRecord.y = HeroineRecord.y - 72.0f;
+        Update(1);
+        EXPECT_EQ(Draws(), c.draws) << c.dx;
+    }
+    // A wait that runs out (draw 0, age 128) sends it wandering with a new heading.
+    SetUp();
+    standin::Reset();
+    CompanionRecord.age = 127;
+    ScriptDraws({0, 77, 32});
+    Update(1);
+    EXPECT_EQ(CompanionRecord.state, 2);
+    EXPECT_EQ(CompanionRecord.angle, 77);
+    EXPECT_EQ(Draws(), (std::vector<int>{128, 255, 32}));
+}
+
 TEST_F(CompanionTest, TheMarkerShowsOnTheFrameTheCooldownReachesZero) {
     CompanionRecord.cooldown = 2;
     Update(1);
