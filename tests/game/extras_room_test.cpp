@@ -511,34 +511,48 @@ TEST_F(ExtrasRoomTest, WallpaperViewCrossFadesThroughWhite) {
 }
 
 TEST_F(ExtrasRoomTest, HeaderShowsPlayTimeAndPoints) {
-    // 5 h + 3723 s = 06:02:03.
-    ProgressData.playTimeFrames = 1080000 + 3723 * 60;
-    ProgressData.points = 7;
-    GlyphSheetLarge[0] = 900;
     for (int d = 0; d < 10; ++d) GlyphSheetLarge[d] = 900 + d;
     GlyphSheetLarge[72] = 972;
-    Frame();
-    const auto calls = CallsOf("PutGraphRotated");
     const auto digit = [](int x, int y, int d) {
         return "PutGraphRotated(" + std::to_string(x) + "," + std::to_string(y) + ",0.75,0," +
                std::to_string(900 + d) + ",1,0)";
     };
-    // Units at the point, tens 11 to the left (style 2).
-    const std::vector<std::string> want = {
-        "PutGraphRotated(482,42,1,0," + std::to_string(kFont20 + 16) + ",1,0)",
-        digit(523, 41, 6),
-        digit(512, 41, 0),
-        digit(536, 40, 72),
-        digit(559, 41, 2),
-        digit(548, 41, 0),
-        digit(571, 40, 72),
-        digit(595, 41, 3),
-        digit(584, 41, 0),
-        "PutGraphRotated(575,66,1,0," + std::to_string(kFont20 + 15) + ",1,0)",
-        digit(595, 65, 7),
-        digit(584, 65, 0)};
-    ASSERT_GE(calls.size(), want.size());
-    EXPECT_EQ(std::vector<std::string>(calls.end() - want.size(), calls.end()), want);
+    struct Case {
+        std::uint32_t frames;
+        int hours, minutes, seconds;
+        std::uint32_t points;
+    };
+    // hours = frames / 216000, minutes = frames / 3600 mod 60, seconds = frames / 60 mod 60.
+    const Case cases[] = {
+        {1080000, 5, 0, 0, 0},              // 05:00:00
+        {1080000 + 3723 * 60, 6, 2, 3, 7},  // 5 h + 1 h 2 min 3 s
+        {216000 * 12 + 3599 * 60 + 59, 12, 59, 59, 42},
+    };
+    for (const Case& c : cases) {
+        ProgressData.playTimeFrames = c.frames;
+        ProgressData.points = c.points;
+        Frame();
+        const auto calls = CallsOf("PutGraphRotated");
+        // Two digits each, units at the point and tens 11 to the left (style 2).
+        const auto two = [&](int x, int y, int value) {
+            return std::vector<std::string>{digit(x, y, value % 10), digit(x - 11, y, value / 10)};
+        };
+        std::vector<std::string> want = {"PutGraphRotated(482,42,1,0," +
+                                         std::to_string(kFont20 + 16) + ",1,0)"};
+        for (const auto& part :
+             {two(523, 41, c.hours),
+              {digit(536, 40, 72)},
+              two(559, 41, c.minutes),
+              {digit(571, 40, 72)},
+              two(595, 41, c.seconds),
+              {"PutGraphRotated(575,66,1,0," + std::to_string(kFont20 + 15) + ",1,0)"},
+              two(595, 65, static_cast<int>(c.points))}) {
+            want.insert(want.end(), part.begin(), part.end());
+        }
+        ASSERT_GE(calls.size(), want.size());
+        EXPECT_EQ(std::vector<std::string>(calls.end() - want.size(), calls.end()), want)
+            << c.frames;
+    }
     for (int& g : GlyphSheetLarge) g = 0;
 }
 
