@@ -32,7 +32,7 @@ const LabelSheet kLabels[] = {
     {"font08", kPlain, 0.62f, {"PRESS Z KEY"}},
     {"font09", kGold, 0.5f, {"STAGE A", "STAGE B", "STAGE C", "STAGE D", "STAGE E", "STAGE F", "STAGE G", "STAGE H"}},
     {"font10", kPlain, 0.55f, {"FOES", "MAP", "LEVEL", "BEST", "*", "", "SMALL", "MID", "LARGE"}},
-    {"font12", kWhite, 0.58f, {"RANKING", "REPLAY", "OPTION", "KEY CONFIG", "MUSIC VOLUME", "SOUND VOLUME", "SMOOTH DRAW", "EVENTS", "KEY CONFIG", "BACK", "SAVE", "SELECT STAGE", "RESULTS"}},
+    {"font12", kWhite, 0.58f, {"SMOOTH DRAW", "MUSIC VOLUME", "SOUND VOLUME", "KEY CONFIG", "EVENTS", "BACK", "OFF", "ON", "CHANGE", "OFF", "ON", "SELECT STAGE", "RESULTS"}},
     {"font13", kGlow, 0.62f, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
     {"font14", kWhite, 0.5f, {"ON", "OFF"}},
     {"font15", kGreen, 0.62f, {"DRAIN!", "HELP!"}},
