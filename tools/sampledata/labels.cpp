@@ -23,7 +23,7 @@ struct LabelSheet {
 
 // clang-format off
 const LabelSheet kLabels[] = {
-    {"font01", kGold, 0.55f, {"SCORE", "GAUGE", "SCORE", "LAP", "TIME", "BEST"}},
+    {"font01", kGold, 0.55f, {"TRAINING", "GAUGE", "SCORE", "AVERAGE", "BEST", "LAP"}},
     {"font02", kGold, 0.7f, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
     {"font03", kRed, 0.6f, {"FINAL LAP", "LAP"}},
     {"font04", kGold, 0.62f, {"READY", "STAGE CLEAR", "DEFEATED"}},
