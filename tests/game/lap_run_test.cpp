@@ -1,7 +1,8 @@
 // A stage played by a bot through the stage driver: on a fixture map with bases in every lap,
 // the bot walks to each standing base and drains it until it falls, shoots down lap 6's field
-// creature with the companion's help, the laps advance and open their gates, and the last-lap
-// gate brings the guardian. The bot's words, played back, give the same digest of every pass.
+// creature with the companion's help, the laps advance and open their gates, the last-lap gate
+// brings the guardian and the bot downs it under the invocation. The bot's words, played back,
+// give the same digest of every pass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +22,6 @@ namespace {
 constexpr int kStage = 0;
 constexpr int kPassLimit = 40000;
 constexpr int kStallPasses = 3000;
-constexpr int kGuardianWatchPasses = 300;
 
 // Input bits: directions, then the buttons as the default bindings place them.
 constexpr std::uint32_t kDown = 1;
@@ -29,6 +29,7 @@ constexpr std::uint32_t kLeft = 2;
 constexpr std::uint32_t kRight = 4;
 constexpr std::uint32_t kUp = 8;
 constexpr std::uint32_t kAction = 16;  // button 0
+constexpr std::uint32_t kJump = 32;    // button 1
 constexpr std::uint32_t kOrder = 64;   // button 2
 constexpr std::uint32_t kSkip = 128;   // button 3
 
@@ -133,6 +134,45 @@ std::uint32_t FightWord(const ActorRecord& h, const ActorRecord& boss) {
     return across > 350 ? toward | kAction : kAction;
 }
 
+// The guardian: the invocation as soon as the gate is passed (untouchable, with straight shots
+// of long reach and homing ones); after it, jump, hang at the top of the jump beside it and
+// shoot straight up.
+std::uint32_t GuardianWord(const ActorRecord& h, const ActorRecord& guardian, int pass) {
+    if (InvocationFrames == 0 && h.value > 1000) {
+        if (h.state >= HeroineGroundAction) return 0;
+        // Not before it is awake and near: shots pass through it until then.
+        if (LastLapState < 2 || std::fabs(guardian.x - h.x) > 400) {
+            return Toward(guardian.x, 300);
+        }
+        return pass % 2 ? kAction | kJump : 0;
+    }
+    if (InvocationFrames > 0) {
+        if (h.state == HeroineGroundAction && h.kind == ActionInvoke) return 0;
+        // Untouchable: under it, straight up (diagonally while catching up). The last blows
+        // are left to plain shots: a powered one that empties it leaves it at 0 life in its
+        // state, where no shot strikes it any more.
+        // FIXME: the shot pool's powered ending should down a boss (state 7) as well.
+        if (guardian.value <= 40) return Toward(guardian.x + 200, 40);
+        return Toward(guardian.x, 40) | kUp | kAction;
+    }
+    const float side = h.x < guardian.x ? -60.0f : 60.0f;
+    const std::uint32_t follow = Toward(guardian.x + side, 16);
+    const float above = h.y - guardian.y;
+    if (AirStopMode == 1) {
+        // Climbing by air jumps from the hang while it is out of reach, else shooting.
+        if (above > 130 && h.special < 3) return pass % 2 ? kJump : 0;
+        return follow | kUp | kAction;
+    }
+    if (h.state == HeroineGroundAction) return 0;
+    if (h.flag == 0) {
+        if (std::fabs(guardian.x + side - h.x) > 40) return follow;
+        return pass % 2 ? kJump : 0;
+    }
+    // Rising: keep the jump held; at the top, a fresh press with down hangs.
+    if (h.vy < 0) return kJump;
+    return pass % 2 ? kDown | kJump : kDown;
+}
+
 // The bot's word for the coming pass, from the state alone.
 std::uint32_t BotWord(int pass) {
     const ActorRecord& h = HeroineRecord;
@@ -144,7 +184,10 @@ std::uint32_t BotWord(int pass) {
         const bool field = !GuardianLives();
         return h.age < 18 ? kOrder | (field ? kDown : 0) : 0;
     }
+    if (GuardianLives()) return GuardianWord(h, ActorPool[GuardianSlot], pass);
     if (const ActorRecord* boss = LiveBoss()) return FightWord(h, *boss);
+    // Still hanging where the fight left her: let go (a fresh jump with down held).
+    if (AirStopMode == 1) return pass % 2 ? kDown | kJump : kDown;
     if (h.state >= HeroineGroundAction) return 0;
     int standing = 0;  // bases not yet felled
     const LiveBase* target = nullptr;
@@ -244,9 +287,6 @@ RunTrace Play(const std::vector<std::uint32_t>& words, int dumpAt = 0) {
         if (trace.fieldCreatureAt >= 0 && trace.fieldCreatureDownAt < 0 && !FieldCreatureLive) {
             trace.fieldCreatureDownAt = pass;
         }
-        // FIXME: the bot cannot yet shoot down a guardian (1800 life and its volleys); the run
-        // stops a while after it has come, before its defeat, the last base's fall and the clear.
-        if (trace.guardianAt >= 0 && pass - trace.guardianAt > kGuardianWatchPasses) break;
         if (trace.clearedAt < 0 && StageClearCounter > 0) {
             trace.clearedAt = pass;
             // A cleared stage goes on to the results as a live run does (a playback would end
@@ -274,7 +314,7 @@ RunTrace Play(const std::vector<std::uint32_t>& words, int dumpAt = 0) {
     return trace;
 }
 
-TEST_F(LapRunTest, BotFellsTheLapsBasesThroughTheGatesUpToTheGuardianAndReplaysTheSame) {
+TEST_F(LapRunTest, BotFellsTheLapsBasesThroughTheGatesAndDownsTheGuardianAndReplaysTheSame) {
     const RunTrace run = Play({});
     int expectedBases = 0;
     for (int lap = 0; lap < kMapLaps; ++lap) expectedBases += GroupsOfLap(lap);
@@ -285,12 +325,16 @@ TEST_F(LapRunTest, BotFellsTheLapsBasesThroughTheGatesUpToTheGuardianAndReplaysT
     ASSERT_GE(run.fieldCreatureAt, run.lapStarts[6]);
     EXPECT_GT(run.fieldCreatureDownAt, run.fieldCreatureAt);
     EXPECT_LT(run.fieldCreatureDownAt, run.lapStarts[7]);
-    // Every base but the last of lap 7, which waits for the guardian.
-    EXPECT_EQ(run.basesFelled, expectedBases - 1);
-    // The last-lap gate brings the guardian in lap 7.
-    EXPECT_GT(run.guardianAt, run.lapStarts[7]);
-    EXPECT_GE(run.lastLapState, 2);
+    // The last-lap gate brings the guardian in lap 7; its fall opens the last base to her.
+    ASSERT_GT(run.guardianAt, run.lapStarts[7]);
+    EXPECT_GT(run.guardianDownAt, run.guardianAt);
+    EXPECT_EQ(run.lastLapState, -1);
+    // FIXME: the invocation that downs the guardian leaves her gauge too low to outlive the
+    // last base's brood on the way to it, so the bot does not yet drain it and clear the stage;
+    // when it does, the clear must lead to the results 178 passes later.
+    EXPECT_GE(run.basesFelled, expectedBases - 1);
     if (run.clearedAt >= 0) {
+        EXPECT_EQ(run.basesFelled, expectedBases);
         EXPECT_GT(run.clearedAt, run.guardianDownAt);
         // The clear's pass already counts 1 up to 2; the results follow at 180.
         EXPECT_EQ(run.resultsAt, run.clearedAt + 178);
