@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,6 +149,38 @@ TEST_F(Camera, CombinedMatricesAndViewAxes) {
         for (int row = 0; row < 3; ++row)
             EXPECT_FLOAT_EQ(s.viewAxes[axis][row], view.m[row * 4 + axis]) << axis << "," << row;
         EXPECT_EQ(s.viewAxes[axis][3], 0.0f);
+    }
+}
+
+TEST_F(Camera, EverySetterMakesTheCombinedMatricesFollowIt) {
+    Matrix4 other{};
+    for (int i = 0; i < 16; ++i) other.m[i] = float((i * 5) % 9) * 0.125f - 0.25f;
+    struct Setter {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Setter setters[] = {
+        {"world", [&] { SetWorldMatrix(&other); }},
+        {"view", [&] { SetViewMatrix(&other); }},
+        {"near and far", [] { ChangeCameraNearFar(5.0f, 50.0f); }},
+        {"field of view", [] { ChangeCameraFieldOfView(0.8f); }},
+        {"caller's projection", [&] { ChangeProjectionMatrix(&other); }},
+        {"region", [] { ChangeDrawRegion(10, 20, 300, 200); }},
+    };
+    const DrawSettings& s = g_drawSettings;
+    for (const Setter& setter : setters) {
+        UpdateCombinedMatrices();
+        const M before = Of(s.full);
+        setter.change();
+        UpdateCombinedMatrices();
+        EXPECT_EQ(s.combinedValid, 1) << setter.name;
+        // The products of the matrices as they now stand, not as they stood.
+        const M a = Product(Product(Of(s.view), Of(s.projection)), Of(s.screen));
+        ExpectNear(Of(s.viewProjectionViewport), a, setter.name);
+        ExpectNear(Of(s.full), Product(Of(s.world), a), setter.name);
+        if (std::string(setter.name) != "region") {
+            EXPECT_NE(Of(s.full), before) << setter.name;
+        }
     }
 }
 
