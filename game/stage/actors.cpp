@@ -104,13 +104,12 @@ const LiveBase* OwnBase(const ActorRecord& record) {
     return &LiveBases[record.baseLink];
 }
 
+// Lengths are held to 2^30 before squaring, so two squares add up within 64 bits whatever
+// a base's range or a record's position holds.
 std::int64_t Square(std::int64_t v) {
+    constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+    v = std::clamp(v, -kLimit, kLimit);
     return v * v;
-}
-
-// Squared distance of truncated differences, in 64 bits so no range or map position wraps.
-std::int64_t SquaredDistance64(float x1, float y1, float x2, float y2) {
-    return Square(TruncToInt(x1 - x2)) + Square(TruncToInt(y1 - y2));
 }
 
 // The flung state every release and every thrown actor's contact enters.
@@ -158,6 +157,10 @@ std::uint8_t HurtThisStage = 0;
 // Shared rules
 
 namespace actor_rules {
+
+std::int64_t SquaredDistance64(float x1, float y1, float x2, float y2) {
+    return Square(TruncToInt(x1 - x2)) + Square(TruncToInt(y1 - y2));
+}
 
 ActorRecord* Guardian() {
     return PoolSlot(ActorPool, GuardianSlot);

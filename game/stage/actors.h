@@ -72,6 +72,8 @@ void CaptureActorsInRadius(const ActorRecord* center, int radius);
 
 // Small rules the actor behaviour and the guardian share.
 namespace actor_rules {
+// The squared distance of the truncated differences, in 64 bits: no range or position wraps.
+std::int64_t SquaredDistance64(float x1, float y1, float x2, float y2);
 // The stage guardian's record, or null when GuardianSlot names no actor slot.
 ActorRecord* Guardian();
 // Whether a running event freezes play.

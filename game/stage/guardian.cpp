@@ -518,12 +518,6 @@ int StageOf(const ActorRecord& g) {
     return g.kind - kFirstGuardianKind;
 }
 
-std::int64_t SquaredDistanceToHeroine(const ActorRecord& g) {
-    const std::int64_t dx = TruncToInt(g.x - HeroineRecord.x);
-    const std::int64_t dy = TruncToInt(g.y - HeroineRecord.y);
-    return dx * dx + dy * dy;
-}
-
 void EndPattern(ActorRecord* g, int age, int link) {
     g->state = Hovering;
     g->age = age;
@@ -537,7 +531,7 @@ void EndPattern(ActorRecord* g, int age, int link) {
 void Approach(ActorRecord* g) {
     g->vx = (HeroineRecord.x - g->x) / 128;
     g->vy = (HeroineRecord.y - g->y) / 128;
-    if (SquaredDistanceToHeroine(*g) < 62500) {
+    if (SquaredDistance64(g->x, g->y, HeroineRecord.x, HeroineRecord.y) < 62500) {
         g->state = Hovering;
         g->age = 0;
         g->vx *= 0.5f;

@@ -1151,3 +1151,61 @@ TEST_F(ActorsTest, CooldownFreezesBehaviourButNotTimerOrHurt) {
 
 }  // namespace
 }  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// Records with any kind, state, link and base link, guardians and bases with any fields, and
+// positions at the float range's ends: the pool runs without reading outside a table (the
+// sanitized build checks) and keeps every slot's state a byte it can dispatch on.
+TEST_F(ActorsTest, AnyFieldValuesRunWithoutFault) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const float positions[] = {0.0f, -1e30f, 1e30f, 1000.0f, -40000.0f, 70000.0f, 0.5f};
+    for (int round = 0; round < 8; ++round) {
+        StageIndex = round;
+        for (LiveBase& b : LiveBases) {
+            b.state = static_cast<std::uint8_t>(next() % 8);
+            b.shape = static_cast<std::uint8_t>(next() % 5);
+            b.rangeX = static_cast<std::int32_t>(next()) * (next() % 2 ? 1 : -1);
+            b.rangeY = static_cast<std::int32_t>(next());
+            b.centreX = static_cast<std::int32_t>(next());
+            b.bonus = static_cast<std::int16_t>(next());
+            b.x = positions[next() % 7];
+        }
+        for (int i = 0; i < kActorCount; ++i) {
+            ActorRecord& a = ActorPool[i];
+            a.kind = static_cast<std::uint8_t>(next());
+            a.state = static_cast<std::uint8_t>(next() % 12);
+            a.special = static_cast<std::uint8_t>(next() % 4);
+            a.link = static_cast<std::uint16_t>(next());
+            a.baseLink = static_cast<std::uint8_t>(next());
+            a.angle = static_cast<std::uint8_t>(next());
+            a.value = static_cast<std::int32_t>(next()) - 4000000;
+            a.age = static_cast<std::int32_t>(next() % 1000);
+            a.speed = positions[next() % 7];
+            a.x = positions[next() % 7];
+            a.y = positions[next() % 7];
+            a.vx = positions[next() % 7];
+        }
+        const std::int32_t guardianSlots[] = {9999, -5, 600, 3, 511, 0, 512, 70000};
+        GuardianSlot = guardianSlots[round];
+        for (ActorRecord& s : ShotPool) s.owner = static_cast<std::uint16_t>(next() % 4);
+        HeroineRecord.state = static_cast<std::uint8_t>(next() % 8);
+        HeroineRecord.kind = static_cast<std::uint8_t>(next() % 12);
+        for (int frame = 0; frame < 20; ++frame) {
+            UpdateActors();
+            Zero(EffectPool);
+        }
+        DismissAllActors();
+        CaptureActorsInRadius(&HeroineRecord, 1 << 20);
+        UpdateActors();
+    }
+    for (const ActorRecord& a : ActorPool) EXPECT_LE(a.state, 11);
+}
+
+}  // namespace
+}  // namespace gametest
