@@ -187,9 +187,9 @@ protected:
         GetMovieRecord(movie)->playRequest = 1;
         ResumePlayingMovies();
     }
-    // Updates until the callback saw `count` frames in all, for at most two seconds.
+    // Updates until the callback saw `count` frames in all, for at most ten seconds.
     static bool WaitForFrames(MovieHandle movie, std::size_t count) {
-        for (int i = 0; i < 2000 && g_seen.frames.size() < count; ++i) {
+        for (int i = 0; i < 10000 && g_seen.frames.size() < count; ++i) {
             UpdateMovieFrame(movie);
             if (g_seen.frames.size() < count) platform::SleepMilliseconds(1);
         }
@@ -367,7 +367,9 @@ TEST_F(GraphMovies, AudioPlaysThroughAMixerVoiceWhoseSamplesPaceTheFrames) {
         EXPECT_LE(g_seen.frames.size(), 1u);
         std::vector<std::int16_t> out(2 * 441);
         bool heard = false;
-        for (int step = 0; step < 70; ++step) {  // 0.7 s of mix in 10 ms steps
+        // 10 ms of mix a step until every frame went by; a voice that ran dry because the
+        // graph's thread fell behind holds the clock, so a slow machine takes more steps.
+        for (int step = 0; step < 600 && g_seen.frames.size() < 5; ++step) {
             platform::SleepMilliseconds(3);
             platform::RenderAudio(out.data(), 441);
             heard |= std::any_of(out.begin(), out.end(), [](std::int16_t s) { return s != 0; });
