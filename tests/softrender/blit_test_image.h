@@ -13,6 +13,9 @@ struct TestImage {
     TestImage(int w, int h, int kind, int palette, int alpha, std::uint32_t transparent,
               int work = 1) {
         CreateMemImg(&view, w, h, -1, transparent, kind, palette, alpha, work, nullptr);
+        // A new pixel buffer is not cleared; one known byte in the rows and their padding lets
+        // two images' All() be compared whatever the allocator left there.
+        if (view.pixels) std::memset(view.pixels, kFreshByte, BufferBytes());
     }
     ~TestImage() { ReleaseMemImg(&view); }
     TestImage(const TestImage&) = delete;
@@ -32,8 +35,8 @@ struct TestImage {
         std::memcpy(view.base->palette + i * entry, &v, entry);
     }
     // Every byte of the rows, the padding at their ends included.
-    std::vector<std::uint8_t> All() const {
-        return {view.pixels, view.pixels + std::size_t(view.base->pitch) * view.height};
-    }
+    std::vector<std::uint8_t> All() const { return {view.pixels, view.pixels + BufferBytes()}; }
+    std::size_t BufferBytes() const { return std::size_t(view.base->pitch) * view.height; }
+    static constexpr std::uint8_t kFreshByte = 0xBE;
     MEMIMG view{};
 };

@@ -65,7 +65,7 @@ TEST_P(ShapesMatchReference, EveryModeOnRandomShapes) {
                         dst.Fill(rnd);
                         const MEMIMG& frame = dst.frame.view;
                         std::vector<std::uint8_t> expected;
-                        ApplySettings(s);
+                        ApplyShapeSettings(s);
                         std::string what;
                         if (shape <= 1) {
                             IntRect r{Coordinate(rnd, w), Coordinate(rnd, h), Coordinate(rnd, w),
@@ -147,7 +147,7 @@ struct Counter {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) image.Set(x, y, 0);
         if (area.right == 0) area = {0, 0, w, h};
-        ApplySettings(2, 255, 0xFFFFFF, area);
+        ApplyShapeSettings(2, 255, 0xFFFFFF, area);
     }
     std::vector<std::string> Rows() const {
         std::vector<std::string> rows;
@@ -184,17 +184,17 @@ TEST(BoxEdgeValues, CornersSizesAndColours) {
     }
     // White stored exactly with a white bright colour; bright 254/255/255 stores 253/254/254.
     TestImage image(3, 1, kMemImgXrgb, 0, 0, 0);
-    ApplySettings(0, 255, 0xFFFFFF, {0, 0, 3, 1});
+    ApplyShapeSettings(0, 255, 0xFFFFFF, {0, 0, 3, 1});
     PaintMemImgBox(&image.view, nullptr, 0xABFFFFFF);
     EXPECT_EQ(image.Get(0, 0), 0xABFFFFFFu);
-    ApplySettings(0, 255, 0xFFFFFE, {0, 0, 3, 1});
+    ApplyShapeSettings(0, 255, 0xFFFFFE, {0, 0, 3, 1});
     PaintMemImgBox(&image.view, nullptr, 0xABFFFFFF);
     EXPECT_EQ(image.Get(1, 0), 0xABFEFEFDu);
     // A 16-bit box of odd width fills every pixel of its rows and nothing beyond.
     FramedTarget odd(7, 3, kMemImgRgb565);
     for (int y = 0; y < 11; ++y)
         for (int x = 0; x < 15; ++x) odd.frame.Set(x, y, 0x1111);
-    ApplySettings(0, 255, 0xFFFFFF, {0, 0, 7, 3});
+    ApplyShapeSettings(0, 255, 0xFFFFFF, {0, 0, 7, 3});
     const IntRect box{0, 0, 5, 3};
     PaintMemImgBox(&odd.view, &box, 0xFFFFF81F);
     for (int y = 0; y < 11; ++y) {
@@ -305,14 +305,14 @@ TEST(CircleEdgeValues, ModesKindsAndMarks) {
     TestImage image(41, 41, kMemImgXrgb, 0, 0, 0);
     for (int y = 0; y < 41; ++y)
         for (int x = 0; x < 41; ++x) image.Set(x, y, 0x00808080);
-    ApplySettings(1, 128, 0xFFFFFF, {0, 0, 41, 41});
+    ApplyShapeSettings(1, 128, 0xFFFFFF, {0, 0, 41, 41});
     PaintMemImgCircle(&image.view, 20, 20, 18, 0x00FFFFFF, 1);
     for (int y = 0; y < 41; ++y)
         for (int x = 0; x < 41; ++x)
             EXPECT_TRUE(image.Get(x, y) == 0x00808080 || image.Get(x, y) == 0x00BFBFBF) << x << y;
     EXPECT_EQ(image.Get(20, 20), 0x00BFBFBFu);
     // Bright 128s halve each byte before the mode: red 255, green 128, blue 64 gives 127, 64, 32.
-    ApplySettings(0, 255, 0x808080, {0, 0, 41, 41});
+    ApplyShapeSettings(0, 255, 0x808080, {0, 0, 41, 41});
     PaintMemImgCircle(&image.view, 20, 20, 0, 0x00FF8040, 1);
     EXPECT_EQ(image.Get(20, 20), 0x007F4020u);
     // Kinds 2 and 3, modes 7 and 12, parameter 0 in modes 1 to 3: nothing, and the marks of
@@ -322,7 +322,7 @@ TEST(CircleEdgeValues, ModesKindsAndMarks) {
         for (int y = 0; y < 9; ++y)
             for (int x = 0; x < 9; ++x) t->Set(x, y, 0x5A);
         const auto before = t->All();
-        ApplySettings(0, 255, 0xFFFFFF, {0, 0, 9, 9});
+        ApplyShapeSettings(0, 255, 0xFFFFFF, {0, 0, 9, 9});
         PaintMemImgCircle(&t->view, 4, 4, 3, 0xFFFF, 0);
         PaintMemImgCircle(&t->view, 4, 4, 3, 0xFFFF, 1);
         EXPECT_EQ(t->All(), before);
@@ -331,7 +331,7 @@ TEST(CircleEdgeValues, ModesKindsAndMarks) {
     for (const auto& [mode, p] :
          std::vector<std::pair<int, int>>{{7, 255}, {12, 255}, {1, 0}, {2, 0}, {3, 0}, {0, 255}}) {
         const auto before = image.All();
-        ApplySettings(mode, p, 0xFFFFFF, {0, 0, 41, 41});
+        ApplyShapeSettings(mode, p, 0xFFFFFF, {0, 0, 41, 41});
         PaintMemImgCircle(&image.view, 20, 20, 5, 0x00123456, 1);
         if (mode != 0) {
             EXPECT_EQ(image.All(), before) << mode;
@@ -343,7 +343,7 @@ TEST(CircleEdgeValues, ModesKindsAndMarks) {
     // Modes 10 and 11 at 0 visit and change nothing.
     for (int mode : {10, 11}) {
         const auto before = image.All();
-        ApplySettings(mode, 0, 0xFFFFFF, {0, 0, 41, 41});
+        ApplyShapeSettings(mode, 0, 0xFFFFFF, {0, 0, 41, 41});
         PaintMemImgCircle(&image.view, 20, 20, 9, 0x00123456, 1);
         EXPECT_EQ(image.All(), before) << mode;
     }
@@ -362,7 +362,7 @@ TEST(ShapeBadInput, StaysInsideTheDrawArea) {
             dst.Fill(rnd);
             const auto before = dst.frame.All();
             const int pitch = dst.frame.view.base->pitch;
-            ApplySettings(mode, 255, 0xFFFFFF, area);
+            ApplyShapeSettings(mode, 255, 0xFFFFFF, area);
             PaintMemImgLine(&dst.view, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0x00FFFFFF);
             PaintMemImgLine(&dst.view, INT_MAX, 3, INT_MIN, 4, 0x00FFFFFF);
             PaintMemImgLine(&dst.view, 2, INT_MIN, 3, INT_MAX, 0x00FFFFFF);
@@ -394,7 +394,7 @@ TEST(ShapeBadInput, StaysInsideTheDrawArea) {
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 16; ++x) big.Set(x, y, 0);
     const auto plain = big.All();
-    ApplySettings(2, 255, 0xFFFFFF, {0, 0, 16, 12});
+    ApplyShapeSettings(2, 255, 0xFFFFFF, {0, 0, 16, 12});
     PaintMemImgCircle(&big.view, 8, 6, INT_MAX, 1, 0);
     EXPECT_EQ(big.All(), plain);
     PaintMemImgCircle(&big.view, 8, 6, INT_MAX, 1, 1);
@@ -404,7 +404,7 @@ TEST(ShapeBadInput, StaysInsideTheDrawArea) {
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 16; ++x) palette.Set(x, y, 7);
     const auto before = palette.All();
-    ApplySettings(0, 255, 0xFFFFFF, {0, 0, 16, 12});
+    ApplyShapeSettings(0, 255, 0xFFFFFF, {0, 0, 16, 12});
     PaintMemImgBox(&palette.view, nullptr, 0x00FFFFFF);
     PaintMemImgLine(&palette.view, 0, 0, 15, 11, 0x00FFFFFF);
     const MemImgLineRecord record{0, 5, 15, 5, 0x00FFFFFF, 0};
@@ -427,7 +427,7 @@ TEST(ShapeContactSheet, SavesAPicture) {
         for (int column = 0; column < 7; ++column) {
             TestImage cell(kCell, kCell, kind, 0, 0, 0);
             PaintCellBackground(cell);
-            ApplySettings(modes[column], 160, 0xFFFFFF, {2, 2, kCell - 2, kCell - 2});
+            ApplyShapeSettings(modes[column], 160, 0xFFFFFF, {2, 2, kCell - 2, kCell - 2});
             const std::uint32_t red = is32 ? 0x00E04020 : 0xE204, blue = is32 ? 0x002060F0 : 0x233E;
             const std::uint32_t yellow = is32 ? 0x00F0E020 : 0xF704;
             const IntRect box{4, 4, 28, 20};

@@ -49,7 +49,9 @@ struct FramedTarget {
     MEMIMG view{};
 };
 
-inline void ApplySettings(const RefSettings& s) {
+// Named apart from the blit tests' ApplySettings: two inline functions of one name and
+// different bodies are one function to the linker.
+inline void ApplyShapeSettings(const RefSettings& s) {
     SetSoftBlendMode(s.mode, s.p);
     SetSoftBrightColor(s.red, s.green, s.blue);
     // Set directly: the setter orders the corners, and an inverted area must stay one.
@@ -57,7 +59,7 @@ inline void ApplySettings(const RefSettings& s) {
 }
 
 // Mode, parameter, bright colour (0xRRGGBB) and draw area, applied at once.
-inline RefSettings ApplySettings(int mode, int p, std::uint32_t bright, IntRect area) {
+inline RefSettings ApplyShapeSettings(int mode, int p, std::uint32_t bright, IntRect area) {
     RefSettings s;
     s.mode = mode;
     s.p = p;
@@ -65,7 +67,7 @@ inline RefSettings ApplySettings(int mode, int p, std::uint32_t bright, IntRect 
     s.green = int((bright >> 8) & 0xFF);
     s.blue = int(bright & 0xFF);
     s.area = area;
-    ApplySettings(s);
+    ApplyShapeSettings(s);
     return s;
 }
 

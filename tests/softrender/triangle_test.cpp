@@ -199,7 +199,7 @@ TEST_P(TriangleMatchesReference, EveryCombinationOnRandomShapes) {
                                 const MEMIMG& frame = dst.frame.view;
                                 expected = ReferenceTriangle(frame, dst.view, source,
                                                              shape.v + 3 * t, flag, b, colour, s);
-                                ApplySettings(s);
+                                ApplyShapeSettings(s);
                                 PutMemImgTriangle(&dst.view, source, shape.v + 3 * t, flag, b,
                                                   colour);
                                 ASSERT_EQ(dst.frame.All(), expected)
@@ -357,7 +357,7 @@ TEST(TriangleEdgeValues, OnePixelEach) {
         blend.Set(0, 0, std::uint32_t(std::max(e.factor, 0)));
         dst.Set(0, 0, e.dst);
         dst.Set(1, 0, 0x5A5A5A5A);
-        ApplySettings(e.mode, e.p, e.bright, {0, 0, 2, 1});
+        ApplyShapeSettings(e.mode, e.p, e.bright, {0, 0, 2, 1});
         PutMemImgTriangle(&dst.view, &src.view, pixel, e.flag, e.factor < 0 ? nullptr : &blend.view,
                           0);
         EXPECT_EQ(dst.Get(0, 0), e.expected) << e.what;
@@ -399,7 +399,7 @@ TEST(TriangleEdgeValues, FlatFill) {
         dst.Set(0, 0, e.dst);
         dst.Set(1, 0, e.dst);
         dst.Set(2, 0, 0x5A5A5A5A);
-        ApplySettings(e.mode, e.p, e.bright, {0, 0, 3, 1});
+        ApplyShapeSettings(e.mode, e.p, e.bright, {0, 0, 3, 1});
         PutMemImgTriangle(&dst.view, nullptr, pixels, 0, nullptr, e.colour);
         EXPECT_EQ(dst.Get(0, 0), e.expected) << e.what;
         EXPECT_EQ(dst.Get(1, 0), e.expected) << e.what;
@@ -419,7 +419,7 @@ std::vector<std::string> CoverageCounts(const std::vector<std::array<int, 2>>& c
     RefSettings s;
     s.mode = 2;
     s.area = area;
-    ApplySettings(s);
+    ApplyShapeSettings(s);
     for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
         PutMemImgTriangle(&dst.view, nullptr, &triangles[i], 0, nullptr, 1);
     std::vector<std::string> rows;
@@ -501,10 +501,10 @@ TEST(TriangleClipping, ClippedDrawIsTheCropOfTheWholeDraw) {
         const std::uint32_t colour = rnd.Pixel(is32);
         for (int t = 0; t < shape.triangles; ++t) {
             s.area = {0, 0, w, h};
-            ApplySettings(s);
+            ApplyShapeSettings(s);
             PutMemImgTriangle(&whole.view, source, shape.v + 3 * t, flag, nullptr, colour);
             s.area = cut;
-            ApplySettings(s);
+            ApplyShapeSettings(s);
             PutMemImgTriangle(&clipped.view, source, shape.v + 3 * t, flag, nullptr, colour);
         }
         for (int y = 0; y < h; ++y) {
@@ -561,7 +561,7 @@ TEST(TriangleAgreesWithBlit, UnrotatedQuadEqualsPutMemImg) {
                         s.p = p;
                         if (!white) s.red = 200, s.green = 255, s.blue = 77;
                         s.area = {0, 0, 14, 12};
-                        ApplySettings(s);
+                        ApplyShapeSettings(s);
                         const MEMIMG* bi = blend ? &blendImage.view : nullptr;
                         const MemImgVertex quad[6] = {{x, y, 0, 0},       {x + sw, y, sw, 0},
                                                       {x, y + sh, 0, sh}, {x + sw, y, sw, 0},
@@ -682,7 +682,7 @@ TEST(TriangleAgreesWithBlit, TheBlitsOwnMembersDiffer) {
         s.mode = e.mode;
         s.p = e.p;
         s.area = {0, 0, 2, 1};
-        ApplySettings(s);
+        ApplyShapeSettings(s);
         SetMmxAvailable(e.mmx);
         PutMemImgTriangle(&a.view, &src.view, quad, 0, nullptr, 0);  // covers the row once
         PutMemImg(&b.view, &src.view, 0, 0, 0, nullptr);
@@ -701,7 +701,7 @@ TEST(TriangleAgreesWithBlit, TheBlitsOwnMembersDiffer) {
     for (int x = 0; x < 2; ++x) a.Set(x, 0, 0), b.Set(x, 0, 0);
     RefSettings s;
     s.area = {0, 0, 2, 1};
-    ApplySettings(s);
+    ApplyShapeSettings(s);
     PutMemImgTriangle(&a.view, &src.view, quad, 1, nullptr, 0);
     PutMemImgTriangle(&a.view, &src.view, quad + 3, 1, nullptr, 0);
     PutMemImg(&b.view, &src.view, 0, 0, 1, nullptr);
@@ -762,7 +762,7 @@ TEST(TriangleRefusals, LeaveTheDestinationAlone) {
         s.mode = c.mode;
         s.p = c.p;
         s.area = {0, 0, 8, 8};
-        ApplySettings(s);
+        ApplyShapeSettings(s);
         PutMemImgTriangle(const_cast<MEMIMG*>(&c.target->view), c.source, c.vertices, 0, c.blend,
                           0x12345678);
         EXPECT_EQ(c.target->All(), before) << c.what;
@@ -799,13 +799,13 @@ TEST(TriangleContactSheet, SavesAPicture) {
             s.p = 160;
             if (column < 7) {
                 s.mode = modes[column];
-                ApplySettings(s);
+                ApplyShapeSettings(s);
                 const Shape quad = Quad(32, 32, 20, 14, 0.5 + row * 0.3, 24, 24);
                 for (int t = 0; t < 2; ++t)
                     PutMemImgTriangle(&cell.view, &src.view, quad.v + 3 * t, row >= 2, nullptr, 0);
             } else {
                 s.mode = row;
-                ApplySettings(s);
+                ApplyShapeSettings(s);
                 const MemImgVertex flat[3] = {{4, 8, 0, 0}, {60, 20, 0, 0}, {20, 60, 0, 0}};
                 PutMemImgTriangle(&cell.view, nullptr, flat, 0, nullptr, is32 ? 0x40C0F0 : 0x4E1E);
             }
