@@ -656,6 +656,84 @@ TEST_F(ActorsTest, FrozenPlayStopsNoticingAndEndsChases) {
     EXPECT_EQ(b.state, 1);
 }
 
+// A wandering creature inside its base's area turns by R(8) - 4; outside it heads for the
+// centre (away from it when too close to a ring's centre) and turns by R(48) - 24.
+TEST_F(ActorsTest, WanderingAroundTheBasesArea) {
+    struct Case {
+        const char* name;
+        int shape;
+        int rangeX;
+        int rangeY;
+        int bonus;
+        int baseLink;
+        float dx;
+        float dy;
+        bool inside;
+        int angle;  // outside: 1 minus the direction to the centre (+ 128 too close)
+    };
+    const Case cases[] = {
+        {"disc, on its edge", 0, 100, 0, 0, 4, 100, 0, true, 0},
+        {"disc, just outside", 0, 100, 0, 0, 4, 101, 0, false, 129},
+        {"disc at bonus 1000 reaches 125", 0, 100, 0, 1000, 4, 125, 0, true, 0},
+        {"disc at bonus 2000 reaches 150", 0, 100, 0, 2000, 4, 0, 150, true, 0},
+        {"disc at bonus 2000, past 150", 0, 100, 0, 2000, 4, 0, 151, false, 65},
+        {"box, within both halves", 1, 101, 61, 0, 4, 99, -59, true, 0},
+        {"box, across at twice the half", 1, 101, 61, 0, 4, -100, 0, false, 1},
+        {"box, down at twice the half", 1, 101, 61, 0, 4, 0, 60, false, 65},
+        {"ring, too close", 2, 50, 100, 0, 4, 40, 0, false, 1},
+        {"ring, at its inner edge", 2, 50, 100, 0, 4, 50, 0, true, 0},
+        {"ring, beyond its outer edge", 2, 50, 100, 0, 4, 101, 0, false, 129},
+        {"any other shape", 7, 1, 1, 0, 4, 900, 0, true, 0},
+        {"no base", 0, 1, 1, 0, 255, 900, 0, true, 0},
+        {"past the table", 0, 1, 1, 0, 80, 900, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin::Reset();
+        LiveBase& base = Base(4, 0, 1);
+        base.shape = static_cast<std::uint8_t>(c.shape);
+        base.rangeX = c.rangeX;
+        base.rangeY = c.rangeY;
+        base.bonus = static_cast<std::int16_t>(c.bonus);
+        base.centreX = 1000;
+        base.centreY = 1000;
+        ActorRecord& a = Place(0, 0, 2, 1000 + c.dx, 1000 + c.dy);
+        a.baseLink = static_cast<std::uint8_t>(c.baseLink);
+        a.angle = 77;
+        ScriptDraws({c.inside ? 4 : 24, 0});  // both turns by 0
+        UpdateActor(&a, 0);
+        EXPECT_EQ(Draws(), (std::vector<int>{c.inside ? 8 : 48, 280}));
+        EXPECT_EQ(a.angle, c.inside ? 77 : c.angle);
+    }
+}
+
+TEST_F(ActorsTest, EmergingThenResting) {
+    ActorRecord& a = Place(0, 2, 5, 1000, 1000);
+    a.angle = 64;
+    a.age = 1;
+    ScriptDraws({10});
+    UpdateActor(&a, 0);
+    EXPECT_EQ(Draws(), (std::vector<int>{16}));
+    // Up at 5.0 + 0.2 x 10, less 0.3, blended 4 : 1 with itself.
+    EXPECT_FLOAT_EQ(a.vy, Sin(64) * 7.0f + 0.3f);
+    EXPECT_FLOAT_EQ(a.y, 1000 + a.vy);
+    a.age = 72;
+    UpdateActor(&a, 0);
+    EXPECT_EQ(a.state, 1);
+    EXPECT_EQ(a.age, 1);
+
+    // Trembling: still, one pixel down at age 0 mod 8 and up at 4.
+    ActorRecord& t = Place(1, 2, 6, 1000, 1000);
+    t.vx = 3;
+    t.age = 8;
+    UpdateActor(&t, 1);
+    EXPECT_FLOAT_EQ(t.y, 1001);
+    EXPECT_FLOAT_EQ(t.vx, 0);
+    t.age = 12;
+    UpdateActor(&t, 1);
+    EXPECT_FLOAT_EQ(t.y, 1000);
+}
+
 TEST_F(ActorsTest, FlungCreatureRecoversAfter600FramesOr300ForKind3) {
     for (const auto& [kind, recovery, life] :
          {std::tuple{2, 600, 3}, std::tuple{3, 300, 9}, std::tuple{8, 600, 2}}) {
