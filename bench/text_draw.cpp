@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/freetype_blit.h"
 #include "graphics/device/vertex_batch.h"
 #include "graphics/draw_settings.h"
 #include "graphics/fonts/font_handles.h"
@@ -96,15 +97,7 @@ void BM_FreeTypeLine(benchmark::State& state) {
             FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
             const FT_Bitmap& bitmap = face->glyph->bitmap;
             const int left = pen + face->glyph->bitmap_left, top = 14 - face->glyph->bitmap_top;
-            for (unsigned y = 0; y < bitmap.rows; ++y)
-                for (unsigned x = 0; x < bitmap.width; ++x) {
-                    const int px = left + int(x), py = top + int(y);
-                    if (px < 0 || py < 0 || px >= kWidth || py >= kHeight) continue;
-                    const unsigned a = bitmap.buffer[y * unsigned(bitmap.pitch) + x];
-                    std::uint32_t& d = target[std::size_t(py) * kWidth + std::size_t(px)];
-                    const unsigned g = ((d & 0xFF) * (255 - a) + 255 * a) / 255;
-                    d = 0xFF000000u | g << 16 | g << 8 | g;
-                }
+            BlendGlyphWhite(bitmap, left, top, target.data(), kWidth, kHeight);
             pen += int(face->glyph->advance.x >> 6);
         }
         benchmark::DoNotOptimize(target.data());

@@ -14,45 +14,17 @@
 
 #include "game/stage/stage_driver.h"
 #include "game/stage/stage_map.h"
+#include "support/stage_fixture_map.h"
 
 namespace {
 
 constexpr int kMaxPasses = 300;
 
-// A fixture: a 40 x 30 room with a floor, breakable and animated tiles, gates, barriers and
-// the last-lap gate, and one base place a lap.
-std::vector<std::uint8_t> FixtureMap() {
-    StageMapBlock map{};
-    map.SizeX = 40;
-    map.SizeY = 30;
-    for (int c = 0; c < 40; ++c) map.Tiles[c + kMapCells * 28] = 5;
-    const std::uint8_t marks[] = {16, 34, 64, 65, 66, 80, 84, 195, 211, 215, 178};
-    for (int i = 0; i < 11; ++i) map.Tiles[3 + 3 * i + kMapCells * 27] = marks[i];
-    for (int lap = 0; lap < 8; ++lap) {
-        map.GroupCount[lap][0] = 1;
-        map.BaseCount[lap][0] = 1;
-        map.BaseRecords[lap][0][0] = BaseRecord{1, 320, 864, 0, 336, 848, 180, 180};
-    }
-    std::vector<std::uint8_t> bytes(kStageMapFileSize);
-    EncodeStageMap(map, bytes.data());
-    return bytes;
-}
-
-void EnterPlayFolder() {
-    static bool entered = false;
-    if (entered) return;
-    char folder[] = "/tmp/fuzz_stage_run_XXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
-    std::string maps = std::string(folder) + "/MapData";
-    if (mkdir(maps.c_str(), 0700) != 0) std::abort();
-    entered = true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 8) return 0;
-    EnterPlayFolder();
+    fuzzstage::EnterPlayFolder("stage_run");
     const int stage = data[0] % 9;
     const std::uint32_t seed =
         data[1] | data[2] << 8 | data[3] << 16 | std::uint32_t{data[4]} << 24;
@@ -61,15 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mapLength > size - 8) mapLength = size - 8;
     const std::uint8_t* map = data + 8;
     std::vector<std::uint8_t> bytes =
-        fixture ? FixtureMap() : std::vector<std::uint8_t>(map, map + mapLength);
-    if (stage < 8) {
-        char name[32];
-        std::snprintf(name, sizeof name, "MapData/%02d.lhm", stage);
-        if (std::FILE* file = std::fopen(name, "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-            std::fclose(file);
-        }
-    }
+        fixture ? fuzzstage::FixtureMap() : std::vector<std::uint8_t>(map, map + mapLength);
+    if (stage < 8) fuzzstage::WriteStageMap(stage, bytes);
     std::vector<std::uint32_t> words;
     for (std::size_t at = 8 + mapLength; at + 4 <= size && words.size() < kMaxPasses; at += 4) {
         words.push_back(data[at] | data[at + 1] << 8 | data[at + 2] << 16 |

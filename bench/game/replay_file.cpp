@@ -1,11 +1,14 @@
 // The replay file's parser and writer on the largest replay (180,000 words, 720,287 bytes),
-// beside plain fread and fwrite of the same bytes through a memory-backed stdio stream.
+// beside plain fread and fwrite of the same bytes through a memory-backed stdio stream; and
+// the stage digest a replay test takes after every pass.
 #include "game/replay_file.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <vector>
+
+#include "game/stage/stage_driver.h"
 
 namespace {
 
@@ -63,5 +66,12 @@ void BM_FwriteSameBytes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_FwriteSameBytes);
+
+// The encoder walks every field of every slot, free ones too: its cost does not depend on
+// what the stage holds.
+void BM_StageDigest(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(StageDigest());
+}
+BENCHMARK(BM_StageDigest);
 
 }  // namespace
