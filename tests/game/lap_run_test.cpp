@@ -1,8 +1,9 @@
 // A stage played by a bot through the stage driver: on a fixture map with bases in every lap,
 // the bot walks to each standing base and drains it until it falls, shoots down lap 6's field
 // creature with the companion's help, the laps advance and open their gates, the last-lap gate
-// brings the guardian and the bot downs it under the invocation. The bot's words, played back,
-// give the same digest of every pass.
+// brings the guardian, the bot downs it under the invocation, drains the last base and the
+// stage clears into the results scene. The bot's words, played back, give the same digest of
+// every pass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "game/replay.h"
+#include "game/scenes/results.h"
 #include "game/stage/event_engine.h"
 #include "game/stage/stage_driver.h"
 #include "tests/game/stage_fixture.h"
@@ -73,7 +75,10 @@ StageMapBlock FixtureMap() {
             map.BaseCount[lap][g] = 2;
             map.GroupBaseType[lap][g] = static_cast<std::uint8_t>((lap + g) % 8);
             for (int k = 0; k < 2; ++k) {
-                const int x = left + (span * (g * 2 + k)) / 5;
+                // The last lap's last base stands mid-field, where the guardian's fight keeps
+                // her near it.
+                const bool lastBase = lap == 7 && g == groups - 1;
+                const int x = lastBase ? 480 + 40 * k : left + (span * (g * 2 + k)) / 5;
                 map.BaseRecords[lap][g][k] =
                     BaseRecord{1, x - 16, kBaseY + 16, BaseCircle, x, kBaseY, 180, 180};
             }
@@ -254,6 +259,8 @@ RunTrace Play(const std::vector<std::uint32_t>& words, int dumpAt = 0) {
     std::copy(std::begin(bindings), std::end(bindings), KeyBindings);
     ProgressData = ProgressRecord{};
     ConfigData.eventsOn = 0;
+    // The results' timer is digested too, and the clear sets it: the runs start it alike.
+    ResultsTimer = 0;
     StartStageRun(kStage, 4242, words, kPassLimit);
     int lap = -1;
     int gates[2] = {-1, -1};
@@ -314,7 +321,7 @@ RunTrace Play(const std::vector<std::uint32_t>& words, int dumpAt = 0) {
     return trace;
 }
 
-TEST_F(LapRunTest, BotFellsTheLapsBasesThroughTheGatesAndDownsTheGuardianAndReplaysTheSame) {
+TEST_F(LapRunTest, BotFellsEveryBaseAndTheGuardianAndTheStageClearsIntoTheResults) {
     const RunTrace run = Play({});
     int expectedBases = 0;
     for (int lap = 0; lap < kMapLaps; ++lap) expectedBases += GroupsOfLap(lap);
@@ -329,16 +336,11 @@ TEST_F(LapRunTest, BotFellsTheLapsBasesThroughTheGatesAndDownsTheGuardianAndRepl
     ASSERT_GT(run.guardianAt, run.lapStarts[7]);
     EXPECT_GT(run.guardianDownAt, run.guardianAt);
     EXPECT_EQ(run.lastLapState, -1);
-    // FIXME: the invocation that downs the guardian leaves her gauge too low to outlive the
-    // last base's brood on the way to it, so the bot does not yet drain it and clear the stage;
-    // when it does, the clear must lead to the results 178 passes later.
-    EXPECT_GE(run.basesFelled, expectedBases - 1);
-    if (run.clearedAt >= 0) {
-        EXPECT_EQ(run.basesFelled, expectedBases);
-        EXPECT_GT(run.clearedAt, run.guardianDownAt);
-        // The clear's pass already counts 1 up to 2; the results follow at 180.
-        EXPECT_EQ(run.resultsAt, run.clearedAt + 178);
-    }
+    // Every base has fallen, the last after the guardian, and the clear leads to the results:
+    // the clear's pass already counts 1 up to 2, the results follow at 180.
+    EXPECT_EQ(run.basesFelled, expectedBases);
+    EXPECT_GT(run.clearedAt, run.guardianDownAt);
+    EXPECT_EQ(run.resultsAt, run.clearedAt + 178);
 
     // Played back from its words, every pass digests the same.
     const RunTrace replay = Play(run.words);
