@@ -38,6 +38,7 @@ enum AssetRow : int {
     AssetFont17 = 23,
     AssetFont18 = 24,
     AssetFont20 = 26,
+    AssetFont21 = 27,
     AssetEnemySheet = 58,  // "en10", loaded as the current stage's enemy sheet
     AssetTef01 = 113,
     AssetTef02 = 114,
@@ -45,6 +46,8 @@ enum AssetRow : int {
     AssetXx = 118,
     AssetXx2 = 119,
     AssetXx3 = 120,
+    AssetWallList = 121,   // "w_list": the gallery's thumbnails, locked then bought
+    AssetWallList2 = 122,  // "w_list2": the gallery's cursor frame
 };
 
 extern int AssetGraphs[kAssetRowCount][kAssetFramesPerRow];

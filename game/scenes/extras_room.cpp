@@ -52,10 +52,6 @@ constexpr int kFramesPerHour = 216000;
 constexpr int kFramesPerMinute = 3600;
 constexpr int kFramesPerSecond = 60;
 
-constexpr int kAssetFont21 = 27;
-constexpr int kAssetWallList = 121;
-constexpr int kAssetWallList2 = 122;
-
 const char kUnrevealed[] = "---- 未顕現のキセキ ----";
 const char kLockedWallpaper[] = "-- このイラストは未解放です --";
 
@@ -501,11 +497,11 @@ void DrawGallery() {
         const int y = n / kWallpaperRow * 140 + 170;
         const int frame = ProgressData.wallpapers[n] != 0 ? n + kWallpaperCount : n;
         Blend(n != chosen, kThumbnailAlpha);
-        PutCentred(x, y, AssetGraphs[kAssetWallList][frame]);
+        PutCentred(x, y, AssetGraphs[AssetWallList][frame]);
         if (n == chosen) {
             const float wave = CosineTable[(4 * SceneFrame) & 255];
             ChangeBlendMode(2, static_cast<int>(162 + 63 * wave / 256));
-            PutCentred(x, y, AssetGraphs[kAssetWallList2][0]);
+            PutCentred(x, y, AssetGraphs[AssetWallList2][0]);
         }
     }
     ChangeBlendMode(0, 255);
@@ -557,7 +553,7 @@ void DrawPurchaseDialog() {
     PaintBox(0, 180, 640, 185, ColorWhite, 1);
     PaintBox(0, 295, 640, 300, ColorWhite, 1);
     if (ExtrasDialogState == DialogBought) {
-        PutCentred(320, 240, AssetGraphs[kAssetFont21][0]);
+        PutCentred(320, 240, AssetGraphs[AssetFont21][0]);
         return;
     }
     PutCentred(267, 220, Font20(0));

@@ -134,6 +134,14 @@ TEST_F(ExtrasRoomTest, BoughtSwitchesToggleBetweenOneAndTwo) {
     }
 }
 
+TEST_F(ExtrasRoomTest, TheRoomsSheetsAreTheirRowsOfTheAssetTable) {
+    EXPECT_STREQ(kAssetTable[AssetBack2].name, "back2");
+    EXPECT_STREQ(kAssetTable[AssetFont20].name, "font20");
+    EXPECT_STREQ(kAssetTable[AssetFont21].name, "font21");
+    EXPECT_STREQ(kAssetTable[AssetWallList].name, "w_list");
+    EXPECT_STREQ(kAssetTable[AssetWallList2].name, "w_list2");
+}
+
 TEST_F(ExtrasRoomTest, MenuShowsLockMarksAndSwitchStates) {
     ProgressData.extraEntry1 = 0;
     ProgressData.extraEntry2 = 1;
