@@ -734,6 +734,45 @@ TEST_F(ActorsTest, EmergingThenResting) {
     EXPECT_FLOAT_EQ(t.y, 1000);
 }
 
+TEST_F(ActorsTest, Kind7HopsAndTurnsAtTheMapsEdge) {
+    for (const auto& [x, turns] : {std::pair{2000.0f, false}, std::pair{3692.0f, true}}) {
+        SCOPED_TRACE(x);
+        standin::Reset();
+        ActorRecord& a = Place(0, 7, 2, x, 1000);
+        a.speed = 2;
+        a.vx = 1;
+        a.age = 5;
+        ScriptDraws({4});
+        UpdateActor(&a, 0);
+        EXPECT_EQ(Draws(), (std::vector<int>{8}));  // kind 7 never draws its rest
+        EXPECT_EQ(a.facing, turns ? 1 : 0);
+        // Target 2 (the hop before the turn), blended 4 : 1 with -2 or 2.
+        EXPECT_FLOAT_EQ(a.vx, turns ? (4 * -2.0f + 2) / 5 : 2.0f);
+        EXPECT_FLOAT_EQ(a.vy, 0.1f);
+    }
+}
+
+TEST_F(ActorsTest, Kind6LungesThenHoldsAndRests) {
+    HeroineRecord.x = 1100;
+    HeroineRecord.y = 1000;
+    ActorRecord& a = Place(0, 6, 3, 1000, 1000);
+    a.speed = 1;
+    a.age = 1;  // it aims only below age 2, then keeps its course
+    ScriptDraws({12});
+    UpdateActor(&a, 0);
+    EXPECT_EQ(a.angle, 1);  // 1 minus direction 0, turned by 12 - 12
+    EXPECT_FLOAT_EQ(a.vx, Cos(1) * 4 / 5);
+    const float lunge = a.vx;
+    a.age = 60;  // from 49 on the target is held at 0
+    UpdateActor(&a, 0);
+    EXPECT_FLOAT_EQ(a.vx, lunge * 4 / 5);
+    EXPECT_EQ(a.state, 3);
+    a.age = 151;
+    UpdateActor(&a, 0);
+    EXPECT_EQ(a.state, 1);
+    EXPECT_EQ(a.age, 1);
+}
+
 TEST_F(ActorsTest, FlungCreatureRecoversAfter600FramesOr300ForKind3) {
     for (const auto& [kind, recovery, life] :
          {std::tuple{2, 600, 3}, std::tuple{3, 300, 9}, std::tuple{8, 600, 2}}) {
