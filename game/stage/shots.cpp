@@ -328,7 +328,9 @@ void CommonEnding(StrikeContext& s) {
     const bool powered = InvocationFrames > 0;
     if (powered && a->kind != 8 && (shot->kind == 1 || shot->kind == 4)) {
         if (s.boss) {
-            a->value = 0;
+            // Downed as by any finishing strike: a boss left in its state at no life could
+            // not be struck again and never fell.
+            Down(a);
             RequestScreenShake(28);
         } else {
             a->state = 0;

@@ -153,11 +153,7 @@ std::uint32_t GuardianWord(const ActorRecord& h, const ActorRecord& guardian, in
     }
     if (InvocationFrames > 0) {
         if (h.state == HeroineGroundAction && h.kind == ActionInvoke) return 0;
-        // Untouchable: under it, straight up (diagonally while catching up). The last blows
-        // are left to plain shots: a powered one that empties it leaves it at 0 life in its
-        // state, where no shot strikes it any more.
-        // FIXME: the shot pool's powered ending should down a boss (state 7) as well.
-        if (guardian.value <= 40) return Toward(guardian.x + 200, 40);
+        // Untouchable: under it, straight up (diagonally while catching up).
         return Toward(guardian.x, 40) | kUp | kAction;
     }
     const float side = h.x < guardian.x ? -60.0f : 60.0f;

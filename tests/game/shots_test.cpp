@@ -329,6 +329,27 @@ TEST_F(ShotsTest, TheReachIsTheWrappingSquareOfTruncatedDifferences) {
     }
 }
 
+// A powered bullet that takes a boss's last point downs it as any finishing strike does (state 7,
+// value 0): left in its state with no life, no strike could reach it again and it never fell.
+TEST_F(ShotsTest, APoweredBulletDownsABossItFinishes) {
+    for (const int special : {1, 2}) {
+        SetUp();
+        LastLapState = 2;
+        InvocationFrames = 100;
+        MakeShot(0, 1);
+        HeroineShotCount = 1;
+        ActorRecord& a = MakeActor(7, kShotX, kShotY, 1);
+        a.special = static_cast<std::uint8_t>(special);
+        a.age = 30;
+        UpdateShots();
+        EXPECT_EQ(a.value, 0) << special;
+        EXPECT_EQ(a.state, 7) << special;
+        EXPECT_EQ(a.age, 0) << special;
+        EXPECT_EQ(ShotPool[0].state, 0) << special;
+        EXPECT_EQ(CurrentRunRecord.runScore, 10u) << special;
+    }
+}
+
 TEST_F(ShotsTest, APoweredKillScoresTheSquareOfTheGaugeInSixtyFourBits) {
     struct Case {
         int gauge;
