@@ -757,6 +757,57 @@ std::string CompareCell(const Frame& gl, const Frame& soft, int cx, int cy, Agre
     return text;
 }
 
+// Ways to draw a cell wrong, each of which its shared rule must catch.
+enum class Wrong {
+    Shifted,        // two pixels right and down
+    Tinted,         // under a bright colour that dims green
+    TurnedFurther,  // the turned cells only, a fifth of a radian further
+};
+
+using CellDraw = void (*)(int x, int y, const SceneImages& g);
+
+// A fifth of a radian moves the corners of a 16-pixel image by two pixels, past the paths'
+// own one-pixel parting.
+CellDraw TurnedFurther(const char* name) {
+    static const struct {
+        const char* name;
+        CellDraw draw;
+    } kTurnedFurther[] = {
+        {"rotated 0.5",
+         [](int x, int y, const SceneImages& g) {
+             PutGraphRotated(x + 32, y + 24, 1.0, 0.7, g.plain, 0, 0);
+         }},
+        {"rotated quarter",
+         [](int x, int y, const SceneImages& g) {
+             PutGraphRotated(x + 32, y + 24, 1.0, 1.5707963267948966 + 0.2, g.plain, 0, 0);
+         }},
+        {"about turned",
+         [](int x, int y, const SceneImages& g) {
+             PutGraphRotatedAbout(x + 32, y + 24, 4, 4, 1.0, 0.9, g.plain, 0, 0);
+         }},
+    };
+    for (const auto& further : kTurnedFurther)
+        if (std::strcmp(name, further.name) == 0) return further.draw;
+    return nullptr;
+}
+
+std::vector<SceneCell> DrawnWrong(std::vector<SceneCell> cells, Wrong wrong) {
+    for (SceneCell& cell : cells) {
+        const auto draw = cell.draw;
+        if (wrong == Wrong::Shifted)
+            cell.draw = [draw](int x, int y, const SceneImages& g) { draw(x + 2, y + 2, g); };
+        if (wrong == Wrong::Tinted)
+            cell.draw = [draw](int x, int y, const SceneImages& g) {
+                ChangeBrightColor(255, 160, 255);
+                draw(x, y, g);
+                ChangeBrightColor(255, 255, 255);
+            };
+        if (wrong == Wrong::TurnedFurther && TurnedFurther(cell.name))
+            cell.draw = TurnedFurther(cell.name);
+    }
+    return cells;
+}
+
 // The difference picture: grey where equal, the GL pixel's difference scaled up elsewhere.
 Frame DifferencePicture(const Frame& gl, const Frame& soft) {
     Frame d;
@@ -770,22 +821,152 @@ Frame DifferencePicture(const Frame& gl, const Frame& soft) {
 
 }  // namespace
 
-// FIXME: the two paths still part in these cells, in the software blits below the drawing
-// calls, which follow their own rules: the software turn puts the image's texel (W / 2, H / 2)
-// on the centre pixel and maps every pixel from its corner, where the device turns the quad
-// about the centre less half a pixel and samples at pixel centres, so even-sized images at
-// right angles land one pixel apart and turned, stretched, four-corner and gauge draws sample
-// other texels inside the shape, not on its border only; the software subtract's packed
-// channels keep the low bits of green and red ((D | 1) - (Q & 0xFE)), up to 3 above the
-// device's; the 16-bit alpha blend under a bright colour rounds its 5- and 6-bit fields
-// otherwise. The drawing calls hand both paths the same arguments (the bridge tests above);
-// each cell is measured and printed, and joins the checked cells once the paths agree.
-const char* const kKnownDifferences[] = {
-    "mode 3",         "stretched 37",   "stretched float", "rotated 0.5",   "rotated quarter",
-    "rotated half",   "rotated scaled", "rotated mirror",  "rotated keyed", "about turned",
-    "quad trapezoid", "quad keyed",     "gauge 25",        "gauge 37",      "gauge 100",
-    "triangles",      "odd rotated",    "bright mode 1",
+// Cells the two paths draw by rules of their own, and what their pictures still share.
+enum class Shared {
+    // Turned, stretched, gauge and vertex-list draws: the software blits map each pixel from
+    // its corner with texel (W / 2, H / 2) on the centre pixel, the device samples pixel
+    // centres about the centre less half a pixel, so texels land up to a pixel apart.
+    NearTexels,
+    // Four free corners: the device spreads the image over a grid bilinear in the corners, the
+    // software over two affine triangles, so inside the shape the texels part further.
+    QuadShape,
+    // Subtract: the software's packed channels keep the low bits ((D | 1) - (Q & 0xFE)).
+    PackedSubtract,
+    // The 16-bit alpha blend under a bright colour rounds its 5- and 6-bit fields its own way.
+    RoundedFields,
 };
+
+struct SharedCell {
+    const char* name;
+    Shared shared;
+};
+
+const SharedCell kSharedCells[] = {
+    {"mode 3", Shared::PackedSubtract},     {"bright mode 1", Shared::RoundedFields},
+    {"stretched 37", Shared::NearTexels},   {"stretched float", Shared::NearTexels},
+    {"rotated 0.5", Shared::NearTexels},    {"rotated quarter", Shared::NearTexels},
+    {"rotated half", Shared::NearTexels},   {"rotated scaled", Shared::NearTexels},
+    {"rotated mirror", Shared::NearTexels}, {"rotated keyed", Shared::NearTexels},
+    {"about turned", Shared::NearTexels},   {"quad trapezoid", Shared::QuadShape},
+    {"quad keyed", Shared::NearTexels},     {"gauge 25", Shared::NearTexels},
+    {"gauge 37", Shared::NearTexels},       {"gauge 100", Shared::NearTexels},
+    {"triangles", Shared::NearTexels},      {"odd rotated", Shared::NearTexels},
+};
+
+const SharedCell* FindSharedCell(const char* name) {
+    for (const SharedCell& c : kSharedCells)
+        if (std::strcmp(c.name, name) == 0) return &c;
+    return nullptr;
+}
+
+struct CellBox {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    void Add(int x, int y) {
+        left = std::min(left, x), top = std::min(top, y);
+        right = std::max(right, x), bottom = std::max(bottom, y);
+    }
+};
+
+// One pixel as 0x00RRGGBB.
+std::uint32_t Widened1(const Frame& f, int x, int y) {
+    if (f.bits != 16) return f.At(x, y);
+    const std::uint32_t v = f.At(x, y), r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+    return (r * 255 / 31) << 16 | (g * 255 / 63) << 8 | (b * 255 / 31);
+}
+
+// Per channel (or RGB565 field), the lowest and highest software value less the device's.
+std::pair<int, int> SignedFieldRange(const Frame& gl, const Frame& soft, int cx, int cy,
+                                     bool is16) {
+    const int shifts32[3] = {16, 8, 0}, shifts16[3] = {11, 5, 0}, masks16[3] = {31, 63, 31};
+    int lowest = 0, highest = 0;
+    for (int y = cy; y < cy + kCellH; ++y)
+        for (int x = cx; x < cx + kCellW; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int mask = is16 ? masks16[c] : 255;
+                const int shift = is16 ? shifts16[c] : shifts32[c];
+                const int d =
+                    int((soft.At(x, y) >> shift) & mask) - int((gl.At(x, y) >> shift) & mask);
+                lowest = std::min(lowest, d), highest = std::max(highest, d);
+            }
+    return {lowest, highest};
+}
+
+// "" when the cell's two pictures share what its rule says, else what is wrong.
+std::string CompareSharedCell(const Frame& gl, const Frame& soft, int cx, int cy, Shared shared,
+                              bool is16) {
+    char text[200];
+    if (shared == Shared::PackedSubtract || shared == Shared::RoundedFields) {
+        const auto [lowest, highest] = SignedFieldRange(gl, soft, cx, cy, is16);
+        // Subtract: the kept low bits (1 each) and the halved source's lost bit put the
+        // software 0 to 3 above the device, never below.
+        // Rounded fields: a step either way in each path's rounding, plus the field's bound.
+        const int wantLowest = shared == Shared::PackedSubtract ? 0 : -2;
+        const int wantHighest = shared == Shared::PackedSubtract ? 3 : 2;
+        if (lowest >= wantLowest && highest <= wantHighest) return "";
+        std::snprintf(text, sizeof text, "software less device from %d to %d, wanted %d to %d",
+                      lowest, highest, wantLowest, wantHighest);
+        return text;
+    }
+    const int bound = is16 ? 1 : 2;  // the colour bound of the checked blend cells
+    const std::uint32_t ground = soft.At(cx, cy + kCellH - 1);
+    const auto at = [&](const Frame& f, int x, int y) {
+        const bool inCell = x >= cx && y >= cy && x < cx + kCellW && y < cy + kCellH;
+        return inCell ? f.At(x, y) : ground;
+    };
+    // Whether (x, y) of one frame finds its colour in the other within one pixel's distance,
+    // and whether it lies on the border (ground within that distance on either path).
+    const auto nearMatch = [&](const Frame& a, const Frame& b, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (FieldDifference(a.At(x, y), at(b, x + dx, y + dy), is16) <= bound) return true;
+        return false;
+    };
+    const auto onBorder = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (at(gl, x + dx, y + dy) == ground || at(soft, x + dx, y + dy) == ground)
+                    return true;
+        return false;
+    };
+    CellBox glBox, softBox;
+    int shape = 0, unmatchedInside = 0, oneSided = 0;
+    long long glSum = 0, softSum = 0;
+    for (int y = cy; y < cy + kCellH; ++y)
+        for (int x = cx; x < cx + kCellW; ++x) {
+            const bool inGl = gl.At(x, y) != ground, inSoft = soft.At(x, y) != ground;
+            if (inGl) glBox.Add(x, y);
+            if (inSoft) softBox.Add(x, y);
+            shape += inGl || inSoft;
+            oneSided += inGl != inSoft;
+            for (int shift = 0; shift < 24; shift += 8) {
+                glSum += (Widened1(gl, x, y) >> shift) & 255;
+                softSum += (Widened1(soft, x, y) >> shift) & 255;
+            }
+            if (shared == Shared::QuadShape) continue;
+            if (FieldDifference(gl.At(x, y), soft.At(x, y), is16) <= bound) continue;
+            if (!nearMatch(gl, soft, x, y) || !nearMatch(soft, gl, x, y))
+                unmatchedInside += !onBorder(x, y);
+        }
+    const int boxApart =
+        std::max({std::abs(glBox.left - softBox.left), std::abs(glBox.top - softBox.top),
+                  std::abs(glBox.right - softBox.right), std::abs(glBox.bottom - softBox.bottom)});
+    // A turn of an even image at a right angle moves two of its edges by a pixel: up to a
+    // quarter of a 16 x 16 shape lies on one path only. The grid and the triangles of a quad
+    // agree on its edges, so there the share is the border's 5 percent.
+    const int oneSidedShare = shared == Shared::QuadShape ? 20 : 4;
+    // Off the right angles the two mappings part by up to a texel along each of the image's
+    // own axes, a texel a screen neighbour of the pattern need not show: under a fifth.
+    // The quad's texels come from the same image: its colour sum stays within 5 percent.
+    const long long sumApart = std::abs(glSum - softSum);
+    if (shape > 0 && unmatchedInside * 5 < shape && boxApart <= 1 &&
+        oneSided * oneSidedShare < shape && sumApart * 20 < std::max(glSum, 1LL))
+        return "";
+    std::snprintf(text, sizeof text,
+                  "%d of %d shape pixels on one path only, %d inside without an equal pixel "
+                  "within one pixel, boxes %d apart, colour sums %lld and %lld",
+                  oneSided, shape, unmatchedInside, boxApart, glSum, softSum);
+    return text;
+}
 
 class DrawScene : public DrawCalls, public ::testing::WithParamInterface<int> {};
 
@@ -795,6 +976,9 @@ TEST_P(DrawScene, EveryCallInItsCellAgreesOnBothPaths) {
     ASSERT_GE(cells.size(), 60u);
     ASSERT_TRUE(Start(Path::Software, depth));
     const Frame soft = DrawSceneFrame(cells);
+    const Frame shifted = DrawSceneFrame(DrawnWrong(cells, Wrong::Shifted)),
+                tinted = DrawSceneFrame(DrawnWrong(cells, Wrong::Tinted)),
+                turned = DrawSceneFrame(DrawnWrong(cells, Wrong::TurnedFurther));
     EndLibrary();
     if (!Start(Path::OpenGL, depth)) GTEST_SKIP() << "no OpenGL device";
     const Frame gl = DrawSceneFrame(cells);
@@ -809,14 +993,23 @@ TEST_P(DrawScene, EveryCallInItsCellAgreesOnBothPaths) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (cells[i].agree == Agree::DeviceOnly) continue;
         const int x = int(i % 10) * kCellW, y = int(i / 10) * kCellH;
-        const std::string result = CompareCell(gl, soft, x, y, cells[i].agree, is16);
-        const bool known = std::find(std::begin(kKnownDifferences), std::end(kKnownDifferences),
-                                     std::string(cells[i].name)) != std::end(kKnownDifferences);
-        if (known) {
-            if (!result.empty())
-                std::printf("known: %s at %d bits: %s\n", cells[i].name, depth, result.c_str());
+        if (const SharedCell* rule = FindSharedCell(cells[i].name)) {
+            EXPECT_EQ(CompareSharedCell(gl, soft, x, y, rule->shared, is16), "")
+                << cells[i].name << " (cell " << i << ") at " << depth << " bits";
+            EXPECT_NE(CompareSharedCell(gl, shifted, x, y, rule->shared, is16), "")
+                << cells[i].name;
+            if (TurnedFurther(cells[i].name)) {
+                EXPECT_NE(CompareSharedCell(gl, turned, x, y, rule->shared, is16), "")
+                    << cells[i].name;
+            }
+            // (The bright cell sets its own bright colour over the tint.)
+            if (std::strcmp(cells[i].name, "bright mode 1") != 0) {
+                EXPECT_NE(CompareSharedCell(gl, tinted, x, y, rule->shared, is16), "")
+                    << cells[i].name;
+            }
             continue;
         }
+        const std::string result = CompareCell(gl, soft, x, y, cells[i].agree, is16);
         EXPECT_EQ(result, "") << cells[i].name << " (cell " << i << ") at " << depth << " bits";
     }
 }
