@@ -182,6 +182,10 @@ Output DrawLabelFrame(const Sheet& sheet, Canvas& canvas, const Frame& frame) {
         AddGlow(canvas, c, frame.w * 0.5f, Hex(0xFF9020, 0.5f), 1.5f);
         DrawTextCentred(canvas, text, c.x, c.y, style);
         return Output::kOnBlack;
+    } else if (sheet.name == "font20" && frame.index >= 15 && text) {
+        // The extras room centres these header words on a point just left of the numbers it
+        // draws after them, so the words keep to the frame's left part.
+        DrawTextLeft(canvas, text, frame.x + style.outlineWidth + 2, c.y, style);
     } else if (text && *text) {
         DrawTextCentred(canvas, text, c.x, c.y, style);
     }

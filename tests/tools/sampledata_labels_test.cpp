@@ -1,0 +1,53 @@
+// Label pictures of the sample set that the game draws next to its own numbers must leave
+// room for them.
+#include <gtest/gtest.h>
+
+#include "tools/sampledata/canvas.h"
+#include "tools/sampledata/pictures.h"
+
+namespace {
+
+using sampledata::Canvas;
+using sampledata::Sheet;
+
+Sheet FindSheet(const char* name) {
+    for (const Sheet& sheet : sampledata::AllSheets())
+        if (sheet.name == name) return sheet;
+    ADD_FAILURE() << "no sheet " << name;
+    return {};
+}
+
+// The rightmost frame column with a visible pixel, or -1 for an empty frame.
+int RightmostInkColumn(const Canvas& canvas, const Sheet& sheet, int frame) {
+    const int x0 = (frame % sheet.across) * sheet.width;
+    const int y0 = (frame / sheet.across) * sheet.height;
+    int rightmost = -1;
+    for (int y = y0; y < y0 + sheet.height; ++y)
+        for (int x = x0; x < x0 + sheet.width; ++x)
+            if (canvas.At(x, y).a > 0.1f && x - x0 > rightmost) rightmost = x - x0;
+    return rightmost;
+}
+
+TEST(SampleDataLabels, ExtrasHeaderWordsStopLeftOfTheirNumbers) {
+    const Sheet sheet = FindSheet("font20");
+    ASSERT_EQ(sheet.width, 154);
+    Canvas canvas(sheet.Width(), sheet.Height());
+    sampledata::DrawSheet(sheet, canvas);
+    // The room centres frame 16 (play time) at x 482 and the hours' units digit at 523; frame 15
+    // (points) at 575 and the points' units digit at 595. Two digits at a step of 11, each 16
+    // pixels wide at scale 0.75 (12), so the tens digit's left edge is units - 11 - 6.
+    struct Case {
+        int frame;
+        int frameCentre;
+        int unitsCentre;
+    };
+    for (const Case c : {Case{16, 482, 523}, Case{15, 575, 595}}) {
+        const int frameLeft = c.frameCentre - sheet.width / 2;
+        const int digitsLeft = c.unitsCentre - 11 - 6;
+        const int ink = RightmostInkColumn(canvas, sheet, c.frame);
+        EXPECT_GT(ink, 20) << "frame " << c.frame << " holds its word";
+        EXPECT_LT(frameLeft + ink, digitsLeft) << "frame " << c.frame;
+    }
+}
+
+}  // namespace
