@@ -40,6 +40,9 @@ struct LiveCopy {
     std::int32_t eventsOn;
 };
 LiveCopy g_live{};
+// Whether g_live holds a copy to put back: a playback's words can also be set up without
+// StartReplay (the stage driver's runs), and ending those must not put back zeros.
+bool g_liveTaken = false;
 
 void FreeWords() {
     std::vector<std::uint32_t>().swap(g_words);
@@ -114,6 +117,7 @@ bool StartPlayback(int* mode, const char* name) {
     std::memcpy(g_live.keys, KeyBindings, sizeof g_live.keys);
     g_live.progress = ProgressData;
     g_live.eventsOn = ConfigData.eventsOn;
+    g_liveTaken = true;
 
     StageIndex = static_cast<int>(contents.header.stageIndex);
     ReplaySeed = contents.header.seed;
@@ -192,9 +196,12 @@ void EndReplay(int* mode) {
         WriteRecording();
     } else if (*mode == 2) {
         ReplayIndex = 0;
-        std::memcpy(KeyBindings, g_live.keys, sizeof g_live.keys);
-        ProgressData = g_live.progress;
-        ConfigData.eventsOn = g_live.eventsOn;
+        if (g_liveTaken) {
+            std::memcpy(KeyBindings, g_live.keys, sizeof g_live.keys);
+            ProgressData = g_live.progress;
+            ConfigData.eventsOn = g_live.eventsOn;
+            g_liveTaken = false;
+        }
     }
     *mode = 0;
     FreeWords();

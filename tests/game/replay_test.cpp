@@ -371,6 +371,36 @@ TEST_F(ReplayTest, APlaybackPutsBackTheLiveBindingsProgressAndEventsOption) {
     }
 }
 
+// Words played without StartReplay (the stage driver's runs) took no copy of the live state:
+// ending them, as a defeat does, keeps the bindings, progress and events option as they are,
+// even after an earlier playback whose copy was already put back.
+TEST_F(ReplayTest, EndingWordsPlayedWithoutStartReplayPutsNothingBack) {
+    std::filesystem::create_directory("Replay");
+    ReplayImage image;
+    image.words = {0, 0};
+    image.keys[0] = 1;
+    qvtest::WriteFileBytes("Replay/run.rep", ReplayBytes(image));
+    KeyBindings[0] = 2048;
+    ReplayMode = 2;
+    StartReplay(&ReplayMode, "run.rep");
+    ASSERT_EQ(ReplayMode, 2);
+    EndReplay(&ReplayMode);
+    ASSERT_EQ(KeyBindings[0], 2048u);
+
+    std::uint32_t words[3] = {0, 0, 0};
+    KeyBindings[0] = 16;
+    ProgressData.points = 77;
+    ConfigData.eventsOn = 0;
+    ReplayMode = 2;
+    ReplayBuffer = words;
+    ReplayFrameCount = 3;
+    EndReplay(&ReplayMode);
+    EXPECT_EQ(ReplayMode, 0);
+    EXPECT_EQ(KeyBindings[0], 16u);
+    EXPECT_EQ(ProgressData.points, 77u);
+    EXPECT_EQ(ConfigData.eventsOn, 0);
+}
+
 TEST_F(ReplayTest, TheEventsOptionByteChoosesThePlaybacksOption) {
     std::filesystem::create_directory("Replay");
     struct Case {
