@@ -767,7 +767,8 @@ enum class Wrong {
 using CellDraw = void (*)(int x, int y, const SceneImages& g);
 
 // A fifth of a radian moves the corners of a 16-pixel image by two pixels, past the paths'
-// own one-pixel parting.
+// own one-pixel parting; the smaller odd image, whose 16-bit picture hides single texels,
+// takes twice that.
 CellDraw TurnedFurther(const char* name) {
     static const struct {
         const char* name;
@@ -775,7 +776,7 @@ CellDraw TurnedFurther(const char* name) {
     } kTurnedFurther[] = {
         {"rotated 0.5",
          [](int x, int y, const SceneImages& g) {
-             PutGraphRotated(x + 32, y + 24, 1.0, 0.7, g.plain, 0, 0);
+             PutGraphRotated(x + 32, y + 24, 1.0, 0.5 + 0.2, g.plain, 0, 0);
          }},
         {"rotated quarter",
          [](int x, int y, const SceneImages& g) {
@@ -783,7 +784,11 @@ CellDraw TurnedFurther(const char* name) {
          }},
         {"about turned",
          [](int x, int y, const SceneImages& g) {
-             PutGraphRotatedAbout(x + 32, y + 24, 4, 4, 1.0, 0.9, g.plain, 0, 0);
+             PutGraphRotatedAbout(x + 32, y + 24, 4, 4, 1.0, 0.7 + 0.2, g.plain, 0, 0);
+         }},
+        {"odd rotated",
+         [](int x, int y, const SceneImages& g) {
+             PutGraphRotated(x + 32, y + 24, 1.0, 0.9 + 0.4, g.odd, 0, 0);
          }},
     };
     for (const auto& further : kTurnedFurther)
@@ -874,6 +879,15 @@ std::uint32_t Widened1(const Frame& f, int x, int y) {
     return (r * 255 / 31) << 16 | (g * 255 / 63) << 8 | (b * 255 / 31);
 }
 
+// The texel of the scene's pattern images a 32-bit pixel shows: red 7x + 9 and green 5y + 40
+// undone by the inverses of 7 and 5 modulo 256, blue confirming; false for other colours.
+bool PatternTexel(std::uint32_t pixel, int* x, int* y) {
+    const int red = int(pixel >> 16) & 255, green = int(pixel >> 8) & 255, blue = int(pixel) & 255;
+    *x = ((red - 9) * 183) & 255;
+    *y = ((green - 40) * 205) & 255;
+    return *x < 64 && *y < 64 && blue == (((*x + *y + 1) & 255) | 1);
+}
+
 // Per channel (or RGB565 field), the lowest and highest software value less the device's.
 std::pair<int, int> SignedFieldRange(const Frame& gl, const Frame& soft, int cx, int cy,
                                      bool is16) {
@@ -929,7 +943,7 @@ std::string CompareSharedCell(const Frame& gl, const Frame& soft, int cx, int cy
         return false;
     };
     CellBox glBox, softBox;
-    int shape = 0, unmatchedInside = 0, oneSided = 0;
+    int shape = 0, unmatchedInside = 0, oneSided = 0, texelsApart = 0;
     long long glSum = 0, softSum = 0;
     for (int y = cy; y < cy + kCellH; ++y)
         for (int x = cx; x < cx + kCellW; ++x) {
@@ -942,6 +956,10 @@ std::string CompareSharedCell(const Frame& gl, const Frame& soft, int cx, int cy
                 glSum += (Widened1(gl, x, y) >> shift) & 255;
                 softSum += (Widened1(soft, x, y) >> shift) & 255;
             }
+            int glX, glY, softX, softY;
+            if (!is16 && PatternTexel(gl.At(x, y), &glX, &glY) &&
+                PatternTexel(soft.At(x, y), &softX, &softY))
+                texelsApart = std::max({texelsApart, std::abs(glX - softX), std::abs(glY - softY)});
             if (shared == Shared::QuadShape) continue;
             if (FieldDifference(gl.At(x, y), soft.At(x, y), is16) <= bound) continue;
             if (!nearMatch(gl, soft, x, y) || !nearMatch(soft, gl, x, y))
@@ -956,15 +974,18 @@ std::string CompareSharedCell(const Frame& gl, const Frame& soft, int cx, int cy
     const int oneSidedShare = shared == Shared::QuadShape ? 20 : 4;
     // Off the right angles the two mappings part by up to a texel along each of the image's
     // own axes, a texel a screen neighbour of the pattern need not show: under a fifth.
-    // The quad's texels come from the same image: its colour sum stays within 5 percent.
+    // Where a 32-bit pixel names its pattern texel on both paths, the half-pixel parting puts
+    // the two texels at most one apart along each image axis (the quad's grid excepted).
+    // The texels come from the same image: the cell's colour sum stays within 5 percent.
     const long long sumApart = std::abs(glSum - softSum);
-    if (shape > 0 && unmatchedInside * 5 < shape && boxApart <= 1 &&
-        oneSided * oneSidedShare < shape && sumApart * 20 < std::max(glSum, 1LL))
+    if ((texelsApart <= 1 || shared == Shared::QuadShape) && shape > 0 &&
+        unmatchedInside * 5 < shape && boxApart <= 1 && oneSided * oneSidedShare < shape &&
+        sumApart * 20 < std::max(glSum, 1LL))
         return "";
     std::snprintf(text, sizeof text,
                   "%d of %d shape pixels on one path only, %d inside without an equal pixel "
-                  "within one pixel, boxes %d apart, colour sums %lld and %lld",
-                  oneSided, shape, unmatchedInside, boxApart, glSum, softSum);
+                  "within one pixel, boxes %d apart, colour sums %lld and %lld, texels %d apart",
+                  oneSided, shape, unmatchedInside, boxApart, glSum, softSum, texelsApart);
     return text;
 }
 
