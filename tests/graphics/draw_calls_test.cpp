@@ -911,8 +911,8 @@ std::string CompareSharedCell(const Frame& gl, const Frame& soft, int cx, int cy
     char text[200];
     if (shared == Shared::PackedSubtract || shared == Shared::RoundedFields) {
         const auto [lowest, highest] = SignedFieldRange(gl, soft, cx, cy, is16);
-        // Subtract: the kept low bits (1 each) and the halved source's lost bit put the
-        // software 0 to 3 above the device, never below.
+        // Subtract: D | 1 and Q & 0xFE (1 each, the 16-bit form alike) and the scaled source's
+        // truncation put the software 0 to 3 above the device, never below.
         // Rounded fields: a step either way in each path's rounding, plus the field's bound.
         const int wantLowest = shared == Shared::PackedSubtract ? 0 : -2;
         const int wantHighest = shared == Shared::PackedSubtract ? 3 : 2;
