@@ -1,5 +1,5 @@
 // Label pictures of the sample set that the game draws next to its own numbers must leave
-// room for them.
+// room for them, and the grade pictures must run from the worst grade (0) to the best (12).
 #include <gtest/gtest.h>
 
 #include "tools/sampledata/canvas.h"
@@ -48,6 +48,22 @@ TEST(SampleDataLabels, ExtrasHeaderWordsStopLeftOfTheirNumbers) {
         EXPECT_GT(ink, 20) << "frame " << c.frame << " holds its word";
         EXPECT_LT(frameLeft + ink, digitsLeft) << "frame " << c.frame;
     }
+}
+
+// The grade medal's rim (between its dark ring, radius 62 to 68, and its edge at 78) is gold for
+// the best grade and grey-blue for grade 0, which every stage without a felled base gets.
+TEST(SampleDataLabels, GradeMedalsRunFromWorstToBest) {
+    const Sheet sheet = FindSheet("rank");
+    ASSERT_EQ(sheet.count, 13);
+    Canvas canvas(sheet.Width(), sheet.Height());
+    sampledata::DrawSheet(sheet, canvas);
+    auto rim = [&](int frame) {
+        const int x = (frame % sheet.across) * sheet.width + sheet.width / 2;
+        const int y = (frame / sheet.across) * sheet.height + sheet.height / 2 + 73;
+        return canvas.At(x, y);
+    };
+    EXPECT_GT(rim(12).r, rim(12).b + 0.3f) << "grade 12 gold";
+    EXPECT_GT(rim(0).b, rim(0).r) << "grade 0 grey-blue";
 }
 
 }  // namespace

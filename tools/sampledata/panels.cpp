@@ -92,12 +92,13 @@ void Arrow(Canvas& canvas, const Frame& f, bool left) {
                 Filled(Hex(0xFFE060), Hex(0x4A1E00), 1.5f));
 }
 
-constexpr const char* kGrades[13] = {"SSS", "SS", "S",  "A+", "A", "B+", "B",
-                                     "C+",  "C",  "D+", "D",  "E", "F"};
+// Grade 12 is the best and 0 the grade of a stage where no base fell.
+constexpr const char* kGrades[13] = {"F",  "E", "D",  "D+", "C",  "C+", "B",
+                                     "B+", "A", "A+", "S",  "SS", "SSS"};
 
 void GradeMedal(Canvas& canvas, const Frame& f) {
     const Point c = f.Centre();
-    const float t = static_cast<float>(f.index) / 12.0f;
+    const float t = static_cast<float>(12 - f.index) / 12.0f;  // 0 gold for the best grade
     const Color rim = Mix(Hex(0xFFD040), Hex(0x8080A0), t);
     FillCircle(canvas, c, 78,
                {Radial(Mix(rim, Hex(0xFFFFFF), 0.5f), rim, {c.x - 20, c.y - 25}, 110),
