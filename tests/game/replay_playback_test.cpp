@@ -12,6 +12,7 @@
 #include "game/scenes/results.h"
 #include "game/stage/stage_driver.h"
 #include "tests/game/player_fixture.h"
+#include "tests/game/replay_digest.h"
 
 namespace gametest {
 namespace {
@@ -71,35 +72,6 @@ std::uint32_t IdlePad(int) {
     return 0;
 }
 
-// What legitimately differs between a recording and its playback, held out of the digest: the
-// program's frame and play-time counters (counted from the run's start instead), the replay
-// state (mode, index, the continue flag). Progress is not in the digest.
-struct RunOrigin {
-    int globalFrame = 0;
-    std::uint32_t playTime = 0;
-};
-
-template <class Digest>
-auto LessReplayState(const RunOrigin& origin, Digest digest) {
-    const int mode = ReplayMode;
-    const std::uint32_t index = ReplayIndex;
-    const int continues = PlaybackContinues;
-    const int globalFrame = GlobalFrame;
-    const std::uint32_t playTime = ProgressData.playTimeFrames;
-    ReplayMode = 0;
-    ReplayIndex = 0;
-    PlaybackContinues = 1;
-    GlobalFrame -= origin.globalFrame;
-    ProgressData.playTimeFrames -= origin.playTime;
-    auto result = digest();
-    ReplayMode = mode;
-    ReplayIndex = index;
-    PlaybackContinues = continues;
-    GlobalFrame = globalFrame;
-    ProgressData.playTimeFrames = playTime;
-    return result;
-}
-
 // One pass of the game as the frame loop runs it, less presenting and pacing.
 void GamePassSteps() {
     RunGameSteps(nullptr);
@@ -147,7 +119,7 @@ protected:
         SceneFrame = 0;
         ReplayMode = 1;
         StartReplay(&ReplayMode, nullptr);
-        const RunOrigin origin{GlobalFrame, ProgressData.playTimeFrames};
+        const RunOrigin origin = OriginNow();
         EndStartingPass();
         std::vector<std::uint64_t> digests;
         for (std::size_t pass = 1; pass < words.size(); ++pass) {
@@ -177,7 +149,7 @@ protected:
         EXPECT_EQ(ReplayMode, 2);
         EXPECT_EQ(StageIndex, kRecordedStage);
         // After the start: the playback runs on the progress snapshot of the file.
-        const RunOrigin origin{GlobalFrame, ProgressData.playTimeFrames};
+        const RunOrigin origin = OriginNow();
         EndStartingPass();
         std::vector<std::uint64_t> digests;
         for (int pass = 0; pass < passes; ++pass) {

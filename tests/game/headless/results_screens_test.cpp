@@ -1,13 +1,15 @@
 // Pictures of the real program over the generated sample set, on the GL device and on the
 // software path: the event box over stage 0's opening, and after a stage the tally, the name
 // entry, the replay slot picker, then the score ranking and the replay browser, reached by
-// presses on a virtual pad. Both paths must give the same state digests pass by pass and the
+// scripted presses; and the whole way from the title through a recorded defeat, its saving and
+// its playback from the browser. Both paths must give the same state digests pass by pass and the
 // same pictures within the stated tolerance; the PNGs stay in <build>/test-screens
 // (events-<path>-<label>.png, results-<path>-<label>.png) for a person to see.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,15 +18,20 @@
 
 #include "game/assets.h"
 #include "game/game_state.h"
+#include "game/harness_hooks.h"
 #include "game/replay_file.h"
 #include "game/save_files.h"
 #include "game/scenes/ranking.h"
 #include "game/scenes/results.h"
 #include "game/scenes/title.h"
+#include "game/stage/actors.h"
 #include "game/stage/event_engine.h"
+#include "game/stage/heroine.h"
 #include "game/stage/stage_calls.h"
+#include "game/stage/stage_driver.h"
 #include "tests/game/headless/game_runner.h"
 #include "tests/game/headless/pictures.h"
+#include "tests/game/replay_digest.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/sampledata/stage_maps.h"
 
@@ -34,6 +41,10 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kRight = 4;
 constexpr std::uint32_t kDecide = 16;
+constexpr std::uint32_t kDown = 1;
+constexpr std::uint32_t kUp = 8;
+constexpr std::uint32_t kLeft = 2;
+constexpr std::uint32_t kJump = 32;
 
 fs::path ScreensFolder() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "test-screens";
@@ -52,6 +63,14 @@ void UseSampleSet() {
     }
 }
 
+// The pad word of the walk's passes, read through the runner's input seam: the same on both
+// paths at the same pass (a virtual pad's events may reach a pass late on one path).
+std::uint32_t g_walkWord = 0;
+
+std::uint32_t WalkWord(int) {
+    return g_walkWord;
+}
+
 // The child's walk: passes by pad words, pictures and the digest of every pass.
 class Walk {
 public:
@@ -65,10 +84,15 @@ public:
     }
     // Held for one pass, then let go for one.
     bool Press(std::uint32_t word) {
-        gamerun::SetPadWord(word);
+        g_walkWord = word;
         const bool held = Step();
-        gamerun::SetPadWord(0);
+        g_walkWord = 0;
         return held && Step();
+    }
+    // One pass with `word` held (0: nothing).
+    bool Hold(std::uint32_t word) {
+        g_walkWord = word;
+        return Step();
     }
     bool Shot(const char* label) {
         return gamerun::Screenshot((prefix_ + label + ".png").c_str()) == 0;
@@ -90,7 +114,7 @@ private:
     std::vector<std::uint64_t> digests_;
 };
 
-// Runs `walk` in a child process (a fresh program with a virtual pad) on each path.
+// Runs `walk` in a child process (a fresh program) on each path.
 template <class Body>
 void RunOnBothPaths(const std::string& name, Body body) {
     fs::create_directories(ScreensFolder());
@@ -104,8 +128,8 @@ void RunOnBothPaths(const std::string& name, Body body) {
             gamerun::RunOptions options;
             options.hardware = hardware;
             options.scriptedWords = false;
-            options.virtualPad = true;
             if (gamerun::Start(options) != 0) _exit(3);
+            GameHarness.padInput = WalkWord;
             Walk walk(prefix);
             const bool done = body(walk) && walk.SaveDigests();
             _exit(gamerun::Teardown() == 0 && done ? 0 : 4);
@@ -117,15 +141,16 @@ void RunOnBothPaths(const std::string& name, Body body) {
     }
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 void ExpectPathsAgree(const std::string& name, const std::vector<std::string>& labels) {
-    const std::string device = ReadText(ScreensFolder() / (name + "-device-digests.txt"));
-    EXPECT_FALSE(device.empty());
-    EXPECT_EQ(device, ReadText(ScreensFolder() / (name + "-software-digests.txt")));
+    std::ifstream device(ScreensFolder() / (name + "-device-digests.txt"));
+    std::ifstream software(ScreensFolder() / (name + "-software-digests.txt"));
+    int passes = 0;
+    for (std::string a, b; std::getline(device, a);) {
+        ASSERT_TRUE(std::getline(software, b)) << name << ": the software run ended at " << passes;
+        ASSERT_EQ(a, b) << name << ": the paths part at pass " << passes;
+        ++passes;
+    }
+    EXPECT_GT(passes, 0);
     for (const std::string& label : labels) {
         SCOPED_TRACE(name + " " + label);
         const gamerun::Picture a =
@@ -225,6 +250,143 @@ TEST(ResultsScreens, TallyNameEntrySlotPickerRankingAndBrowserOnBothPaths) {
         return walk.Idle(40) && walk.Shot("browser");
     });
     ExpectPathsAgree("results", {"tally", "name-entry", "slot-picker", "ranking", "browser"});
+}
+
+// What the stage's creatures would do sooner or later, the same at the same stage frame of
+// the recording and of the playback: one creature on her with her gauge low, a defeat.
+constexpr int kDefeatFrame = 400;
+
+void DefeatAtItsFrame() {
+    if (SceneId != SceneStage || SceneFrame != kDefeatFrame) return;
+    HeroineRecord.value = 50;
+    ActorRecord& a = ActorPool[0];
+    a = ActorRecord{};
+    a.state = 1;
+    a.kind = 1;
+    a.value = 5;
+    a.x = HeroineRecord.x;
+    a.y = HeroineRecord.y;
+}
+
+int g_dumpPass = 0;
+std::vector<std::string> g_dumps[2];
+
+// Walks right and left with jumps and fire, by the stage's frame.
+std::uint32_t PlayWord(int frame) {
+    const int phase = frame % 160;
+    std::uint32_t word = phase < 70 ? kRight : phase < 80 ? 0 : phase < 150 ? kLeft : 0;
+    if (phase % 40 == 5) word |= kJump;
+    if (phase % 11 == 3) word |= kDecide;
+    return word;
+}
+
+// The stage digests of the passes of one run, from its start until it leaves the stage.
+std::vector<std::uint64_t> PlayStage(Walk& walk, bool recording) {
+    std::vector<std::uint64_t> digests;
+    const gametest::RunOrigin origin = gametest::OriginNow();
+    for (int pass = 0; pass < 2000 && SceneId == SceneStage; ++pass) {
+        DefeatAtItsFrame();
+        if (!walk.Hold(recording ? PlayWord(SceneFrame) : 0)) return {};
+        if (SceneId == SceneStage) {
+            digests.push_back(gametest::LessReplayState(origin, StageDigest));
+        }
+        if (pass == g_dumpPass) {
+            g_dumps[recording ? 0 : 1] = gametest::LessReplayState(origin, StageDigestText);
+        }
+    }
+    walk.Hold(0);
+    return digests;
+}
+
+// Which step of a walk failed, on the child's output.
+bool Failed(int line) {
+    std::printf("walk failed at line %d: scene %d frame %d\n", line, SceneId, SceneFrame);
+    std::fflush(stdout);
+    return false;
+}
+
+bool Until(Walk& walk, int limit, bool (*done)()) {
+    for (int pass = 0; pass < limit; ++pass) {
+        if (done()) return true;
+        if (!walk.Idle(1)) return false;
+    }
+    return done();
+}
+
+// Title, stage pick, play to a defeat, results, "yes", slot 3, a name, back to the title, the
+// replay browser, the playback: the playback's stage passes digest as the recording's did.
+TEST(ResultsScreens, EndToEndRecordSaveBrowseAndPlayBackOnBothPaths) {
+    RunOnBothPaths("endtoend", [](Walk& walk) {
+        fs::create_directory("Replay");
+        // The logo (decide at its frame 30), the title's prompt, start, the stage pick.
+        if (!walk.Idle(30) || !walk.Press(kDecide) || !walk.Idle(290)) return Failed(__LINE__);
+        if (!walk.Press(kDecide) || !walk.Idle(40) || !walk.Press(kDecide) || !walk.Idle(20)) {
+            return Failed(__LINE__);
+        }
+        // The pick starts the stage 32 frames after the press.
+        if (!walk.Press(kDecide) || !Until(walk, 60, [] { return SceneId == SceneStage; })) {
+            return Failed(__LINE__);
+        }
+        if (ReplayMode != 1) return Failed(__LINE__);
+        const int stage = StageIndex;
+        const std::vector<std::uint64_t> recorded = PlayStage(walk, true);
+        if (SceneId != SceneResults || recorded.size() < kDefeatFrame) return Failed(__LINE__);
+        if (!walk.Shot("defeat-tally")) return Failed(__LINE__);
+
+        // The tally, then the table's name if the run ranks, then "yes" and slot 3.
+        if (!walk.Idle(160)) return Failed(__LINE__);
+        for (int i = 0; i < 8 && ResultsAfterFrames == 0; ++i) {
+            if (!walk.Press(kDecide)) return Failed(__LINE__);
+        }
+        if (!walk.Idle(30) || !walk.Press(kRight) || !walk.Press(kDecide)) return Failed(__LINE__);
+        if (ReplaySlotPickerActive == 0 || !walk.Idle(20)) return Failed(__LINE__);
+        if (!walk.Press(kDown) || !walk.Press(kDown) || !walk.Press(kDecide))
+            return Failed(__LINE__);
+        // The slot's name: three letters and the end mark.
+        for (int i = 0; i < 8 && SceneId == SceneResults; ++i) {
+            if (!walk.Press(kDecide) || !walk.Idle(4)) return Failed(__LINE__);
+        }
+        // A defeat leaves through the failed stage's picture, which waits for a press.
+        if (!Until(walk, 100, [] { return SceneId == SceneStageFailed; })) return Failed(__LINE__);
+        if (!walk.Idle(10) || !walk.Shot("stage-failed") || !walk.Press(kDecide)) {
+            return Failed(__LINE__);
+        }
+        if (!Until(walk, 400, [] { return SceneId == SceneTitle; })) return Failed(__LINE__);
+        if (!fs::exists("Replay/mxr_03.rep")) return Failed(__LINE__);
+
+        // The title's menu: from wherever its cursor stands to the replays item (2), then the
+        // browser's only entry after its delay.
+        if (!walk.Idle(200)) return Failed(__LINE__);
+        for (int i = 0; i < 12 && MenuCursor != 2; ++i) {
+            const std::uint32_t word = MenuCursor == kMenuPrompt ? kDecide
+                                       : MenuCursor == 6         ? kJump  // cancel the stage pick
+                                       : MenuCursor < 2          ? kDown
+                                                                 : kUp;
+            if (!walk.Press(word) || !walk.Idle(40)) return Failed(__LINE__);
+        }
+        if (MenuCursor != 2 || !walk.Press(kDecide)) return Failed(__LINE__);
+        if (!Until(walk, 30, [] { return SceneId == SceneReplayBrowser; })) return Failed(__LINE__);
+        if (!walk.Idle(40)) return Failed(__LINE__);
+        if (!walk.Shot("browser") || !walk.Press(kDecide)) return Failed(__LINE__);
+        if (!Until(walk, 60, [] { return SceneId == SceneStage; })) return Failed(__LINE__);
+        if (SceneId != SceneStage || ReplayMode != 2 || StageIndex != stage)
+            return Failed(__LINE__);
+        const std::vector<std::uint64_t> played = PlayStage(walk, false);
+        // The playback stays on the stage for the pass or two the recording spent leaving it
+        // for the results.
+        const bool same = played.size() >= recorded.size() &&
+                          played.size() <= recorded.size() + 2 &&
+                          std::equal(recorded.begin(), recorded.end(), played.begin());
+        if (!same) {
+            std::size_t at = 0;
+            while (at < recorded.size() && at < played.size() && recorded[at] == played[at]) ++at;
+            std::printf("recorded %zu passes, played %zu, parting at %zu: %s\n", recorded.size(),
+                        played.size(), at, FirstDifference(g_dumps[0], g_dumps[1]).c_str());
+            return Failed(__LINE__);
+        }
+        return Until(walk, 200, [] { return SceneId == SceneTitle && ReplayMode == 0; });
+    });
+    ExpectPathsAgree("endtoend", {"defeat-tally", "stage-failed", "browser"});
 }
 
 }  // namespace

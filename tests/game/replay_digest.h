@@ -1,0 +1,53 @@
+// The stage digest of a pass with what legitimately differs between a recording and its
+// playback held out: the program's frame and play-time counters (counted from the run's start
+// instead; the playback runs on the progress snapshot of its file), the replay state (mode,
+// index, the continue flag), and the results' timer an earlier results scene left (the stage
+// never reads it; entering the results sets it to 0).
+#pragma once
+
+#include <cstdint>
+
+#include "game/frame_loop.h"
+#include "game/game_state.h"
+#include "game/replay.h"
+#include "game/save_files.h"
+#include "game/scenes/results.h"
+
+namespace gametest {
+
+struct RunOrigin {
+    int globalFrame = 0;
+    std::uint32_t playTime = 0;
+};
+
+// The origin of a run, taken after the replay has started.
+inline RunOrigin OriginNow() {
+    return RunOrigin{GlobalFrame, ProgressData.playTimeFrames};
+}
+
+// Calls `digest` (StageDigest or StageDigestText) with those fields neutral, then puts them back.
+template <class Digest>
+auto LessReplayState(const RunOrigin& origin, Digest digest) {
+    const int mode = ReplayMode;
+    const std::uint32_t index = ReplayIndex;
+    const int continues = PlaybackContinues;
+    const int globalFrame = GlobalFrame;
+    const std::uint32_t playTime = ProgressData.playTimeFrames;
+    const int resultsTimer = ResultsTimer;
+    ReplayMode = 0;
+    ReplayIndex = 0;
+    PlaybackContinues = 1;
+    GlobalFrame -= origin.globalFrame;
+    ProgressData.playTimeFrames -= origin.playTime;
+    ResultsTimer = 0;
+    auto result = digest();
+    ReplayMode = mode;
+    ReplayIndex = index;
+    PlaybackContinues = continues;
+    GlobalFrame = globalFrame;
+    ProgressData.playTimeFrames = playTime;
+    ResultsTimer = resultsTimer;
+    return result;
+}
+
+}  // namespace gametest
