@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/sdl_peer.h"
 #include "graphics/device/screen_state.h"
 #include "graphics/draw_calls.h"
 #include "graphics/draw_settings.h"
@@ -191,19 +192,8 @@ SDL_Texture* SdlTexture(SDL_Renderer* r, int size) {
 // SDL2's renderer: 0 its software renderer on a surface, 1 its opengl renderer.
 void BM_SdlFrame(benchmark::State& state) {
     Headless();
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    const bool gl = state.range(0) == 1;
-    SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* r = nullptr;
-    if (gl) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-        window = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        r = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    } else {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGB888);
-        r = SDL_CreateSoftwareRenderer(surface);
-    }
+    const SdlPeer peer(state.range(0) == 1);
+    SDL_Renderer* r = peer.renderer;
     if (!r) {
         state.SkipWithError("no SDL renderer");
         return;
@@ -216,10 +206,6 @@ void BM_SdlFrame(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     SDL_DestroyTexture(sprite);
     SDL_DestroyTexture(gauge);
-    SDL_DestroyRenderer(r);
-    if (surface) SDL_FreeSurface(surface);
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 BENCHMARK(BM_SdlFrame)
     ->ArgName("opengl")

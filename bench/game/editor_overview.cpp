@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/sdl_peer.h"
 #include "game/assets.h"
 #include "game/game_state.h"
 #include "game/harness_hooks.h"
@@ -134,19 +135,8 @@ BENCHMARK(BM_EditorFrame)
 // source as a 4 x 4 quad centred where the editor centres it.
 void BM_SdlOverview(benchmark::State& state) {
     Headless();
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    const bool gl = state.range(0) == 1;
-    SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* r = nullptr;
-    if (gl) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-        window = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        r = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    } else {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGB888);
-        r = SDL_CreateSoftwareRenderer(surface);
-    }
+    const SdlPeer peer(state.range(0) == 1);
+    SDL_Renderer* r = peer.renderer;
     if (!r) {
         state.SkipWithError("no SDL renderer");
         return;
@@ -181,10 +171,6 @@ void BM_SdlOverview(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     SDL_DestroyTexture(tiles);
-    SDL_DestroyRenderer(r);
-    if (surface) SDL_FreeSurface(surface);
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 BENCHMARK(BM_SdlOverview)
     ->ArgName("opengl")

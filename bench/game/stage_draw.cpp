@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/game/stage_draw_library.h"
+#include "bench/sdl_peer.h"
 #include "game/assets.h"
 #include "game/game_math.h"
 #include "game/game_state.h"
@@ -222,19 +223,8 @@ const SheetPixels* SheetOf(const StageSheets& sheets, int row) {
 
 void BM_SdlSameSprites(benchmark::State& state) {
     Headless();
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    const bool gl = state.range(0) == 1;
-    SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* r = nullptr;
-    if (gl) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-        window = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        r = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    } else {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGB888);
-        r = SDL_CreateSoftwareRenderer(surface);
-    }
+    const SdlPeer peer(state.range(0) == 1);
+    SDL_Renderer* r = peer.renderer;
     if (!r) {
         state.SkipWithError("no SDL renderer");
         return;
@@ -300,10 +290,6 @@ void BM_SdlSameSprites(benchmark::State& state) {
     for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
     SDL_DestroyTexture(glyphs);
     SDL_DestroyTexture(background);
-    SDL_DestroyRenderer(r);
-    if (surface) SDL_FreeSurface(surface);
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 BENCHMARK(BM_SdlSameSprites)
     ->ArgNames({"opengl", "linear"})
