@@ -1,7 +1,7 @@
 // Stage 0 run on both drawing paths up to the partner's arrival: laps 0 to 3 pass, lap 4 brings
 // its story, which freezes play, and a press of decide moves it to the partner's first line. The
 // two paths give the same state digest pass by pass and the same picture of the box within the
-// tolerance of pictures.h; the pictures are kept as /work/shots/events/partner-<path>.png for a
+// tolerance of pictures.h; the pictures are kept as <build>/test-screens/partner-<path>.png for a
 // person to read the Japanese.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -23,12 +23,16 @@
 #include "game/text/event_tables.h"
 #include "tests/game/headless/game_runner.h"
 #include "tests/game/headless/pictures.h"
+#include "tests/game/headless/play_folder.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/sampledata/stage_maps.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using gamerun::BuildFolder;
+using gamerun::ScreensFolder;
+using gamerun::UseSampleSet;
 
 constexpr std::uint32_t kDecide = 16;
 constexpr int kPartnerLap = 4;
@@ -38,25 +42,6 @@ constexpr std::int32_t kStoryFrame = 72;
 constexpr std::uint8_t kBaseGone = 5;
 constexpr int kPartnerPortrait = 4;
 constexpr int kPassLimit = 3000;
-
-fs::path BuildFolder() {
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
-
-fs::path ShotsFolder() {
-    return "/work/shots/events";
-}
-
-void UseSampleSet() {
-    fs::copy_file(BuildFolder() / "sampledata-set" / "Resource.lhd", "Resource.lhd");
-    fs::create_directory("MapData");
-    for (int stage = 0; stage < 8; ++stage) {
-        const std::vector<unsigned char> map = sampledata::MakeStageMap(stage);
-        char name[32];
-        std::snprintf(name, sizeof name, "MapData/%02d.lhm", stage);
-        qvtest::WriteFileBytes(name, std::string(map.begin(), map.end()));
-    }
-}
 
 std::uint32_t g_word = 0;
 
@@ -143,18 +128,17 @@ bool WalkToPartner(std::vector<std::uint64_t>& digests, const std::string& shot)
 }
 
 std::string ShotPath(bool hardware) {
-    return (ShotsFolder() / (hardware ? "partner-device.png" : "partner-software.png")).string();
+    return (ScreensFolder() / (hardware ? "partner-device.png" : "partner-software.png")).string();
 }
 
 std::string DigestsPath(bool hardware) {
-    return (BuildFolder() / "test-screens" /
+    return (ScreensFolder() /
             (hardware ? "partner-device-digests.txt" : "partner-software-digests.txt"))
         .string();
 }
 
 TEST(PartnerArrival, StageZeroToLapFourStoryOnBothPaths) {
-    fs::create_directories(ShotsFolder());
-    fs::create_directories(BuildFolder() / "test-screens");
+    fs::create_directories(ScreensFolder());
     for (bool hardware : {true, false}) {
         qvtest::ScratchDir play;
         UseSampleSet();

@@ -31,6 +31,7 @@
 #include "game/stage/stage_driver.h"
 #include "tests/game/headless/game_runner.h"
 #include "tests/game/headless/pictures.h"
+#include "tests/game/headless/play_folder.h"
 #include "tests/game/replay_digest.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/sampledata/stage_maps.h"
@@ -38,6 +39,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using gamerun::ScreensFolder;
+using gamerun::UseSampleSet;
 
 constexpr std::uint32_t kRight = 4;
 constexpr std::uint32_t kDecide = 16;
@@ -45,23 +48,6 @@ constexpr std::uint32_t kDown = 1;
 constexpr std::uint32_t kUp = 8;
 constexpr std::uint32_t kLeft = 2;
 constexpr std::uint32_t kJump = 32;
-
-fs::path ScreensFolder() {
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "test-screens";
-}
-
-// A play folder with the sample set's archive and stage maps.
-void UseSampleSet() {
-    const fs::path build = ScreensFolder().parent_path();
-    fs::copy_file(build / "sampledata-set" / "Resource.lhd", "Resource.lhd");
-    fs::create_directory("MapData");
-    for (int stage = 0; stage < 8; ++stage) {
-        const std::vector<unsigned char> map = sampledata::MakeStageMap(stage);
-        char name[32];
-        std::snprintf(name, sizeof name, "MapData/%02d.lhm", stage);
-        qvtest::WriteFileBytes(name, std::string(map.begin(), map.end()));
-    }
-}
 
 // The pad word of the walk's passes, read through the runner's input seam: the same on both
 // paths at the same pass (a virtual pad's events may reach a pass late on one path).

@@ -29,6 +29,7 @@
 #include "game/stage/stage_map.h"
 #include "tests/game/headless/game_runner.h"
 #include "tests/game/headless/pictures.h"
+#include "tests/game/headless/play_folder.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/sampledata/stage_maps.h"
 
@@ -36,14 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path BuildFolder() {
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
-
-// A fresh play folder holding the sample set's archive.
-void UseSampleSet() {
-    fs::copy_file(BuildFolder() / "sampledata-set" / "Resource.lhd", "Resource.lhd");
-}
+using gamerun::BuildFolder;
 
 using gamerun::Compare;
 using gamerun::Difference;
@@ -58,7 +52,7 @@ void RunOnBothPaths(const std::string& name, const std::vector<std::uint32_t>& w
     fs::create_directories(screens);
     for (bool hardware : {true, false}) {
         qvtest::ScratchDir play;
-        UseSampleSet();
+        gamerun::UseSampleSet(false);  // the archive alone
         const std::string prefix =
             (screens / (name + (hardware ? "-device-" : "-software-"))).string();
         const pid_t child = fork();

@@ -33,32 +33,19 @@
 #include "game/stage/stage_start.h"
 #include "tests/game/headless/game_runner.h"
 #include "tests/game/headless/pictures.h"
+#include "tests/game/headless/play_folder.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/sampledata/stage_maps.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using gamerun::BuildFolder;
+using gamerun::UseSampleSet;
 
 constexpr int kStage = 2;
 constexpr std::uint32_t kSeed = 4242;
 constexpr int kPasses = 600;
-
-fs::path BuildFolder() {
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
-
-// A play folder with the sample set's archive and stage maps.
-void UseSampleSet() {
-    fs::copy_file(BuildFolder() / "sampledata-set" / "Resource.lhd", "Resource.lhd");
-    fs::create_directory("MapData");
-    for (int stage = 0; stage < 8; ++stage) {
-        const std::vector<unsigned char> map = sampledata::MakeStageMap(stage);
-        char name[32];
-        std::snprintf(name, sizeof name, "MapData/%02d.lhm", stage);
-        qvtest::WriteFileBytes(name, std::string(map.begin(), map.end()));
-    }
-}
 
 // Walks right, jumps and shoots, then left, in a loop of 240 words.
 std::vector<std::uint32_t> Words() {
