@@ -472,6 +472,40 @@ TEST_F(MapEditorTest, RemovalMovesTheLaterRecordsDownAndSelectsTheFoundGroup) {
     EXPECT_EQ(StageMap.GroupCount[0][0], 0);
 }
 
+// Only a full list has a record behind its last place, so only there does moving the later
+// records down leave a copy in the freed place unless it is emptied.
+TEST_F(MapEditorTest, RemovalFromAFullListEmptiesTheFreedLastPlace) {
+    for (const int removed : {0, 3, 6, 7}) {
+        SCOPED_TRACE(testing::Message() << "removing place " << removed);
+        // Group 2's eight places at cells (1, 3) to (8, 3), each with its own range.
+        for (int i = 0; i < 8; ++i) PlaceBaseRecord(2, i, i + 1, 3);
+        StageMap.BaseCount[0][2] = 8;
+        StageMap.GroupCount[0][0] = 3;
+        MapEditor.mode = EditorBasePlace;
+        MapEditor.group = 2;
+        PointAtCell(removed + 1, 3);
+        Click(kRight);
+        ASSERT_EQ(StageMap.BaseCount[0][2], 7);
+        EXPECT_EQ(StageMap.GroupCount[0][0], 3);
+        const BaseRecord* list = StageMap.BaseRecords[0][2];
+        for (int i = 0; i < 7; ++i) {
+            const int from = i < removed ? i : i + 1;
+            EXPECT_EQ(list[i].used, 1) << "place " << i;
+            EXPECT_EQ(list[i].x, 32 * (from + 1)) << "place " << i;
+            EXPECT_EQ(list[i].rangeX, 10 * (from + 1)) << "place " << i;
+        }
+        EXPECT_EQ(list[7].used, 0);
+        // The removed cell holds no place of the list any more: a left click there appends
+        // a record into the freed place instead of opening a leftover one.
+        Click(kLeft);
+        EXPECT_EQ(MapEditor.mode, EditorBaseEdit);
+        EXPECT_EQ(MapEditor.record, 7);
+        EXPECT_EQ(StageMap.BaseCount[0][2], 8);
+        EXPECT_EQ(list[7].x, 32 * (removed + 1));
+        EXPECT_EQ(list[7].rangeX, list[6].rangeX);  // copied from the place before
+    }
+}
+
 TEST_F(MapEditorTest, RemovalSearchesIndexByIndexBelowTheSelectedGroupsCount) {
     // The cell (5, 5) holds group 0's record 1 and group 3's record 0: index 0 comes first.
     PlaceBaseRecord(0, 0, 9, 9);
