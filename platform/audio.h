@@ -51,7 +51,9 @@ bool StopAudioBuffer(AudioBuffer buffer);
 // Status bits, or -1 for a bad buffer.
 int GetAudioBufferStatus(AudioBuffer buffer);
 // The memory from `offset` for `bytes`: one region, or two when it runs past the end (the
-// second from the start). Writes are seen by the mixer from the next render on.
+// second standing for the start). The regions hold a copy of the memory, written back by
+// UnlockAudioBuffer: writes are heard from the first render after the unlock, and the mixer
+// never reads what a writer is writing, even at the play cursor.
 bool LockAudioBuffer(AudioBuffer buffer, std::uint32_t offset, std::uint32_t bytes, void** first,
                      std::uint32_t* firstBytes, void** second, std::uint32_t* secondBytes);
 bool UnlockAudioBuffer(AudioBuffer buffer);

@@ -1,11 +1,14 @@
 // The mixer behind platform/audio.h: a table of voices over shared PCM memory, mixed under a
-// short lock of its own (the only lock the audio callback takes).
+// short lock of its own (the only lock the audio callback takes). A lock hands out a copy of the
+// region, written back under the mixer's lock at the unlock: a writer that runs into the play
+// cursor (a stream or a movie voice that ran dry) then never writes memory the mix is reading.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/audio.h"
@@ -29,7 +32,14 @@ struct Voice {
     int volume = 0;
     float leftGain = 1;
     float rightGain = 1;
+    // The region of an open lock and its copy: the first part from `lockOffset`, the rest from
+    // the start of the memory.
+    std::vector<std::uint8_t> lockCopy;
+    std::uint32_t lockOffset = 0;
+    std::uint32_t lockFirstBytes = 0;
 };
+// The voice table grows by moving its voices: an open lock's copy must keep its address.
+static_assert(std::is_nothrow_move_constructible_v<Voice>);
 
 struct MixerState {
     std::mutex lock;
@@ -182,17 +192,37 @@ bool LockAudioBuffer(AudioBuffer buffer, std::uint32_t offset, std::uint32_t byt
     if (!voice) return false;
     const auto size = static_cast<std::uint32_t>(voice->memory->size());
     if (offset >= size || bytes > size) return false;
-    std::uint8_t* data = voice->memory->data();
-    *first = data + offset;
-    *firstBytes = std::min(bytes, size - offset);
-    *second = bytes > *firstBytes ? data : nullptr;
-    *secondBytes = bytes - *firstBytes;
+    const std::uint32_t head = std::min(bytes, size - offset);
+    try {
+        voice->lockCopy.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const std::uint8_t* data = voice->memory->data();
+    std::memcpy(voice->lockCopy.data(), data + offset, head);
+    std::memcpy(voice->lockCopy.data() + head, data, bytes - head);
+    voice->lockOffset = offset;
+    voice->lockFirstBytes = head;
+    *first = voice->lockCopy.data();
+    *firstBytes = head;
+    *second = bytes > head ? voice->lockCopy.data() + head : nullptr;
+    *secondBytes = bytes - head;
     return true;
 }
 
 bool UnlockAudioBuffer(AudioBuffer buffer) {
     std::lock_guard<std::mutex> hold(g_mixer.lock);
-    return Find(buffer) != nullptr;
+    Voice* voice = Find(buffer);
+    if (!voice) return false;
+    const std::uint32_t head = voice->lockFirstBytes;
+    const auto bytes = static_cast<std::uint32_t>(voice->lockCopy.size());
+    std::uint8_t* data = voice->memory->data();
+    std::memcpy(data + voice->lockOffset, voice->lockCopy.data(), head);
+    std::memcpy(data, voice->lockCopy.data() + head, bytes - head);
+    // Freed, not kept: a sound's buffer is locked whole once, when it is loaded.
+    std::vector<std::uint8_t>().swap(voice->lockCopy);
+    voice->lockFirstBytes = 0;
+    return true;
 }
 
 bool SetAudioBufferFrequency(AudioBuffer buffer, std::uint32_t frequency) {

@@ -1,8 +1,10 @@
 // The mixer against a reference mix written here from the rule in platform/audio.h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/audio.h"
 #include "tests/sound/sound_fixtures.h"
@@ -196,17 +198,34 @@ TEST(AudioMixer, DuplicatesShareTheirMemoryAndStopAlone) {
     platform::ResetAudioMixer();
 }
 
+// A lock across the end: the first region is the last 200 bytes, the second the first 200;
+// what is written is heard only once the buffer is unlocked.
 TEST(AudioMixer, LocksRunAcrossTheEndAndBuffersAreChecked) {
     platform::ResetAudioMixer();
-    const platform::AudioBuffer buffer = MakeBuffer(1000);
+    const platform::AudioBuffer buffer = MakeBuffer(1000);  // 250 frames
     void *first, *second;
     std::uint32_t firstBytes, secondBytes;
     ASSERT_TRUE(
         platform::LockAudioBuffer(buffer, 800, 400, &first, &firstBytes, &second, &secondBytes));
     EXPECT_EQ(firstBytes, 200u);
     EXPECT_EQ(secondBytes, 200u);
-    EXPECT_NE(second, nullptr);
-    EXPECT_EQ(static_cast<std::uint8_t*>(first) - static_cast<std::uint8_t*>(second), 800);
+    ASSERT_NE(second, nullptr);
+    for (std::uint32_t i = 0; i < 200; i += 2) {
+        platform::WriteLe16(static_cast<std::uint8_t*>(first) + i, 1000);
+        platform::WriteLe16(static_cast<std::uint8_t*>(second) + i, 2000);
+    }
+    platform::PlayAudioBuffer(buffer, false);
+    std::vector<std::int16_t> out(2 * 250);
+    platform::RenderAudio(out.data(), 10);
+    EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 20, [](std::int16_t s) { return s == 0; }));
+    platform::UnlockAudioBuffer(buffer);
+    platform::SetAudioBufferPosition(buffer, 0);
+    platform::RenderAudio(out.data(), 250);
+    for (int frame = 0; frame < 250; ++frame) {
+        const int expected = frame < 50 ? 2000 : frame < 200 ? 0 : 1000;
+        EXPECT_EQ(out[2 * frame], expected) << frame;
+        EXPECT_EQ(out[2 * frame + 1], expected) << frame;
+    }
     EXPECT_FALSE(
         platform::LockAudioBuffer(buffer, 1000, 4, &first, &firstBytes, &second, &secondBytes));
     EXPECT_FALSE(
