@@ -158,6 +158,7 @@ public:
     bool running = false;
     bool seekPending = false;
     std::int64_t seekTarget = 0;
+    std::uint64_t idleWaits = 0;        // waits with nothing due, for MovieGraphIdleWaits
     bool voiceClock = false;            // the clock is the voice's played samples
     std::int64_t clockBase = 0;         // stream time when the clock last started or stopped
     std::int64_t runStartMicros = 0;    // microsecond clock at that start
@@ -483,6 +484,7 @@ void MovieGraph::Stream() {
             if (seekPending) Seek(seekTarget);
             FeedVoice();
             if (!running) {
+                ++idleWaits;
                 wake.wait_for(hold, std::chrono::milliseconds(20));
                 continue;
             }
@@ -514,6 +516,7 @@ void MovieGraph::Stream() {
             continue;
         }
         std::unique_lock<std::mutex> hold(lock);
+        ++idleWaits;
         wake.wait_for(hold, std::chrono::milliseconds(1));
     }
 }
@@ -612,6 +615,11 @@ bool SetMovieGraphPosition(MovieGraph* graph, std::int64_t position) {
 
 void ReleaseMovieGraph(MovieGraph* graph) {
     delete graph;
+}
+
+std::uint64_t MovieGraphIdleWaits(MovieGraph* graph) {
+    std::lock_guard<std::mutex> hold(graph->lock);
+    return graph->idleWaits;
 }
 
 void SetMovieGraphClock(std::int64_t (*clock)()) {

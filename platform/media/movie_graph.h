@@ -62,5 +62,10 @@ void ReleaseMovieGraph(MovieGraph* graph);
 
 // The microsecond clock graphs without a voice run on; null restores the system's. For tests.
 void SetMovieGraphClock(std::int64_t (*clock)());
+// How many times the graph's thread found nothing due and waited (paused, or the next picture
+// not due yet). For tests: once the count has risen by two after a change (the clock moved,
+// audio was pulled, a pause, a seek), the thread has seen the change and handed the renderer
+// every frame it made due.
+std::uint64_t MovieGraphIdleWaits(MovieGraph* graph);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // whole movies made by libavcodec (lossless, Matroska and AVI, with and without PCM audio)
 // whose frames must reach the per-frame callback exactly as they were encoded, at their times
 // on the graph clock; looping at the stop position; archive members through a temporary copy.
+// The graph clock is the test's, or the mixer the test pulls; after each step the test waits
+// until the graph's thread has caught up (MovieGraphIdleWaits), never for a guessed time.
 #include "platform/media/movie_graph.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,6 @@
 
 #include "platform/audio.h"
 #include "platform/paths.h"
-#include "platform/threads.h"
 #include "sound/movie.h"
 #include "sound/movie/movie_renderer.h"
 #include "sound/sound_system.h"
@@ -25,6 +26,7 @@
 #include "system/log.h"
 #include "system/system_state.h"
 #include "tests/sound/graph_movie_fixtures.h"
+#include "tests/sound/wait_until.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -187,13 +189,18 @@ protected:
         GetMovieRecord(movie)->playRequest = 1;
         ResumePlayingMovies();
     }
-    // Updates until the callback saw `count` frames in all, for at most ten seconds.
-    static bool WaitForFrames(MovieHandle movie, std::size_t count) {
-        for (int i = 0; i < 10000 && g_seen.frames.size() < count; ++i) {
-            UpdateMovieFrame(movie);
-            if (g_seen.frames.size() < count) platform::SleepMilliseconds(1);
-        }
-        return g_seen.frames.size() >= count;
+    // Waits until the graph's thread has gone idle twice since the call: it has seen every
+    // change made before it and handed the renderer each frame that became due. Then one
+    // update hands the latest of them to the callback. False only if the thread hangs for a
+    // minute.
+    static bool CatchUp(MovieHandle movie) {
+        auto* graph = static_cast<platform::MovieGraph*>(GetMovieRecord(movie)->graph);
+        const std::uint64_t from = platform::MovieGraphIdleWaits(graph);
+        if (!soundtest::WaitUntil(
+                [graph, from] { return platform::MovieGraphIdleWaits(graph) >= from + 2; }))
+            return false;
+        UpdateMovieFrame(movie);
+        return true;
     }
 
     qvtest::ScratchDir scratch_;
@@ -211,8 +218,8 @@ const GraphCase kGraphCases[] = {
     {"w321.mkv", "matroska", false, 321},
 };
 
-// Frame k is due at k x 100 ms on the graph clock: one moment before it the callback has seen
-// frame k - 1 only, at it frame k, whose pixels equal the source's.
+// Frame k is due at k x 100 ms on the graph clock: one microsecond before it the callback has
+// seen frame k - 1 only, at it frame k, whose pixels equal the source's.
 TEST_F(GraphMovies, EveryFrameArrivesAtItsTimeEqualToTheSource) {
     for (const GraphCase& c : kGraphCases) {
         SCOPED_TRACE(c.name);
@@ -239,12 +246,14 @@ TEST_F(GraphMovies, EveryFrameArrivesAtItsTimeEqualToTheSource) {
         Play(movie);
         const std::int64_t start = g_now.load();
         for (int k = 0; k < 6; ++k) {
+            if (k > 0) {
+                g_now = start + k * 100000 - 1;
+                ASSERT_TRUE(CatchUp(movie));
+                ASSERT_EQ(g_seen.frames.size(), static_cast<std::size_t>(k)) << "before " << k;
+            }
             g_now = start + k * 100000;
-            ASSERT_TRUE(WaitForFrames(movie, k + 1)) << "frame " << k;
-            platform::SleepMilliseconds(20);
-            UpdateMovieFrame(movie);
-            // Nothing more before the next frame's time.
-            ASSERT_EQ(g_seen.frames.size(), static_cast<std::size_t>(k + 1));
+            ASSERT_TRUE(CatchUp(movie));
+            ASSERT_EQ(g_seen.frames.size(), static_cast<std::size_t>(k + 1)) << "at " << k;
             EXPECT_EQ(g_seen.frames[k], movietest::GraphMoviePicture(c.width, 24, k)) << k;
         }
         EXPECT_EQ(g_seen.width, c.width);
@@ -274,7 +283,9 @@ TEST_F(GraphMovies, TheStopPositionEndsOrLoopsTheMovie) {
         Play(movie);
         const std::int64_t start = g_now.load();
         g_now = start + 200000;  // frame 2, the last
-        ASSERT_TRUE(WaitForFrames(movie, 1));
+        ASSERT_TRUE(CatchUp(movie));
+        ASSERT_EQ(g_seen.frames.size(), 1u);
+        EXPECT_EQ(g_seen.frames.back(), movietest::GraphMoviePicture(64, 48, 2));
         g_now = start + 300000;  // the stop position
         UpdateMovieFrame(movie);
         if (playType == 1) {
@@ -283,9 +294,10 @@ TEST_F(GraphMovies, TheStopPositionEndsOrLoopsTheMovie) {
         } else {
             EXPECT_EQ(record->stopped, 0);
             EXPECT_EQ(record->playRequest, 1);
-            // The clock starts again from 0 where the loop happened: frame 0 is due at once.
-            const std::size_t before = g_seen.frames.size();
-            ASSERT_TRUE(WaitForFrames(movie, before + 1));
+            // The clock starts again from 0 where the loop happened: frame 0 is due at once,
+            // frame 1 not before the clock moves on.
+            ASSERT_TRUE(CatchUp(movie));
+            ASSERT_EQ(g_seen.frames.size(), 2u);
             EXPECT_EQ(g_seen.frames.back(), movietest::GraphMoviePicture(64, 48, 0));
         }
         EXPECT_EQ(CloseMovie(movie), 0);
@@ -323,27 +335,26 @@ TEST_F(GraphMovies, PauseHoldsTheGraphAndResumeContinues) {
     MovieRecord* record = GetMovieRecord(movie);
     SetMovieFrameCallback(movie, CopyFrame, 0);
     Play(movie);
-    ASSERT_TRUE(WaitForFrames(movie, 1));
+    ASSERT_TRUE(CatchUp(movie));
+    ASSERT_EQ(g_seen.frames.size(), 1u);
     PauseAllMovies();
     EXPECT_EQ(record->stopped, 1);
     EXPECT_EQ(record->playRequest, 1);
     g_now += 250000;
-    platform::SleepMilliseconds(30);
-    UpdateMovieFrame(movie);
+    ASSERT_TRUE(CatchUp(movie));
     EXPECT_EQ(g_seen.frames.size(), 1u);
     ResumePlayingMovies();
     EXPECT_EQ(record->stopped, 0);
-    g_now += 100000;  // 0.1 s of play in all: frame 1
-    ASSERT_TRUE(WaitForFrames(movie, 2));
-    platform::SleepMilliseconds(20);
-    UpdateMovieFrame(movie);
+    g_now += 100000;  // 0.1 s of play in all: frame 1, and not yet frame 2
+    ASSERT_TRUE(CatchUp(movie));
     EXPECT_EQ(g_seen.frames.size(), 2u);
     EXPECT_EQ(g_seen.frames.back(), movietest::GraphMoviePicture(64, 48, 1));
     EXPECT_EQ(CloseMovie(movie), 0);
 }
 
 // With sound up, the movie's audio plays through a mixer voice and its played samples are the
-// graph clock: pulling the mix is what moves the frames, in order, each equal to its source.
+// graph clock: pulling the mix is what moves the frames, each at its time (frame k after 10k
+// pulls of 10 ms), in order, each equal to its source.
 TEST_F(GraphMovies, AudioPlaysThroughAMixerVoiceWhoseSamplesPaceTheFrames) {
     platform::SetAudioDeviceHeadless(true);
     ASSERT_EQ(InitSoundSystem(), 0);
@@ -360,34 +371,24 @@ TEST_F(GraphMovies, AudioPlaysThroughAMixerVoiceWhoseSamplesPaceTheFrames) {
         ASSERT_NE(movie, -1);
         SetMovieFrameCallback(movie, CopyFrame, 0);
         Play(movie);
-        // The microsecond clock runs far ahead; it must not move frames.
+        // The microsecond clock runs far ahead; it must not move frames. Frame 0 is due at
+        // once; once the graph has caught up, the whole sound is in the voice.
         g_now += 100000000;
-        platform::SleepMilliseconds(30);
-        UpdateMovieFrame(movie);
-        EXPECT_LE(g_seen.frames.size(), 1u);
+        ASSERT_TRUE(CatchUp(movie));
+        ASSERT_EQ(g_seen.frames.size(), 1u);
         std::vector<std::int16_t> out(2 * 441);
         bool heard = false;
-        // 10 ms of mix a step until every frame went by; a voice that ran dry because the
-        // graph's thread fell behind holds the clock, so a slow machine takes more steps.
-        for (int step = 0; step < 600 && g_seen.frames.size() < 5; ++step) {
-            platform::SleepMilliseconds(3);
+        // 10 ms of mix a step, the graph caught up after each; the sound is 0.5 s long.
+        for (int step = 1; step <= 45; ++step) {
             platform::RenderAudio(out.data(), 441);
             heard |= std::any_of(out.begin(), out.end(), [](std::int16_t s) { return s != 0; });
-            platform::SleepMilliseconds(3);
-            UpdateMovieFrame(movie);
+            ASSERT_TRUE(CatchUp(movie));
+            ASSERT_EQ(g_seen.frames.size(), static_cast<std::size_t>(1 + step / 10))
+                << "step " << step;
         }
         EXPECT_TRUE(heard);
-        ASSERT_GE(g_seen.frames.size(), 4u);
-        // Frames arrive in order, each equal to one source picture, the first being picture 0.
-        int last = -1;
-        for (const Bytes& frame : g_seen.frames) {
-            int match = -1;
-            for (int k = 0; k < 5; ++k)
-                if (frame == movietest::GraphMoviePicture(64, 48, k)) match = k;
-            ASSERT_GT(match, last);
-            last = match;
-        }
-        EXPECT_EQ(movietest::GraphMoviePicture(64, 48, 0), g_seen.frames.front());
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(g_seen.frames[k], movietest::GraphMoviePicture(64, 48, k)) << k;
         EXPECT_EQ(CloseMovie(movie), 0);
     }
     EXPECT_EQ(EndSoundSystem(), 0);
@@ -437,7 +438,8 @@ TEST_F(GraphMovies, ArchiveMembersPlayFromATemporaryCopyDeletedAtClose) {
     EXPECT_EQ(platform::ToHostPath(record->fileName), tempFiles()[0]);
     SetMovieFrameCallback(handle, CopyFrame, 0);
     Play(handle);
-    ASSERT_TRUE(WaitForFrames(handle, 1));
+    ASSERT_TRUE(CatchUp(handle));
+    ASSERT_EQ(g_seen.frames.size(), 1u);
     EXPECT_EQ(g_seen.frames[0], movietest::GraphMoviePicture(64, 48, 0));
     EXPECT_EQ(CloseMovie(handle), 0);
     EXPECT_TRUE(tempFiles().empty());
