@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/audio.h"
-#include "platform/threads.h"
+#include "tests/sound/wait_until.h"
 
 namespace {
 
@@ -16,13 +16,12 @@ TEST(AudioDevice, TheCallbackMovesPlayCursors) {
     ASSERT_TRUE(platform::OpenAudioDevice(kPrimary));
     const platform::AudioBuffer buffer = platform::CreateAudioBuffer(kPrimary, 176400);
     ASSERT_TRUE(platform::PlayAudioBuffer(buffer, true));
+    // The dummy driver pulls in real time, on a thread of SDL's.
     std::uint32_t cursor = 0;
-    // The dummy driver pulls in real time: a few callbacks within half a second.
-    for (int waited = 0; waited < 500 && cursor == 0; waited += 10) {
-        platform::SleepMilliseconds(10);
+    EXPECT_TRUE(soundtest::WaitUntil([buffer, &cursor] {
         platform::GetAudioBufferPosition(buffer, &cursor);
-    }
-    EXPECT_GT(cursor, 0u);
+        return cursor > 0;
+    }));
     platform::CloseAudioDevice();
     platform::ResetAudioMixer();
 }

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "platform/midi.h"
-#include "platform/threads.h"
 #include "sound/sound_handle.h"
 #include "sound/sound_system.h"
 #include "system/library.h"
 #include "system/message_pump.h"
 #include "tests/sound/sound_fixtures.h"
+#include "tests/sound/wait_until.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -82,7 +82,8 @@ std::size_t FindRun(const Samples& haystack, std::size_t from, const Samples& ne
 }
 
 // The whole library on SDL's disk driver: an effect played to its end, then a two-part music;
-// the file holds each one's samples, the music seamless across its joints.
+// the file holds each one's samples, the music seamless across its joints. The driver writes in
+// real time: the test waits until the file has grown by enough to hold them.
 TEST(SoundEndToEnd, DiskDriverHoldsTheSamples) {
     qvtest::ScratchDir scratch;
     const char* previous = std::getenv("SDL_AUDIODRIVER");
@@ -106,13 +107,17 @@ TEST(SoundEndToEnd, DiskDriverHoldsTheSamples) {
     ASSERT_NE(sound, -1);
     ASSERT_NE(music, -1);
     ASSERT_EQ(PlaySoundHandle(sound, kSoundPlayWait, 1), 0);
+    // The music starts with the next callback, at most a stdio buffer and two callbacks of
+    // 4 KB past what the file holds now; 2 s of output from here hold its first 1.6 s.
+    const std::string path = scratch.File("out.raw");
+    const std::uintmax_t musicFrom = std::filesystem::file_size(path);
     ASSERT_EQ(PlaySoundHandle(music, kSoundPlayBackground, 1), 0);
-    // The position stops at the sound's length (0.5 s): wait by the clock.
-    platform::SleepMilliseconds(2500);
+    EXPECT_TRUE(soundtest::WaitUntil(
+        [&path, musicFrom] { return std::filesystem::file_size(path) >= musicFrom + 2 * 176400; }));
     EndLibrary();
     setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
 
-    const std::string raw = qvtest::ReadFileBytes(scratch.File("out.raw"));
+    const std::string raw = qvtest::ReadFileBytes(path);
     Samples out(raw.size() / 2);
     std::memcpy(out.data(), raw.data(), out.size() * 2);
     const std::size_t effectAt = FindRun(out, 0, effect);

@@ -18,6 +18,7 @@
 #include "system/log.h"
 #include "system/system_state.h"
 #include "tests/sound/sound_fixtures.h"
+#include "tests/sound/wait_until.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -456,7 +457,8 @@ TEST_F(SoundTest, ABorrowingSoundStopsTheOwner) {
 }
 
 // The sound thread against the SDL callback (the dummy driver pulls in real time) while the
-// main thread plays, stops and deletes; run under ThreadSanitizer too.
+// main thread plays, stops and deletes; each step waits until the callback has played some of
+// the music, so every round has all three at work. Run under ThreadSanitizer too.
 TEST_F(SoundTest, TheThreadRunsAgainstTheCallback) {
     platform::SetAudioDeviceHeadless(false);
     ASSERT_EQ(InitSoundSystem(), 0);
@@ -469,12 +471,13 @@ TEST_F(SoundTest, TheThreadRunsAgainstTheCallback) {
         ASSERT_NE(effect, -1);
         PlaySoundHandle(music, kSoundPlayBackground, 1);
         PlaySoundHandle(effect, kSoundPlayBackground, 1);
-        platform::SleepMilliseconds(60);
-        EXPECT_GE(GetSoundHandlePosition(music), 0);
+        ASSERT_TRUE(soundtest::WaitUntil([music] { return GetSoundHandlePosition(music) > 0; }));
         StopSoundHandle(music);
+        const int stoppedAt = GetSoundHandlePosition(music);
         DeleteSoundHandle(effect);
         PlaySoundHandle(music, kSoundPlayLoop, 0);
-        platform::SleepMilliseconds(40);
+        ASSERT_TRUE(soundtest::WaitUntil(
+            [music, stoppedAt] { return GetSoundHandlePosition(music) != stoppedAt; }));
         DeleteSoundHandle(music);
     }
 }
