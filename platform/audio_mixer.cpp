@@ -199,8 +199,9 @@ bool LockAudioBuffer(AudioBuffer buffer, std::uint32_t offset, std::uint32_t byt
         return false;
     }
     const std::uint8_t* data = voice->memory->data();
-    std::memcpy(voice->lockCopy.data(), data + offset, head);
-    std::memcpy(voice->lockCopy.data() + head, data, bytes - head);
+    // copy_n, not memcpy: an empty lock has no copy to point at.
+    std::copy_n(data + offset, head, voice->lockCopy.data());
+    std::copy_n(data, bytes - head, voice->lockCopy.data() + head);
     voice->lockOffset = offset;
     voice->lockFirstBytes = head;
     *first = voice->lockCopy.data();
@@ -217,8 +218,8 @@ bool UnlockAudioBuffer(AudioBuffer buffer) {
     const std::uint32_t head = voice->lockFirstBytes;
     const auto bytes = static_cast<std::uint32_t>(voice->lockCopy.size());
     std::uint8_t* data = voice->memory->data();
-    std::memcpy(data + voice->lockOffset, voice->lockCopy.data(), head);
-    std::memcpy(data, voice->lockCopy.data() + head, bytes - head);
+    std::copy_n(voice->lockCopy.data(), head, data + voice->lockOffset);
+    std::copy_n(voice->lockCopy.data() + head, bytes - head, data);
     // Freed, not kept: a sound's buffer is locked whole once, when it is loaded.
     std::vector<std::uint8_t>().swap(voice->lockCopy);
     voice->lockFirstBytes = 0;

@@ -226,6 +226,12 @@ TEST(AudioMixer, LocksRunAcrossTheEndAndBuffersAreChecked) {
         EXPECT_EQ(out[2 * frame], expected) << frame;
         EXPECT_EQ(out[2 * frame + 1], expected) << frame;
     }
+    // An empty lock holds nothing and writes nothing back.
+    ASSERT_TRUE(
+        platform::LockAudioBuffer(buffer, 100, 0, &first, &firstBytes, &second, &secondBytes));
+    EXPECT_EQ(firstBytes, 0u);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_TRUE(platform::UnlockAudioBuffer(buffer));
     EXPECT_FALSE(
         platform::LockAudioBuffer(buffer, 1000, 4, &first, &firstBytes, &second, &secondBytes));
     EXPECT_FALSE(
