@@ -35,18 +35,28 @@ void ManualResetEvent::Reset() {
 
 void ManualResetEvent::Wait() {
     std::unique_lock<std::mutex> hold(mutex_);
+    ++waiters_;
     changed_.wait(hold, [this] { return signalled_; });
+    --waiters_;
 }
 
 bool ManualResetEvent::WaitFor(std::uint32_t milliseconds) {
     std::unique_lock<std::mutex> hold(mutex_);
-    return changed_.wait_for(hold, std::chrono::milliseconds(milliseconds),
-                             [this] { return signalled_; });
+    ++waiters_;
+    const bool set = changed_.wait_for(hold, std::chrono::milliseconds(milliseconds),
+                                       [this] { return signalled_; });
+    --waiters_;
+    return set;
 }
 
 bool ManualResetEvent::IsSet() {
     std::lock_guard<std::mutex> hold(mutex_);
     return signalled_;
+}
+
+int ManualResetEvent::CountWaiters() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return waiters_;
 }
 
 Thread::~Thread() {

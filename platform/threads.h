@@ -28,11 +28,14 @@ public:
     // Returns true when the event was set within the time.
     bool WaitFor(std::uint32_t milliseconds);
     bool IsSet();
+    // Threads inside Wait or WaitFor: how a test knows a waiter is parked before it sets.
+    int CountWaiters();
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool signalled_;
+    int waiters_ = 0;
 };
 
 // A critical section: re-entrant for the thread that holds it.

@@ -12,6 +12,8 @@
 #include "platform/process.h"
 #include "platform/threads.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/test_clock.h"
+#include "tests/support/wait_until.h"
 
 TEST(Threads, EachThreadHasItsOwnStableNonZeroId) {
     const platform::ThreadId mine = platform::CurrentThreadId();
@@ -64,7 +66,7 @@ TEST(Threads, SetWakesEveryWaiter) {
             event.Wait();
             ++woken;
         });
-    platform::SleepMilliseconds(20);
+    ASSERT_TRUE(qvtest::WaitUntil([&] { return event.CountWaiters() == 3; }));
     EXPECT_EQ(woken, 0);
     event.Set();
     for (auto& thread : waiters) thread.join();
@@ -85,6 +87,28 @@ TEST(Clock, CountsFromProcessStartInMillisecondsAndMicroseconds) {
     // The origin is the process start, not the machine's: a test program is seconds old.
     EXPECT_LT(milli0, 600000u);
     EXPECT_EQ(platform::kMicrosecondTicksPerSecond, 1000000u);
+}
+
+TEST(Clock, ATestClockStandsInForBothReadingsUntilItGoes) {
+    {
+        qvtest::TestClock clock;
+        const std::uint64_t micro = platform::MicrosecondsSinceStart();
+        EXPECT_EQ(platform::MicrosecondsSinceStart(), micro);  // held still
+        EXPECT_EQ(platform::MillisecondsSinceStart(), micro / 1000);
+        clock.AdvanceMicroseconds(2500);
+        EXPECT_EQ(platform::MicrosecondsSinceStart(), micro + 2500);
+        EXPECT_EQ(platform::MillisecondsSinceStart(), (micro + 2500) / 1000);
+    }
+    {
+        qvtest::TestClock stepping(700);
+        const std::uint64_t first = platform::MicrosecondsSinceStart();
+        EXPECT_EQ(platform::MicrosecondsSinceStart(), first + 700);
+        EXPECT_EQ(platform::MillisecondsSinceStart(), (first + 1400) / 1000);
+        EXPECT_EQ(stepping.Microseconds(), first + 2100);
+    }
+    // The steady clock is back: it moves by itself.
+    const std::uint64_t before = platform::MicrosecondsSinceStart();
+    EXPECT_TRUE(qvtest::WaitUntil([&] { return platform::MicrosecondsSinceStart() > before; }));
 }
 
 TEST(Process, ExitNowEndsWithTheCodeAndFlushesBufferedFiles) {
