@@ -19,6 +19,7 @@
 #include "system/message_pump.h"
 #include "system/window.h"
 #include "tests/graphics/screen_support.h"
+#include "tests/support/test_clock.h"
 
 namespace {
 
@@ -317,14 +318,24 @@ TEST_F(ScreenPresent, FrontScreenRefreshPresentsOnlyWhileTheFrontScreenIsTheTarg
     qvtest::g_recording->ClearLog();
     FrontScreenTimerProc();
     EXPECT_TRUE(qvtest::CallsStartingWith("Present(").empty());
-    // The pump runs it by time only while armed: the back screen disarmed it.
-    SDL_Delay(40);
+    // The pump runs it every 32 ms, only while armed: the back screen disarmed it.
+    qvtest::TestClock clock;
+    clock.AdvanceMilliseconds(100);
     PumpMessagesLocked();
     EXPECT_TRUE(qvtest::CallsStartingWith("Present(").empty());
+    const auto presentsAfter32Milliseconds = [&clock] {
+        qvtest::g_recording->ClearLog();
+        clock.AdvanceMilliseconds(31);
+        PumpMessagesLocked();
+        EXPECT_TRUE(qvtest::CallsStartingWith("Present(").empty());
+        clock.AdvanceMilliseconds(1);
+        PumpMessagesLocked();
+        EXPECT_EQ(qvtest::CallsStartingWith("Present(").size(), 1u);
+    };
+    // Armed by the front screen, then again by each run.
     ChangeDrawTarget(-4);
-    SDL_Delay(40);
-    PumpMessagesLocked();
-    EXPECT_EQ(qvtest::CallsStartingWith("Present(").size(), 1u);
+    presentsAfter32Milliseconds();
+    presentsAfter32Milliseconds();
 }
 
 TEST_F(ScreenPresent, BackScreenDrawingShowsAfterTheFrontScreenTimerMadeTheSubBackBuffer) {

@@ -7,6 +7,7 @@
 #include "system/input_state.h"
 #include "system/message_pump.h"
 #include "system/window.h"
+#include "tests/support/test_clock.h"
 #include "tests/system/window_support.h"
 
 namespace {
@@ -84,6 +85,7 @@ TEST_F(InputStarted, KeyMessagesAlsoDeliverControlCharacters) {
 }
 
 TEST_F(InputStarted, KeyboardIsPolledAtMostOnceAMillisecondUnlessItChanged) {
+    qvtest::TestClock clock;
     UpdateKeyboardState();
     // Within the same millisecond and without a key event, nothing is read again.
     g_input.keyboardPollTime = static_cast<std::uint32_t>(QueryMilliseconds());
@@ -92,6 +94,10 @@ TEST_F(InputStarted, KeyboardIsPolledAtMostOnceAMillisecondUnlessItChanged) {
     platform::NoteKeyEvent(29 /* SDL scancode of Z */, true);
     EXPECT_EQ(UpdateKeyboardState(), 1);
     EXPECT_EQ(g_input.keyTable[kZ], 0x80);
+    EXPECT_EQ(UpdateKeyboardState(), 0);
+    // The next millisecond reads it again.
+    clock.AdvanceMilliseconds(1);
+    EXPECT_EQ(UpdateKeyboardState(), 1);
     platform::NoteKeyEvent(29, false);
 }
 
@@ -151,6 +157,7 @@ TEST(PadInput, VibrationEndsWhenItsTimeIsUp) {
     pad.power = 8000;
     pad.playTime = 20;
     pad.elapsed = 0;
+    qvtest::TestClock clock;
     pad.tickTime = static_cast<std::uint32_t>(QueryMilliseconds());
     ApplyPadVibration();
     EXPECT_EQ(pad.constantPlaying, 1);
@@ -162,7 +169,15 @@ TEST(PadInput, VibrationEndsWhenItsTimeIsUp) {
     EXPECT_EQ(pad.vibrationOn, 1);
     MainWindowProc(platform::WindowMessage{platform::WindowMessageKind::Activate, 1, 0});
     EXPECT_EQ(pad.constantPlaying, 1);
-    WaitMilliseconds(30);
+    // Its 20 ms are counted pump by pump.
+    clock.AdvanceMilliseconds(12);
+    PumpMessagesLocked();
+    clock.AdvanceMilliseconds(7);
+    PumpMessagesLocked();
+    EXPECT_EQ(pad.vibrationOn, 1);
+    EXPECT_EQ(pad.elapsed, 19);
+    EXPECT_EQ(pad.constantPlaying, 1);
+    clock.AdvanceMilliseconds(1);
     PumpMessagesLocked();
     EXPECT_EQ(pad.vibrationOn, 0);
     EXPECT_EQ(pad.power, 10000);

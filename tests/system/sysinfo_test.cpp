@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "system/message_pump.h"
 #include "system/system_state.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/test_clock.h"
 
 namespace {
 
@@ -84,8 +84,8 @@ TEST(ProcessorReport, CounterWithoutCpuidIsNeverUsedForMicroseconds) {
     LogProcessorInfo(Cpu(false, kTsc | kMmx, ""));
     EXPECT_EQ(g_systemInfo.timeStampCounterUsable, 0);
     g_systemInfo.cpuClock = 1;  // would make counter-based readings absurdly large
-    const std::int64_t plain = QueryMicroseconds(0);
-    EXPECT_LT(std::llabs(QueryMicroseconds(1) - plain), 1000000);
+    qvtest::TestClock clock;
+    EXPECT_EQ(QueryMicroseconds(1), QueryMicroseconds(0));
     g_system.started = 0;
 }
 

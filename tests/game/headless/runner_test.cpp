@@ -18,6 +18,7 @@
 #include "platform/input.h"
 #include "tests/game/headless/game_runner.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/test_clock.h"
 #include "tools/sampledata/demo_replay.h"
 #include "tools/sampledata/stage_maps.h"
 
@@ -207,14 +208,17 @@ TEST(GameHeadless, AVirtualPadFedTheScriptCountsLikeTheScriptedWords) {
         options.scriptedWords = false;
         options.virtualPad = true;
         if (gamerun::Start(options) != 0) _exit(1);
-        const std::vector<std::uint32_t> words = Script();
-        for (std::uint32_t word : words) {
-            gamerun::SetPadWord(word);
-            usleep(2000);  // the input layer reads a pad at most once a millisecond
-            gamerun::PassDigest digest;
-            gamerun::Step(&digest);
-            for (int hold : digest.holds) file << hold << " ";
-            file << "\n";
+        {
+            qvtest::TestClock clock;
+            const std::vector<std::uint32_t> words = Script();
+            for (std::uint32_t word : words) {
+                gamerun::SetPadWord(word);
+                clock.AdvanceMilliseconds(1);  // the input layer reads a pad once a millisecond
+                gamerun::PassDigest digest;
+                gamerun::Step(&digest);
+                for (int hold : digest.holds) file << hold << " ";
+                file << "\n";
+            }
         }
         gamerun::Teardown();
         file.close();
