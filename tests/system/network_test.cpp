@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -17,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "system/alloc.h"
@@ -27,6 +27,8 @@
 #include "system/network_state.h"
 #include "system/system_state.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/test_clock.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -65,13 +67,14 @@ void PeerWrite(int fd, const std::string& bytes) {
     }
 }
 
-// Exactly n bytes, or fewer when nothing comes for the time given.
-std::string PeerRead(int fd, std::size_t n, int timeoutMs = 3000) {
+// Exactly n bytes, or fewer when the stream ends first (or the hang guard runs out).
+std::string PeerRead(int fd, std::size_t n) {
+    const int hangGuard = qvtest::kHangGuardSeconds * 1000;
     std::string out;
     char buffer[65536];
     while (out.size() < n) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0) break;
+        if (::poll(&p, 1, hangGuard) <= 0) break;
         const std::size_t want = std::min(sizeof buffer, n - out.size());
         const ssize_t got = ::recv(fd, buffer, want, 0);
         if (got <= 0) break;
@@ -81,15 +84,15 @@ std::string PeerRead(int fd, std::size_t n, int timeoutMs = 3000) {
 }
 
 // One whole frame's body; `ok` false when it did not come whole.
-std::string PeerReadFrame(int fd, bool* ok, int timeoutMs = 3000) {
-    const std::string word = PeerRead(fd, 4, timeoutMs);
+std::string PeerReadFrame(int fd, bool* ok) {
+    const std::string word = PeerRead(fd, 4);
     *ok = false;
     if (word.size() != 4) return {};
     const std::uint32_t n = static_cast<std::uint8_t>(word[0]) |
                             static_cast<std::uint8_t>(word[1]) << 8 |
                             static_cast<std::uint8_t>(word[2]) << 16 |
                             static_cast<std::uint32_t>(static_cast<std::uint8_t>(word[3])) << 24;
-    std::string body = PeerRead(fd, n, timeoutMs);
+    std::string body = PeerRead(fd, n);
     *ok = body.size() == n;
     return body;
 }
@@ -98,6 +101,19 @@ int PendingIn(int fd) {
     int n = 0;
     ::ioctl(fd, FIONREAD, &n);
     return n;
+}
+
+// Waits without pumping until n bytes wait in the socket.
+bool WaitForPending(int fd, int n) {
+    return qvtest::WaitUntil([&] { return PendingIn(fd) >= n; });
+}
+
+// True once the connection was reset: the socket is closed at the TCP level.
+bool IsReset(int fd) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+           info.tcpi_state == TCP_CLOSE;
 }
 
 std::string Pattern(std::size_t n, int seed) {
@@ -120,17 +136,14 @@ void PutBytes(NetHandle* record, const std::string& bytes) {
         static_cast<int>(bytes.size()));
 }
 
-// Pumps the network as the message pump does until the condition holds (bounded in time).
+// Pumps the network as the message pump does until the condition holds.
 template <typename Done>
-bool PumpUntil(Done done, int milliseconds = 3000) {
-    const std::uint32_t start = platform::MillisecondsSinceStart();
-    while (!done()) {
-        if (platform::MillisecondsSinceStart() - start > static_cast<std::uint32_t>(milliseconds))
-            return false;
-        PumpNetworkWindow(1);
-        ::usleep(200);
-    }
-    return true;
+bool PumpUntil(Done done, int closeFlag = 1) {
+    return qvtest::WaitUntil([&] {
+        if (done()) return true;
+        PumpNetworkWindow(closeFlag);
+        return false;
+    });
 }
 
 class NetworkTest : public ::testing::Test {
@@ -256,9 +269,7 @@ TEST_F(NetworkTest, ManyMessagesInOneWriteAreTakenByOneReceive) {
     const std::string stream = Frame("one") + Frame("") + Frame("three") + Frame("four");
     PeerWrite(peer, stream);
     // Wait without pumping until every byte is there, then one receive takes them all.
-    for (int i = 0; i < 10000 && PendingIn(record->socket) < static_cast<int>(stream.size()); ++i) {
-        ::usleep(200);
-    }
+    ASSERT_TRUE(WaitForPending(record->socket, static_cast<int>(stream.size())));
     EXPECT_EQ(RecvSocket(handle), 0);
     EXPECT_EQ(record->receivedTotal, 12u);
     EXPECT_EQ(RingContents(record->receiveRing), "onethreefour");
@@ -279,8 +290,10 @@ TEST_F(NetworkTest, ThreeSendsGiveThreeFrames) {
         EXPECT_EQ(PeerReadFrame(peer, &ok), body);
         EXPECT_TRUE(ok);
     }
-    EXPECT_EQ(PeerRead(peer, 1, 50), "");  // nothing more
     EXPECT_EQ(record->sendRing.held, 0u);
+    // Nothing more: after a close, the stream ends where the third frame did.
+    EXPECT_EQ(CloseNetHandle(handle), 0);
+    EXPECT_EQ(PeerRead(peer, 1), "");
 }
 
 TEST_F(NetworkTest, SlowPeerGetsTheRestOnWriteNotificationsAndLaterDataJoinsTheNextMessage) {
@@ -294,19 +307,22 @@ TEST_F(NetworkTest, SlowPeerGetsTheRestOnWriteNotificationsAndLaterDataJoinsTheN
     std::string first, second;
     bool firstOk = false, secondOk = false;
     std::thread reader([&] {
-        // Reads in small bites with pauses, so the library meets a full buffer many times.
+        // Reads in small bites. The buffers at both ends hold a few kilobytes, so the megabyte
+        // goes out a buffer at a time, each on a write notification after a full buffer.
         std::string word = PeerRead(peer, 4);
         std::string body;
         while (word.size() == 4 && body.size() < big.size()) {
-            body += PeerRead(peer, std::min<std::size_t>(16384, big.size() - body.size()));
-            ::usleep(300);
+            const std::string bite =
+                PeerRead(peer, std::min<std::size_t>(16384, big.size() - body.size()));
+            if (bite.empty()) break;
+            body += bite;
         }
         first = body;
         firstOk = word == Frame(big).substr(0, 4);
         second = PeerReadFrame(peer, &secondOk);
         done = true;
     });
-    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
     reader.join();
     EXPECT_TRUE(firstOk);
     EXPECT_TRUE(first == big);
@@ -324,7 +340,11 @@ TEST_F(NetworkTest, ClosingWithUnsentDataSendsItWhenThePeerReads) {
     bool ok = false;
     std::string got;
     std::thread reader([&] { got = PeerReadFrame(peer, &ok); });
-    EXPECT_EQ(CloseNetHandle(handle), 0);
+    {
+        // However slowly the peer reads, it does so within the second the close waits.
+        qvtest::TestClock stillClock;
+        EXPECT_EQ(CloseNetHandle(handle), 0);
+    }
     reader.join();
     EXPECT_TRUE(ok);
     EXPECT_TRUE(got == body);
@@ -336,11 +356,14 @@ TEST_F(NetworkTest, ClosingWithUnsentDataGivesUpAfterOneSecond) {
     int peer = -1;  // never reads
     const int handle = SendIntoSmallBuffers(Pattern(1 << 20, 9), &peer);
 
-    const std::uint32_t start = platform::MillisecondsSinceStart();
+    // Each reading of the clock is a millisecond later: the close tries again and again, and
+    // gives up once a second of readings has passed, a few readings after at most.
+    qvtest::TestClock clock(1000);
+    const std::uint64_t start = clock.Microseconds();
     EXPECT_EQ(CloseNetHandle(handle), 0);
-    const std::uint32_t spent = platform::MillisecondsSinceStart() - start;
-    EXPECT_GE(spent, 1000u);
-    EXPECT_LT(spent, 2500u);
+    const std::uint64_t spent = clock.Microseconds() - start;
+    EXPECT_GE(spent, 1000000u);
+    EXPECT_LT(spent, 1100000u);
     EXPECT_EQ(LookupNetHandle(handle), nullptr);
 }
 
@@ -354,11 +377,7 @@ TEST_F(NetworkTest, PumpClosesAHandleWhosePeerClosedAfterTakingItsData) {
 
     // The close notification comes after the data before it; the pump without its close
     // step leaves the handle open.
-    for (int i = 0; i < 10000 && !record->closing; ++i) {
-        PumpNetworkWindow(0);
-        ::usleep(200);
-    }
-    ASSERT_EQ(record->closing, 1);
+    ASSERT_TRUE(PumpUntil([&] { return record->closing == 1; }, 0));
     EXPECT_EQ(record->connected, 0);
     EXPECT_EQ(record->receivedTotal, 6u);
     EXPECT_EQ(RingContents(record->receiveRing), "byenow");
@@ -376,10 +395,14 @@ TEST_F(NetworkTest, SendingToAClosedPeerRaisesNoSignal) {
     NetHandle* record = LookupNetHandle(handle);
     ::close(peer);
     peers_.clear();
+    // The first send meets the closed peer, which resets the connection; the later ones meet
+    // the reset.
     for (int i = 0; i < 4; ++i) {
         PutBytes(record, Pattern(8192, i));
         EXPECT_EQ(SendSocket(handle), 0);
-        ::usleep(2000);
+        if (i == 0) {
+            ASSERT_TRUE(qvtest::WaitUntil([&] { return IsReset(record->socket); }));
+        }
     }
     // Still here: a signal would have ended the process.
     EXPECT_TRUE(PumpUntil([&] { return LookupNetHandle(handle) == nullptr; }));
@@ -407,7 +430,7 @@ TEST_F(NetworkTest, OversizedLengthSetsTheErrorAndThePumpClosesTheHandle) {
         std::string word(4, '\0');
         for (int i = 0; i < 4; ++i) word[i] = static_cast<char>(c.length >> (8 * i));
         PeerWrite(peer, word + "xyz");
-        for (int i = 0; i < 10000 && PendingIn(record->socket) < 7; ++i) ::usleep(200);
+        ASSERT_TRUE(WaitForPending(record->socket, 7));
         EXPECT_EQ(RecvSocket(handle), -1);
         EXPECT_EQ(record->error, 1);
         EXPECT_EQ(record->receiveRing.held, 5u);  // nothing written past it
@@ -613,11 +636,11 @@ TEST(NetworkWithLibrary, MessagePumpAcceptsAndClosesAndTheEndLogs) {
     const int peer = ConnectPeer(port);
     ASSERT_GE(peer, 0);
     const auto pumpUntil = [](auto done) {
-        for (int i = 0; i < 3000 && !done(); ++i) {
+        return qvtest::WaitUntil([&] {
+            if (done()) return true;
             PumpMessagesLocked();
-            ::usleep(1000);
-        }
-        return done();
+            return false;
+        });
     };
     EXPECT_TRUE(pumpUntil([] { return g_network.count == 2; }));
     ::close(peer);
