@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/paths.h"
-#include "platform/threads.h"
 #include "system/alloc.h"
 #include "system/library_steps.h"
 #include "system/log.h"
@@ -287,8 +286,11 @@ TEST(LibraryLock, ReentryNeedsAsManyReleases) {
     std::thread other = QueueForTheLock(entered);
     UnlockLibrary();
     UnlockLibrary();
-    platform::SleepMilliseconds(50);
+    // Still ours: taking it again does not queue behind the other thread, which would have
+    // been in and out by then had the lock been let go.
+    LockLibrary();
     EXPECT_FALSE(entered);
+    UnlockLibrary();
     UnlockLibrary();
     other.join();
     EXPECT_TRUE(entered);

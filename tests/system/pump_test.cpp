@@ -15,6 +15,8 @@
 #include "system/mouse.h"
 #include "system/sysinfo.h"
 #include "system/window.h"
+#include "tests/support/test_clock.h"
+#include "tests/support/wait_until.h"
 #include "tests/system/window_support.h"
 
 namespace {
@@ -68,29 +70,41 @@ TEST_F(PumpStarted, QuitMessageEndsThePump) {
     EXPECT_EQ(IsQuitPending(), 1);
 }
 
-// Posts a message from another thread after a delay, as the window system would.
-void PostLater(WindowMessageKind kind, int a, std::uint32_t milliseconds) {
-    platform::SleepMilliseconds(milliseconds);
-    Post(kind, a);
+// Deactivation, then four more messages: five end a pass, which the pump must get past while
+// the program is inactive.
+void DeactivateForAWholePass() {
+    Post(WindowMessageKind::Activate, 0);
+    for (int i = 0; i < 4; ++i) Post(WindowMessageKind::MouseWheel, 1);
 }
 
 TEST_F(PumpStarted, InactivePumpReturnsOnlyAfterReactivation) {
-    Post(WindowMessageKind::Activate, 0);
-    const std::uint64_t start = platform::MillisecondsSinceStart();
-    std::thread later(PostLater, WindowMessageKind::Activate, 1, 60);
+    DeactivateForAWholePass();
+    Post(WindowMessageKind::MouseWheel, 1);
+    Post(WindowMessageKind::Activate, 1);
     EXPECT_EQ(PumpMessagesLocked(), 0);
-    later.join();
-    EXPECT_GE(platform::MillisecondsSinceStart() - start, 60u);
     EXPECT_EQ(IsAppActive(), 1);
+    EXPECT_EQ(QueryMouseWheel(0), 5);
 }
 
 TEST_F(PumpStarted, InactivePumpStillAnswersAClose) {
-    Post(WindowMessageKind::Activate, 0);
-    std::thread later(PostLater, WindowMessageKind::Close, 0, 30);
+    DeactivateForAWholePass();
+    Post(WindowMessageKind::Close);
     EXPECT_EQ(PumpMessagesLocked(), -1);
-    later.join();
     EXPECT_EQ(IsAppActive(), 0);
     EXPECT_EQ(g_system.windowClosed, 1);
+}
+
+// A message posted by another thread once the pump has taken every earlier one, as the window
+// system would post it: the pump, inactive, goes on taking messages until it comes.
+TEST_F(PumpStarted, InactivePumpTakesAReactivationPostedByAnotherThread) {
+    DeactivateForAWholePass();
+    std::thread poster([] {
+        EXPECT_TRUE(qvtest::WaitUntil([] { return !qvtest::MessagesWaiting(); }));
+        Post(WindowMessageKind::Activate, 1);
+    });
+    EXPECT_EQ(PumpMessagesLocked(), 0);
+    poster.join();
+    EXPECT_EQ(IsAppActive(), 1);
 }
 
 TEST_F(PumpStarted, AnotherThreadPumpsOnePassEvenWhileInactive) {
@@ -159,24 +173,42 @@ std::int64_t ProcessAgeMilliseconds() {
 
 TEST(Clocks, MillisecondClockCountsFromProcessStart) {
     // A clock counted from boot (as the window system's is) would be as old as the machine.
-    const std::int64_t age = ProcessAgeMilliseconds();
+    // Read first, so a pause between the readings only makes the age larger; the margin is for
+    // the kernel keeping the start in clock ticks.
     const int milliseconds = QueryMilliseconds();
+    const std::int64_t age = ProcessAgeMilliseconds();
     EXPECT_LE(milliseconds, age + 50);
     EXPECT_GE(milliseconds, 0);
 }
 
-TEST(Clocks, TimeStampCounterClockAgreesWithTheCounter) {
+// Counter ticks as microseconds at the measured speed: count x 1000000 / ticks per second.
+std::int64_t CounterMicroseconds(std::uint64_t ticks, std::uint64_t ticksPerSecond) {
+    return static_cast<std::int64_t>(static_cast<unsigned __int128>(ticks) * 1000000 /
+                                     ticksPerSecond);
+}
+
+TEST(Clocks, TimeStampCounterClockIsTheCounterAtItsMeasuredSpeed) {
     qvtest::ScratchDir dir;
     ASSERT_EQ(StartLibrary(), 0);
     if (!g_systemInfo.timeStampCounterUsable) GTEST_SKIP() << "no time-stamp counter";
-    const std::int64_t tscStart = QueryMicroseconds(1);
-    const std::int64_t start = QueryMicroseconds(0);
-    platform::SleepMilliseconds(50);
-    const std::int64_t tscSpan = QueryMicroseconds(1) - tscStart;
-    const std::int64_t span = QueryMicroseconds(0) - start;
-    // Wide margin: a loaded machine can pre-empt between the readings; a wrong scale is off
-    // by factors, not by half.
-    EXPECT_NEAR(static_cast<double>(tscSpan), static_cast<double>(span), span * 0.5);
+    const std::uint64_t speed = g_systemInfo.cpuClock;
+    // The reading lies between two counter readings taken around it.
+    const std::uint64_t before = platform::ReadTimeStampCounter();
+    const std::int64_t reading = QueryMicroseconds(1);
+    const std::uint64_t after = platform::ReadTimeStampCounter();
+    EXPECT_GE(reading, CounterMicroseconds(before, speed));
+    EXPECT_LE(reading, CounterMicroseconds(after, speed));
+    // The speed was counted over at least 99 ms of the clock, so it is at least 99% of the
+    // counter's rate. That rate is at least the ticks of a span held inside a span of the
+    // microsecond clock: a pause between readings only lowers this estimate.
+    const std::int64_t outerStart = QueryMicroseconds(0);
+    const std::uint64_t ticksStart = platform::ReadTimeStampCounter();
+    platform::SleepMilliseconds(20);
+    const std::uint64_t ticksEnd = platform::ReadTimeStampCounter();
+    const std::int64_t outerEnd = QueryMicroseconds(0);
+    const double leastRate = static_cast<double>(ticksEnd - ticksStart) * 1e6 /
+                             static_cast<double>(outerEnd - outerStart);
+    EXPECT_GE(static_cast<double>(speed), 0.98 * leastRate);
     EndLibrary();
 }
 

@@ -2,6 +2,7 @@
 // looking for log lines written in Shift-JIS literals.
 #pragma once
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +27,11 @@ inline bool LogHas(const ScratchDir& dir, const char* sjisText) {
 
 inline void Post(platform::WindowMessageKind kind, int a = 0, int b = 0, int c = 0) {
     platform::PostWindowMessage(platform::WindowMessage{kind, a, b, c});
+}
+
+// True while events wait in the window system's queue; safe from any thread.
+inline bool MessagesWaiting() {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 }
 
 class StartedLibrary : public ::testing::Test {
