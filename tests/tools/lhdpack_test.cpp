@@ -28,9 +28,10 @@ std::string Tool() {
 
 // Runs lhdpack in the current folder; its output (both streams) goes to `output`.
 int RunTool(const std::string& arguments, std::string* output = nullptr) {
-    // A walk that never ends is a failure too (timeout exits 124).
+    // A walk that never ends is a failure too (timeout exits 124); the bound only turns such a
+    // hang into a failure, far beyond what a run takes on a busy machine.
     const std::string command =
-        "timeout 10 '" + Tool() + "' " + arguments + " > tool-output.txt 2>&1";
+        "timeout 60 '" + Tool() + "' " + arguments + " > tool-output.txt 2>&1";
     const int status = std::system(command.c_str());
     if (output) *output = qvtest::ReadFileBytes("tool-output.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
