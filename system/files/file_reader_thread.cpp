@@ -1,5 +1,6 @@
 // The file-access thread of a thread-mode plain file: carries out one command at a time and,
 // with a cache, reads ahead into it after 100 ms without commands.
+#include <atomic>
 #include <cstring>
 
 #include "system/files/plain_file_internal.h"
@@ -14,7 +15,9 @@ void ReadAhead(PlainFile* file) {
     if (!platform::SeekFile(file->threadFile, from)) return;
     const std::int64_t got = platform::ReadFile(file->threadFile, file->cache + file->cacheFill,
                                                 kPlainCacheSize - file->cacheFill);
-    if (got > 0) file->cacheFill += static_cast<std::uint32_t>(got);
+    if (got <= 0) return;
+    file->cacheFill += static_cast<std::uint32_t>(got);
+    std::atomic_ref<std::uint32_t>(file->readAheadBytes).fetch_add(static_cast<std::uint32_t>(got));
 }
 
 void DoRead(PlainFile* file) {
@@ -93,6 +96,7 @@ void FileAccessThread(PlainFile* file) {
             file->commandEvent->Wait();
         }
         file->commandEvent->Reset();
+        std::atomic_ref<std::uint32_t>(file->readAheadBytes).store(0);
         if (!Carry(file)) {
             file->threadEnded = 1;
             file->doneEvent->Set();

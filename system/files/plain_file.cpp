@@ -2,13 +2,14 @@
 // access thread.
 #include "system/files/plain_file.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
 #include "system/alloc.h"
 #include "system/base_util.h"
-#include "system/log.h"
 #include "system/files/plain_file_internal.h"
+#include "system/log.h"
 
 namespace {
 
@@ -186,6 +187,11 @@ std::uint32_t PlainFileShortReads(PlainFile* file) {
     if (!file) return 0;
     if (file->threadMode) file->doneEvent->Wait();
     return file->shortReads;
+}
+
+std::uint32_t PlainFileBytesReadAhead(PlainFile* file) {
+    if (!file || !file->threadMode) return 0;
+    return std::atomic_ref<std::uint32_t>(file->readAheadBytes).load();
 }
 
 std::uint32_t PlainFileSize(PlainFile* file) {

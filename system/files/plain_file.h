@@ -32,6 +32,9 @@ std::uint32_t PlainFileSize(PlainFile* file);
 // (as posting the next command would), so a count taken before posting a background read
 // and again once the file is idle tells whether any read in between came up short.
 std::uint32_t PlainFileShortReads(PlainFile* file);
+// Bytes the thread read ahead into the cache since it took the last command; never waits. A
+// test waits for it to know that the next read finds the cache filled.
+std::uint32_t PlainFileBytesReadAhead(PlainFile* file);
 
 int ChangePlainCurrentDir(const char* path);
 // Writes the current directory (Shift-JIS, backslash separators) into `buffer`, at most

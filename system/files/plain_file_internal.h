@@ -40,6 +40,9 @@ struct PlainFile {
     unsigned char* cache;  // kPlainCacheSize bytes, null without the cache
     std::uint32_t cachePosition;
     std::uint32_t cacheFill;
+    // Bytes read ahead into the cache since the thread took its last command; the caller reads
+    // it while the thread may write it, so both go through std::atomic_ref.
+    alignas(std::atomic_ref<std::uint32_t>::required_alignment) std::uint32_t readAheadBytes;
 };
 
 // Starts the file's thread; false when it cannot be created.

@@ -12,6 +12,7 @@
 
 #include "platform/threads.h"
 #include "system/files/plain_file.h"
+#include "tests/support/wait_until.h"
 #include "tests/system/archive_fixture.h"
 
 namespace {
@@ -28,6 +29,13 @@ const Mode kModes[] = {
 
 void WaitIdle(PlainFile* file) {
     while (!WaitPlainFileIdle(file)) platform::SleepMilliseconds(1);
+}
+
+// Once the last command is done, waits for the thread to read ahead after its 100 ms idle, so
+// that the next read finds the cache filled.
+bool WaitForReadAhead(PlainFile* file) {
+    WaitIdle(file);
+    return qvtest::WaitUntil([file] { return PlainFileBytesReadAhead(file) > 0; });
 }
 
 TEST(PlainFile, ThirtyByteFileReadsSevenWholeElementsInEveryMode) {
@@ -82,7 +90,10 @@ TEST(PlainFile, ThreadReadsEqualDirectReadsOnScatteredPieces) {
         for (const Piece& piece : pieces) {
             std::vector<unsigned char> buffer(piece.size);
             ASSERT_EQ(SeekPlainFile(file, piece.offset, 0), 0);
-            if (mode.cache) platform::SleepMilliseconds(piece.size == 7 ? 250 : 0);
+            // One piece comes from a cache filled after the seek.
+            if (mode.cache && piece.size == 7) {
+                ASSERT_TRUE(WaitForReadAhead(file));
+            }
             EXPECT_EQ(ReadPlainFile(buffer.data(), 1, piece.size, file), piece.size);
             WaitIdle(file);
             EXPECT_EQ(PlainFileBytesDelivered(file), piece.size);
@@ -101,13 +112,17 @@ TEST(PlainFile, SequentialReadsThroughTheReadAheadCacheMatch) {
     ASSERT_NE(file, nullptr);
     std::vector<unsigned char> out;
     std::vector<unsigned char> chunk(50000);
-    for (int i = 0; i < 7; ++i) {
-        // Idle long enough for the thread to fill its cache ahead of the next read.
-        platform::SleepMilliseconds(150);
+    for (int i = 0; i < 6; ++i) {
+        // While the file is idle the thread fills its 128 KB cache ahead: the whole cache at
+        // first, then the 50,000 bytes each read took, until the end of the file is in it
+        // (after the fourth read; nothing is left to read ahead after the fifth).
+        if (i < 5) {
+            ASSERT_TRUE(WaitForReadAhead(file));
+        }
         const std::uint32_t got = ReadPlainFile(chunk.data(), 1, 50000, file);
-        if (got == 0) break;
         out.insert(out.end(), chunk.begin(), chunk.begin() + got);
     }
+    EXPECT_EQ(ReadPlainFile(chunk.data(), 1, 50000, file), 0u);
     EXPECT_EQ(out, data);
     ClosePlainFile(file);
 }
@@ -119,19 +134,18 @@ TEST(PlainFile, ReadOfAFileThatShrankAfterTheOpenIsReportedShort) {
         qvtest::WriteBytes("shrinks.bin", data);
         PlainFile* file = OpenPlainFile("shrinks.bin", mode.cache, 1, mode.async);
         ASSERT_NE(file, nullptr) << mode.name;
+        // A cache reads the whole file ahead before it shrinks.
+        if (mode.cache) {
+            ASSERT_TRUE(WaitForReadAhead(file));
+        }
         std::filesystem::resize_file("shrinks.bin", 402);
         std::vector<unsigned char> buffer(1000);
         // The size known at the open allows 250 elements of 4 bytes; the file now has 100.
         const std::uint32_t got = ReadPlainFile(buffer.data(), 4, 250, file);
         WaitIdle(file);
-        // A cache may have read ahead before the file shrank (after 100 ms idle on a busy
-        // machine); then all 1000 bytes really came.
+        // What the cache read ahead came whole; a read from the file gets what is left.
         const std::uint32_t delivered = PlainFileBytesDelivered(file);
-        if (mode.cache) {
-            EXPECT_TRUE(delivered == 402u || delivered == 1000u) << mode.name << " " << delivered;
-        } else {
-            EXPECT_EQ(delivered, 402u) << mode.name;
-        }
+        EXPECT_EQ(delivered, mode.cache ? 1000u : 402u) << mode.name;
         // Waited-for reads count what came; an asynchronous read reports what was asked.
         EXPECT_EQ(got, mode.async ? 250u : delivered / 4) << mode.name;
         EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + delivered, data.begin()))
