@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
     // llvmpipe rasterises on the calling thread: its worker threads, still parked at exit,
     // make LeakSanitizer's thread-stopping tracer crash after a passing test.
     setenv("LP_NUM_THREADS", "0", 0);
+    // Nor a shader cache, whose writer thread ends when the context goes: LeakSanitizer's
+    // record of that thread's thread-local blocks in the driver outlived it, and the check at
+    // exit then scanned a wild range and its tracer crashed. Tests also leave no cache behind.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
