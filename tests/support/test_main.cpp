@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "tests/support/process_per_test.h"
+
 extern "C" {
 
 // Leaks inside system libraries that our code cannot free; our own code gets no entries here.
@@ -30,7 +32,13 @@ const char* __asan_default_options() {
     return "detect_leaks=1:strict_string_checks=1:allocator_may_return_null=1";
 }
 
-const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
+const char* __tsan_default_options() {
+    return "halt_on_error=1";
+}
 
 }  // extern "C"
 
@@ -45,6 +53,10 @@ int main(int argc, char** argv) {
     // record of that thread's thread-local blocks in the driver outlived it, and the check at
     // exit then scanned a wild range and its tracer crashed. Tests also leave no cache behind.
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    // Each test's own process reports only failures; the runner prints a line per test.
+    const bool oneProcess = qvtest::OneProcessAsked();
+    if (!oneProcess) setenv("GTEST_BRIEF", "1", 0);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    if (oneProcess || GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    return qvtest::RunEachTestInItsOwnProcess();
 }

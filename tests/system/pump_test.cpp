@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -156,9 +157,9 @@ TEST(Clocks, MillisecondsAreNeverNegativeAndMicrosecondsAdvance) {
     EXPECT_GE(QueryMilliseconds(), first);
 }
 
-// How long this process has existed, from the kernel's record of its start.
-std::int64_t ProcessAgeMilliseconds() {
-    std::ifstream stat("/proc/self/stat");
+// How long a process has existed, from the kernel's record of its start.
+std::int64_t ProcessAgeMilliseconds(const std::string& process) {
+    std::ifstream stat("/proc/" + process + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     // Fields after the command name (which may hold spaces); the start time is field 22.
     std::istringstream fields(text.substr(text.rfind(')') + 2));
@@ -171,12 +172,23 @@ std::int64_t ProcessAgeMilliseconds() {
     return static_cast<std::int64_t>((nowSeconds - startSeconds) * 1000.0);
 }
 
+// The age of the program this test runs in: a test runs in a process forked from the test
+// program's own, whose start the library's clocks count from.
+std::int64_t ProgramAgeMilliseconds() {
+    const std::string parent = std::to_string(::getppid());
+    std::error_code unreadable;
+    if (std::filesystem::equivalent("/proc/self/exe", "/proc/" + parent + "/exe", unreadable)) {
+        return ProcessAgeMilliseconds(parent);
+    }
+    return ProcessAgeMilliseconds("self");
+}
+
 TEST(Clocks, MillisecondClockCountsFromProcessStart) {
     // A clock counted from boot (as the window system's is) would be as old as the machine.
     // Read first, so a pause between the readings only makes the age larger; the margin is for
     // the kernel keeping the start in clock ticks.
     const int milliseconds = QueryMilliseconds();
-    const std::int64_t age = ProcessAgeMilliseconds();
+    const std::int64_t age = ProgramAgeMilliseconds();
     EXPECT_LE(milliseconds, age + 50);
     EXPECT_GE(milliseconds, 0);
 }

@@ -1,0 +1,65 @@
+# Run after a test program links: lists its tests (those FILTER selects) and writes one line per
+# test suite to OUTPUT, "suite<TAB>filter", where the filter selects exactly the suite's chosen
+# tests. CTest runs one program per suite (see test_programs.cmake); the program runs each test
+# of it in a process of its own.
+#   cmake -DPROGRAM=... -DFILTER=... -DOUTPUT=... -P list_suites.cmake
+
+function(list_tests filter out_var)
+  execute_process(COMMAND "${PROGRAM}" --gtest_list_tests "--gtest_filter=${filter}"
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${PROGRAM} could not list its tests (${result}):\n${listing}${errors}")
+  endif()
+  # A suite line ends in '.', a test line is indented; both may carry a "  # ..." comment.
+  string(REPLACE ";" "\\;" listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(tests)
+  set(suite "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "  #.*$" "" line "${line}")
+    if(line MATCHES "^  ([^ ]+)")
+      list(APPEND tests "${suite}|${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^([^ ]+)\\.$")
+      set(suite "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(${out_var} "${tests}" PARENT_SCOPE)
+endfunction()
+
+list_tests("*" all_tests)
+list_tests("${FILTER}" chosen_tests)
+
+set(suites)
+# Entries are "suite|test"; parameterised suites and tests carry '/' in their names.
+foreach(entry IN LISTS chosen_tests)
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 suite)
+  list(GET parts 1 test)
+  string(MAKE_C_IDENTIFIER "${suite}" key)
+  if(NOT DEFINED all_${key})
+    list(APPEND suites "${suite}")
+    set(all_${key} 0)
+  endif()
+  list(APPEND chosen_${key} "${suite}.${test}")
+endforeach()
+foreach(entry IN LISTS all_tests)
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 suite)
+  string(MAKE_C_IDENTIFIER "${suite}" key)
+  if(DEFINED all_${key})
+    math(EXPR all_${key} "${all_${key}} + 1")
+  endif()
+endforeach()
+
+set(text "")
+foreach(suite IN LISTS suites)
+  string(MAKE_C_IDENTIFIER "${suite}" key)
+  list(LENGTH chosen_${key} chosen)
+  if(chosen EQUAL all_${key})
+    set(filter "${suite}.*")
+  else()
+    list(JOIN chosen_${key} ":" filter)
+  endif()
+  string(APPEND text "${suite}\t${filter}\n")
+endforeach()
+file(WRITE "${OUTPUT}" "${text}")

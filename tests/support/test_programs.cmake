@@ -1,0 +1,89 @@
+# How test programs are built and handed to CTest, in every kind of build.
+#
+# Build: test sources are optimised less than the code they test and, under AddressSanitizer,
+# leave UndefinedBehaviorSanitizer and the instrumentation of their own globals to the library
+# (both tripled their compile time and added hundreds of milliseconds to every process start);
+# the library itself keeps every check. The common headers are precompiled once per program.
+#
+# Tests: after a program links, its test suites are listed (list_suites.cmake); CTest runs one
+# program per suite, named CONFIG/LAYER/SUITE, and the program runs each test of the suite in a
+# process of its own (process_per_test.cpp).
+
+if(QV_SANITIZE)
+  set(QV_TEST_CONFIG asan)
+elseif(QV_TSAN)
+  set(QV_TEST_CONFIG tsan)
+else()
+  set(QV_TEST_CONFIG release)
+endif()
+
+# Every test program of this build, for the target that builds the suite (`qv_suite`).
+add_custom_target(qv_suite)
+
+function(qv_test_program target)
+  target_compile_options(${target} PRIVATE -O1)
+  if(QV_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined --param=asan-globals=0)
+  endif()
+  if(NOT QV_TSAN)
+    # Relocating a position-independent test program cost a third of its start.
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <cstdint> <cstring>
+                            <filesystem> <string> <vector>)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(qv_suite ${target})
+endfunction()
+
+# Hands the suites of a test program to CTest.
+#   LAYER name      the middle part of the CTest names (default: the target without "test_")
+#   SUFFIX text     appended to each CTest name (a second run of the same suites)
+#   FILTER filter   a gtest filter choosing the tests this build runs (default: all)
+#   ENVIRONMENT     more NAME=VALUE pairs for the tests
+#   PROPERTIES      more CTest properties, as pairs
+function(qv_test_suites target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LAYER;SUFFIX;FILTER" "ENVIRONMENT;PROPERTIES")
+  if(NOT arg_LAYER)
+    string(REGEX REPLACE "^test_" "" arg_LAYER ${target})
+  endif()
+  if(NOT arg_FILTER)
+    set(arg_FILTER "*")
+  endif()
+  set(list_file ${CMAKE_BINARY_DIR}/tests/${target}${arg_SUFFIX}.suites)
+  # Listed again whenever the program or the filter changes.
+  add_custom_command(OUTPUT ${list_file}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> "-DFILTER=${arg_FILTER}"
+            -DOUTPUT=${list_file} -P ${CMAKE_SOURCE_DIR}/tests/support/list_suites.cmake
+    DEPENDS ${target} ${CMAKE_SOURCE_DIR}/tests/support/list_suites.cmake
+    COMMENT "Test suites of ${target}${arg_SUFFIX}"
+    VERBATIM)
+  add_custom_target(${target}${arg_SUFFIX}_suites ALL DEPENDS ${list_file})
+  add_dependencies(qv_suite ${target}${arg_SUFFIX}_suites)
+
+  set(environment "QV_TEST_SCRATCH=${CMAKE_BINARY_DIR}/test-scratch" ${arg_ENVIRONMENT})
+  string(REPLACE ";" "\\;" environment "${environment}")
+  set(properties "")
+  foreach(item IN LISTS arg_PROPERTIES)
+    string(APPEND properties " \"${item}\"")
+  endforeach()
+  set(prefix "${QV_TEST_CONFIG}/${arg_LAYER}/")
+  set(content "
+if(NOT EXISTS \"${list_file}\")
+  add_test(\"${prefix}${target}-not-built${arg_SUFFIX}\" /bin/false)
+  return()
+endif()
+file(STRINGS \"${list_file}\" lines)
+foreach(line IN LISTS lines)
+  string(REPLACE \"\\t\" \";\" parts \"\${line}\")
+  list(GET parts 0 suite)
+  list(GET parts 1 filter)
+  set(name \"${prefix}\${suite}${arg_SUFFIX}\")
+  add_test(\"\${name}\" \"$<TARGET_FILE:${target}>\" \"--gtest_filter=\${filter}\")
+  set_tests_properties(\"\${name}\" PROPERTIES WORKING_DIRECTORY \"${CMAKE_BINARY_DIR}\"
+                       LABELS \"${QV_TEST_CONFIG}\" ENVIRONMENT \"${environment}\"${properties})
+endforeach()
+")
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}${arg_SUFFIX}_suites.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
