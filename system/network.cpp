@@ -25,7 +25,8 @@ namespace {
 constexpr std::uint64_t kRingSlack = 1000;
 // Capacities are 32-bit.
 constexpr std::uint64_t kMaxRingCapacity = 0xFFFFFFFFu;
-// How long closing a handle goes on receiving the rest of a message and sending what waits.
+// How long closing a handle goes on receiving the rest of a message and sending what waits;
+// at the end of the network every close shares the one period.
 constexpr std::uint32_t kCloseDrainMilliseconds = 1000;
 constexpr std::uint32_t kLoopbackAddress = 0x7F000001;
 constexpr std::uint32_t kConnectionEvents =
@@ -77,23 +78,75 @@ int RefuseNested(const NetHandle* record, std::uint32_t event) {
     return -1;
 }
 
-// Step 4 of receiving: up to the bytes still missing, at the write index and then, when the
-// first piece filled the ring to its end, at its start. Bytes received, or -1.
-int ReceiveIntoRing(NetHandle* record) {
+// A receive that brought nothing: the end of the peer's stream (0 bytes) or a lost
+// connection means nothing more can come.
+void NoteReceiveEnd(NetHandle* record, int got) {
+    if (got == 0 || platform::IsConnectionLost(platform::LastSocketError()))
+        record->streamEnded = 1;
+}
+
+// Takes what has arrived of the length word into the handle. Left in the socket, a word
+// arriving in parts would have the socket reported readable at every poll, and the peer's
+// close, which is told only once nothing unread remains, never seen. True once the word is
+// whole, with its value.
+bool TakeLengthWord(NetHandle* record, std::uint32_t* length) {
+    const std::uint32_t held = record->lengthWordHeld;
+    const int got = platform::ReceiveFromSocket(record->socket, record->lengthWord + held,
+                                                static_cast<int>(4 - held), false);
+    if (got <= 0) {
+        NoteReceiveEnd(record, got);
+        return false;
+    }
+    record->lengthWordHeld += static_cast<std::uint32_t>(got);
+    if (record->lengthWordHeld < 4) return false;
+    record->lengthWordHeld = 0;
+    *length = ReadLengthWord(record->lengthWord);
+    return true;
+}
+
+// Step 4 of receiving: up to the bytes still missing (at most `limit`), at the write index
+// and then, when the first piece filled the ring to its end, at its start. Bytes received,
+// or -1.
+int ReceiveIntoRing(NetHandle* record, std::uint32_t limit) {
     RingBuffer& ring = record->receiveRing;
     WrapRingIndex(&ring);
-    const std::uint32_t wanted = record->receiveRemaining;
+    const std::uint32_t wanted = std::min(record->receiveRemaining, limit);
     const std::uint32_t first = std::min(wanted, ring.capacity - ring.write);
     int got = platform::ReceiveFromSocket(record->socket, ring.data + ring.write,
                                           static_cast<int>(first), false);
-    if (got < 0) return -1;
+    if (got <= 0) {
+        NoteReceiveEnd(record, got);
+        return got < 0 ? -1 : 0;
+    }
     if (static_cast<std::uint32_t>(got) == first && first < wanted) {
         const int more = platform::ReceiveFromSocket(record->socket, ring.data,
                                                      static_cast<int>(wanted - first), false);
-        if (more > 0) got += more;
+        if (more > 0) {
+            got += more;
+        } else {
+            NoteReceiveEnd(record, more);
+        }
     }
     ring.write = Advance(ring.write, static_cast<std::uint32_t>(got), ring.capacity);
     return got;
+}
+
+// Grows the receive ring for a message of `length` bytes, within the cap on one message and
+// the bound on what all handles' rings may hold together. False when it cannot.
+bool ReserveForMessage(NetHandle* record, std::uint32_t length) {
+    if (length > kMaxNetMessageBytes) return false;
+    RingBuffer& ring = record->receiveRing;
+    const std::uint64_t before = ring.capacity;
+    const std::uint64_t others = g_network.receiveReserved - before;
+    if (others + GrownRingCapacity(ring, length) > kMaxNetReservedBytes) {
+        WriteLogFormat("受信リングバッファの合計が上限の %llu byte に達しました",
+                       static_cast<unsigned long long>(kMaxNetReservedBytes));
+        return false;
+    }
+    const int result = ReserveRingBuffer(length, &ring);
+    // A ring that could not grow has been freed.
+    g_network.receiveReserved = others + ring.capacity;
+    return result == 0;
 }
 
 int ReceiveMessages(NetHandle* record) {
@@ -101,19 +154,17 @@ int ReceiveMessages(NetHandle* record) {
     if (record->error)
         return WriteLog("このネットワークハンドルにはエラーが発生しています in RecvSocket\n");
     if (!record->framed) return 0;
+    std::uint32_t budget = kReceiveBytesPerCall;
+    int messages = 0;
     for (;;) {
         bool arrived = false;
         if (record->receiveRemaining == 0) {
-            // The length word is taken only whole.
-            std::uint8_t word[4];
-            if (platform::ReceiveFromSocket(record->socket, word, 4, true) < 4) break;
-            platform::ReceiveFromSocket(record->socket, word, 4, false);
-            const std::uint32_t length = ReadLengthWord(word);
+            std::uint32_t length = 0;
+            if (!TakeLengthWord(record, &length)) break;
             record->receiveRemaining = length;
             record->receiveLength = length;
             arrived = true;
-            if (length > kMaxNetMessageBytes ||
-                ReserveRingBuffer(length, &record->receiveRing) != 0) {
+            if (!ReserveForMessage(record, length)) {
                 WriteLogFormat(
                     "受信データを保存するリングバッファのリサイズに失敗しました(データサイズ %d "
                     "byte)",
@@ -125,16 +176,23 @@ int ReceiveMessages(NetHandle* record) {
         // A zero-length message is complete with its length word; a receive of 0 bytes would
         // read as a closed peer.
         if (record->receiveRemaining > 0) {
-            const int got = ReceiveIntoRing(record);
+            const int got = ReceiveIntoRing(record, budget);
             if (got < 0) break;
             record->receiveRing.held += static_cast<std::uint32_t>(got);
             record->receiveRemaining -= static_cast<std::uint32_t>(got);
+            budget -= static_cast<std::uint32_t>(got);
             if (got > 0) arrived = true;
         }
         const bool complete = record->receiveRemaining == 0;
-        if (complete) record->receivedTotal += record->receiveLength;
+        if (complete) {
+            record->receivedTotal += record->receiveLength;
+            ++messages;
+        }
         // A partial message waits for the next notification.
         if (PumpNetworkWindow(0) != 0 || !arrived || !complete) break;
+        // A peer that keeps sending is served a share per call; the bytes it leaves in the
+        // socket are told again by the next poll.
+        if (budget == 0 || messages >= kReceiveMessagesPerCall) break;
     }
     return 0;
 }
@@ -197,16 +255,18 @@ int SendMessages(NetHandle* record) {
     return 0;
 }
 
+int FirstFreeSlot() {
+    for (int i = 0; i < kNetListenSlot; ++i) {
+        if (!g_network.slots[i]) return i;
+    }
+    return -1;
+}
+
 // Accept's first steps, shared with the start's listening record: the slot (the first free
 // one of 0-4095 for a connection), the zeroed record and its list node.
 NetHandle* NewRecord(int slot) {
     if (slot < 0) {
-        for (int i = 0; i < kNetListenSlot; ++i) {
-            if (!g_network.slots[i]) {
-                slot = i;
-                break;
-            }
-        }
+        slot = FirstFreeSlot();
         if (slot < 0) {
             WriteLog("空きソケットデータがなかったので accept を拒否しました \n");
             return nullptr;
@@ -257,15 +317,70 @@ int FinishRecord(NetHandle* record, std::uint32_t events) {
     return record->node.value;
 }
 
+void QueueEvent(const platform::SocketEvent& event) {
+    NetworkWindow& window = g_network.window;
+    const std::uint32_t kind = event.word & 0xFFFF;
+    std::deque<QueuedSocketEvent>& queue = kind == platform::kSocketEventRead    ? window.reads
+                                           : kind == platform::kSocketEventWrite ? window.writes
+                                                                                 : window.others;
+    queue.push_back(QueuedSocketEvent{event, window.nextOrder++});
+}
+
+// The oldest notification that can be dispatched now. A receive (or send) that is running
+// would refuse a read (or write) for any handle, so those wait for it to end rather than
+// being refused and found again only by the next poll, which left one handle served per
+// pump. False when nothing can be dispatched.
+bool TakeDispatchable(platform::SocketEvent* out) {
+    NetworkWindow& window = g_network.window;
+    std::deque<QueuedSocketEvent>* candidates[] = {
+        &window.others,
+        g_network.sending ? nullptr : &window.writes,
+        g_network.receiving ? nullptr : &window.reads,
+    };
+    std::deque<QueuedSocketEvent>* next = nullptr;
+    for (std::deque<QueuedSocketEvent>* queue : candidates) {
+        if (queue && !queue->empty() && (!next || queue->front().order < next->front().order))
+            next = queue;
+    }
+    if (!next) return false;
+    *out = next->front().event;
+    next->pop_front();
+    return true;
+}
+
 // Notifications already queued for a closed socket must not reach the next socket that gets
 // its number.
 void DropQueuedEvents(platform::SocketHandle socket) {
-    auto& queue = g_network.window.queue;
-    queue.erase(std::remove_if(queue.begin(), queue.end(),
-                               [socket](const platform::SocketEvent& event) {
-                                   return event.socket == socket;
-                               }),
-                queue.end());
+    NetworkWindow& window = g_network.window;
+    for (std::deque<QueuedSocketEvent>* queue : {&window.reads, &window.writes, &window.others}) {
+        queue->erase(std::remove_if(queue->begin(), queue->end(),
+                                    [socket](const QueuedSocketEvent& queued) {
+                                        return queued.event.socket == socket;
+                                    }),
+                     queue->end());
+    }
+}
+
+void ClearQueuedEvents() {
+    NetworkWindow& window = g_network.window;
+    window.reads.clear();
+    window.writes.clear();
+    window.others.clear();
+}
+
+// A refused accept never reached the accept call that lets the listener be reported again;
+// once a slot is free it is told of the connections still waiting.
+void RearmRefusedAccept() {
+    const NetHandle* listener = g_network.slots[kNetListenSlot];
+    if (!g_network.acceptRefused || !listener || FirstFreeSlot() < 0) return;
+    g_network.acceptRefused = 0;
+    platform::RearmSocket(listener->socket, platform::kSocketEventAccept);
+}
+
+// Where the drain time of a close counts from: now, or at the end of the network the moment
+// the end began, so that the closes share one period instead of taking one each.
+std::uint32_t DrainStart() {
+    return g_network.ending ? g_network.endStarted : platform::MillisecondsSinceStart();
 }
 
 bool DrainTimeLeft(std::uint32_t start) {
@@ -293,11 +408,20 @@ void CloseEverySlot(int end) {
 
 }  // namespace
 
+std::uint64_t GrownRingCapacity(const RingBuffer& ring, std::uint32_t size) {
+    const std::uint64_t needed = static_cast<std::uint64_t>(ring.held) + size;
+    if (needed <= ring.capacity) return ring.capacity;
+    // At least twice the old capacity: a ring that keeps growing (messages arriving faster
+    // than they are taken) copies each byte a bounded number of times, not once a message.
+    const std::uint64_t doubled =
+        std::min(2 * static_cast<std::uint64_t>(ring.capacity), kMaxRingCapacity);
+    return std::max(needed + kRingSlack, doubled);
+}
+
 int ReserveRingBuffer(std::uint32_t size, RingBuffer* ring) {
     WrapRingIndex(ring);
-    const std::uint64_t needed = static_cast<std::uint64_t>(ring->held) + size;
-    if (needed <= ring->capacity) return 0;
-    const std::uint64_t capacity = needed + kRingSlack;
+    const std::uint64_t capacity = GrownRingCapacity(*ring, size);
+    if (capacity == ring->capacity) return 0;
     void* data =
         capacity <= kMaxRingCapacity ? QV_ALLOC(static_cast<std::size_t>(capacity)) : nullptr;
     if (!data) {
@@ -352,18 +476,19 @@ int CloseNetHandle(int handle) {
     NetHandle* record = CheckedRecord(handle);
     if (!record || !record->inUse) return -1;
     PumpNetworkWindow(0);
-    // The rest of a message being received. Once the peer's close has been seen every byte
-    // before it has been read, so nothing more can come.
-    std::uint32_t start = platform::MillisecondsSinceStart();
-    while (record->receiveRemaining != 0 && DrainTimeLeft(start)) {
+    // The rest of a message being received, for as long as it keeps coming. It is freed
+    // unread below, so a peer that has stopped sending, or is gone, is not waited for.
+    std::uint32_t start = DrainStart();
+    while (record->receiveRemaining != 0 && !record->streamEnded && DrainTimeLeft(start)) {
         if (PumpNetworkWindow(0) != 0) break;
         const std::uint32_t before = record->receiveRemaining;
-        if (RecvSocket(handle) != 0) break;
-        if (!record->connected && record->receiveRemaining == before) break;
+        if (RecvSocket(handle) != 0 || record->receiveRemaining == before) break;
     }
-    start = platform::MillisecondsSinceStart();
-    // What waits to be sent, unless the connection is lost and nothing more can go.
-    while (record->sendRing.held != 0 && DrainTimeLeft(start)) {
+    start = DrainStart();
+    // What waits to be sent, tried once whatever the time and then within the drain time,
+    // unless the connection is lost and nothing more can go.
+    for (bool first = true; record->sendRing.held != 0 && (first || DrainTimeLeft(start));
+         first = false) {
         if (PumpNetworkWindow(0) != 0) break;
         const std::uint32_t before = record->sendRing.held;
         if (SendSocket(handle) != 0) break;
@@ -374,6 +499,7 @@ int CloseNetHandle(int handle) {
     platform::WatchSocket(record->socket, 0);
     platform::CloseSocket(record->socket);
     DropQueuedEvents(record->socket);
+    g_network.receiveReserved -= record->receiveRing.capacity;
     FreeRingBuffer(&record->receiveRing);
     FreeRingBuffer(&record->sendRing);
     record->inUse = 0;
@@ -392,7 +518,10 @@ int AcceptNetWork() {
     const NetHandle* listener = g_network.slots[kNetListenSlot];
     if (!listener) return -1;
     NetHandle* record = NewRecord(-1);
-    if (!record) return -1;
+    if (!record) {
+        g_network.acceptRefused = 1;
+        return -1;
+    }
     record->socket =
         platform::AcceptSocket(listener->socket, record->peerAddress, &record->peerPort);
     if (record->socket == platform::kNoSocket) {
@@ -443,17 +572,21 @@ int PumpNetworkWindow(int closeFlag) {
     NetworkWindow& window = g_network.window;
     if (!g_network.started || !window.exists || window.destroyed) return 0;
     if (closeFlag == 1) CloseFinishedHandles();
-    std::vector<platform::SocketEvent> due;
-    platform::PollSocketEvents(&due);
-    window.queue.insert(window.queue.end(), due.begin(), due.end());
-    while (!window.queue.empty() && !window.destroyed) {
-        const platform::SocketEvent event = window.queue.front();
-        window.queue.pop_front();
-        HandleSocketMessage(event.socket, static_cast<int>(event.word));
+    // The pump inside a receive or send dispatches only what already waits: a poll there
+    // would find that handle's own socket readable again, and one pump call would go on for
+    // as long as a peer kept sending.
+    if (!g_network.receiving && !g_network.sending) {
+        RearmRefusedAccept();
+        std::vector<platform::SocketEvent> due;
+        platform::PollSocketEvents(&due);
+        for (const platform::SocketEvent& event : due) QueueEvent(event);
     }
+    platform::SocketEvent event{};
+    while (!window.destroyed && TakeDispatchable(&event))
+        HandleSocketMessage(event.socket, static_cast<int>(event.word));
     if (window.closeRequested) {
         window.destroyed = 1;
-        window.queue.clear();
+        ClearQueuedEvents();
     }
     return 0;
 }
@@ -461,6 +594,8 @@ int PumpNetworkWindow(int closeFlag) {
 int EndNetworkSystem() {
     if (!g_network.started) return 0;
     WriteLog("ネットワーク関連の終了処理を行います \n");
+    g_network.ending = 1;
+    g_network.endStarted = platform::MillisecondsSinceStart();
     CloseEverySlot(kNetSlots);
     // Connections accepted while the handles above were draining.
     CloseEverySlot(kNetListenSlot);

@@ -31,8 +31,11 @@ struct NetHandle {
     int autoClose = 0;  // the pump may close the handle
     int checkNumber = 0;
     platform::SocketHandle socket = platform::kNoSocket;
-    std::uint32_t receiveRemaining = 0;   // bytes still missing; 0: a length word is due
-    RingBuffer receiveRing;               // message bodies received
+    std::uint32_t receiveRemaining = 0;  // bytes still missing; 0: a length word is due
+    std::uint8_t lengthWord[4] = {};     // a length word that has arrived in part
+    std::uint32_t lengthWordHeld = 0;    // its bytes taken so far
+    int streamEnded = 0;     // a receive met the end of the peer's stream or a lost connection
+    RingBuffer receiveRing;  // message bodies received
     std::uint32_t receiveLength = 0;      // length of the message being received
     std::uint32_t receivedTotal = 0;      // bytes of all completed messages
     RingBuffer sendRing;                  // bytes waiting to be sent
@@ -48,14 +51,34 @@ constexpr int kNetListenSlot = 4096;  // accepted connections use slots 0-4095
 // A peer's length word above this is refused: no message of the system comes near it, and
 // the ring would otherwise grow to whatever a peer asks.
 constexpr std::uint32_t kMaxNetMessageBytes = 16u << 20;
+// What the receive rings of all handles together may hold: past it a length word is refused
+// as one that the ring cannot grow for, so peers announcing large messages cannot take the
+// process's memory between them.
+constexpr std::uint64_t kMaxNetReservedBytes = 256u << 20;
+// One receive call takes at most this many body bytes and messages; what is left in the
+// socket is told again by the next poll, so one pump call does a bounded amount of work
+// whatever a peer streams.
+constexpr std::uint32_t kReceiveBytesPerCall = 256u << 10;
+constexpr int kReceiveMessagesPerCall = 64;
+
+// A notification waiting in the network window, with its place in the order of arrival.
+struct QueuedSocketEvent {
+    platform::SocketEvent event;
+    std::uint64_t order;
+};
 
 // The stand-in for the hidden network window: socket notifications wait here until the
-// network pump dispatches them; `closeRequested` is its WM_CLOSE.
+// network pump dispatches them; `closeRequested` is its WM_CLOSE. They wait by kind, so that
+// the pump inside a receive (or a send) leaves the reads (or writes) of other handles for
+// after it instead of refusing them.
 struct NetworkWindow {
     int exists = 0;
     int destroyed = 0;
     int closeRequested = 0;
-    std::deque<platform::SocketEvent> queue;
+    std::deque<QueuedSocketEvent> reads;
+    std::deque<QueuedSocketEvent> writes;
+    std::deque<QueuedSocketEvent> others;
+    std::uint64_t nextOrder = 0;
 };
 
 struct NetworkState {
@@ -70,6 +93,10 @@ struct NetworkState {
     int noAutoCloseSetting = 0;
     int receiving = 0;  // re-entry flags
     int sending = 0;
+    int acceptRefused = 0;              // an accept was refused: the listener waits for a free slot
+    std::uint64_t receiveReserved = 0;  // capacity of every handle's receive ring
+    int ending = 0;                     // the end is closing every handle
+    std::uint32_t endStarted = 0;       // when it began (milliseconds)
 };
 
 extern NetworkState g_network;
@@ -83,6 +110,10 @@ int StartNetworkForTests(std::uint16_t port);
 int OpenNetHandleOnSocket(platform::SocketHandle socket);
 // The record of a valid network handle, or null.
 NetHandle* LookupNetHandle(int handle);
+
+// The capacity a ring grows to when it must take `size` more bytes (its own when they fit);
+// above 0xFFFFFFFF when no ring can hold them.
+std::uint64_t GrownRingCapacity(const RingBuffer& ring, std::uint32_t size);
 
 // Ring access for callers the library does not have: appends bytes (growing the ring), and
 // takes (into `out`, or dropped when it is null) or copies bytes from the oldest on; each

@@ -1,6 +1,8 @@
 // Network handles over loopback, against a peer written here with plain POSIX sockets and
 // its own framing: accept, receiving split and packed messages, sending while data is added,
-// slow peers, closing, oversized lengths, refused handles, a full table and the end.
+// slow peers, closing, oversized lengths, refused handles, a full table and the end; and
+// hostile peers: half length words, many peers at once, a peer that streams, peers that
+// announce large messages, and peers that stop halfway through a message.
 #include "system/network.h"
 
 #include <arpa/inet.h>
@@ -9,6 +11,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -95,6 +98,12 @@ std::string PeerReadFrame(int fd, bool* ok) {
     std::string body = PeerRead(fd, n);
     *ok = body.size() == n;
     return body;
+}
+
+// True once the far end's close has reached the socket (whatever is still unread).
+bool PeerHasClosed(int fd) {
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
 }
 
 int PendingIn(int fd) {
@@ -219,22 +228,39 @@ TEST_F(NetworkTest, AcceptedHandlesCarryKindCheckAndSlot) {
     EXPECT_EQ(record->peerPort, local.sin_port);
 }
 
-TEST_F(NetworkTest, LengthWordArrivingInPartsWaitsInTheSocket) {
+TEST_F(NetworkTest, LengthWordArrivingInPartsIsTakenIntoTheHandle) {
     int peer = -1;
     const int handle = Connect(0, &peer);
     NetHandle* record = LookupNetHandle(handle);
     const std::string frame = Frame("hello");
+    // One byte, then two more: nothing is left unread in the socket, and no message begins.
     PeerWrite(peer, frame.substr(0, 1));
-    ASSERT_TRUE(PumpUntil([&] { return PendingIn(record->socket) == 1; }));
-    for (int i = 0; i < 5; ++i) PumpNetworkWindow(1);
-    EXPECT_EQ(RecvSocket(handle), 0);
-    EXPECT_EQ(PendingIn(record->socket), 1);  // left where it was
+    ASSERT_TRUE(WaitForPending(record->socket, 1));
+    ASSERT_TRUE(PumpUntil([&] { return PendingIn(record->socket) == 0; }));
+    PeerWrite(peer, frame.substr(1, 2));
+    ASSERT_TRUE(WaitForPending(record->socket, 2));
+    ASSERT_TRUE(PumpUntil([&] { return PendingIn(record->socket) == 0; }));
     EXPECT_EQ(record->receiveRemaining, 0u);
     EXPECT_EQ(record->receiveRing.held, 0u);
+    EXPECT_EQ(record->receivedTotal, 0u);
 
-    PeerWrite(peer, frame.substr(1));
+    PeerWrite(peer, frame.substr(3));
     ASSERT_TRUE(PumpUntil([&] { return record->receivedTotal == 5; }));
     EXPECT_EQ(RingContents(record->receiveRing), "hello");
+    EXPECT_EQ(record->error, 0);
+}
+
+TEST_F(NetworkTest, PeerThatClosesAfterPartOfALengthWordIsClosedByThePump) {
+    for (int sent = 1; sent <= 3; ++sent) {
+        SCOPED_TRACE(sent);
+        int peer = -1;
+        const int handle = Connect(0, &peer);
+        PeerWrite(peer, Frame("hello").substr(0, static_cast<std::size_t>(sent)));
+        ::close(peer);
+        peers_.pop_back();
+        EXPECT_TRUE(PumpUntil([&] { return LookupNetHandle(handle) == nullptr; }));
+        EXPECT_EQ(g_network.count, 1);
+    }
 }
 
 TEST_F(NetworkTest, MessagesCutAtEveryByteLandWhole) {
@@ -389,6 +415,210 @@ TEST_F(NetworkTest, PumpClosesAHandleWhosePeerClosedAfterTakingItsData) {
     EXPECT_EQ(g_network.count, 1);
 }
 
+// Room for this many more open files (each peer costs two: its end and the accepted one).
+bool RoomForFiles(int files) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    const rlim_t wanted = static_cast<rlim_t>(files) + 256;
+    if (limit.rlim_cur < wanted && limit.rlim_max >= wanted) {
+        limit.rlim_cur = wanted;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur >= wanted;
+}
+
+TEST_F(NetworkTest, PeersSendingHalfALengthWordNeitherStallAnotherPeerNorStayOpen) {
+    constexpr int kHostile = 1000;
+    ASSERT_TRUE(RoomForFiles(2 * kHostile + 8));
+    // Each sends one to three bytes of a length word and then nothing.
+    std::vector<int> hostile;
+    for (int i = 0; i < kHostile; ++i) {
+        const int fd = ConnectPeer(port_);
+        ASSERT_GE(fd, 0);
+        hostile.push_back(fd);
+        peers_.push_back(fd);
+        PeerWrite(fd, std::string("\x10\x00\x00", static_cast<std::size_t>(i % 3 + 1)));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return g_network.count == kHostile + 1; }));
+
+    // A well-behaved peer is answered within a couple of pumps of its message arriving: the
+    // half words, taken into their handles, are not reported again and again, and its read
+    // notification is not refused by the receives running for them.
+    int good = -1;
+    const int handle = Connect(0, &good);
+    NetHandle* record = LookupNetHandle(handle);
+    PeerWrite(good, Frame("ping"));
+    ASSERT_TRUE(WaitForPending(record->socket, 8));
+    int pumps = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        ++pumps;
+        return record->receivedTotal == 4;
+    }));
+    EXPECT_LE(pumps, 3);
+    TakeRingBytes(&record->receiveRing, nullptr, 4);
+    PutBytes(record, "pong");
+    EXPECT_EQ(SendSocket(handle), 0);
+    bool ok = false;
+    EXPECT_EQ(PeerReadFrame(good, &ok), "pong");
+    EXPECT_TRUE(ok);
+
+    // They all close. Once every close has reached its socket, a few pumps close every handle
+    // but the good one.
+    for (int fd : hostile) ::close(fd);
+    peers_ = {good};
+    ASSERT_TRUE(qvtest::WaitUntil([&] {
+        for (LinkNode* node = g_network.listHead.next; node != &g_network.listTail;
+             node = node->next) {
+            const NetHandle* other = static_cast<const NetHandle*>(node->data);
+            if (other != record && other != g_network.slots[kNetListenSlot] &&
+                !PeerHasClosed(other->socket))
+                return false;
+        }
+        return true;
+    }));
+    int closingPumps = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        ++closingPumps;
+        return g_network.count == 2;
+    }));
+    EXPECT_LE(closingPumps, 4);
+    EXPECT_NE(LookupNetHandle(handle), nullptr);
+    EXPECT_EQ(record->error, 0);
+}
+
+TEST_F(NetworkTest, OneReceiveTakesABoundedNumberOfMessages) {
+    int peer = -1;
+    const int handle = Connect(0, &peer);
+    NetHandle* record = LookupNetHandle(handle);
+    constexpr int kMessages = 3 * kReceiveMessagesPerCall + 5;
+    std::string stream;
+    for (int i = 0; i < kMessages; ++i) stream += Frame(Pattern(8, i));
+    PeerWrite(peer, stream);
+    ASSERT_TRUE(WaitForPending(record->socket, static_cast<int>(stream.size())));
+    // Every message is already there; each receive takes a share and leaves the rest for the
+    // next notification.
+    EXPECT_EQ(RecvSocket(handle), 0);
+    EXPECT_EQ(record->receivedTotal, 8u * kReceiveMessagesPerCall);
+    std::string bodies;
+    for (int i = 0; i < kMessages; ++i) bodies += Pattern(8, i);
+    int pumps = 0;
+    std::uint32_t before = record->receivedTotal;
+    ASSERT_TRUE(PumpUntil([&] {
+        EXPECT_LE(record->receivedTotal - before, 8u * kReceiveMessagesPerCall);
+        before = record->receivedTotal;
+        ++pumps;
+        return record->receivedTotal == bodies.size();
+    }));
+    EXPECT_GE(pumps, 3);
+    EXPECT_EQ(RingContents(record->receiveRing), bodies);
+}
+
+TEST_F(NetworkTest, StreamingPeerIsTakenABoundedShareAPump) {
+    int peer = -1;
+    const int handle = Connect(0, &peer);
+    NetHandle* record = LookupNetHandle(handle);
+    // A peer writing 1 MiB messages as fast as the library takes them.
+    constexpr int kMessages = 12;
+    const std::string body = Pattern(1 << 20, 11);
+    std::thread writer([&] {
+        for (int i = 0; i < kMessages; ++i) PeerWrite(peer, Frame(body));
+    });
+    std::uint64_t taken = 0;
+    std::uint32_t largestPump = 0;
+    bool intact = true;
+    std::string bytes;
+    const bool done = PumpUntil([&] {
+        // What one pump took, emptied from the ring as a reader of messages would.
+        const std::uint32_t held = record->receiveRing.held;
+        largestPump = std::max(largestPump, held);
+        bytes.resize(held);
+        TakeRingBytes(&record->receiveRing, bytes.data(), held);
+        for (std::uint32_t i = 0; i < held && intact; i += 4096)
+            intact = bytes[i] == body[(taken + i) % body.size()];
+        taken += held;
+        return taken == std::uint64_t{kMessages} * body.size();
+    });
+    writer.join();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(intact);
+    EXPECT_LE(largestPump, kReceiveBytesPerCall);
+    EXPECT_EQ(record->receivedTotal, kMessages * body.size());
+    EXPECT_EQ(record->error, 0);
+}
+
+TEST_F(NetworkTest, PeersAnnouncingLargeMessagesReserveNoMoreThanTheBound) {
+    // Each announces the largest message allowed and sends none of it.
+    const int fits = static_cast<int>(kMaxNetReservedBytes / (kMaxNetMessageBytes + 1000));
+    const int peers = fits + 4;
+    std::vector<int> handles;
+    for (int i = 0; i < peers; ++i) handles.push_back(Connect());
+    std::string word(4, '\0');
+    for (int b = 0; b < 4; ++b) word[b] = static_cast<char>(kMaxNetMessageBytes >> (8 * b));
+    for (int fd : peers_) PeerWrite(fd, word);
+    // Each announcement is either reserved or refused; the refused handles are closed.
+    ASSERT_TRUE(PumpUntil([&] {
+        int reserved = 0;
+        for (int h : handles) {
+            const NetHandle* record = LookupNetHandle(h);
+            reserved += record && record->receiveRemaining == kMaxNetMessageBytes ? 1 : 0;
+        }
+        return reserved == fits && g_network.count == fits + 1;
+    }));
+    std::uint64_t capacities = 0;
+    for (int h : handles) {
+        if (const NetHandle* record = LookupNetHandle(h))
+            capacities += record->receiveRing.capacity;
+    }
+    EXPECT_LE(capacities, kMaxNetReservedBytes);
+    EXPECT_EQ(g_network.receiveReserved, capacities);
+    EXPECT_TRUE(LogHas("受信リングバッファの合計が上限の 268435456 byte に達しました"));
+    EXPECT_TRUE(LogHas(
+        "受信データを保存するリングバッファのリサイズに失敗しました(データサイズ 16777216 byte)"));
+    // Closing gives the reservations back.
+    for (int h : handles) CloseNetHandle(h);
+    EXPECT_EQ(g_network.receiveReserved, 0u);
+}
+
+struct HalfSentCase {
+    const char* name;
+    bool peersClose;
+};
+
+TEST_F(NetworkTest, EndWithPeersHalfwayThroughAMessageDoesNotWaitForThem) {
+    const HalfSentCase cases[] = {{"peers still connected", false}, {"peers gone", true}};
+    for (const HalfSentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!g_network.started) {
+            port_ = StartNetworkForTests(0);
+            ASSERT_GT(port_, 0);
+        }
+        std::vector<NetHandle*> records;
+        for (int i = 0; i < 20; ++i) {
+            int fd = -1;
+            records.push_back(LookupNetHandle(Connect(0, &fd)));
+            PeerWrite(fd, Frame(Pattern(100, i)).substr(0, 54));
+        }
+        ASSERT_TRUE(PumpUntil([&] {
+            for (const NetHandle* record : records)
+                if (record->receiveRemaining != 50) return false;
+            return true;
+        }));
+        if (c.peersClose) {
+            for (int fd : peers_) ::close(fd);
+            peers_.clear();
+        }
+        // Each reading of the clock is a millisecond later: the end takes far fewer readings
+        // than the second that one close may wait.
+        qvtest::TestClock clock(1000);
+        const std::uint64_t start = clock.Microseconds();
+        EXPECT_EQ(EndNetworkSystem(), 0);
+        EXPECT_LT(clock.Microseconds() - start, 1000000u);
+        for (int fd : peers_) ::close(fd);
+        peers_.clear();
+    }
+}
+
 TEST_F(NetworkTest, SendingToAClosedPeerRaisesNoSignal) {
     int peer = -1;
     const int handle = Connect(0, &peer);
@@ -502,18 +732,45 @@ TEST_F(NetworkTest, UnknownSocketIsLogged) {
     EXPECT_TRUE(LogHas("通信エラー No.1"));
 }
 
-TEST_F(NetworkTest, FullTableRefusesTheNextAccept) {
+int CountLogLines(const qvtest::ScratchDir& dir, const char* sjisText) {
+    const std::string wanted = platform::Cp932ToUtf8(sjisText);
+    int n = 0;
+    for (const std::string& line : qvtest::ReadLogLinesMasked(dir.File("Log.txt")))
+        n += line.find(wanted) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+TEST_F(NetworkTest, FullTableRefusesTheNextAcceptAndAcceptsOnceASlotIsFree) {
+    const char* refusal = "空きソケットデータがなかったので accept を拒否しました ";
     // Every connection slot taken (a record per slot, as many open sockets would).
     NetHandle filler;
     filler.inUse = 1;
     for (int slot = 0; slot < kNetListenSlot; ++slot) g_network.slots[slot] = &filler;
+    struct EmptyFilledSlots {
+        const NetHandle* filler;
+        ~EmptyFilledSlots() {
+            for (int slot = 0; slot < kNetListenSlot; ++slot)
+                if (g_network.slots[slot] == filler) g_network.slots[slot] = nullptr;
+        }
+    } emptyAtTheEnd{&filler};
     const int peer = ConnectPeer(port_);
     ASSERT_GE(peer, 0);
     peers_.push_back(peer);
-    EXPECT_TRUE(PumpUntil(
-        [&] { return LogHas("空きソケットデータがなかったので accept を拒否しました "); }));
+    EXPECT_TRUE(PumpUntil([&] { return LogHas(refusal); }));
     EXPECT_EQ(g_network.count, 1);
-    for (int slot = 0; slot < kNetListenSlot; ++slot) g_network.slots[slot] = nullptr;
+    // While the table stays full the waiting connection is not refused again at every pump.
+    for (int i = 0; i < 10; ++i) PumpNetworkWindow(1);
+    EXPECT_EQ(CountLogLines(dir_, refusal), 1);
+
+    // A slot frees: the connection that waited is accepted into it.
+    g_network.slots[7] = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return g_network.count == 2; }));
+    const int handle = g_network.listHead.next->value;
+    EXPECT_EQ(handle & 0xFFFF, 7);
+    PeerWrite(peer, Frame("again"));
+    NetHandle* record = LookupNetHandle(handle);
+    EXPECT_TRUE(PumpUntil([&] { return record->receivedTotal == 5; }));
+    EXPECT_EQ(CloseNetHandle(handle), 0);
 }
 
 TEST_F(NetworkTest, EndClosesEverythingAndLogsBothLines) {
@@ -564,6 +821,8 @@ TEST(RingBufferTest, GrowthKeepsTheHeldBytesInOrder) {
         {"partly held, wrapped", 8, 6, "abcd", 5, 1009},
         {"from empty", 0, 0, "", 5, 1005},
         {"fits already", 10, 6, "abc", 7, 10},
+        // Twice the capacity is more than held + added + 1000.
+        {"doubles", 4000, 3998, "wrapped", 3994, 8000},
     };
     for (const RingCase& c : cases) {
         SCOPED_TRACE(c.name);
