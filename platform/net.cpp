@@ -232,8 +232,12 @@ void PollSocketEvents(std::vector<SocketEvent>* out) {
     for (std::size_t index = 0; index < g_net.watches.size(); ++index) {
         const SocketWatch& watch = g_net.watches[index];
         if (!watch.events) continue;
-        short wanted = POLLIN | POLLRDHUP;
+        // Once the close has been told nothing more can arrive, only room to write: a socket
+        // whose peer has gone would otherwise be looked at (and its unread bytes counted) at
+        // every poll until it is closed.
+        short wanted = watch.closeSent ? 0 : POLLIN | POLLRDHUP;
         if (watch.writeArmed) wanted |= POLLOUT;
+        if (!wanted) continue;
         polled.push_back(pollfd{static_cast<int>(index), wanted, 0});
     }
     if (polled.empty()) return;

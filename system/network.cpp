@@ -475,7 +475,9 @@ int SendSocket(int handle) {
 int CloseNetHandle(int handle) {
     NetHandle* record = CheckedRecord(handle);
     if (!record || !record->inUse) return -1;
-    PumpNetworkWindow(0);
+    // The end pumps once for all its closes: a poll of every socket for each of them made
+    // the end of a full table take seconds.
+    if (!g_network.ending) PumpNetworkWindow(0);
     // The rest of a message being received, for as long as it keeps coming. It is freed
     // unread below, so a peer that has stopped sending, or is gone, is not waited for.
     std::uint32_t start = DrainStart();
@@ -594,6 +596,7 @@ int PumpNetworkWindow(int closeFlag) {
 int EndNetworkSystem() {
     if (!g_network.started) return 0;
     WriteLog("ネットワーク関連の終了処理を行います \n");
+    PumpNetworkWindow(0);
     g_network.ending = 1;
     g_network.endStarted = platform::MillisecondsSinceStart();
     CloseEverySlot(kNetSlots);
