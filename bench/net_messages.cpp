@@ -1,6 +1,8 @@
 // Length-prefixed messages over loopback: the network handles' SendSocket and RecvSocket
 // beside a plain blocking POSIX send/recv loop with the same framing (a 4-byte little-endian
-// length, then the body), for 16-byte, 1 KiB and 64 KiB bodies. The far end is a thread with
+// length, then the body), for 16-byte, 1 KiB and 64 KiB bodies; an echo of each message back
+// to its sender, as a server answers, up to 1 MiB bodies; and a peer streaming 1 MiB messages
+// as fast as they are taken, with the longest pump call. The far end is a thread with
 // blocking sockets in every case.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -10,12 +12,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "platform/clock.h"
 #include "system/network.h"
 #include "system/network_state.h"
 
@@ -146,9 +150,8 @@ void BM_LibrarySend(benchmark::State& state) {
 }
 
 // The far end of the receive benchmarks: writes messages while at most kWindow of them are
-// not yet taken by the receiver, as a peer waiting for replies would. Without a window a
-// receive would go on taking messages as long as the writer keeps up, and the ring, which
-// grows by what each message needs, would be copied again for every message.
+// not yet taken by the receiver, as a peer waiting for replies would (the stream benchmarks
+// below have no window).
 constexpr std::int64_t kWindow = 8;
 
 struct WindowedWriter {
@@ -253,7 +256,164 @@ void BM_PlainRecv(benchmark::State& state) {
 
 }  // namespace
 
+// The far end of the echo benchmarks: sends a message and waits for it to come back, until
+// told to stop; counts the round trips that came back intact in length.
+struct EchoClient {
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    void Start(int fd, const std::string& body) {
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        thread = std::thread([this, fd, &body] {
+            std::string got;
+            while (!stop.load() && PlainSend(fd, body) && PlainRecv(fd, &got)) {
+            }
+            ::shutdown(fd, SHUT_WR);
+        });
+    }
+};
+
+void ReportEcho(benchmark::State& state, std::size_t bodySize) {
+    state.SetItemsProcessed(state.iterations());
+    // Each message crosses twice.
+    state.SetBytesProcessed(state.iterations() * 2 * static_cast<std::int64_t>(bodySize + 4));
+}
+
+// The library's side of an echo: notifications through the pump, each whole message taken
+// from the receive ring and sent back through the send ring.
+void BM_LibraryEcho(benchmark::State& state) {
+    const std::string body(static_cast<std::size_t>(state.range(0)), 'e');
+    int peer = -1;
+    const int handle = AcceptPeer(&peer);
+    NetHandle* record = LookupNetHandle(handle);
+    const int on = 1;
+    ::setsockopt(record->socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    EchoClient client;
+    client.Start(peer, body);
+    std::string message(body.size(), '\0');
+    const auto echoOne = [&] {
+        const std::uint32_t wanted =
+            record->receivedTotal + static_cast<std::uint32_t>(body.size());
+        while (record->receivedTotal != wanted) {
+            WaitFor(record->socket, POLLIN);
+            PumpNetworkWindow(1);
+        }
+        TakeRingBytes(&record->receiveRing, message.data(),
+                      static_cast<std::uint32_t>(body.size()));
+        PutRingBytes(&record->sendRing, message.data(), static_cast<std::uint32_t>(message.size()));
+        SendSocket(handle);
+        while (record->sendRing.held > 0) {
+            WaitFor(record->socket, POLLOUT);
+            PumpNetworkWindow(1);
+        }
+    };
+    for (auto _ : state) echoOne();
+    ReportEcho(state, body.size());
+    client.stop = true;
+    // The client's last message, if it sent one, is answered so that it can see the stop.
+    while (!record->closing) {
+        if (record->receiveRemaining == 0 && record->receiveRing.held == body.size() &&
+            record->sendRing.held == 0) {
+            TakeRingBytes(&record->receiveRing, message.data(), record->receiveRing.held);
+            PutRingBytes(&record->sendRing, message.data(),
+                         static_cast<std::uint32_t>(message.size()));
+            SendSocket(handle);
+        }
+        WaitFor(record->socket, POLLIN);
+        PumpNetworkWindow(0);
+    }
+    client.thread.join();
+    CloseNetHandle(handle);
+    ::close(peer);
+}
+
+void BM_PlainEcho(benchmark::State& state) {
+    const std::string body(static_cast<std::size_t>(state.range(0)), 'e');
+    int a = -1, b = -1;
+    PlainPair(&a, &b);
+    const int on = 1;
+    ::setsockopt(b, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    EchoClient client;
+    client.Start(a, body);
+    std::string got;
+    for (auto _ : state) {
+        PlainRecv(b, &got);
+        PlainSend(b, got);
+    }
+    ReportEcho(state, body.size());
+    client.stop = true;
+    while (PlainRecv(b, &got)) PlainSend(b, got);
+    client.thread.join();
+    ::close(a);
+    ::close(b);
+}
+
+// A peer writing messages back to back as fast as they are taken, with no window: the library
+// pumps, as a frame loop would, and empties the receive ring after each pump. `max_pump_ms` is
+// the longest single pump call.
+void BM_LibraryStream(benchmark::State& state) {
+    const std::string body(static_cast<std::size_t>(state.range(0)), 's');
+    int peer = -1;
+    const int handle = AcceptPeer(&peer);
+    NetHandle* record = LookupNetHandle(handle);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        while (!stop.load() && PlainSend(peer, body)) {
+        }
+        ::shutdown(peer, SHUT_WR);
+    });
+    std::uint64_t longest = 0;
+    std::uint64_t taken = 0;
+    for (auto _ : state) {
+        const std::uint64_t wanted = taken + body.size();
+        while (taken < wanted) {
+            WaitFor(record->socket, POLLIN);
+            const std::uint64_t before = platform::MicrosecondsSinceStart();
+            PumpNetworkWindow(1);
+            longest = std::max(longest, platform::MicrosecondsSinceStart() - before);
+            taken += TakeRingBytes(&record->receiveRing, nullptr, record->receiveRing.held);
+        }
+    }
+    Report(state, body.size());
+    state.counters["max_pump_ms"] = static_cast<double>(longest) / 1000.0;
+    stop = true;
+    while (!record->closing) {
+        WaitFor(record->socket, POLLIN);
+        PumpNetworkWindow(0);
+        TakeRingBytes(&record->receiveRing, nullptr, record->receiveRing.held);
+    }
+    writer.join();
+    CloseNetHandle(handle);
+    ::close(peer);
+}
+
+void BM_PlainStream(benchmark::State& state) {
+    const std::string body(static_cast<std::size_t>(state.range(0)), 's');
+    int a = -1, b = -1;
+    PlainPair(&a, &b);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        while (!stop.load() && PlainSend(a, body)) {
+        }
+        ::shutdown(a, SHUT_WR);
+    });
+    std::string got;
+    for (auto _ : state) PlainRecv(b, &got);
+    Report(state, body.size());
+    stop = true;
+    while (PlainRecv(b, &got)) {
+    }
+    writer.join();
+    ::close(a);
+    ::close(b);
+}
+
 BENCHMARK(BM_LibrarySend)->Arg(16)->Arg(1024)->Arg(65536)->UseRealTime();
 BENCHMARK(BM_PlainSend)->Arg(16)->Arg(1024)->Arg(65536)->UseRealTime();
 BENCHMARK(BM_LibraryRecv)->Arg(16)->Arg(1024)->Arg(65536)->UseRealTime();
 BENCHMARK(BM_PlainRecv)->Arg(16)->Arg(1024)->Arg(65536)->UseRealTime();
+BENCHMARK(BM_LibraryEcho)->Arg(16)->Arg(1024)->Arg(65536)->Arg(1 << 20)->UseRealTime();
+BENCHMARK(BM_PlainEcho)->Arg(16)->Arg(1024)->Arg(65536)->Arg(1 << 20)->UseRealTime();
+BENCHMARK(BM_LibraryStream)->Arg(1 << 20)->UseRealTime();
+BENCHMARK(BM_PlainStream)->Arg(1 << 20)->UseRealTime();
