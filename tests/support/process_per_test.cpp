@@ -80,6 +80,8 @@ std::vector<std::string> SelectedTests() {
     // Dies with the runner, so a runner killed by a timeout leaves no test behind.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     GTEST_FLAG_SET(filter, name);
+    // The runner repeats; each child runs its test once.
+    GTEST_FLAG_SET(repeat, 1);
     std::exit(RUN_ALL_TESTS());
 }
 
