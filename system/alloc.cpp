@@ -17,8 +17,8 @@ namespace {
 struct AllocState {
     AllocHeader sentinel{};         // the oldest element of the live list
     AllocHeader* newest = nullptr;  // null until the first allocation
-    int totalBytes = 0;
-    int blockCount = 0;
+    std::int64_t totalBytes = 0;
+    std::int64_t blockCount = 0;
     std::uint16_t nextId = 0;
     std::recursive_mutex lock;
 };
@@ -83,7 +83,7 @@ void* AllocTracked(std::size_t size, const char* tag, std::uint16_t line) {
     RefreshCheck(header);
     RefreshCheck(older);
 
-    state.totalBytes += static_cast<int>(size);
+    state.totalBytes += static_cast<std::int64_t>(size);
     state.blockCount += 1;
     if (ShouldTrace(header->fields.size)) {
         WriteLog("mem alloc  ");
@@ -124,9 +124,9 @@ void* ReallocTracked(void* block, std::size_t newSize, const char* tag, std::uin
     if (previous) previous->fields.next = header;
     if (next) next->fields.previous = header;
     if (wasNewest) state.newest = header;
-    state.totalBytes -= static_cast<int>(oldSize);
+    state.totalBytes -= oldSize;
     header->fields.size = static_cast<std::uint32_t>(newSize);
-    state.totalBytes += static_cast<int>(newSize);
+    state.totalBytes += static_cast<std::int64_t>(newSize);
     RefreshCheck(header);
     RefreshCheck(previous);
     RefreshCheck(next);
@@ -144,7 +144,7 @@ void FreeTracked(void* block) {
     AllocState& state = State();
     std::lock_guard<std::recursive_mutex> hold(state.lock);
     AllocHeader* header = HeaderOf(block);
-    state.totalBytes -= static_cast<int>(header->fields.size);
+    state.totalBytes -= header->fields.size;
     state.blockCount -= 1;
     if (g_allocTrace.checkAfterEachCall) CheckAllocations();
 
@@ -194,8 +194,8 @@ void DumpAllocations() {
 void LogAllocTotals() {
     AllocState& state = State();
     std::lock_guard<std::recursive_mutex> hold(state.lock);
-    WriteLogFormat("\tTotal size:%d(%.3fkb)  Alloc num:%d", state.totalBytes,
-                   state.totalBytes / 1024.0, state.blockCount);
+    WriteLogFormat("\tTotal size:%" PRId64 "(%.3fkb)  Alloc num:%" PRId64, state.totalBytes,
+                   static_cast<double>(state.totalBytes) / 1024.0, state.blockCount);
 }
 
 void LogAllocRecord(const AllocHeader* header) {

@@ -32,10 +32,11 @@ void DumpAllocations();
 void LogAllocTotals();
 void LogAllocRecord(const AllocHeader* header);
 
-// Running totals, for tests and the report.
+// Running totals, for tests and the report: 64 bits, since the live blocks can add up to more
+// than 2 GiB (each block's own size is 32 bits).
 struct AllocTotals {
-    int bytes;
-    int blocks;
+    std::int64_t bytes;
+    std::int64_t blocks;
 };
 AllocTotals QueryAllocTotals();
 

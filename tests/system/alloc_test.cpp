@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -94,6 +95,31 @@ TEST_F(AllocTest, EmptyDumpHasHeadingTotalsAndBlankLine) {
     DumpAllocations();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"T:", "T:Alloc memory dump",
                                                  "T:\tTotal size:0(0.000kb)  Alloc num:0", "T:"}));
+}
+
+// Live blocks past 2 GiB (a peer can make the library hold that much) are counted exactly and
+// reported as they are. The blocks are never touched, so the pages stay unbacked.
+TEST_F(AllocTest, TotalsPastTwoGibibytesStayExact) {
+    constexpr std::size_t kBlock = 0x30000000;  // 768 MiB; three make 2.25 GiB
+    const AllocTotals before = QueryAllocTotals();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3; ++i) {
+        blocks.push_back(AllocTracked(kBlock, "big.cpp", 1));
+        ASSERT_NE(blocks.back(), nullptr);
+    }
+    const AllocTotals during = QueryAllocTotals();
+    EXPECT_EQ(during.bytes - before.bytes, std::int64_t{3} * 0x30000000);
+    EXPECT_EQ(during.blocks - before.blocks, 3);
+    StartLogFile();
+    LogAllocTotals();
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "T:\tTotal size:%lld(%.3fkb)  Alloc num:%lld",
+                  static_cast<long long>(during.bytes), static_cast<double>(during.bytes) / 1024.0,
+                  static_cast<long long>(during.blocks));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{expected}));
+    for (void* block : blocks) FreeTracked(block);
+    EXPECT_EQ(QueryAllocTotals().bytes, before.bytes);
+    EXPECT_EQ(QueryAllocTotals().blocks, before.blocks);
 }
 
 TEST_F(AllocTest, LeakedBlockAppearsInTheReportWithItsBytes) {
