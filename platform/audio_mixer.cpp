@@ -46,11 +46,19 @@ struct MixerState {
     std::vector<Voice> voices;
     std::uint32_t outputRate = 44100;
     std::vector<std::int32_t> sum;
-} g_mixer;
+};
+
+// Never destroyed: a program that ends with the device open (an exit() with sound up, as Xlib
+// makes when the display goes away) runs its exit handlers while SDL's audio thread still
+// pulls the mix, which must find the voices and their memory where they were.
+MixerState& Mixer() {
+    static MixerState* const state = new MixerState;
+    return *state;
+}
 
 Voice* Find(AudioBuffer buffer) {
-    if (buffer < 0 || static_cast<std::size_t>(buffer) >= g_mixer.voices.size()) return nullptr;
-    Voice& voice = g_mixer.voices[static_cast<std::size_t>(buffer)];
+    if (buffer < 0 || static_cast<std::size_t>(buffer) >= Mixer().voices.size()) return nullptr;
+    Voice& voice = Mixer().voices[static_cast<std::size_t>(buffer)];
     return voice.used ? &voice : nullptr;
 }
 
@@ -69,14 +77,14 @@ void UpdateGains(Voice& voice) {
 
 AudioBuffer Insert(Voice voice) {
     voice.used = true;
-    for (std::size_t i = 0; i < g_mixer.voices.size(); ++i) {
-        if (!g_mixer.voices[i].used) {
-            g_mixer.voices[i] = std::move(voice);
+    for (std::size_t i = 0; i < Mixer().voices.size(); ++i) {
+        if (!Mixer().voices[i].used) {
+            Mixer().voices[i] = std::move(voice);
             return static_cast<AudioBuffer>(i);
         }
     }
-    g_mixer.voices.push_back(std::move(voice));
-    return static_cast<AudioBuffer>(g_mixer.voices.size() - 1);
+    Mixer().voices.push_back(std::move(voice));
+    return static_cast<AudioBuffer>(Mixer().voices.size() - 1);
 }
 
 // One channel of one frame as a 16-bit value.
@@ -90,7 +98,7 @@ int Sample(const Voice& voice, std::uint32_t frame, int channel) {
 
 void MixVoice(Voice& voice, std::int32_t* sum, int frames) {
     const std::uint64_t step =
-        (static_cast<std::uint64_t>(voice.frequency) << 32) / g_mixer.outputRate;
+        (static_cast<std::uint64_t>(voice.frequency) << 32) / Mixer().outputRate;
     const std::uint64_t end = static_cast<std::uint64_t>(voice.frames) << 32;
     for (int f = 0; f < frames; ++f) {
         const auto index = static_cast<std::uint32_t>(voice.position >> 32);
@@ -136,12 +144,12 @@ AudioBuffer CreateAudioBuffer(const WaveFormat& format, std::uint32_t bytes) {
     voice.frames = bytes / format.blockAlign;
     voice.frequency = format.samplesPerSecond;
     if (voice.frames == 0) return -1;
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    std::lock_guard<std::mutex> hold(Mixer().lock);
     return Insert(std::move(voice));
 }
 
 AudioBuffer DuplicateAudioBuffer(AudioBuffer buffer) {
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    std::lock_guard<std::mutex> hold(Mixer().lock);
     const Voice* original = Find(buffer);
     if (!original) return -1;
     Voice copy;
@@ -153,7 +161,7 @@ AudioBuffer DuplicateAudioBuffer(AudioBuffer buffer) {
 }
 
 bool ReleaseAudioBuffer(AudioBuffer buffer) {
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    std::lock_guard<std::mutex> hold(Mixer().lock);
     Voice* voice = Find(buffer);
     if (!voice) return false;
     *voice = Voice{};
@@ -161,7 +169,7 @@ bool ReleaseAudioBuffer(AudioBuffer buffer) {
 }
 
 bool PlayAudioBuffer(AudioBuffer buffer, bool looping) {
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    std::lock_guard<std::mutex> hold(Mixer().lock);
     Voice* voice = Find(buffer);
     if (!voice) return false;
     voice->playing = true;
@@ -170,7 +178,7 @@ bool PlayAudioBuffer(AudioBuffer buffer, bool looping) {
 }
 
 bool StopAudioBuffer(AudioBuffer buffer) {
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    std::lock_guard<std::mutex> hold(Mixer().lock);
     Voice* voice = Find(buffer);
     if (!voice) return false;
     voice->playing = false;
@@ -178,7 +186,7 @@ bool StopAudioBuffer(AudioBuffer buffer) {
 }
 
 int GetAudioBufferStatus(AudioBuffer buffer) {
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    std::lock_guard<std::mutex> hold(Mixer().lock);
     const Voice* voice = Find(buffer);
     if (!voice) return -1;
     return (voice->playing ? kAudioPlaying : 0) |
@@ -187,7 +195,7 @@ int GetAudioBufferStatus(AudioBuffer buffer) {
 
 bool LockAudioBuffer(AudioBuffer buffer, std::uint32_t offset, std::uint32_t bytes, void** first,
                      std::uint32_t* firstBytes, void** second, std::uint32_t* secondBytes) {
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    std::lock_guard<std::mutex> hold(Mixer().lock);
     Voice* voice = Find(buffer);
     if (!voice) return false;
     const auto size = static_cast<std::uint32_t>(voice->memory->size());
@@ -212,7 +220,7 @@ bool LockAudioBuffer(AudioBuffer buffer, std::uint32_t offset, std::uint32_t byt
 }
 
 bool UnlockAudioBuffer(AudioBuffer buffer) {
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    std::lock_guard<std::mutex> hold(Mixer().lock);
     Voice* voice = Find(buffer);
     if (!voice) return false;
     const std::uint32_t head = voice->lockFirstBytes;
@@ -228,7 +236,7 @@ bool UnlockAudioBuffer(AudioBuffer buffer) {
 
 bool SetAudioBufferFrequency(AudioBuffer buffer, std::uint32_t frequency) {
     if (frequency < kAudioMinRate || frequency > kAudioMaxRate) return false;
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    std::lock_guard<std::mutex> hold(Mixer().lock);
     Voice* voice = Find(buffer);
     if (!voice) return false;
     voice->frequency = frequency;
@@ -237,7 +245,7 @@ bool SetAudioBufferFrequency(AudioBuffer buffer, std::uint32_t frequency) {
 
 bool SetAudioBufferPan(AudioBuffer buffer, int pan) {
     if (pan < -10000 || pan > 10000) return false;
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    std::lock_guard<std::mutex> hold(Mixer().lock);
     Voice* voice = Find(buffer);
     if (!voice) return false;
     voice->pan = pan;
@@ -247,7 +255,7 @@ bool SetAudioBufferPan(AudioBuffer buffer, int pan) {
 
 bool SetAudioBufferVolume(AudioBuffer buffer, int volume) {
     if (volume < kAudioVolumeSilent || volume > 0) return false;
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    std::lock_guard<std::mutex> hold(Mixer().lock);
     Voice* voice = Find(buffer);
     if (!voice) return false;
     voice->volume = volume;
@@ -256,7 +264,7 @@ bool SetAudioBufferVolume(AudioBuffer buffer, int volume) {
 }
 
 bool SetAudioBufferPosition(AudioBuffer buffer, std::uint32_t offset) {
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    std::lock_guard<std::mutex> hold(Mixer().lock);
     Voice* voice = Find(buffer);
     if (!voice) return false;
     const std::uint32_t frame = offset / voice->format.blockAlign;
@@ -265,7 +273,7 @@ bool SetAudioBufferPosition(AudioBuffer buffer, std::uint32_t offset) {
 }
 
 bool GetAudioBufferPosition(AudioBuffer buffer, std::uint32_t* playCursor) {
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
+    std::lock_guard<std::mutex> hold(Mixer().lock);
     const Voice* voice = Find(buffer);
     if (!voice) return false;
     *playCursor = static_cast<std::uint32_t>(voice->position >> 32) * voice->format.blockAlign;
@@ -273,21 +281,21 @@ bool GetAudioBufferPosition(AudioBuffer buffer, std::uint32_t* playCursor) {
 }
 
 void SetAudioOutputRate(std::uint32_t rate) {
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
-    if (rate >= kAudioMinRate && rate <= kAudioMaxRate) g_mixer.outputRate = rate;
+    std::lock_guard<std::mutex> hold(Mixer().lock);
+    if (rate >= kAudioMinRate && rate <= kAudioMaxRate) Mixer().outputRate = rate;
 }
 
 std::uint32_t AudioOutputRate() {
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
-    return g_mixer.outputRate;
+    std::lock_guard<std::mutex> hold(Mixer().lock);
+    return Mixer().outputRate;
 }
 
 void RenderAudio(std::int16_t* out, int frames) {
     if (frames <= 0) return;
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
-    std::vector<std::int32_t>& sum = g_mixer.sum;
+    std::lock_guard<std::mutex> hold(Mixer().lock);
+    std::vector<std::int32_t>& sum = Mixer().sum;
     sum.assign(static_cast<std::size_t>(frames) * 2, 0);
-    for (Voice& voice : g_mixer.voices) {
+    for (Voice& voice : Mixer().voices) {
         if (voice.used && voice.playing) MixVoice(voice, sum.data(), frames);
     }
     for (std::size_t i = 0; i < sum.size(); ++i)
@@ -295,9 +303,9 @@ void RenderAudio(std::int16_t* out, int frames) {
 }
 
 void ResetAudioMixer() {
-    std::lock_guard<std::mutex> hold(g_mixer.lock);
-    g_mixer.voices.clear();
-    g_mixer.outputRate = 44100;
+    std::lock_guard<std::mutex> hold(Mixer().lock);
+    Mixer().voices.clear();
+    Mixer().outputRate = 44100;
 }
 
 }  // namespace platform
