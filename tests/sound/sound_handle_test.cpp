@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
@@ -480,6 +482,54 @@ TEST_F(SoundTest, TheThreadRunsAgainstTheCallback) {
             [music, stoppedAt] { return GetSoundHandlePosition(music) != stoppedAt; }));
         DeleteSoundHandle(music);
     }
+}
+
+// The game's own pattern, with every thread at work at once: the main thread loads music and
+// effects, plays, stops and deletes them one by one and all at once and switches load modes,
+// while the sound thread refills and another thread renders the mix without a pause. Each
+// round waits until the mix has run over the new sounds. Run under the sanitizers, a sound, a
+// buffer or a lock copy released under the mix or the refill shows there.
+TEST_F(SoundTest, LoadsAndDeletesWhileTheMixRendersWithoutPause) {
+    ASSERT_EQ(InitSoundSystem(), 0);
+    WriteFile("a.wav", Wav(Tone(22050, 1)));
+    WriteFile("b.wav", Wav(Tone(44100, 2)));
+    std::atomic<bool> stop{false};
+    std::atomic<long> renders{0};
+    std::thread mix([&] {
+        Samples out(2 * 256);
+        while (!stop) {
+            platform::RenderAudio(out.data(), 256);
+            ++renders;
+        }
+    });
+    for (int round = 0; round < 120; ++round) {
+        SetSoundLoadMode(round % 2 == 0 ? 0 : 2);
+        const SoundHandle music = LoadTwoPartSoundHandle("a.wav", "b.wav");
+        const SoundHandle effect = LoadSoundHandle("a.wav", 3);
+        const SoundHandle tune = LoadSoundHandle("b.wav", 3);
+        ASSERT_NE(music, -1);
+        ASSERT_NE(effect, -1);
+        ASSERT_NE(tune, -1);
+        PlaySoundHandle(music, kSoundPlayBackground, 1);
+        PlaySoundHandle(effect, kSoundPlayBackground, 1);
+        PlaySoundHandle(tune, kSoundPlayLoop, 1);
+        PlaySoundHandle(effect, kSoundPlayBackground, 1);
+        const long seen = renders;
+        ASSERT_TRUE(soundtest::WaitUntil([&] { return renders > seen + 2; }));
+        StopSoundHandle(music);
+        DeleteSoundHandle(effect);
+        PlaySoundHandle(music, kSoundPlayLoop, 0);
+        StopSoundHandle(tune);
+        if (round % 3 == 0) {
+            DeleteAllSoundHandles();
+        } else {
+            DeleteSoundHandle(tune);
+            DeleteSoundHandle(music);
+        }
+    }
+    stop = true;
+    mix.join();
+    EXPECT_EQ(g_sound.table.count, 0);
 }
 
 }  // namespace
