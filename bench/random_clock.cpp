@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 
+#include "platform/threads.h"
 #include "system/message_pump.h"
 #include "system/random.h"
 #include "system/sysinfo.h"
@@ -52,6 +53,20 @@ void BM_QueryMicrosecondsTimeStampCounter(benchmark::State& state) {
     g_system.started = 0;
 }
 BENCHMARK(BM_QueryMicrosecondsTimeStampCounter);
+
+// The pacing wait of a 60 Hz frame with nothing to pump (no window), wall and CPU time, beside
+// a plain sleep for the same time: the CPU time is what the wait costs the machine.
+void BM_WaitMilliseconds16(benchmark::State& state) {
+    g_system.performanceFrequency = 1000000;
+    g_system.performanceCounterUsable = 1;
+    for (auto _ : state) WaitMilliseconds(16);
+}
+BENCHMARK(BM_WaitMilliseconds16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SleepMilliseconds16(benchmark::State& state) {
+    for (auto _ : state) platform::SleepMilliseconds(16);
+}
+BENCHMARK(BM_SleepMilliseconds16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MulDiv128(benchmark::State& state) {
     std::uint64_t count = 0x0123456789ABCDEFull;

@@ -20,6 +20,11 @@ void SleepMilliseconds(std::uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+void SleepMicroseconds(std::uint32_t microseconds) {
+    if (microseconds == 0) return;
+    std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+}
+
 void ManualResetEvent::Set() {
     {
         std::lock_guard<std::mutex> hold(mutex_);

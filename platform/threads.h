@@ -17,6 +17,8 @@ ThreadId CurrentThreadId();
 
 // Sleep(0) gives up the rest of the time slice; longer values sleep at least that long.
 void SleepMilliseconds(std::uint32_t milliseconds);
+// Sleeps at least this long (0 returns at once): the pacing wait's sleep short of its deadline.
+void SleepMicroseconds(std::uint32_t microseconds);
 
 // An event that stays signalled until reset, as the library lock and the reader threads use.
 class ManualResetEvent {

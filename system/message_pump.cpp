@@ -24,9 +24,15 @@
 namespace {
 
 constexpr int kMessageBudget = 5;
+// A wait longer than this pumps messages between 1 ms sleeps until this much is left.
+constexpr std::int32_t kPumpedWaitMicroseconds = 4000;
+// What a wait spins at its end; before that it sleeps.
+constexpr std::int64_t kSpinMicroseconds = 1000;
 
 // The time-stamp counter's value in microseconds: count x 1000000 / ticks per second.
 std::int64_t ScaleToMicroseconds(std::uint64_t count, std::uint64_t ticksPerSecond) {
+    // A counter that already counts microseconds scales to itself.
+    if (ticksPerSecond == 1000000) return static_cast<std::int64_t>(count);
     const std::uint64_t million = 1000000;
     std::uint32_t product[4];
     MulU64To128(&count, &million, product);
@@ -116,15 +122,21 @@ int WaitMilliseconds(int milliseconds) {
     const std::int32_t span =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(milliseconds) * 1000u);
     const std::int64_t deadline = QueryMicroseconds(0) + span;
-    if (span > 4000) {
+    if (span > kPumpedWaitMicroseconds) {
         if (PumpMessagesLocked() == 0) {
             do {
                 platform::SleepMilliseconds(1);
                 if (PumpMessagesLocked() != 0) break;
-            } while (QueryMicroseconds(0) - (deadline - 4000) < 0);
+            } while (QueryMicroseconds(0) - (deadline - kPumpedWaitMicroseconds) < 0);
         }
     }
-    while (QueryMicroseconds(0) - deadline < 0) {
+    // The last stretch: sleep until a millisecond is left, which a sleep's late wake-up stays
+    // within, and spin only that millisecond, so the deadline is still met to the microsecond.
+    for (;;) {
+        const std::int64_t left = deadline - QueryMicroseconds(0);
+        if (left <= 0) break;
+        if (left > kSpinMicroseconds)
+            platform::SleepMicroseconds(static_cast<std::uint32_t>(left - kSpinMicroseconds));
     }
     return 0;
 }
@@ -171,8 +183,7 @@ void MulU64To128(const std::uint64_t* a, const std::uint64_t* b, std::uint32_t o
 
 void DivU128By64(const std::uint32_t numerator[4], const std::uint64_t* divisor,
                  std::uint64_t* out) {
-    // Shift-and-subtract long division, one quotient bit per step from the top. A divisor of
-    // 0 has no quotient; 0 is returned instead of looping for ever.
+    // A divisor of 0 has no quotient; 0 is returned instead.
     if (*divisor == 0) {
         *out = 0;
         return;
@@ -181,15 +192,7 @@ void DivU128By64(const std::uint32_t numerator[4], const std::uint64_t* divisor,
     const U128 value = (static_cast<U128>(numerator[3]) << 96) |
                        (static_cast<U128>(numerator[2]) << 64) |
                        (static_cast<U128>(numerator[1]) << 32) | numerator[0];
-    U128 remainder = 0;
-    U128 quotient = 0;
-    for (int bit = 127; bit >= 0; --bit) {
-        const bool carry = (remainder >> 127) != 0;
-        remainder = (remainder << 1) | ((value >> bit) & 1);
-        if (carry || remainder >= *divisor) {
-            remainder -= *divisor;
-            quotient |= static_cast<U128>(1) << bit;
-        }
-    }
-    *out = static_cast<std::uint64_t>(quotient);
+    // The compiler's exact 128-bit division: the same quotient as long division bit by bit,
+    // in a few machine divides.
+    *out = static_cast<std::uint64_t>(value / *divisor);
 }

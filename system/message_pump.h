@@ -17,7 +17,7 @@ struct DateTimeRecord {
 // is active; while it is inactive the call waits until it is active again or must quit.
 int PumpMessages();
 int WaitWhileInactive();
-// Sleeps (pumping) until 4 ms before the deadline, then spins to it.
+// Sleeps (pumping) until 4 ms before the deadline, sleeps on until 1 ms is left, then spins to it.
 int WaitMilliseconds(int milliseconds);
 // Milliseconds since the process started, in 31 bits.
 int QueryMilliseconds(int ignored = 0);

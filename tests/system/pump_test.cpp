@@ -258,6 +258,26 @@ TEST(Clocks, ProductAndQuotientOf128Bits) {
     const std::uint64_t two = 2;
     DivU128By64(big, &two, &out);
     EXPECT_EQ(out, 0u);
+    // Quotients that leave a remainder are truncated; the expected values are those of the
+    // long division written out.
+    struct Division {
+        std::uint32_t numerator[4];
+        std::uint64_t divisor, quotient;
+    };
+    const Division divisions[] = {
+        {{7, 0, 0, 0}, 2, 3},
+        {{0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0}, 1000000, 18446744073709ull},
+        // 2^96 + 5 by 3: 26409387504754779197847983447, whose low 64 bits these are.
+        {{5, 0, 0, 1}, 3, 0x5555555555555557ull},
+        // (2^64 - 1) x 1000000 + 999999 by 1000000: the remainder is dropped.
+        {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xF423Fu, 0}, 1000000, ~0ull},
+        // The counter at 2^62 ticks, scaled at 3 GHz.
+        {{0, 0, 0x3D090u, 0}, 3000000000ull, 1537228672809129ull},
+    };
+    for (const Division& d : divisions) {
+        DivU128By64(d.numerator, &d.divisor, &out);
+        EXPECT_EQ(out, d.quotient) << d.divisor;
+    }
 }
 
 TEST(SystemInformation, BlockAppearsInTheLog) {
