@@ -14,6 +14,7 @@
 #include "softrender/mem_img_triangle.h"
 #include "softrender/render_state.h"
 #include "softrender/rotate_dispatch.h"
+#include "softrender/scaled_fast.h"
 #include "system/base_util.h"
 
 namespace {
@@ -223,16 +224,22 @@ void PutMemImgRotated(MEMIMG* destination, const MEMIMG* source, int centerX, in
     call.dvy = static_cast<std::uint32_t>(m.dvy);
     call.uLimit = static_cast<std::uint32_t>(sw) << 18;
     call.vLimit = static_cast<std::uint32_t>(sh) << 18;
-    // Only general loops: no fast or MMX loops and none of the plain blit's special members.
+    // Only general loops: no fast or MMX loops and none of the plain blit's special members
+    // (their wide forms draw the same).
     const Source kind = softblit::SourceKindOf(sb);
     const int modeIndex = softblit::BlitModeIndex(mode);
     const bool notWhite = SoftBrightColor() != 0xFFFFFF;
     const bool keyed = transparent != 0;
+    const bool is32 = db->kind == kMemImgXrgb;
     const softblit::RotateFn run =
-        db->kind == kMemImgXrgb ? softblit::FindRotate<Target::k32>(
-                                      kind, modeIndex, blendImage != nullptr, notWhite, keyed)
-                                : softblit::FindRotate<Target::k16>(
-                                      kind, modeIndex, blendImage != nullptr, notWhite, keyed);
-    run(call);
+        is32 ? softblit::FindRotate<Target::k32>(kind, modeIndex, blendImage != nullptr, notWhite,
+                                                 keyed)
+             : softblit::FindRotate<Target::k16>(kind, modeIndex, blendImage != nullptr, notWhite,
+                                                 keyed);
+    const softblit::RotateFn wide = blendImage
+                                        ? nullptr
+                                        : softblit::FindRotateWide(is32 ? Target::k32 : Target::k16,
+                                                                   kind, mode, notWhite, keyed);
+    (wide ? wide : run)(call);
     MarkMemImgWritten(destination);
 }

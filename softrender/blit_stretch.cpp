@@ -7,6 +7,7 @@
 #include "softrender/blit_checks.h"
 #include "softrender/blit_put.h"
 #include "softrender/render_state.h"
+#include "softrender/scaled_fast.h"
 #include "softrender/stretch_dispatch.h"
 #include "system/sysinfo.h"
 
@@ -100,26 +101,29 @@ void PutMemImgStretched(MEMIMG* destination, const MEMIMG* source, const IntRect
     // No run-length path and none of the plain blit's special members: mode 1 at p = 128, the
     // 16-bit mode 1 (difference table, no lerp cube), 16-bit pairs and the p = 255 add all take
     // the general rule below.
+    const Target target = is32 ? Target::k32 : Target::k16;
     softblit::StretchFn run;
-    if (plainColour && mode == 0) {
-        // The 16-bit fast copy of a direct source compares only the low 16 bits of the
-        // transparent colour.
-        if (!is32 && kind == Source::kDirect) call.images.transparent &= 0xFFFF;
-        run = is32 ? softblit::FindStretchFast<Target::k32>(kind, keyed, FastLeaf::kCopy)
-                   : softblit::FindStretchFast<Target::k16>(kind, keyed, FastLeaf::kCopy);
-    } else if (plainColour && mode == 3 && p == 255) {
-        // The fast subtract: with the MMX flag, 32-bit targets saturate all four bytes.
-        run = is32 ? softblit::FindStretchFast<Target::k32>(
-                         kind, keyed,
-                         IsMmxAvailable() == 1 ? FastLeaf::kSubtractBytes : FastLeaf::kSubtract)
-                   : softblit::FindStretchFast<Target::k16>(kind, keyed, FastLeaf::kSubtract);
+    softblit::StretchFn wide;
+    if (plainColour && (mode == 0 || (mode == 3 && p == 255))) {
+        // The fast copy, and the fast subtract: with the MMX flag, 32-bit targets saturate all
+        // four bytes. The 16-bit fast copy of a direct source compares only the low 16 bits
+        // of the transparent colour.
+        FastLeaf leaf = FastLeaf::kCopy;
+        if (mode == 3)
+            leaf = is32 && IsMmxAvailable() == 1 ? FastLeaf::kSubtractBytes : FastLeaf::kSubtract;
+        if (mode == 0 && !is32 && kind == Source::kDirect) call.images.transparent &= 0xFFFF;
+        run = is32 ? softblit::FindStretchFast<Target::k32>(kind, keyed, leaf)
+                   : softblit::FindStretchFast<Target::k16>(kind, keyed, leaf);
+        wide = softblit::FindStretchFastWide(target, kind, keyed, leaf);
     } else {
         const int modeIndex = softblit::BlitModeIndex(mode);
         run = is32 ? softblit::FindStretch<Target::k32>(kind, modeIndex, blendImage != nullptr,
                                                         notWhite, keyed)
                    : softblit::FindStretch<Target::k16>(kind, modeIndex, blendImage != nullptr,
                                                         notWhite, keyed);
+        wide =
+            blendImage ? nullptr : softblit::FindStretchWide(target, kind, mode, notWhite, keyed);
     }
-    run(call);
+    (wide ? wide : run)(call);
     MarkMemImgWritten(destination);
 }

@@ -42,6 +42,18 @@ inline bool KeepAdvancing(std::int32_t e) {
     return St == Stepping::kFast ? e < 0 : e <= 0;
 }
 
+// The row counter at a row's end: 65536 off, and when it is then 0 or below the source row
+// moves on by the stepping rule.
+template <Stepping St>
+inline void NextSourceRow(std::int32_t* errY, int* row, const StretchCall& call) {
+    *errY -= 65536;
+    if (*errY > 0) return;
+    do {
+        *errY += call.ratioY;
+        *row += call.dirY;
+    } while (KeepAdvancing<St>(*errY));
+}
+
 template <BlitConfig C, Stepping St, Leaf L>
 void StretchWalk(const StretchCall& call) {
     const ScaledImages& k = call.images;
@@ -93,13 +105,7 @@ void StretchWalk(const StretchCall& call) {
             } while (KeepAdvancing<St>(e));
         }
         dstRow += k.dstPitch;
-        errY -= 65536;
-        if (errY <= 0) {
-            do {
-                errY += call.ratioY;
-                row += call.dirY;
-            } while (KeepAdvancing<St>(errY));
-        }
+        NextSourceRow<St>(&errY, &row, call);
     }
 }
 
