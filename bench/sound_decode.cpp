@@ -1,7 +1,13 @@
 // Conversion to PCM beside the library each decoder stands on, called directly: 30 s of
 // 44.1 kHz stereo, figures in MB/s of PCM out (wall time: the media graph decodes on a thread
-// of its own).
+// of its own). Then the first conversion of a long piece (140 s, 24 MB of PCM) into a block of
+// fresh memory, beside the decoders run as a command-line decoder runs them.
 #include <benchmark/benchmark.h>
+#include <malloc.h>  // mallopt: fresh blocks for the cold cases
+#include <mpg123.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cstdio>
 
 #include "sound/movie/mp3_graph.h"
 #include "sound/pcm_convert_internal.h"
@@ -108,6 +114,89 @@ void FallbackAvcodec(benchmark::State& s) {
     });
 }
 
+// ---- the first conversion of a long piece ----
+
+constexpr int kLongFrames = 140 * kRate;
+
+const std::vector<std::int16_t>& LongTone() {
+    static const auto tone = soundtest::MakeTone(kLongFrames, 2, kRate, 3);
+    return tone;
+}
+const Bytes& LongOgg() {
+    static const Bytes ogg = soundtest::EncodeVorbis(LongTone(), 2, kRate);
+    return ogg;
+}
+const Bytes& LongMp3() {
+    static const Bytes mp3 = soundtest::EncodeLame(LongTone(), {kRate, 2, false, 128, true});
+    return mp3;
+}
+
+// From here on every block of a megabyte or more is mapped anew and unmapped when freed, as
+// in a process that has freed none yet: each conversion writes into pages never touched.
+void FreshBlocks() {
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
+// The command-line decoders' way: one small buffer, reused, each fill passed on (here: counted).
+std::int64_t StreamOvRead(const Bytes& ogg) {
+    FILE* file = fmemopen(const_cast<std::uint8_t*>(ogg.data()), ogg.size(), "rb");
+    OggVorbis_File vorbis;
+    std::int64_t total = 0;
+    if (ov_open_callbacks(file, &vorbis, nullptr, 0, OV_CALLBACKS_NOCLOSE) == 0) {
+        char buffer[4096];
+        for (;;) {
+            int stream = 0;
+            const long got = ov_read(&vorbis, buffer, sizeof buffer, 0, 2, 1, &stream);
+            if (got == OV_HOLE) continue;
+            if (got <= 0) break;
+            benchmark::DoNotOptimize(buffer);
+            total += got;
+        }
+        ov_clear(&vorbis);
+    }
+    std::fclose(file);
+    return total;
+}
+
+std::int64_t StreamMpg123(const Bytes& mp3) {
+    mpg123_init();
+    int error = 0;
+    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    mpg123_param(handle, MPG123_FLAGS, MPG123_IGNORE_INFOFRAME | MPG123_QUIET, 0);
+    mpg123_format_none(handle);
+    mpg123_format(handle, kRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    mpg123_open_feed(handle);
+    mpg123_feed(handle, mp3.data(), mp3.size());
+    std::int64_t total = 0;
+    std::uint8_t buffer[16384];
+    for (;;) {
+        std::size_t done = 0;
+        const int result = mpg123_read(handle, buffer, sizeof buffer, &done);
+        benchmark::DoNotOptimize(buffer);
+        total += static_cast<std::int64_t>(done);
+        if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
+    }
+    mpg123_delete(handle);
+    return total;
+}
+
+[[maybe_unused]] const bool kLongFilesMade = (LongOgg(), LongMp3(), true);
+
+void OggFirstConvertAll(benchmark::State& s) {
+    FreshBlocks();
+    Run(s, [] { return ConvertAll(LongOgg()); });
+}
+void OggCommandLineOvRead(benchmark::State& s) {
+    Run(s, [] { return StreamOvRead(LongOgg()); });
+}
+void Mp3FirstConvertAll(benchmark::State& s) {
+    FreshBlocks();
+    Run(s, [] { return ConvertAll(LongMp3()); });
+}
+void Mp3CommandLineMpg123(benchmark::State& s) {
+    Run(s, [] { return StreamMpg123(LongMp3()); });
+}
+
 BENCHMARK(OggConvertAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OggOvRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Mp3ConvertAll)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -116,5 +205,10 @@ BENCHMARK(ImaConvertAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ImaAvcodec)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FallbackConvertAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FallbackAvcodec)->Unit(benchmark::kMillisecond)->UseRealTime();
+// After the cases above: the fresh blocks stay for the rest of the run.
+BENCHMARK(OggFirstConvertAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OggCommandLineOvRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Mp3FirstConvertAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Mp3CommandLineMpg123)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

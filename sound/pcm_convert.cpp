@@ -1,8 +1,10 @@
 // The PCM conversion's public calls: decoder choice, block reads, seeks and whole conversion.
 #include "sound/pcm_convert.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/memory.h"
 #include "sound/movie/mp3_graph.h"
 #include "sound/pcm_convert_internal.h"
 #include "system/alloc.h"
@@ -45,6 +47,30 @@ std::uint32_t OneSecondBuffer(const platform::WaveFormat& format) {
     const std::uint64_t second =
         static_cast<std::uint64_t>(format.samplesPerSecond) * format.blockAlign;
     return second > kMaxReadBuffer ? kMaxReadBuffer : static_cast<std::uint32_t>(second);
+}
+
+int DecodeInto(PcmConvertState* state, std::uint8_t* block, int bytes) {
+    // What a seek left in the read buffer goes first, through the ordinary read.
+    int got = 0;
+    if (state->available > 0) {
+        got =
+            ReadPcmConvert(state, block, std::min<int>(bytes, static_cast<int>(state->available)));
+    }
+    std::uint8_t* const readBuffer = state->readBuffer;
+    while (!state->end && state->available == 0 &&
+           bytes - got >= static_cast<std::int64_t>(state->readBufferSize)) {
+        state->readBuffer = block + got;
+        state->readOffset = 0;
+        const std::uint32_t filled = OpsOf(state)->refill(state);
+        if (filled == 0) state->end = 1;
+        got += static_cast<int>(filled);
+        state->pcmPosition += filled;
+    }
+    // The read buffer holds none of those fills: a later seek must not look for them there.
+    state->readBuffer = readBuffer;
+    state->readOffset = 0;
+    if (got < bytes) got += ReadPcmConvert(state, block + got, bytes - got);
+    return got;
 }
 
 }  // namespace pcm
@@ -138,13 +164,16 @@ int ConvertAllToPcm(PcmConvertState* state, platform::WaveFormat* format, void**
     const int total = GetPcmConvertSize(state);
     auto* block = static_cast<std::uint8_t*>(QV_ALLOC(total > 0 ? total : 1));
     if (!block) return -1;
+    // A long sound's block is fresh memory: its pages come in at once rather than one fault
+    // per page as the decoder reaches them.
+    if (total >= pcm::kPrefaultBytes) platform::PrefaultForWriting(block, total);
     SeekPcmConvert(state, 0);
     std::int64_t got = 0;
     if (state->decoderKind == kPcmDecoderWav) {
         state->source.seek(state->sourceHandle, static_cast<int>(state->dataStart), 0);
         got = state->source.read(block, 1, static_cast<std::uint32_t>(total), state->sourceHandle);
     } else {
-        got = ReadPcmConvert(state, block, total);
+        got = pcm::DecodeInto(state, block, total);
     }
     if (got < 0) got = 0;
     // The announced size stands: a decoder that gave less leaves silence behind its output.

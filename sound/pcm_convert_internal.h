@@ -47,6 +47,13 @@ extern const DecoderOps kAcmOps;
 extern const DecoderOps kVorbisOps;
 extern const DecoderOps kMemoryPcmOps;
 
+// Blocks of whole sounds from this size up are made present before the decoder fills them.
+constexpr int kPrefaultBytes = 1 << 20;
+// Reads `bytes` of PCM into `block` as ReadPcmConvert does (the same bytes, position and end
+// flag), but lets the decoder write whole read-buffer fills straight into the block instead
+// of through the read buffer. Returns the bytes delivered.
+int DecodeInto(PcmConvertState* state, std::uint8_t* block, int bytes);
+
 // The source's length in bytes (it is left at 0), or -1.
 std::int64_t SourceLength(PcmConvertState* state);
 // Reads exactly `size` bytes from the source's current position; false when fewer came.
