@@ -254,8 +254,15 @@ void TitleFrame() {
             if (Fresh(HoldDown) || Fresh(HoldRight)) MoveDown(highestStage);
             if (Fresh(HoldButton[1])) Cancel();
         }
-        if (TitleIdleFrames >= kDemoIdleFrames) StartDemo();
-        if (MenuDecideDelay == 0 && Fresh(HoldButton[0])) Decide();
+        // The demo starts from the title alone: a choice still pending, or a decide in this
+        // very pass, would otherwise take effect under the demo's playback and let its words
+        // drive the options (and save them) or the exit.
+        const bool demo = TitleIdleFrames >= kDemoIdleFrames;
+        if (demo) {
+            StartDemo();
+            MenuDecideDelay = 0;
+        }
+        if (!demo && MenuDecideDelay == 0 && Fresh(HoldButton[0])) Decide();
         if (MenuDecideDelay > 0) {
             MenuDecideDelay -= 1;
             if (MenuDecideDelay == 1 && MenuCursor == kMenuStagePick) TransitionCaptureRequest = 1;

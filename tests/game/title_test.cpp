@@ -298,6 +298,49 @@ TEST_F(TitleTest, DecideDoesNotResetTheIdleCount) {
     EXPECT_EQ(SceneId, SceneStage);
 }
 
+// A choice whose delay runs out in the very pass the demo starts must not take effect under the
+// demo's playback: the demo's words would drive the options (and save them) or walk to the exit.
+TEST_F(TitleTest, TheDemoStartsFromTheTitleAloneAndDropsAPendingChoice) {
+    std::filesystem::create_directory("Replay");
+    qvtest::WriteFileBytes("Replay/demo1.dat", ReplayBytes(ReplayImage{}));
+    struct Case {
+        int cursor;
+        int delay;  // the decide delay of the item
+    };
+    const Case cases[] = {{0, 12}, {1, 12}, {2, 12}, {3, 12}, {4, 12}, {kMenuStagePick, 32}};
+    for (const Case& c : cases) {
+        SceneId = SceneTitle;
+        ReplayMode = 0;
+        OnMenu(c.cursor);
+        // Decided so that the delay runs out in the pass where the idle count reaches 1800.
+        TitleIdleFrames = 1800 - c.delay;
+        Press decide;
+        decide.decide = true;
+        Frame(decide);
+        for (int pass = 1; pass < c.delay - 1; ++pass) {
+            Frame();
+            ASSERT_EQ(SceneId, SceneTitle) << c.cursor << " pass " << pass;
+        }
+        Frame();
+        EXPECT_EQ(SceneId, SceneStage) << c.cursor;
+        EXPECT_EQ(ReplayMode, 2) << c.cursor;
+        EXPECT_EQ(MenuDecideDelay, 0) << c.cursor;
+        EXPECT_EQ(MenuCursor, c.cursor) << c.cursor;
+    }
+    // Nor does a decide in the demo's own pass: exit would end the program.
+    SceneId = SceneTitle;
+    ReplayMode = 0;
+    TransitionCaptureRequest = 0;
+    OnMenu(5);
+    TitleIdleFrames = 1799;
+    Press decide;
+    decide.decide = true;
+    Frame(decide);
+    EXPECT_EQ(SceneId, SceneStage);
+    EXPECT_EQ(ReplayMode, 2);
+    EXPECT_EQ(TransitionCaptureRequest, 0);
+}
+
 // Replay folder fixtures -----------------------------------------------------------------------
 
 std::string Header(char a, char b, char c, std::uint32_t score, std::uint32_t stage) {
