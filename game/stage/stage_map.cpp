@@ -350,6 +350,12 @@ void OpenLapGateTiles() {
 }
 
 void CheckLastLapGate() {
+    // A guardian that a full pool refused at the gate comes as soon as a slot frees: without it
+    // the last lap could never end, and the last base never be reached.
+    if (LastLapState > 0 && GuardianSlot == kNoGuardian) {
+        SpawnSpecialActor(2, nullptr);
+        return;
+    }
     if (LapIndex < 7 || LastLapState > 0) return;
     if (CompanionRecord.state == 4 && CompanionRecord.kind == 5) return;
     const int x = TruncToInt(HeroineRecord.x);

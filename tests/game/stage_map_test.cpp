@@ -315,6 +315,28 @@ TEST_F(LastLapGateTest, RefusedCases) {
     EXPECT_EQ(LastLapState, 1);
 }
 
+// A full actor pool refuses the guardian at the gate; it must come once a slot frees, or the
+// last lap never ends and the last base stays out of reach for good.
+TEST_F(LastLapGateTest, AGuardianRefusedByAFullPoolComesWhenASlotFrees) {
+    for (ActorRecord& actor : ActorPool) actor.state = 1;
+    CheckLastLapGate();
+    EXPECT_EQ(LastLapState, 1);
+    EXPECT_EQ(GuardianSlot, kNoGuardian);
+    CheckLastLapGate();  // still full: still none
+    EXPECT_EQ(GuardianSlot, kNoGuardian);
+    ActorPool[300].state = 0;
+    CheckLastLapGate();
+    EXPECT_EQ(GuardianSlot, 300);
+    EXPECT_EQ(ActorPool[300].special, kGuardianActor);
+    EXPECT_EQ(ActorPool[300].kind, 30 + 3);
+    EXPECT_EQ(ActorPool[300].value, 1800 + 100 * 3);
+    // Once it stands, nothing more is spawned.
+    ActorPool[301].state = 0;
+    CheckLastLapGate();
+    EXPECT_EQ(ActorPool[301].state, 0);
+    EXPECT_EQ(LastLapState, 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The file.
 
