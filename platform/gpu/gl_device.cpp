@@ -23,6 +23,8 @@
 //   then shows that image.
 #include "platform/gpu/gl_device.h"
 
+#include <malloc.h>  // mallopt: keeping freed memory, see KeepFreedMemory
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -256,17 +258,16 @@ Result GlDevice::CreateDevice(const PresentParams& params) {
     glGenFramebuffers(1, &scratchFbo_);
     glGenFramebuffers(1, &windowFbo_);
     glGenFramebuffers(1, &partFbo_);
+    // Facing is judged on the target's rows (y down): clockwise there is front here.
+    glFrontFace(GL_CW);
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
-    glGenBuffers(1, &vertexBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
-    glGenBuffers(1, &indexBuffer_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
-    vertexCursor_ = indexCursor_ = 0;
-    vertexCapacity_ = indexCapacity_ = kStreamBytes;
-    glGenSamplers(kStageCount, samplers_.data());
+    StartStream(vertexStream_, GL_ARRAY_BUFFER);
+    StartStream(indexStream_, GL_ELEMENT_ARRAY_BUFFER);
+    pending_.open = false;
+    ForgetApplied();
+    applied_.fvf = applied_.stride = 0;
+    stateDirty_ = true;
 
     created_ = true;
     return StartBackBuffer();
@@ -324,6 +325,7 @@ Result GlDevice::Reset(const PresentParams& params) {
         return Result::InvalidCall;
     for (auto& [id, t] : textures_)
         if (t->desc.pool == Pool::Default) return Result::InvalidCall;
+    IssuePending();
     for (auto& [id, s] : surfaces_)
         if (s->desc.pool == Pool::Default && s->kind != SurfaceKind::Level &&
             s->kind != SurfaceKind::BackBuffer && !s->releasePending)
@@ -376,6 +378,7 @@ void GlDevice::ReleaseDevice() {
     DriverScope driver;
     if (!created_) return;
     SDL_GL_MakeCurrent(window_, context_);
+    pending_.open = false;  // nothing is left to draw into
     for (auto& [id, s] : surfaces_) {
         if (s->texture && s->kind != SurfaceKind::Level) glDeleteTextures(1, &s->texture);
         if (s->renderbuffer) glDeleteRenderbuffers(1, &s->renderbuffer);
@@ -389,13 +392,15 @@ void GlDevice::ReleaseDevice() {
     glDeleteFramebuffers(5, fbos);
     if (windowImage_) glDeleteTextures(1, &windowImage_);
     if (partTexture_) glDeleteTextures(1, &partTexture_);
-    glDeleteSamplers(kStageCount, samplers_.data());
-    glDeleteBuffers(1, &vertexBuffer_);
-    glDeleteBuffers(1, &indexBuffer_);
+    textureSampling_.clear();
+    EndStream(vertexStream_);
+    EndStream(indexStream_);
     glDeleteVertexArrays(1, &vao_);
     drawFbo_ = readFbo_ = scratchFbo_ = windowFbo_ = windowImage_ = partFbo_ = partTexture_ = 0;
     windowWidth_ = windowHeight_ = 0;
-    vao_ = vertexBuffer_ = indexBuffer_ = 0;
+    vao_ = 0;
+    ForgetApplied();
+    stateDirty_ = true;
     backBuffer_ = renderTarget_ = depth_ = SurfaceId::None;
     created_ = false;
 }
@@ -426,20 +431,6 @@ Surface* GlDevice::DepthForTarget() {
     return ds;
 }
 
-void GlDevice::BindDrawTarget() {
-    if (!targetDirty_) return;
-    Surface* rt = FindSurface(renderTarget_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rt->texture,
-                           GLint(rt->level));
-    Surface* ds = DepthForTarget();
-    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                              ds ? ds->renderbuffer : 0);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glViewport(0, 0, GLsizei(rt->desc.width), GLsizei(rt->desc.height));
-    targetDirty_ = false;
-}
-
 Result GlDevice::Clear(std::uint32_t count, const Rect* rects, std::uint32_t flags,
                        std::uint32_t color, float z, std::uint32_t) {
     DriverScope driver;
@@ -447,7 +438,8 @@ Result GlDevice::Clear(std::uint32_t count, const Rect* rects, std::uint32_t fla
     if ((flags & (kClearZBuffer | kClearStencil)) && depth_ == SurfaceId::None)
         return Result::InvalidCall;
     if (count && !rects) return Result::InvalidCall;
-    BindDrawTarget();
+    IssuePending();
+    BindCurrentTarget();
     Surface* rt = FindSurface(renderTarget_);
     Rect view = {std::int32_t(viewport_.x), std::int32_t(viewport_.y),
                  std::int32_t(viewport_.x + viewport_.width),
@@ -473,7 +465,7 @@ Result GlDevice::Clear(std::uint32_t count, const Rect* rects, std::uint32_t fla
         glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
         if (bits) glClear(bits);
     }
-    stateDirty_ = true;
+    ForgetApplied();
     return Result::Ok;
 }
 
@@ -493,7 +485,7 @@ void GlDevice::BlitScaled(const Surface& src, const Rect& sr, const Rect& dr, bo
          sh != std::int32_t(src.desc.height))) {
         GLint drawFbo = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
-        if (partTexture_) glDeleteTextures(1, &partTexture_);
+        DeleteTexture(partTexture_);
         partTexture_ = NewColorTexture(src.desc.format, std::uint32_t(sw), std::uint32_t(sh), 1);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, partFbo_);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
@@ -507,12 +499,13 @@ void GlDevice::BlitScaled(const Surface& src, const Rect& sr, const Rect& dr, bo
     }
     glBlitFramebuffer(from.left, from.top, from.right, from.bottom, dr.left, dr.top, dr.right,
                       dr.bottom, GL_COLOR_BUFFER_BIT, linear && !same ? GL_LINEAR : GL_NEAREST);
-    targetDirty_ = stateDirty_ = true;
+    ForgetApplied();
 }
 
 Result GlDevice::Present(const Rect* source, const Rect* destination) {
     DriverScope driver;
     if (!created_) return Result::InvalidCall;
+    IssuePending();
     Surface* bb = FindSurface(backBuffer_);
     Rect sr = source ? *source : WholeRect(bb->desc);
     Rect dr = destination ? *destination : WholeRect(bb->desc);
@@ -523,9 +516,10 @@ Result GlDevice::Present(const Rect* source, const Rect* destination) {
     SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w <= 0 || h <= 0) return Result::Failed;
     if (w != windowWidth_ || h != windowHeight_) {  // a new window size starts black
-        if (windowImage_) glDeleteTextures(1, &windowImage_);
+        DeleteTexture(windowImage_);
         glGenTextures(1, &windowImage_);
         glBindTexture(GL_TEXTURE_2D, windowImage_);
+        ForgetBoundTexture();
         glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFbo_);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
@@ -546,7 +540,7 @@ Result GlDevice::Present(const Rect* source, const Rect* destination) {
     glDrawBuffer(GL_BACK);
     glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     SDL_GL_SwapWindow(window_);
-    targetDirty_ = stateDirty_ = true;
+    ForgetApplied();
     return Result::Ok;
 }
 
@@ -558,6 +552,22 @@ bool IsSoftwareScreenForced() {
     const char* value = std::getenv(kSoftwareScreenSwitch);
     return value && *value && std::strcmp(value, "0") != 0;
 }
+
+namespace {
+
+// Mesa's software rasteriser takes tens of kilobytes of fresh memory for every state change of
+// a frame and gives it back when the frame is drawn; returned to the system, it comes back as
+// page faults in the next frame, which on a virtual machine cost more than the drawing. Freed
+// memory stays with the process instead, up to a bound far above what a frame takes.
+void KeepFreedMemory() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+}
+
+}  // namespace
 
 std::unique_ptr<Device> CreateOpenGLDevice(SDL_Window* window) {
     // A person can ask for the software path; the device then cannot be made.
@@ -574,6 +584,7 @@ std::unique_ptr<Device> CreateOpenGLDevice(SDL_Window* window) {
     }
     auto device = std::make_unique<gl::GlDevice>(window, context);
     if (!device->Probe()) return nullptr;
+    KeepFreedMemory();
     return device;
 }
 

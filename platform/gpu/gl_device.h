@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/gpu/gl_internal.h"
@@ -21,9 +22,9 @@ namespace platform::gpu::gl {
 constexpr GLenum kCompressedDxt1 = 0x83F1;  // GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
 constexpr GLenum kCompressedDxt3 = 0x83F2;
 constexpr GLenum kCompressedDxt5 = 0x83F3;
-constexpr GLenum kMaxAnisotropy = 0x84FE;     // GL_TEXTURE_MAX_ANISOTROPY
-constexpr GLenum kMaxAnisotropyCap = 0x84FF;  // GL_MAX_TEXTURE_MAX_ANISOTROPY
-constexpr std::size_t kStreamBytes = 4u << 20;
+constexpr GLenum kMaxAnisotropy = 0x84FE;       // GL_TEXTURE_MAX_ANISOTROPY
+constexpr GLenum kMaxAnisotropyCap = 0x84FF;    // GL_MAX_TEXTURE_MAX_ANISOTROPY
+constexpr std::size_t kStreamBytes = 2u << 20;  // one stream buffer
 
 struct GlFormat {
     GLenum internal = 0, format = 0, type = 0;
@@ -59,7 +60,68 @@ struct Texture {
 struct SamplerValues {
     std::uint32_t addressU = kAddressWrap, addressV = kAddressWrap;
     std::uint32_t mag = 1, min = 1, mip = 0, maxAnisotropy = 1;
-    bool dirty = true;
+};
+
+// What one draw needs of GL, resolved from the device's states. Draws that resolve alike draw
+// alike, so consecutive ones of a list primitive share one GL draw. Every field is 4 or 8 bytes
+// with no padding between, so equal states compare equal byte for byte.
+struct DrawState {
+    Program* program = nullptr;
+    GLuint targetTexture = 0, depthBuffer = 0;
+    GLint targetLevel = 0;
+    std::int32_t targetWidth = 0, targetHeight = 0;
+    Rect clip;
+    std::uint32_t blend = 0, srcBlend = 0, destBlend = 0, blendEquation = 0;
+    std::uint32_t writeAlpha = 0;
+    std::uint32_t depthTest = 0, depthFunc = 0, depthWrite = 0;
+    std::uint32_t cull = 0, cullFace = 0;
+    std::uint32_t textureFactor = 0, depthBias = 0;
+    std::int32_t alphaRef = 0;
+    std::uint32_t transforms = 0;                // bit per stage whose coordinates are transformed
+    std::array<GLuint, kStageCount> textures{};  // 0 where the stage samples nothing
+    std::array<std::uint32_t, kStageCount> sampling{};  // packed sampling parameters
+    std::array<Matrix, kStageCount> textureMatrices{};
+    std::uint32_t reserved = 0;
+
+    bool operator==(const DrawState& other) const;
+};
+
+// Buffers that vertices or indices stream into, used in turn: the cursor only moves on within
+// one, and a full one is fenced and the next taken, once the draws that read it are done. So
+// nothing written overwrites what an earlier draw reads, and no store is made anew (a new store
+// costs the driver an allocation and a fill of its whole size).
+constexpr int kStreamSlots = 4;
+struct StreamBuffer {
+    GLenum target = 0;
+    std::array<GLuint, kStreamSlots> names{};
+    std::array<GLsync, kStreamSlots> fences{};
+    std::array<std::size_t, kStreamSlots> capacity{};
+    int slot = 0;
+    std::size_t cursor = 0;
+};
+
+// Draws not yet given to GL: one run of vertices under one resolved state. A later draw of the
+// same list primitive, vertex layout and state joins it.
+struct PendingDraw {
+    bool open = false;
+    bool joinable = false;
+    PrimitiveType type = PrimitiveType::TriangleList;
+    std::uint32_t fvf = 0, stride = 0, vertexCount = 0;
+    std::uint64_t stateVersion = 0;
+    DrawState state;
+    std::vector<std::uint8_t> vertices;
+};
+
+// What GL holds of the draw states, so that only differences are sent. Other operations
+// (clears, copies, uploads, presents) change GL behind it and mark it unknown.
+constexpr GLuint kUnknownName = 0xFFFFFFFFu;
+struct AppliedState {
+    bool valid = false;  // the fixed-function parts and the target below are what GL holds
+    DrawState state;
+    Program* program = nullptr;  // null: unknown
+    std::array<GLuint, kStageCount> textures{};
+    int activeUnit = -1;
+    std::uint32_t fvf = 0, stride = 0;  // the attribute layout of the vertex array
 };
 
 GlFormat GlFormatOf(Format f);
@@ -234,6 +296,8 @@ public:
                                   std::uint32_t stride) override;
 
     std::uint64_t ProgramBuilds() const { return programs_.builds; }
+    // GL draw calls made so far; draws that share a state and a list primitive make one.
+    std::uint64_t GlDrawCalls() const { return glDrawCalls_; }
 
 private:
     Surface* FindSurface(SurfaceId id) {
@@ -259,11 +323,22 @@ private:
     void FillDevice(const Surface& s, const Rect& r, std::uint32_t color);
     void BlitScaled(const Surface& src, const Rect& sr, const Rect& dr, bool linear);
     Surface* DepthForTarget();
-    void BindDrawTarget();
-    void ApplyDrawState();
-    bool PrepareDraw(std::uint32_t stride);
-    void SetAttributes(std::size_t offset, std::uint32_t stride);
-    std::size_t Stream(GLuint buffer, std::size_t& cursor, const void* data, std::size_t bytes);
+    void BindTarget(GLuint texture, GLint level, GLuint depth, std::int32_t width,
+                    std::int32_t height);
+    void BindCurrentTarget();
+    bool ResolveDrawState(DrawState& out);
+    bool CurrentDrawState();
+    void ApplyState(const DrawState& s);
+    void SendUniforms(Program& program, const DrawState& s);
+    void SetAttributes(std::uint32_t fvf, std::uint32_t stride);
+    std::size_t Stream(StreamBuffer& buffer, const void* data, std::size_t bytes, std::size_t unit);
+    void StartStream(StreamBuffer& buffer, GLenum target);
+    void EndStream(StreamBuffer& buffer);
+    void IssuePending();
+    void ForgetApplied();
+    void ForgetBoundTexture();
+    void ForgetDeleted(GLuint texture, GLuint renderbuffer);
+    void DeleteTexture(GLuint& name);
     void SetDefaultStates();
     void TakePresentParams(const PresentParams& params);
     Result StartBackBuffer();
@@ -290,11 +365,17 @@ private:
     GLuint drawFbo_ = 0, readFbo_ = 0, scratchFbo_ = 0, windowFbo_ = 0, windowImage_ = 0;
     GLuint partFbo_ = 0, partTexture_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;
-    GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
-    std::size_t vertexCursor_ = 0, indexCursor_ = 0;
-    std::size_t vertexCapacity_ = kStreamBytes, indexCapacity_ = kStreamBytes;
-    std::array<GLuint, kStageCount> samplers_{};
-    bool targetDirty_ = true, stateDirty_ = true;
+    GLuint vao_ = 0;
+    StreamBuffer vertexStream_, indexStream_;
+    // The sampling parameters last set on each GL texture (packed as in a draw state).
+    std::unordered_map<GLuint, std::uint32_t> textureSampling_;
+    // The state of the next draw is resolved again after any state change.
+    bool stateDirty_ = true;
+    DrawState current_;
+    std::uint64_t stateVersion_ = 0;
+    PendingDraw pending_;
+    AppliedState applied_;
+    std::uint64_t glDrawCalls_ = 0;
 
     std::array<std::uint32_t, 256> renderStates_{};
     std::array<SamplerValues, kStageCount> samplerValues_{};

@@ -10,6 +10,7 @@
 // stage without a texture reads TEXTURE as (0, 0, 0, 1). The alpha test compares the 8-bit alpha
 // (rounded) with the reference as integers.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/debug_output.h"
@@ -135,14 +136,27 @@ GLuint Compile(GLenum kind, const std::string& source) {
 
 }  // namespace
 
-std::string ProgramKey::Bytes() const {
-    std::string bytes(reinterpret_cast<const char*>(stages.data()),
-                      sizeof(StageKey) * stages.size());
-    bytes += char(stageCount);
-    bytes += char(flat);
-    bytes += char(alphaFunc);
-    bytes += char(specular);
+ProgramKeyBytes ProgramKey::Bytes() const {
+    static_assert(sizeof(StageKey) == 9, "a stage key is its bytes, without padding");
+    ProgramKeyBytes bytes;
+    std::memcpy(bytes.data(), stages.data(), sizeof(StageKey) * stages.size());
+    std::size_t at = sizeof(StageKey) * stages.size();
+    bytes[at] = stageCount;
+    bytes[at + 1] = flat;
+    bytes[at + 2] = alphaFunc;
+    bytes[at + 3] = specular;
     return bytes;
+}
+
+// FNV-1a over the key's bytes.
+std::size_t ProgramKeyHash::operator()(const ProgramKeyBytes& bytes) const {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (std::uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
+    return std::size_t(h);
+}
+
+bool StageSamples(const StageKey& stage) {
+    return Samples(stage);
 }
 
 std::string VertexShaderSource(const ProgramKey& key) {
@@ -236,8 +250,8 @@ std::string FragmentShaderSource(const ProgramKey& key) {
     return s;
 }
 
-const Program* GetProgram(ProgramCache& cache, const ProgramKey& key) {
-    std::string bytes = key.Bytes();
+Program* GetProgram(ProgramCache& cache, const ProgramKey& key) {
+    const ProgramKeyBytes bytes = key.Bytes();
     auto found = cache.programs.find(bytes);
     if (found != cache.programs.end()) return found->second.name ? &found->second : nullptr;
 

@@ -19,7 +19,7 @@ GLuint GlDevice::NewColorTexture(Format format, std::uint32_t w, std::uint32_t h
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    stateDirty_ = true;  // the bindings of the next draw must be made again
+    ForgetBoundTexture();
     while (glGetError() != GL_NO_ERROR) {
     }
     glTexStorage2D(GL_TEXTURE_2D, GLsizei(levels), gf.internal, GLsizei(w), GLsizei(h));
@@ -177,8 +177,10 @@ void GlDevice::AttachColor(GLenum target, GLuint fbo, const Surface& s) {
 void GlDevice::Upload(const Surface& s, const Rect& r, const std::uint8_t* bits,
                       std::uint32_t pitch) {
     DriverScope driver;
+    IssuePending();  // what is pending draws with the old pixels
     GlFormat gf = GlFormatOf(s.desc.format);
     glBindTexture(GL_TEXTURE_2D, s.texture);
+    ForgetBoundTexture();
     std::int32_t w = r.right - r.left, h = r.bottom - r.top;
     if (gf.compressed) {
         // Whole block rows: bits points at the block holding (left, top).
@@ -190,7 +192,6 @@ void GlDevice::Upload(const Surface& s, const Rect& r, const std::uint8_t* bits,
                         rowBytes);
         glCompressedTexSubImage2D(GL_TEXTURE_2D, GLint(s.level), r.left, r.top, w, h, gf.internal,
                                   GLsizei(packed.size()), packed.data());
-        stateDirty_ = true;
         return;
     }
     std::uint32_t bpp = BytesPerPixel(s.desc.format);
@@ -221,12 +222,12 @@ void GlDevice::Upload(const Surface& s, const Rect& r, const std::uint8_t* bits,
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / bpp));
     glTexSubImage2D(GL_TEXTURE_2D, GLint(s.level), r.left, r.top, w, h, gf.format, gf.type, bits);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    stateDirty_ = true;
 }
 
 // Reads a rectangle of device storage into CPU pixels.
 void GlDevice::Download(const Surface& s, const Rect& r, std::uint8_t* bits, std::uint32_t pitch) {
     DriverScope driver;
+    IssuePending();  // what is pending draws into what is read
     GlFormat gf = GlFormatOf(s.desc.format);
     AttachColor(GL_READ_FRAMEBUFFER, readFbo_, s);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -238,6 +239,7 @@ void GlDevice::Download(const Surface& s, const Rect& r, std::uint8_t* bits, std
 // Fills a rectangle of device storage with a colour, exactly as PackColor gives it.
 void GlDevice::FillDevice(const Surface& s, const Rect& r, std::uint32_t color) {
     DriverScope driver;
+    IssuePending();
     AttachColor(GL_DRAW_FRAMEBUFFER, scratchFbo_, s);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     float c[4];
@@ -247,7 +249,7 @@ void GlDevice::FillDevice(const Surface& s, const Rect& r, std::uint32_t color) 
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(c[0], c[1], c[2], c[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    targetDirty_ = stateDirty_ = true;
+    ForgetApplied();
 }
 
 Result GlDevice::LockRect(SurfaceId surface, LockedRect& locked, const Rect* rect,
@@ -363,6 +365,7 @@ Result GlDevice::StretchRect(SurfaceId source, const Rect* sourceRect, SurfaceId
         Rect overlap = sr;
         if (IntersectRect(overlap, dr)) return Result::InvalidCall;
     }
+    IssuePending();
     AttachColor(GL_DRAW_FRAMEBUFFER, scratchFbo_, *dst);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     BlitScaled(*src, sr, dr,
@@ -374,7 +377,7 @@ Result GlDevice::StretchRect(SurfaceId source, const Rect* sourceRect, SurfaceId
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    targetDirty_ = stateDirty_ = true;
+    ForgetApplied();
     return Result::Ok;
 }
 
@@ -420,7 +423,7 @@ Result GlDevice::SetRenderTarget(std::uint32_t index, SurfaceId surface) {
     // A new target resets the viewport and the scissor rectangle to its size.
     viewport_ = {0, 0, s->desc.width, s->desc.height, 0.0f, 1.0f};
     scissor_ = WholeRect(s->desc);
-    targetDirty_ = stateDirty_ = true;
+    stateDirty_ = true;
     if (old != surface) UnbindReleased(old);
     return Result::Ok;
 }
@@ -433,7 +436,7 @@ Result GlDevice::SetDepthStencilSurface(SurfaceId surface) {
     }
     SurfaceId old = depth_;
     depth_ = surface;
-    targetDirty_ = stateDirty_ = true;
+    stateDirty_ = true;
     if (old != surface) UnbindReleased(old);
     return Result::Ok;
 }
@@ -446,14 +449,19 @@ void GlDevice::UnbindReleased(SurfaceId old) {
 void GlDevice::DestroySurface(SurfaceId id) {
     Surface* s = FindSurface(id);
     if (!s) return;
-    if (s->texture && s->kind != SurfaceKind::Level) glDeleteTextures(1, &s->texture);
-    if (s->renderbuffer) glDeleteRenderbuffers(1, &s->renderbuffer);
+    IssuePending();  // it may draw into or from this surface
+    if (s->kind != SurfaceKind::Level) DeleteTexture(s->texture);
+    if (s->renderbuffer) {
+        ForgetDeleted(0, s->renderbuffer);
+        glDeleteRenderbuffers(1, &s->renderbuffer);
+    }
     surfaces_.erase(std::uint32_t(id));
 }
 
 void GlDevice::Release(TextureId texture) {
     Texture* t = FindTexture(texture);
     if (!t) return;
+    IssuePending();  // it may draw from this texture
     for (int stage = 0; stage < kStageCount; ++stage)
         if (stageTextures_[stage] == texture) stageTextures_[stage] = TextureId::None;
     for (SurfaceId level : t->levelSurfaces) {
@@ -465,7 +473,7 @@ void GlDevice::Release(TextureId texture) {
     }
     bool keep = false;
     for (SurfaceId level : t->levelSurfaces) keep |= FindSurface(level) != nullptr;
-    if (!keep && t->name) glDeleteTextures(1, &t->name);
+    if (!keep) DeleteTexture(t->name);
     if (keep) {  // the pending level owns the GL texture now
         Surface* s = FindSurface(renderTarget_);
         s->kind = SurfaceKind::RenderTarget;

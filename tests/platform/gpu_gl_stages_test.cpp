@@ -606,3 +606,82 @@ TEST_F(GlDeviceTest, ProgramsAreCachedByStateKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// Draws go to GL as runs: consecutive list draws whose states resolve alike make one GL draw,
+// whatever setters ran between them; a change that alters the draw, or a strip, starts another.
+TEST_F(GlDeviceTest, DrawsThatResolveAlikeShareOneGlDraw) {
+    auto& gl = static_cast<platform::gpu::gl::GlDevice&>(*device_);
+    gpu::SurfaceId rt = Target(6, 1);
+    gpu::TextureId unused = Texture(1, 1, {0xFFFFFFFF});
+    DiffuseOnly();
+    const std::uint64_t before = gl.GlDrawCalls();
+    Box(0, 0, 1, 1, 0xFFFF0000);
+    Box(1, 0, 2, 1, 0xFF00FF00);
+    device_->SetTexture(1, unused);  // stage 1 is disabled: nothing samples it
+    device_->SetRenderState(gpu::RenderState::AlphaRef, 77);               // the alpha test is off
+    device_->SetRenderState(gpu::RenderState::SrcBlend, gpu::kBlendZero);  // blending is off
+    device_->SetRenderState(gpu::RenderState::ShadeMode, gpu::kShadeGouraud);
+    Box(2, 0, 3, 1, 0xFF0000FF);  // Box sets flat shading back: the same state as before
+    device_->SetRenderState(gpu::RenderState::AlphaBlendEnable, 1);
+    device_->SetRenderState(gpu::RenderState::SrcBlend, gpu::kBlendOne);
+    device_->SetRenderState(gpu::RenderState::DestBlend, gpu::kBlendOne);
+    Box(3, 0, 4, 1, 0xFF404040);  // blending on: a run of its own
+    const gpu::ColorVertex strip[4] = {{4, 0, 0, 1, 0xFF808080},
+                                       {5, 0, 0, 1, 0xFF808080},
+                                       {4, 1, 0, 1, 0xFF808080},
+                                       {5, 1, 0, 1, 0xFF808080}};
+    device_->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, strip, sizeof strip[0]);
+    const gpu::ColorVertex strip2[4] = {{5, 0, 0, 1, 0xFF202020},
+                                        {6, 0, 0, 1, 0xFF202020},
+                                        {5, 1, 0, 1, 0xFF202020},
+                                        {6, 1, 0, 1, 0xFF202020}};
+    device_->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, strip2, sizeof strip2[0]);
+    const std::vector<std::uint32_t> px = Read(rt);
+    EXPECT_EQ(gl.GlDrawCalls() - before, 4u);  // three boxes, one blended box, two strips
+    const std::vector<std::uint32_t> expected = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
+                                                 0xFF404040, 0xFF808080, 0xFF202020};
+    EXPECT_EQ(px, expected);
+    device_->Release(unused);
+    device_->Release(rt);
+}
+
+// A draw samples a texture as it was when the draw was made, even when the texture is
+// rewritten or released before anything is read back.
+TEST_F(GlDeviceTest, DrawsSampleTexturesAsTheyWereWhenDrawn) {
+    gpu::SurfaceId rt = Target(3, 1);
+    gpu::TextureId texture = Texture(1, 1, {0xFFFF0000});
+    ShowTexture(texture);
+    TexQuad(0, 0, 1, 1, 0xFFFFFFFF);
+    gpu::LockedRect lr;
+    ASSERT_EQ(device_->LockRect(texture, 0, lr, nullptr, 0), Result::Ok);
+    const std::uint32_t green = 0xFF00FF00;
+    std::memcpy(lr.bits, &green, 4);
+    ASSERT_EQ(device_->UnlockRect(texture, 0), Result::Ok);
+    TexQuad(1, 0, 2, 1, 0xFFFFFFFF);
+    gpu::TextureId other = Texture(1, 1, {0xFF0000FF});
+    device_->SetTexture(0, other);
+    TexQuad(2, 0, 3, 1, 0xFFFFFFFF);
+    device_->Release(other);
+    device_->Release(texture);
+    const std::vector<std::uint32_t> expected = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    EXPECT_EQ(Read(rt), expected);
+    device_->Release(rt);
+}
+
+// Draws made before a change of render target land in the old target.
+TEST_F(GlDeviceTest, DrawsLandInTheTargetTheyWereMadeFor) {
+    gpu::SurfaceId second = Target(2, 1);
+    gpu::SurfaceId first = Target(2, 1);
+    DiffuseOnly();
+    Box(0, 0, 1, 1, 0xFFFF0000);
+    ASSERT_EQ(device_->SetRenderTarget(0, second), Result::Ok);
+    Box(1, 0, 2, 1, 0xFF00FF00);
+    EXPECT_EQ(Read(first), (std::vector<std::uint32_t>{0xFFFF0000, kBlack}));
+    EXPECT_EQ(Read(second), (std::vector<std::uint32_t>{kBlack, 0xFF00FF00}));
+    device_->Release(first);
+    device_->Release(second);
+}
+
+}  // namespace
