@@ -1,7 +1,8 @@
 // What a person sees before the first stage, timed over the real library: the whole asset
 // load from Resource.lhd and from the unpacked folder, beside decoding the same pictures with
 // libpng; one menu-background frame; 200 nine-digit numbers a frame through the game's glyph
-// sheets beside the library's own formatted text. The drawing path is the one the program
+// sheets beside the library's own formatted text; whole passes of the title and of the extras
+// room's two pages of text. The drawing path is the one the program
 // starts on: the GL device, or the software path with RUDUR_SOFTWARE_SCREEN=1.
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -20,6 +21,8 @@
 #include "game/harness_hooks.h"
 #include "game/library_calls.h"
 #include "game/menu_background.h"
+#include "game/save_files.h"
+#include "game/scenes/extras_room.h"
 #include "game/stage/camera.h"
 #include "system/files/archive_table.h"
 #include "tools/sampledata/sample_set.h"
@@ -200,6 +203,60 @@ void BM_PrintFormattedTextFrame(benchmark::State& state) {
     state.SetLabel(PathLabel());
 }
 BENCHMARK(BM_PrintFormattedTextFrame)->Unit(benchmark::kMicrosecond);
+
+// One pass of the game's loop on a screen (input, the scene's drawing, present), the pacing
+// clock never waiting. Wall time gives the frames a second the screen can reach; the process's
+// CPU time (llvmpipe's drawing threads included) is what a frame costs the machine.
+void RunPasses(benchmark::State& state) {
+    for (int i = 0; i < 10; ++i) GamePass();  // untimed: programs made, drivers' memory taken
+    for (auto _ : state) GamePass();
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(PathLabel());
+}
+
+// The extras room's two pages heavy with text: the achievement list (20 names and the chosen
+// one's condition) and the article list (a page of 20 titles and the event box), with the
+// progress the screen tests use.
+void BM_ExtrasPageFrame(benchmark::State& state) {
+    if (!Game().started) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    ProgressData = ProgressRecord{};
+    for (int n : {0, 1, 2, 7, 12}) ProgressData.achievements[n] = 1;
+    for (int a = 0; a < 200; a += 3) ProgressData.articlesRead[a] = 1;
+    ProgressData.articlesReadCount = 67;
+    SceneId = SceneExtrasRoom;
+    SceneFrame = 0;
+    LoadAssets(1);
+    ExtrasCursor = static_cast<int>(state.range(0));
+    ExtrasSubCursor = ExtrasCursor == ExtrasAchievementList ? 12 : 45;
+    ExtrasDialogState = 0;
+    RunPasses(state);
+}
+BENCHMARK(BM_ExtrasPageFrame)
+    ->ArgName("page")
+    ->Arg(ExtrasAchievementList)
+    ->Arg(ExtrasArticleList)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The title screen as it idles: the menu over the background with its sparkles (filled circles
+// added in), frame after frame.
+void BM_TitleFrame(benchmark::State& state) {
+    if (!Game().started) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    SceneId = SceneTitle;
+    SceneFrame = 0;
+    LoadAssets(1);
+    for (int i = 0; i < 300; ++i) GamePass();  // past the opening, sparkles up
+    RunPasses(state);
+}
+BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

@@ -177,6 +177,11 @@ void BM_DrawStageFullPools(benchmark::State& state) {
     ColorBlack = ScreenColour(0, 0, 0);
     ConfigData.smoothDrawing = int(state.range(1));
     FillStage();
+    // One frame untimed, so that first-use costs (programs, the drivers' memory) stay out.
+    ClearScreen();
+    DrawStage();
+    ReadBackOnePixel();
+    const std::uint64_t drawsBefore = GlDrawCallsSoFar();
     for (auto _ : state) {
         ClearScreen();
         DrawStage();
@@ -184,6 +189,8 @@ void BM_DrawStageFullPools(benchmark::State& state) {
     }
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["gl_draws"] = double(GlDrawCallsSoFar() - drawsBefore) /
+                                 double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     EndLibraryRun();
 }
 BENCHMARK(BM_DrawStageFullPools)
@@ -221,6 +228,42 @@ const SheetPixels* SheetOf(const StageSheets& sheets, int row) {
     return &sheets.rows[std::size_t(row)];
 }
 
+// One frame of the traced sprites on SDL2's renderer, ended by a one-pixel read-back.
+void DrawSprites(SDL_Renderer* r, const StageSheets& sheets,
+                 const std::vector<SDL_Texture*>& textures, SDL_Texture* glyphs,
+                 SDL_Texture* background, const std::vector<DrawTraceRow>& sprites,
+                 SDL_BlendMode subtract) {
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    for (const DrawTraceRow& s : sprites) {
+        const SheetPixels* sheet = SheetOf(sheets, s.row);
+        if (sheet == nullptr) continue;
+        SDL_Texture* t = s.row == kSheetGlyphLarge   ? glyphs
+                         : s.row == kSheetBackground ? background
+                                                     : textures[std::size_t(s.row)];
+        const int w = sheet->frameWidth;
+        const int h = sheet->frameHeight;
+        const SDL_Rect source{s.frame % sheet->across * w, s.frame / sheet->across * h, w, h};
+        SDL_Rect quad{int(s.x), int(s.y), w, h};
+        if (s.call == DrawCall::Sprite) {
+            const int sw = int(w * s.scale);
+            const int sh = int(h * s.scale);
+            quad = SDL_Rect{int(s.x) - sw / 2, int(s.y) - sh / 2, sw, sh};
+        }
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        if (s.blend == 2) mode = SDL_BLENDMODE_ADD;
+        if (s.blend == 3) mode = subtract;
+        SDL_SetTextureBlendMode(t, mode);
+        SDL_SetTextureAlphaMod(t, Uint8(s.blend == 0 ? 255 : std::clamp(s.strength, 0, 255)));
+        SDL_SetTextureColorMod(t, Uint8(s.bright >> 16), Uint8(s.bright >> 8), Uint8(s.bright));
+        SDL_RenderCopyEx(r, t, &source, &quad, s.angle * 180.0 / M_PI, nullptr,
+                         s.mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+    Uint32 pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+}
+
 void BM_SdlSameSprites(benchmark::State& state) {
     Headless();
     const SdlPeer peer(state.range(0) == 1);
@@ -253,36 +296,10 @@ void BM_SdlSameSprites(benchmark::State& state) {
     const SDL_BlendMode subtract = SDL_ComposeCustomBlendMode(
         SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_REV_SUBTRACT,
         SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    // One frame untimed, as for the library.
+    DrawSprites(r, sheets, textures, glyphs, background, sprites, subtract);
     for (auto _ : state) {
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        for (const DrawTraceRow& s : sprites) {
-            const SheetPixels* sheet = SheetOf(sheets, s.row);
-            if (sheet == nullptr) continue;
-            SDL_Texture* t = s.row == kSheetGlyphLarge   ? glyphs
-                             : s.row == kSheetBackground ? background
-                                                         : textures[std::size_t(s.row)];
-            const int w = sheet->frameWidth;
-            const int h = sheet->frameHeight;
-            const SDL_Rect source{s.frame % sheet->across * w, s.frame / sheet->across * h, w, h};
-            SDL_Rect quad{int(s.x), int(s.y), w, h};
-            if (s.call == DrawCall::Sprite) {
-                const int sw = int(w * s.scale);
-                const int sh = int(h * s.scale);
-                quad = SDL_Rect{int(s.x) - sw / 2, int(s.y) - sh / 2, sw, sh};
-            }
-            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-            if (s.blend == 2) mode = SDL_BLENDMODE_ADD;
-            if (s.blend == 3) mode = subtract;
-            SDL_SetTextureBlendMode(t, mode);
-            SDL_SetTextureAlphaMod(t, Uint8(s.blend == 0 ? 255 : std::clamp(s.strength, 0, 255)));
-            SDL_SetTextureColorMod(t, Uint8(s.bright >> 16), Uint8(s.bright >> 8), Uint8(s.bright));
-            SDL_RenderCopyEx(r, t, &source, &quad, s.angle * 180.0 / M_PI, nullptr,
-                             s.mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-        }
-        Uint32 pixel = 0;
-        const SDL_Rect one{0, 0, 1, 1};
-        SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        DrawSprites(r, sheets, textures, glyphs, background, sprites, subtract);
     }
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

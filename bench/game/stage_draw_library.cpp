@@ -10,6 +10,7 @@
 #include "graphics/graph_textures.h"
 #include "graphics/images/graph_image.h"
 #include "graphics/screen.h"
+#include "platform/gpu/gl_device.h"
 #include "system/library.h"
 #include "system/system_state.h"
 
@@ -56,4 +57,9 @@ void ReadBackOnePixel() {
     GraphImage image{};
     LockDrawTarget(&one, &image);
     UnlockDrawTarget();
+}
+
+std::uint64_t GlDrawCallsSoFar() {
+    auto* gl = dynamic_cast<platform::gpu::gl::GlDevice*>(GraphicsDevice());
+    return gl ? gl->GlDrawCalls() : 0;
 }

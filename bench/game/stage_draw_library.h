@@ -15,3 +15,5 @@ unsigned ScreenColour(int red, int green, int blue);
 void ClearScreen();
 // Reads one pixel back, so the device's work is done within the frame.
 void ReadBackOnePixel();
+// GL draw calls the OpenGL device has made so far (0 on the software path).
+std::uint64_t GlDrawCallsSoFar();
