@@ -1,9 +1,10 @@
 # How test programs are built and handed to CTest, in every kind of build.
 #
-# Build: test sources are optimised less than the code they test and, under AddressSanitizer,
-# leave UndefinedBehaviorSanitizer and the instrumentation of their own globals to the library
-# (both tripled their compile time and added hundreds of milliseconds to every process start);
-# the library itself keeps every check. The common headers are precompiled once per program.
+# Build: test sources are optimised less than the code they test (see below) and, under
+# AddressSanitizer, leave UndefinedBehaviorSanitizer and the instrumentation of their own globals
+# to the library (both tripled their compile time and added hundreds of milliseconds to every
+# process start); the library itself keeps every check. The common headers are precompiled once
+# per program.
 #
 # Tests: after a program links, its test suites are listed (list_suites.cmake); CTest runs one
 # program per suite, named CONFIG/LAYER/SUITE, and the program runs each test of the suite in a
@@ -21,7 +22,13 @@ endif()
 add_custom_target(qv_suite)
 
 function(qv_test_program target)
-  target_compile_options(${target} PRIVATE -O1)
+  # Most test code costs more to compile than to run: unoptimised, but for the software
+  # renderer's tests, whose references walk every pixel of every mode.
+  if(target STREQUAL "test_softrender")
+    target_compile_options(${target} PRIVATE -O1)
+  else()
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   if(QV_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined --param=asan-globals=0)
   endif()
