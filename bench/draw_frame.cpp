@@ -18,8 +18,8 @@
 #include "graphics/draw_settings.h"
 #include "graphics/graph_handle_table.h"
 #include "graphics/graph_textures.h"
-#include "graphics/images/graph_image.h"
 #include "graphics/screen.h"
+#include "pixels/graph_image.h"
 #include "system/library.h"
 #include "system/system_state.h"
 

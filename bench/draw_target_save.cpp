@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "graphics/draw_settings.h"
-#include "graphics/images/graph_image.h"
 #include "graphics/images/image_save.h"
 #include "graphics/screen.h"
+#include "pixels/graph_image.h"
 #include "system/library.h"
 #include "system/system_state.h"
 

@@ -1,5 +1,5 @@
 // Throughput of the rectangle converter's paths and of the software image fill.
-#include "graphics/images/image_convert.h"
+#include "pixels/image_convert.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/images/graph_image.h"
 #include "graphics/images/image_loader.h"
 #include "graphics/images/image_save.h"
+#include "pixels/graph_image.h"
 #include "system/files/memory_stream.h"
 #include "tests/graphics/image_fixtures.h"
 

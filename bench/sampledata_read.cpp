@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/images/graph_image.h"
 #include "graphics/images/image_loader.h"
+#include "pixels/graph_image.h"
 #include "platform/files.h"
 #include "system/files/archive_table.h"
 #include "system/files/file_functions.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "graphics/images/graph_image.h"
 #include "graphics/images/image_loader.h"
 #include "graphics/images/image_loader_internal.h"
+#include "pixels/graph_image.h"
 #include "system/alloc.h"
 #include "system/files/memory_stream.h"
 

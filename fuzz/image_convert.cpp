@@ -3,7 +3,7 @@
 // Bytes after the converter's share drive the clipped copy and the stretch between base
 // images of the same formats, at coordinates that may lie anywhere (inputs that end early
 // leave both out).
-#include "graphics/images/image_convert.h"
+#include "pixels/image_convert.h"
 
 #include <cstddef>
 #include <cstdint>

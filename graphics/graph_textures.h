@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "graphics/clip_rect.h"
-#include "graphics/color_format.h"
-#include "graphics/images/graph_image.h"
+#include "pixels/clip_rect.h"
+#include "pixels/color_format.h"
+#include "pixels/graph_image.h"
 #include "platform/gpu/gpu.h"
 #include "softrender/mem_img.h"
 

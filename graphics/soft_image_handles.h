@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "graphics/images/graph_image.h"
+#include "pixels/graph_image.h"
 
 constexpr int kSoftImageLimit = 8192;
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/clip_rect.h"
+#include "pixels/clip_rect.h"
 #include "softrender/blend_pixel.h"
 #include "softrender/mem_img.h"
 #include "softrender/render_state.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "graphics/clip_rect.h"
+#include "pixels/clip_rect.h"
 #include "softrender/blit_dispatch.h"
 #include "softrender/blit_fast.h"
 #include "softrender/render_state.h"

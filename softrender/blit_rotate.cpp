@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "graphics/clip_rect.h"
+#include "pixels/clip_rect.h"
 #include "softrender/blit_checks.h"
 #include "softrender/mem_img_triangle.h"
 #include "softrender/render_state.h"

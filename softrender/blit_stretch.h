@@ -3,7 +3,7 @@
 // area.
 #pragma once
 
-#include "graphics/clip_rect.h"
+#include "pixels/clip_rect.h"
 #include "softrender/mem_img.h"
 
 // Draws `source` stretched into the rectangle x1 = rect->left, y1 = rect->top, x2 =

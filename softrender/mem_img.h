@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "graphics/color_format.h"
+#include "pixels/color_format.h"
 
 constexpr std::uint32_t kMemImgMagic = 0x12345678;
 

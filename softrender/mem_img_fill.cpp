@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "graphics/images/image_convert.h"
+#include "pixels/image_convert.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "graphics/clip_rect.h"
+#include "pixels/clip_rect.h"
 #include "softrender/mem_img.h"
 
 // Sets every pixel of the rectangle (null: the whole view), clipped to the view, to the raw

@@ -2,7 +2,7 @@
 // kind, alpha flag and palette flag, built the first time it is asked for.
 #pragma once
 
-#include "graphics/color_format.h"
+#include "pixels/color_format.h"
 
 // Null for a kind outside 0 to 3; kinds 2 and 3 ignore both flags.
 const ColorFormat* GetMemImgColorFormat(int kind, int useAlpha, int usePalette);

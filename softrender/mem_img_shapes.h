@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "graphics/clip_rect.h"
+#include "pixels/clip_rect.h"
 #include "softrender/mem_img.h"
 
 // One line of a line list: from (x1, y1) to (x2, y2), the end pixel left out.

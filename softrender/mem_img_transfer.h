@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "graphics/images/graph_image.h"
+#include "pixels/graph_image.h"
 #include "softrender/mem_img.h"
 
 constexpr std::uint8_t kRunTransparent = 0x00;

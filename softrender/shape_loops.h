@@ -11,7 +11,7 @@
 #include <cstring>
 #include <utility>
 
-#include "graphics/clip_rect.h"
+#include "pixels/clip_rect.h"
 #include "softrender/blend_pixel.h"
 #include "softrender/shape_modes.h"
 

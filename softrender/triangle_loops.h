@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "graphics/clip_rect.h"
+#include "pixels/clip_rect.h"
 #include "softrender/blit_loops.h"
 #include "softrender/mem_img_triangle.h"
 #include "softrender/shape_modes.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/images/graph_image.h"
 #include "graphics/images/image_save.h"
+#include "pixels/graph_image.h"
 #include "platform/codepage.h"
 #include "softrender/blend_tables.h"
 #include "softrender/blit_rotate.h"

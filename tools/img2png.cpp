@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "graphics/images/graph_image.h"
 #include "graphics/images/image_file.h"
 #include "graphics/images/image_save.h"
+#include "pixels/graph_image.h"
 #include "platform/codepage.h"
 
 int main(int argc, char** argv) {

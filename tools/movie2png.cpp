@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/images/graph_image.h"
 #include "graphics/images/image_save.h"
+#include "pixels/graph_image.h"
 #include "platform/codepage.h"
 #include "platform/threads.h"
 #include "sound/movie.h"

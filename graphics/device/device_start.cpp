@@ -3,7 +3,6 @@
 // screen, and their release.
 #include <cstring>
 
-#include "graphics/color_format.h"
 #include "graphics/device/present_internal.h"
 #include "graphics/device/screen_state.h"
 #include "graphics/device/state_cache.h"
@@ -11,6 +10,7 @@
 #include "graphics/draw/draw_settings_state.h"
 #include "graphics/model_system.h"
 #include "graphics/shader_pack.h"
+#include "pixels/color_format.h"
 #include "platform/gpu/vertical_blank.h"
 #include "platform/present.h"
 #include "softrender/mem_img_fill.h"

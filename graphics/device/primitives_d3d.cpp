@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "graphics/clip_rect.h"
 #include "graphics/device/blend_state.h"
 #include "graphics/device/screen_state.h"
 #include "graphics/device/state_cache.h"
@@ -14,6 +13,7 @@
 #include "graphics/draw/draw_settings_state.h"
 #include "graphics/graph_handle_table.h"
 #include "graphics/graph_textures.h"
+#include "pixels/clip_rect.h"
 #include "system/alloc.h"
 #include "system/library.h"
 

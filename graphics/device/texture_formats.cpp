@@ -2,8 +2,8 @@
 // pixel layouts.
 #include "graphics/device/texture_formats.h"
 
-#include "graphics/color_format.h"
 #include "graphics/device/screen_state.h"
+#include "pixels/color_format.h"
 #include "system/log.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // that cannot blend subtractively, the three-pass subtract. Not a public header.
 #pragma once
 
-#include "graphics/clip_rect.h"
+#include "pixels/clip_rect.h"
 
 // 1 when blend mode 3 has to be drawn in three passes on the device path.
 bool NeedsSubtractEmulation();

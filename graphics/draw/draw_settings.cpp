@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/color_format.h"
 #include "graphics/device/lights_d3d.h"
 #include "graphics/device/present_internal.h"
 #include "graphics/device/screen_state.h"
@@ -20,6 +19,7 @@
 #include "graphics/mask_screen.h"
 #include "graphics/model_system.h"
 #include "graphics/screen.h"
+#include "pixels/color_format.h"
 #include "softrender/blend_tables.h"
 #include "softrender/mem_img_format.h"
 #include "softrender/render_state.h"

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "graphics/clip_rect.h"
 #include "graphics/draw_settings.h"
 #include "graphics/matrix.h"
+#include "pixels/clip_rect.h"
 #include "platform/gpu/gpu.h"
 
 struct DrawSettings {

@@ -6,7 +6,7 @@
 
 #include "graphics/fonts/font_handles.h"
 #include "graphics/fonts/glyph_cache.h"
-#include "graphics/images/graph_image.h"
+#include "pixels/graph_image.h"
 
 namespace platform {
 struct FontFace;

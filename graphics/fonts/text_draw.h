@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "graphics/clip_rect.h"
+#include "pixels/clip_rect.h"
 
 struct MEMIMG;
 

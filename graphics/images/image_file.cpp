@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "graphics/images/image_convert.h"
 #include "graphics/images/image_loader.h"
 #include "graphics/images/image_loader_internal.h"
+#include "pixels/image_convert.h"
 #include "system/alloc.h"
 #include "system/base_util.h"
 #include "system/files/file_functions.h"

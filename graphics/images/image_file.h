@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "graphics/images/graph_image.h"
+#include "pixels/graph_image.h"
 
 // A top-down device-independent bitmap header, field for field as the BMP information header.
 struct DibHeader {

@@ -3,7 +3,7 @@
 // recognises its own format from the bytes; no file name extension is looked at.
 #pragma once
 
-#include "graphics/images/graph_image.h"
+#include "pixels/graph_image.h"
 #include "system/files/stream.h"
 
 // A decoder: 0 when it decoded the stream (read from its start) into the image; -1 otherwise,

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/images/graph_image.h"
+#include "pixels/graph_image.h"
 #include "system/files/stream.h"
 
 // Caps on what a file may ask for. Tests and fuzz targets may lower them.

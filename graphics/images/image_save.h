@@ -2,7 +2,7 @@
 // and renames it over the target only when everything was written; -1 leaves any old file.
 #pragma once
 
-#include "graphics/images/graph_image.h"
+#include "pixels/graph_image.h"
 
 // RGB, or RGBA when the image's format has alpha; compression level 0 to 9 (-1 default).
 int SavePngFile(const char* fileName, GraphImage* image, int compressionLevel);

@@ -1,7 +1,7 @@
 // The temporary-then-rename file of the image savers.
 #include "graphics/images/image_save_file.h"
 
-#include "graphics/images/image_convert.h"
+#include "pixels/image_convert.h"
 #include "system/alloc.h"
 
 bool OpenImageSaveFile(const char* fileName, ImageSaveFile* save) {

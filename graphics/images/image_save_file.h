@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/images/graph_image.h"
+#include "pixels/graph_image.h"
 #include "platform/files.h"
 
 struct ImageSaveFile {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/color_format.h"
+#include "pixels/color_format.h"
 #include "platform/files.h"
 #include "platform/media/movie_graph.h"
 #include "platform/paths.h"

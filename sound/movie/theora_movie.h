@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "graphics/images/graph_image.h"
+#include "pixels/graph_image.h"
 #include "platform/gpu/gpu.h"
 #include "platform/threads.h"
 #include "system/files/file_functions.h"

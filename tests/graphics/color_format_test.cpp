@@ -1,5 +1,5 @@
 // Colour format makers, colour matching and splitting.
-#include "graphics/color_format.h"
+#include "pixels/color_format.h"
 
 #include <gtest/gtest.h>
 

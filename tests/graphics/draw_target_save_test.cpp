@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "graphics/color_format.h"
 #include "graphics/device/lights_d3d.h"
 #include "graphics/device/present_internal.h"
 #include "graphics/device/screen_state.h"
@@ -20,7 +19,8 @@
 #include "graphics/draw/draw_settings_state.h"
 #include "graphics/graph_handle_table.h"
 #include "graphics/graph_textures.h"
-#include "graphics/images/graph_image.h"
+#include "pixels/color_format.h"
+#include "pixels/graph_image.h"
 #include "softrender/mem_img_fill.h"
 #include "softrender/render_state.h"
 #include "tests/graphics/screen_support.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/color_format.h"
+#include "pixels/color_format.h"
 #include "system/alloc.h"
 #include "tests/graphics/font_fixture.h"
 

@@ -1,5 +1,5 @@
 // Base images: creation, pixel access, mirror, mipmap halving and DXT decompression.
-#include "graphics/images/graph_image.h"
+#include "pixels/graph_image.h"
 
 #include <gtest/gtest.h>
 

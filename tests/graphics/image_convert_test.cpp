@@ -1,6 +1,6 @@
 // The rectangle converter, the clipped copy and the stretch, checked against values worked
 // out here from the per-channel rules.
-#include "graphics/images/image_convert.h"
+#include "pixels/image_convert.h"
 
 #include <gtest/gtest.h>
 

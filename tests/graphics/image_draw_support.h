@@ -10,7 +10,7 @@
 #include "graphics/draw/draw_settings_state.h"
 #include "graphics/draw_settings.h"
 #include "graphics/graph_textures.h"
-#include "graphics/images/graph_image.h"
+#include "pixels/graph_image.h"
 
 namespace qvtest {
 

@@ -17,7 +17,7 @@
 #include "graphics/draw/draw_settings_state.h"
 #include "graphics/graph_handle_table.h"
 #include "graphics/graph_textures.h"
-#include "graphics/images/graph_image.h"
+#include "pixels/graph_image.h"
 #include "tests/graphics/image_draw_support.h"
 #include "tests/graphics/screen_support.h"
 

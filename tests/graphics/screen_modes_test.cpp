@@ -2,12 +2,12 @@
 // the draw target.
 #include <gtest/gtest.h>
 
-#include "graphics/color_format.h"
 #include "graphics/device/state_cache.h"
 #include "graphics/draw/draw_settings_state.h"
 #include "graphics/draw_settings.h"
-#include "graphics/images/graph_image.h"
 #include "graphics/screen.h"
+#include "pixels/color_format.h"
+#include "pixels/graph_image.h"
 #include "tests/graphics/screen_support.h"
 
 namespace {

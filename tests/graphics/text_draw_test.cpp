@@ -13,7 +13,7 @@
 #include "graphics/draw_settings.h"
 #include "graphics/fonts/font_handles.h"
 #include "graphics/fonts/font_state.h"
-#include "graphics/images/graph_image.h"
+#include "pixels/graph_image.h"
 #include "platform/fonts.h"
 #include "softrender/mem_img_fill.h"
 #include "tests/graphics/screen_support.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/images/graph_image.h"
 #include "graphics/images/image_save.h"
+#include "pixels/graph_image.h"
 #include "shape_reference.h"
 #include "shape_test_support.h"
 #include "softrender/blend_tables.h"

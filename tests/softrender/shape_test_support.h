@@ -10,7 +10,7 @@
 
 #include "blit_reference.h"
 #include "blit_test_image.h"
-#include "graphics/images/graph_image.h"
+#include "pixels/graph_image.h"
 #include "softrender/render_state.h"
 
 class ShapeRandom {

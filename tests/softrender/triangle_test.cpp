@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "graphics/images/graph_image.h"
 #include "graphics/images/image_save.h"
+#include "pixels/graph_image.h"
 #include "shape_test_support.h"
 #include "softrender/blend_tables.h"
 #include "softrender/blit_put.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/images/graph_image.h"
 #include "graphics/images/image_loader.h"
+#include "pixels/graph_image.h"
 #include "system/files/archive_table.h"
 #include "system/files/memory_stream.h"
 #include "tests/support/scratch_dir.h"

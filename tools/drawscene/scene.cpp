@@ -7,9 +7,9 @@
 #include "graphics/draw_calls.h"
 #include "graphics/draw_settings.h"
 #include "graphics/graph_textures.h"
-#include "graphics/images/graph_image.h"
 #include "graphics/images/image_save.h"
 #include "graphics/screen.h"
+#include "pixels/graph_image.h"
 
 namespace drawscene {
 

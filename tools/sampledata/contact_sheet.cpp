@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "graphics/images/graph_image.h"
 #include "graphics/images/image_loader.h"
+#include "pixels/graph_image.h"
 #include "system/files/memory_stream.h"
 #include "tools/sampledata/sample_set.h"
 #include "tools/sampledata/stage_maps.h"

@@ -10,8 +10,8 @@
 #include <functional>
 #include <thread>
 
-#include "graphics/images/graph_image.h"
 #include "graphics/images/image_save.h"
+#include "pixels/graph_image.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "sampledata_stamp.h"  // QV_SAMPLEDATA_SOURCES_HASH, made at build time

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "graphics/clip_rect.h"
-#include "graphics/color_format.h"
-#include "graphics/images/graph_image.h"
+#include "pixels/clip_rect.h"
+#include "pixels/color_format.h"
+#include "pixels/graph_image.h"
 
 // Dither modes of ImageConvertMode.
 enum ImageDitherMode : int {

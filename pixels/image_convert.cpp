@@ -3,7 +3,7 @@
 // ConvertGraphImageRect decides in a fixed order: palette remap, 8-bit destinations, same
 // layout copies, key-to-alpha with equal colour masks, fast paths for the common layouts,
 // and last the general per-pixel path that handles every switch.
-#include "graphics/images/image_convert.h"
+#include "pixels/image_convert.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Colour format makers and colour value packing and splitting.
-#include "graphics/color_format.h"
+#include "pixels/color_format.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Base images: life cycle, pixel access, mirror, mipmap halving and DXT decompression.
-#include "graphics/images/graph_image.h"
+#include "pixels/graph_image.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The integer rectangle clip.
-#include "graphics/clip_rect.h"
+#include "pixels/clip_rect.h"
 
 namespace {
 

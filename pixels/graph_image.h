@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "graphics/color_format.h"
+#include "pixels/color_format.h"
 
 struct GraphImage {
     ColorFormat format;  // first, so a pointer to the image also points at its format
