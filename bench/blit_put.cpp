@@ -16,7 +16,6 @@
 #include "softrender/blend_tables.h"
 #include "softrender/blit_fast.h"
 #include "softrender/render_state.h"
-#include "system/sysinfo.h"
 
 namespace {
 
@@ -98,7 +97,7 @@ void PutMemImgCase(benchmark::State& state, bool fast) {
     const int kind = static_cast<int>(state.range(1));
     const int w = kSizes[state.range(2)][0], h = kSizes[state.range(2)][1];
     BuildBlendTables();
-    SetMmxAvailable(1);
+    SetSoftMmx(1);
     Scene scene(kind, w, h, c.alpha);
     SetSoftBlendMode(c.mode, c.p);
     SetSoftBrightColor(255, 255, 255);

@@ -20,7 +20,6 @@
 #include "softrender/blend_tables.h"
 #include "softrender/blit_rotate.h"
 #include "softrender/render_state.h"
-#include "system/sysinfo.h"
 
 namespace {
 
@@ -109,7 +108,7 @@ void BM_PutMemImgStretched(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(1));
     const Stretch& g = kStretches[state.range(2)];
     BuildBlendTables();
-    SetMmxAvailable(1);
+    SetSoftMmx(1);
     Scene scene(kind, g, c.alpha);
     SetSoftBlendMode(c.mode, c.p);
     SetSoftBrightColor(255, 255, 255);

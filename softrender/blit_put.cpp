@@ -9,7 +9,6 @@
 #include "softrender/blit_dispatch.h"
 #include "softrender/blit_fast.h"
 #include "softrender/render_state.h"
-#include "system/sysinfo.h"
 
 namespace {
 
@@ -113,7 +112,7 @@ void PutMemImg(MEMIMG* destination, const MEMIMG* source, int x, int y, int tran
         call.runs = sb->runTable;
         call.runsEnd = sb->runTable + static_cast<std::ptrdiff_t>(sb->width + 5) * sb->height;
     }
-    call.mmx = IsMmxAvailable() != 0;
+    call.mmx = g_softRender.mmx != 0;
     const std::uint32_t bright = SoftBrightColor();
     call.bp = softblit::MakeBlendParams(p, bright);
 

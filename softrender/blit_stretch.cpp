@@ -9,7 +9,6 @@
 #include "softrender/render_state.h"
 #include "softrender/scaled_fast.h"
 #include "softrender/stretch_dispatch.h"
-#include "system/sysinfo.h"
 
 namespace {
 
@@ -110,7 +109,7 @@ void PutMemImgStretched(MEMIMG* destination, const MEMIMG* source, const IntRect
         // of the transparent colour.
         FastLeaf leaf = FastLeaf::kCopy;
         if (mode == 3)
-            leaf = is32 && IsMmxAvailable() == 1 ? FastLeaf::kSubtractBytes : FastLeaf::kSubtract;
+            leaf = is32 && g_softRender.mmx == 1 ? FastLeaf::kSubtractBytes : FastLeaf::kSubtract;
         if (mode == 0 && !is32 && kind == Source::kDirect) call.images.transparent &= 0xFFFF;
         run = is32 ? softblit::FindStretchFast<Target::k32>(kind, keyed, leaf)
                    : softblit::FindStretchFast<Target::k16>(kind, keyed, leaf);

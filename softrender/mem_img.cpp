@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "graphics/screen.h"
 #include "softrender/mem_img_format.h"
+#include "softrender/render_state.h"
 #include "system/alloc.h"
 
 namespace {
@@ -122,7 +122,7 @@ int CreateMemImg(MEMIMG* view, int width, int height, int pitch, std::uint32_t t
 int CreateMemImgForScreen(MEMIMG* view, int width, int height, int kind) {
     ReleaseMemImg(view);
     std::memset(view, 0, sizeof(*view));
-    if (kind == -1) kind = QueryColorDepth() == 16 ? kMemImgRgb565 : kMemImgXrgb;
+    if (kind == -1) kind = g_softRender.screenColorDepth == 16 ? kMemImgRgb565 : kMemImgXrgb;
     return CreateMemImg(view, width, height, -1, 0, kind, 0, 0, 0, nullptr);
 }
 

@@ -20,3 +20,11 @@ void SetSoftBrightColor(int red, int green, int blue) {
     g_softRender.brightGreen = static_cast<std::uint8_t>(std::clamp(green, 0, 255));
     g_softRender.brightBlue = static_cast<std::uint8_t>(std::clamp(blue, 0, 255));
 }
+
+void SetSoftScreenColorDepth(int depth) {
+    g_softRender.screenColorDepth = depth;
+}
+
+void SetSoftMmx(int mmx) {
+    g_softRender.mmx = mmx ? 1 : 0;
+}

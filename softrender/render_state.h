@@ -1,6 +1,7 @@
 // The draw settings that the software blits read at every call: draw area, blend mode and
-// parameter, bright colour, draw target and blend image. The graphics draw settings keep this
-// block in step wherever they change their own (graphics calls down; nothing here calls up).
+// parameter, bright colour, draw target and blend image, with the two facts of the machine they
+// branch on, the screen's colour depth and the MMX switch. The graphics code keeps this block in
+// step wherever it changes its own (graphics calls down; nothing here calls up).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,14 @@ struct SoftRenderState {
     std::uint8_t brightRed = 255;
     MEMIMG* drawTarget = nullptr;  // the software draw target
     MEMIMG* blendImage = nullptr;  // the software blend image, null for none
+    // The screen's colour depth (the kind of a screen image), kept in step by graphics.
+    int screenColorDepth = 16;
+    // 1: the MMX loop family; graphics copies the system's finding at its start.
+#if defined(__x86_64__) || defined(__i386__)
+    int mmx = 1;
+#else
+    int mmx = 0;
+#endif
 };
 
 extern SoftRenderState g_softRender;
@@ -34,3 +43,6 @@ void SetSoftDrawArea(int left, int top, int right, int bottom);
 void SetSoftBlendMode(int mode, int param);
 // Each byte is clamped into 0 to 255.
 void SetSoftBrightColor(int red, int green, int blue);
+void SetSoftScreenColorDepth(int depth);
+// Any non-zero value chooses the MMX loops.
+void SetSoftMmx(int mmx);

@@ -26,6 +26,7 @@
 #include "system/library.h"
 #include "system/log.h"
 #include "system/message_pump.h"
+#include "system/sysinfo.h"
 #include "system/system_state.h"
 #include "system/window.h"
 
@@ -54,6 +55,7 @@ void StoreMode(const ModeValues& mode) {
     g_screen.height = mode.height;
     g_screen.colorDepth = mode.depth;
     g_screen.refreshRate = mode.refresh;
+    SetSoftScreenColorDepth(QueryColorDepth());
 }
 
 // Step 6 of a mode change: the fall-backs after a start that failed.
@@ -102,6 +104,9 @@ int StartGraphicsSystem() {
         return -1;
     }
     g_screen.started = 1;
+    // The software renderer reads the depth and the MMX finding from its own state.
+    SetSoftScreenColorDepth(QueryColorDepth());
+    SetSoftMmx(IsMmxAvailable());
     if (g_screen.direct3DOn) {
         SetInitialDeviceState();
     } else {

@@ -8,7 +8,9 @@
 #include "graphics/draw_settings.h"
 #include "graphics/screen.h"
 #include "platform/present.h"
+#include "softrender/render_state.h"
 #include "system/message_pump.h"
+#include "system/sysinfo.h"
 #include "tests/graphics/screen_support.h"
 
 namespace {
@@ -18,12 +20,18 @@ using qvtest::LogContains;
 class ScreenStart : public qvtest::ScreenTest {};
 
 TEST_F(ScreenStart, DevicePathStartsPresentsAndEndsOnTheOpenGLDevice) {
+    SetSoftScreenColorDepth(8);
+    SetSoftMmx(0);
     ASSERT_EQ(StartLibrary(), 0);
     EXPECT_EQ(IsDirect3DInUse(), 1);
     EXPECT_NE(GraphicsDevice(), nullptr);
     EXPECT_FALSE(platform::IsSoftwarePresentOpen());
     // The desktop of the offscreen driver is 32 bits: window mode takes its depth.
     EXPECT_EQ(QueryColorDepth(), 32);
+    // The software renderer gets the depth and the MMX finding in its state.
+    EXPECT_EQ(g_softRender.screenColorDepth, 32);
+    EXPECT_EQ(IsMmxAvailable(), 1);
+    EXPECT_EQ(g_softRender.mmx, 1);
     EXPECT_EQ(PresentFrame(), 0);
     EXPECT_EQ(QueryDrawTarget(), -4);
     for (const char* line :

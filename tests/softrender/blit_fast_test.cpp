@@ -16,7 +16,6 @@
 #include "softrender/blend_tables.h"
 #include "softrender/blit_put.h"
 #include "softrender/render_state.h"
-#include "system/sysinfo.h"
 
 namespace {
 
@@ -133,7 +132,7 @@ TEST_F(BlitFastPaths, EveryRowWritesTheBytesOfItsScalarMember) {
                         SetSoftBrightColor(255, 255, 255);
                     }
                     SetSoftDrawArea(1, 1, dstW - 1, dstH - 1);  // a guard border
-                    SetMmxAvailable(mmx);
+                    SetSoftMmx(mmx);
                     const int x = 1 + (shift + static_cast<int>(rnd() % 3)) % 8;
                     const int flag = c.walk == Walk::kKeyed ? 2 : 0;
                     softblit::SetBlitFastPaths(false);

@@ -13,7 +13,6 @@
 #include "softrender/blend_tables.h"
 #include "softrender/blit_put.h"
 #include "softrender/render_state.h"
-#include "system/sysinfo.h"
 
 namespace {
 
@@ -64,7 +63,7 @@ protected:
         BuildBlendTables();
         BuildBlendGraphRamp(128, 255);
         SetSoftBrightColor(255, 255, 255);
-        SetMmxAvailable(1);
+        SetSoftMmx(1);
     }
 };
 
@@ -245,9 +244,9 @@ TEST_F(BlitFrame, HalfBlendIsTheSameWithAndWithoutMmx) {
             FillNoise(a, rnd);
             std::memcpy(b.view.pixels, a.view.pixels, a.All().size());
             const auto before = a.All();
-            SetMmxAvailable(1);
+            SetSoftMmx(1);
             PutMemImg(&a.view, &src.view, 1, 1, flag, nullptr);
-            SetMmxAvailable(0);
+            SetSoftMmx(0);
             PutMemImg(&b.view, &src.view, 1, 1, flag, nullptr);
             EXPECT_EQ(a.All(), b.All()) << sk << " " << flag;
             EXPECT_NE(a.All(), before);

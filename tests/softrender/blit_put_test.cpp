@@ -15,7 +15,6 @@
 #include "blit_test_image.h"
 #include "softrender/blend_tables.h"
 #include "softrender/render_state.h"
-#include "system/sysinfo.h"
 
 namespace {
 
@@ -75,7 +74,7 @@ void Apply(const RefSettings& s) {
     SetSoftBlendMode(s.mode, s.p);
     SetSoftBrightColor(s.red, s.green, s.blue);
     SetSoftDrawArea(s.area.left, s.area.top, s.area.right, s.area.bottom);
-    SetMmxAvailable(s.mmx);
+    SetSoftMmx(s.mmx);
 }
 
 std::string Describe(const RefSettings& s, int x, int y, int flag, bool blend, bool runs) {
@@ -305,7 +304,7 @@ TEST_P(BlitEdgeCase, GivesTheStatedPixels) {
     SetSoftBlendMode(c.mode, c.p);
     SetSoftBrightColor(c.bright >> 16, (c.bright >> 8) & 0xFF, c.bright & 0xFF);
     SetSoftDrawArea(0, 0, n, 1);
-    SetMmxAvailable(c.mmx);
+    SetSoftMmx(c.mmx);
     PutMemImg(&dst.view, &src.view, 0, 0, c.flag, c.factor < 0 ? nullptr : &blend.view);
     for (int i = 0; i < n; ++i) EXPECT_EQ(dst.Get(i, 0), c.expected[i]) << c.what << " pixel " << i;
     // The model agrees with every stated value.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "softrender/mem_img_format.h"
+#include "softrender/render_state.h"
 #include "system/alloc.h"
 
 namespace {
@@ -54,6 +55,12 @@ TEST(MemImg, CreateOnValidViewIsRefusedAndScreenImageReleasesFirst) {
     // The screen image takes the screen depth (16 while none is set).
     EXPECT_EQ(CreateMemImgForScreen(&view, 4, 4, -1), 0);
     EXPECT_EQ(view.base->kind, 0);
+    EXPECT_EQ(view.base->pitch, 16);
+    // A 32-bit screen, as graphics reports it in the render state, gives the XRGB kind.
+    SetSoftScreenColorDepth(32);
+    EXPECT_EQ(CreateMemImgForScreen(&view, 4, 4, -1), 0);
+    SetSoftScreenColorDepth(16);
+    EXPECT_EQ(view.base->kind, kMemImgXrgb);
     EXPECT_EQ(view.base->pitch, 16);
     ReleaseMemImg(&view);
     EXPECT_EQ(QueryAllocTotals().blocks, before.blocks);

@@ -11,7 +11,6 @@
 #include "blit_test_image.h"
 #include "softrender/blend_tables.h"
 #include "softrender/render_state.h"
-#include "system/sysinfo.h"
 
 class ScaledRandom {
 public:
@@ -132,7 +131,7 @@ inline void ApplySettings(const RefSettings& s) {
     SetSoftBlendMode(s.mode, s.p);
     SetSoftBrightColor(s.red, s.green, s.blue);
     SetSoftDrawArea(s.area.left, s.area.top, s.area.right, s.area.bottom);
-    SetMmxAvailable(s.mmx);
+    SetSoftMmx(s.mmx);
 }
 
 // Test names of the (kind, source kind, mode) parameters.

@@ -18,7 +18,7 @@
 #include "softrender/blend_tables.h"
 #include "softrender/blit_put.h"
 #include "softrender/mem_img_triangle.h"
-#include "system/sysinfo.h"
+#include "softrender/render_state.h"
 #include "triangle_reference.h"
 
 namespace {
@@ -683,7 +683,7 @@ TEST(TriangleAgreesWithBlit, TheBlitsOwnMembersDiffer) {
         s.p = e.p;
         s.area = {0, 0, 2, 1};
         ApplyShapeSettings(s);
-        SetMmxAvailable(e.mmx);
+        SetSoftMmx(e.mmx);
         PutMemImgTriangle(&a.view, &src.view, quad, 0, nullptr, 0);  // covers the row once
         PutMemImg(&b.view, &src.view, 0, 0, 0, nullptr);
         for (int x = 0; x < 2; ++x) {
