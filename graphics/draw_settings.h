@@ -21,6 +21,8 @@ int ChangeDrawTarget(int target);
 int QueryDrawTarget();
 // x2, y2 exclusive; clamped into the target. An empty region makes later draws draw nothing.
 int ChangeDrawRegion(int x1, int y1, int x2, int y2);
+// The region as last asked for, before clamping: x1, y1, x2, y2.
+int QueryAskedDrawRegion(int region[4]);
 
 // Mode 0 none, 1 alpha, 2 add, 3 subtract, 4 multiply, further modes; parameter 0 to 255.
 int ChangeBlendMode(int mode, int parameter);

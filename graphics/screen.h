@@ -4,17 +4,12 @@
 
 #include <cstdint>
 
+#include "system/display_mode_record.h"
+
 struct ColorFormat;
 namespace platform::gpu {
 class Device;
 }
-
-struct DisplayModeRecord {
-    int width;
-    int height;
-    int bits;
-    int refreshRate;
-};
 
 int StartGraphicsSystem();
 int EndGraphicsSystem();

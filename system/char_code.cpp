@@ -8,7 +8,6 @@
 #include <cstring>
 #include <new>
 
-#include "graphics/draw_settings.h"  // the screen colours of the key-input colour table
 #include "platform/text_input.h"
 #include "platform/window.h"
 #include "system/alloc.h"
@@ -19,6 +18,7 @@
 #include "system/log.h"
 #include "system/message_pump.h"
 #include "system/text_input_state.h"
+#include "system/upper_layer_calls.h"
 
 TextInputState g_textInput;
 
@@ -313,7 +313,7 @@ int StartCharCodeBuffer() {
     new (&g_textInput) TextInputState{};
     for (int i = 0; i < kKeyInputColors; ++i) {
         const Rgb& c = kColorValues[i];
-        g_textInput.colors[i] = MakeScreenColor(c.red, c.green, c.blue);
+        g_textInput.colors[i] = g_upperLayerCalls.makeScreenColor(c.red, c.green, c.blue);
     }
     g_textInput.activeHandle = -1;
     g_textInput.blinkInterval = kBlinkInterval;

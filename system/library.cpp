@@ -9,20 +9,13 @@
 #include <memory>
 #include <mutex>
 
-#include "graphics/draw_settings.h"
-#include "graphics/fonts/font_handles.h"
-#include "graphics/model_system.h"
-#include "graphics/screen.h"
-#include "graphics/soft_image_handles.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/threads.h"
-#include "sound/sound_system.h"
-#include "sound/yuv_tables.h"
 #include "system/alloc.h"
-#include "system/files/archive_table.h"
 #include "system/base_util.h"
 #include "system/char_code.h"
+#include "system/files/archive_table.h"
 #include "system/files/file_functions.h"
 #include "system/input.h"
 #include "system/library_steps.h"
@@ -42,9 +35,6 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Step table
 
-int ResetRestoreCallback() {
-    return SetRestoreCallback(nullptr);
-}
 int StartLogFileStep() {
     StartLogFile();
     return 0;
@@ -53,26 +43,60 @@ int ForceMainWindowForeground() {
     return ForceForeground(1);
 }
 
-constexpr LibrarySteps kRealSteps = {
-    QueryGraphModeSize,  CountDisplayModes,
-    QueryDisplayMode,    IsHardwareUseAllowed,
-    ChangeWindowMode,    BuildYuvToRgbTables,
-    StartArchives,       SetupFileFunctions,
-    StartLogFileStep,    QueryDesktopColorDepth,
-    QueryColorDepth,     LogSystemInfo,
-    FillStreamOpSets,    ResetRestoreCallback,
-    CreateMainWindow,    StartInputSystem,
-    InitSoundSystem,     StartGraphicsSystem,
-    StartCharCodeBuffer, ForceMainWindowForeground,
-    StartScreenLog,      ChangeDrawTarget,
-    StartModelSystem,    ReleaseScreenLogFont,
-    EndNetworkSystem,    StopMusicFile,
-    EndModelSystem,      EndGraphicsSystem,
-    EndInputSystem,      EndSoundSystem,
-    DestroyMainWindow,   ResetSoftImages,
-    PumpMessages,        EndArchives,
-    DumpAllocations,
+int Succeed() {
+    return 0;
+}
+
+// The system's own steps; those of graphics and sound succeed without doing anything until
+// those layers register theirs.
+constexpr LibrarySteps kSystemSteps = {
+    .queryGraphModeSize =
+        [](int* width, int* height) {
+            *width = 640;
+            *height = 480;
+            return 0;
+        },
+    .countDisplayModes = Succeed,
+    .queryDisplayMode =
+        [](int) {
+            return DisplayModeRecord{-1, -1, -1, -1};
+        },
+    .isHardwareUseAllowed = Succeed,
+    .changeWindowMode = ChangeWindowMode,
+    .buildYuvToRgbTables = Succeed,
+    .startArchives = StartArchives,
+    .setupFileFunctions = SetupFileFunctions,
+    .startLogFile = StartLogFileStep,
+    .queryDesktopColorDepth = QueryDesktopColorDepth,
+    .queryColorDepth = [] { return 16; },
+    .logSystemInfo = LogSystemInfo,
+    .fillStreamOpSets = FillStreamOpSets,
+    .resetRestoreCallback = Succeed,
+    .createMainWindow = CreateMainWindow,
+    .startInputSystem = StartInputSystem,
+    .initSoundSystem = Succeed,
+    .startGraphicsSystem = Succeed,
+    .startCharCodeBuffer = StartCharCodeBuffer,
+    .forceMainWindowForeground = ForceMainWindowForeground,
+    .startScreenLog = StartScreenLog,
+    .changeDrawTarget = [](int) { return 0; },
+    .startModelSystem = Succeed,
+    .releaseScreenLogFont = ReleaseScreenLogFont,
+    .endNetworkSystem = EndNetworkSystem,
+    .stopMusicFile = Succeed,
+    .endModelSystem = Succeed,
+    .endGraphicsSystem = Succeed,
+    .endInputSystem = EndInputSystem,
+    .endSoundSystem = Succeed,
+    .destroyMainWindow = DestroyMainWindow,
+    .resetSoftImages = Succeed,
+    .pumpMessages = PumpMessages,
+    .endArchives = EndArchives,
+    .dumpAllocations = DumpAllocations,
 };
+
+// What ResetLibrarySteps puts back: the system's steps with those the upper layers registered.
+constinit LibrarySteps g_registeredSteps = kSystemSteps;
 
 // ---------------------------------------------------------------------------------------------
 // Library lock: re-entrant for its owner, first come first served for everyone else.
@@ -185,10 +209,15 @@ void FallBackToWindowWhenNoMode() {
 
 }  // namespace
 
-LibrarySteps g_librarySteps = kRealSteps;
+constinit LibrarySteps g_librarySteps = kSystemSteps;
 
 void ResetLibrarySteps() {
-    g_librarySteps = kRealSteps;
+    g_librarySteps = g_registeredSteps;
+}
+
+void RegisterLibrarySteps(void (*fill)(LibrarySteps& steps)) {
+    fill(g_registeredSteps);
+    fill(g_librarySteps);
 }
 
 int CountLibraryLockWaiters() {

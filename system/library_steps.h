@@ -1,9 +1,10 @@
 // The steps of the start and end sequences that belong to other components, called through
-// one table so that tests can watch their order and make chosen steps fail. The defaults are
-// the real functions; nothing in the library changes the table.
+// one table so that tests can watch their order and make chosen steps fail. The system's own
+// steps are in it from the start; graphics and sound, which sit above the system, put theirs
+// in when the program loads (until then those steps do nothing and succeed).
 #pragma once
 
-#include "graphics/screen.h"
+#include "system/display_mode_record.h"
 
 struct LibrarySteps {
     // Start
@@ -46,8 +47,11 @@ struct LibrarySteps {
 };
 
 extern LibrarySteps g_librarySteps;
-// Puts the real functions back.
+// Puts the real functions back: the system's own and those the upper layers registered.
 void ResetLibrarySteps();
+// For the layers above: fills in their steps, in the table the library runs and in the one
+// that ResetLibrarySteps puts back.
+void RegisterLibrarySteps(void (*fill)(LibrarySteps& steps));
 
 // Threads waiting for the library lock (for tests of its order).
 int CountLibraryLockWaiters();

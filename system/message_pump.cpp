@@ -5,13 +5,10 @@
 
 #include <ctime>
 
-#include "graphics/device/present_internal.h"
 #include "platform/clock.h"
 #include "platform/sysinfo.h"
 #include "platform/threads.h"
 #include "platform/window.h"
-#include "sound/movie.h"
-#include "sound/sound_system.h"
 #include "system/char_code.h"
 #include "system/input.h"
 #include "system/library.h"
@@ -19,6 +16,7 @@
 #include "system/network.h"
 #include "system/sysinfo.h"
 #include "system/system_state.h"
+#include "system/upper_layer_calls.h"
 #include "system/window.h"
 
 namespace {
@@ -67,7 +65,7 @@ void RunMessageLoop() {
 
         if (!window.active) {
             PumpNetworkWindow(1);
-            PlaceWindowMovies();
+            g_upperLayerCalls.placeWindowMovies();
             platform::SleepMilliseconds(1);
         }
         if (g_system.quitFlag) break;
@@ -95,9 +93,9 @@ int PumpMessages() {
     }
     // The front screen's 32 ms refresh, as a time check on the thread that draws.
     if (g_preStart.noWindow || platform::CurrentThreadId() == window.windowThread)
-        RunFrontScreenTimer();
+        g_upperLayerCalls.runFrontScreenTimer();
     ++window.pumpDepth;
-    RefreshMusicPlayState();
+    g_upperLayerCalls.refreshMusicPlayState();
     UpdateKeyboardState();
     TickPadVibration();
     PumpNetworkWindow(1);

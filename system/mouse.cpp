@@ -1,9 +1,9 @@
 // Cursor and mouse. The state lives in the window state, which window creation resets.
 #include "system/mouse.h"
 
-#include "graphics/screen.h"
 #include "platform/window.h"
 #include "system/system_state.h"
+#include "system/upper_layer_calls.h"
 #include "system/window.h"
 
 int ChangeCursorVisible(int flag) {
@@ -22,7 +22,7 @@ void AutoShowMenuBar() {
     int y = 0;
     QueryMousePosition(&x, &y);
     // On the device path the top 60 pixels are left to the menu bar.
-    if (IsDirect3DInUse() && y <= 60) return;
+    if (g_upperLayerCalls.isDirect3DInUse() && y <= 60) return;
     ChangeCursorVisible(-1);
 }
 
@@ -45,7 +45,7 @@ int QueryMousePosition(int* x, int* y) {
 int ChangeMousePosition(int x, int y) {
     int width = 0;
     int height = 0;
-    QueryGraphModeSize(&width, &height);
+    g_upperLayerCalls.queryGraphModeSize(&width, &height);
     x = x < 0 ? 0 : (x > width ? width : x);
     y = y < 0 ? 0 : (y > height ? height : y);
     if (g_system.windowMode) {

@@ -7,16 +7,10 @@
 
 #include <cstdio>
 
-#include "graphics/draw/draw_settings_state.h"
-#include "graphics/draw_settings.h"
-#include "graphics/mask_screen.h"
-#include "graphics/screen.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/debug_output.h"
 #include "platform/sysinfo.h"
-#include "sound/movie.h"
-#include "sound/sound_system.h"
 #include "system/base_util.h"
 #include "system/char_code.h"
 #include "system/input.h"
@@ -27,6 +21,7 @@
 #include "system/random.h"
 #include "system/system_state.h"
 #include "system/text_input_state.h"
+#include "system/upper_layer_calls.h"
 
 namespace {
 
@@ -74,7 +69,7 @@ void ScaledScreenSize(int* width, int* height) {
     QueryWindowScale(&scaleX, &scaleY);
     int screenWidth = 0;
     int screenHeight = 0;
-    QueryGraphModeSize(&screenWidth, &screenHeight);
+    g_upperLayerCalls.queryGraphModeSize(&screenWidth, &screenHeight);
     *width = static_cast<int>(screenWidth * scaleX);
     *height = static_cast<int>(screenHeight * scaleY);
 }
@@ -105,7 +100,7 @@ platform::WindowPlacement WindowModePlacement() {
 
 platform::WindowPlacement FullScreenPlacement() {
     platform::WindowPlacement placement;
-    QueryGraphModeSize(&placement.width, &placement.height);
+    g_upperLayerCalls.queryGraphModeSize(&placement.width, &placement.height);
     placement.fullScreen = true;
     placement.decorated = false;
     return placement;
@@ -194,30 +189,31 @@ void OnActivate(int active, int minimised) {
     if (window.active) {
         NoteImeActivation();
         if (g_system.windowMode) {
-            if (ShowDeviceFrameAgain() != 0) RecreateGraphicsDeviceDefaults();
+            if (g_upperLayerCalls.showDeviceFrameAgain() != 0)
+                g_upperLayerCalls.recreateGraphicsDeviceDefaults();
         } else if (g_system.started && !minimised) {
-            RecreateGraphicsDeviceDefaults();
+            g_upperLayerCalls.recreateGraphicsDeviceDefaults();
         }
-        ResumePlayingMovies();
+        g_upperLayerCalls.resumePlayingMovies();
         ReacquireInputDevices();
     } else if (!g_system.windowMode) {
         // Leaving full screen: the software path gives the desktop its mode back and
         // minimises; the device path keeps its mode.
-        if (!IsDirect3DInUse() && !minimised) platform::MinimiseNativeWindow();
-        if (!QueryDirectDraw()) {
-            PauseAllMovies();
+        if (!g_upperLayerCalls.isDirect3DInUse() && !minimised) platform::MinimiseNativeWindow();
+        if (!g_upperLayerCalls.queryDirectDraw()) {
+            g_upperLayerCalls.pauseAllMovies();
             ReacquireInputDevices();
             ApplyPadVibration();
             return;
         }
-        if (!HasRestoreCallback()) {
+        if (!g_upperLayerCalls.hasRestoreCallback()) {
             WriteLog("復元関数が登録されていないため終了します\n");
             PostCloseOnce();
             return;
         }
-        PauseAllMovies();
+        g_upperLayerCalls.pauseAllMovies();
     } else {
-        PauseAllMovies();
+        g_upperLayerCalls.pauseAllMovies();
         ReacquireInputDevices();
     }
     ApplyPadVibration();
@@ -229,10 +225,11 @@ void OnDisplayChange(int bits, int width, int height) {
         int screenWidth = 0;
         int screenHeight = 0;
         int screenBits = 0;
-        QueryScreenSize(&screenWidth, &screenHeight, &screenBits);
+        g_upperLayerCalls.queryScreenSize(&screenWidth, &screenHeight, &screenBits);
         const bool differs = bits != screenBits || width != screenWidth || height != screenHeight;
-        if (differs && (!HasRestoreCallback() || bits == 24 || (bits == 8 && screenBits != 8) ||
-                        width < screenWidth || height < screenHeight)) {
+        if (differs &&
+            (!g_upperLayerCalls.hasRestoreCallback() || bits == 24 ||
+             (bits == 8 && screenBits != 8) || width < screenWidth || height < screenHeight)) {
             WriteLog(
                 "復元関数が登録されていないためか画面が２４ビットカラーに変更されたため終了します"
                 "\n");
@@ -240,7 +237,7 @@ void OnDisplayChange(int bits, int width, int height) {
                 "またはスクリーンが小さすぎるためか色ビット数の違いが大きいためか終了します\n");
             PostCloseOnce();
         } else {
-            ResumePlayingMovies();
+            g_upperLayerCalls.resumePlayingMovies();
         }
     }
     window.displayChangeSeen = 1;
@@ -409,12 +406,12 @@ int MainWindowProc(const platform::WindowMessage& message) {
                 window.painting = 1;
                 if (!g_system.started) {
                     platform::PaintNativeWindowBlack();
-                } else if (QueryDrawTarget() == -2) {
+                } else if (g_upperLayerCalls.queryDrawTarget() == -2) {
                     // The last frame again, without waiting for the vertical blank this once.
-                    const int wait = QueryVSyncWait();
-                    ChangeVSyncWait(0);
-                    PresentFrameAfterScene();
-                    ChangeVSyncWait(wait);
+                    const int wait = g_upperLayerCalls.queryVSyncWait();
+                    g_upperLayerCalls.changeVSyncWait(0);
+                    g_upperLayerCalls.presentFrameAfterScene();
+                    g_upperLayerCalls.changeVSyncWait(wait);
                 }
                 window.painting = 0;
             }
@@ -452,7 +449,7 @@ int MainWindowProc(const platform::WindowMessage& message) {
             OnDisplayChange(message.a, message.b, message.c);
             return 0;
         case Kind::MusicNotify:
-            return OnMciMusicNotify();
+            return g_upperLayerCalls.onMciMusicNotify();
         case Kind::SocketNotify:
             return HandleSocketMessage(message.a, message.b);
         case Kind::Quit:
@@ -480,7 +477,7 @@ int ChangeWindowMode(int windowMode) {
 
     window.modeChangeRunning = 1;
     ApplyWindowStyle();
-    const int result = ApplyScreenMode(-1, -1, -1, 1, -1);
+    const int result = g_upperLayerCalls.applyScreenMode(-1, -1, -1, 1, -1);
     // The window layer reports a display change after every switch, so this wait ends.
     while (PumpMessages() == 0 && !window.displayChangeSeen) {
     }
@@ -557,13 +554,14 @@ void TrackWindowMove(int x, int y) {
     window.clientTop = y;
     window.clientRight = window.clientLeft + width;
     window.clientBottom = window.clientTop + height;
-    if (QueryDrawTarget() == -4) {
-        const int maskUse = IsMaskScreenOn();
-        ChangeMaskScreenUse(0);
-        ChangeMaskScreenUse(maskUse);
+    if (g_upperLayerCalls.queryDrawTarget() == -4) {
+        const int maskUse = g_upperLayerCalls.isMaskScreenOn();
+        g_upperLayerCalls.changeMaskScreenUse(0);
+        g_upperLayerCalls.changeMaskScreenUse(maskUse);
     }
-    const int* asked = g_drawSettings.askedRegion;
-    ChangeDrawRegion(asked[0], asked[1], asked[2], asked[3]);
+    int asked[4];
+    g_upperLayerCalls.queryAskedDrawRegion(asked);
+    g_upperLayerCalls.changeDrawRegion(asked[0], asked[1], asked[2], asked[3]);
 }
 
 int ForceForeground(int topmost) {

@@ -174,6 +174,11 @@ int QueryDrawTarget() {
     return g_drawSettings.drawTarget;
 }
 
+int QueryAskedDrawRegion(int region[4]) {
+    for (int i = 0; i < 4; ++i) region[i] = g_drawSettings.askedRegion[i];
+    return 0;
+}
+
 int ChangeDrawRegion(int x1, int y1, int x2, int y2) {
     DrawSettings& s = g_drawSettings;
     s.askedRegion[0] = x1;

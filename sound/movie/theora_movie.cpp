@@ -8,7 +8,6 @@
 #include <cstring>
 #include <new>
 
-#include "graphics/screen.h"
 #include "sound/yuv_tables.h"
 #include "system/alloc.h"
 #include "system/log.h"
@@ -402,10 +401,15 @@ bool IndexTheoraFile(TheoraDecoder* decoder) {
     }
 }
 
+MovieDeviceQuery g_movieDeviceQuery = nullptr;
+
+gpu::Device* MovieDevice() {
+    return g_movieDeviceQuery ? g_movieDeviceQuery() : nullptr;
+}
+
 // The surface goes with the device it was made on; a device made anew since has none of it.
 void ReleaseTheoraYuvSurface(TheoraDecoder* decoder) {
-    if (decoder->yuvSurface != gpu::SurfaceId::None &&
-        decoder->surfaceDevice == QueryDirect3DDevice()) {
+    if (decoder->yuvSurface != gpu::SurfaceId::None && decoder->surfaceDevice == MovieDevice()) {
         decoder->surfaceDevice->Release(decoder->yuvSurface);
     }
     decoder->yuvSurface = gpu::SurfaceId::None;
@@ -415,7 +419,7 @@ void ReleaseTheoraYuvSurface(TheoraDecoder* decoder) {
 
 void CreateTheoraYuvSurface(TheoraDecoder* decoder) {
     ReleaseTheoraYuvSurface(decoder);
-    gpu::Device* device = QueryDirect3DDevice();
+    gpu::Device* device = MovieDevice();
     if (device == nullptr) return;
     static constexpr struct {
         gpu::Format format;
@@ -448,7 +452,7 @@ gpu::Format SurfaceFormatOf(const TheoraDecoder* decoder) {
 // True when the surface now holds the frame, or the frame is not 4:2:0 and it is left as it was.
 bool CopyFrameToSurface(TheoraDecoder* decoder, const TheoraStockEntry& entry) {
     // A device made anew since the surface was: the surface went with the old one.
-    if (decoder->surfaceDevice != QueryDirect3DDevice()) CreateTheoraYuvSurface(decoder);
+    if (decoder->surfaceDevice != MovieDevice()) CreateTheoraYuvSurface(decoder);
     for (int lock = 0; lock < 3 && decoder->yuvSurface != gpu::SurfaceId::None; ++lock) {
         gpu::LockedRect locked;
         if (!gpu::Succeeded(
@@ -471,6 +475,12 @@ void DestroyDecoder(TheoraDecoder* decoder) {
 }
 
 }  // namespace
+
+MovieDeviceQuery SetMovieDeviceQuery(MovieDeviceQuery query) {
+    const MovieDeviceQuery previous = g_movieDeviceQuery;
+    g_movieDeviceQuery = query;
+    return previous;
+}
 
 TheoraDecoder* OpenTheoraMovie(const FileFunctionTable* files, DataFileHandle file, int stockSize) {
     char magic[4] = {};

@@ -104,6 +104,12 @@ int SeekTheoraFrame(TheoraDecoder* decoder, int frame);
 // thread has ended, or the data ran out before the frame.
 int UpdateTheoraFrameImage(TheoraDecoder* decoder, int toImage, int toSurface);
 
+// The drawing device that movie frames go to as YUV surfaces: graphics, which owns it, registers
+// its query here; without one (or while it answers null) frames stay in the RGB image only.
+// Returns the query it replaces.
+using MovieDeviceQuery = platform::gpu::Device* (*)();
+MovieDeviceQuery SetMovieDeviceQuery(MovieDeviceQuery query);
+
 // Copies a 4:2:0 frame into a locked YUV surface of the format, `height` rows tall. False for
 // a frame that is not 4:2:0 (the surface is left as it was).
 bool CopyTheoraFrameToYuv(const TheoraStockEntry& entry, platform::gpu::Format format,

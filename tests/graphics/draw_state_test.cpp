@@ -105,6 +105,11 @@ TEST_F(Recorded, DrawRegionIsOrderedClampedAndMayBeEmpty) {
         EXPECT_EQ(g_drawSettings.emptyRegion, c.empty);
         const IntRect& soft = g_softRender.drawArea;
         EXPECT_EQ(soft.right - soft.left, c.want.right - c.want.left);
+        // The region as asked, unordered and unclamped, for the window to apply again.
+        int asked[4] = {};
+        EXPECT_EQ(QueryAskedDrawRegion(asked), 0);
+        EXPECT_EQ((std::vector<int>{asked[0], asked[1], asked[2], asked[3]}),
+                  (std::vector<int>{c.x1, c.y1, c.x2, c.y2}));
     }
     // The device got the last region as viewport and scissor.
     EXPECT_EQ(CallsStartingWith("SetScissorRect(").back(), "SetScissorRect((0, 0, 640, 480))");

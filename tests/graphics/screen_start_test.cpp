@@ -6,11 +6,17 @@
 #include <cstdlib>
 
 #include "graphics/draw_settings.h"
+#include "graphics/fonts/text_draw.h"
 #include "graphics/screen.h"
 #include "platform/present.h"
 #include "softrender/render_state.h"
+#include "sound/movie.h"
+#include "sound/movie/theora_movie.h"
+#include "sound/sound_system.h"
+#include "sound/yuv_tables.h"
 #include "system/message_pump.h"
 #include "system/sysinfo.h"
+#include "system/upper_layer_calls.h"
 #include "tests/graphics/screen_support.h"
 
 namespace {
@@ -44,6 +50,30 @@ TEST_F(ScreenStart, DevicePathStartsPresentsAndEndsOnTheOpenGLDevice) {
     EXPECT_EQ(EndLibrary(), 0);
     EXPECT_EQ(g_device.direct3D, nullptr);
     EXPECT_EQ(g_screen.started, 0);
+}
+
+// Graphics and sound, above the system, put their steps and answers into its tables when the
+// program loads.
+TEST(LayerRegistration, GraphicsAndSoundAreInTheSystemTables) {
+    ResetLibrarySteps();
+    const LibrarySteps& steps = g_librarySteps;
+    EXPECT_EQ(steps.startGraphicsSystem, &StartGraphicsSystem);
+    EXPECT_EQ(steps.endGraphicsSystem, &EndGraphicsSystem);
+    EXPECT_EQ(steps.queryDisplayMode, &QueryDisplayMode);
+    EXPECT_EQ(steps.changeDrawTarget, &ChangeDrawTarget);
+    EXPECT_EQ(steps.initSoundSystem, &InitSoundSystem);
+    EXPECT_EQ(steps.endSoundSystem, &EndSoundSystem);
+    EXPECT_EQ(steps.buildYuvToRgbTables, &BuildYuvToRgbTables);
+    const UpperLayerCalls& calls = g_upperLayerCalls;
+    EXPECT_EQ(calls.queryGraphModeSize, &QueryGraphModeSize);
+    EXPECT_EQ(calls.presentFrameAfterScene, &PresentFrameAfterScene);
+    EXPECT_EQ(calls.printTextWithFont, &PrintTextWithFont);
+    EXPECT_EQ(calls.refreshMusicPlayState, &RefreshMusicPlayState);
+    EXPECT_EQ(calls.pauseAllMovies, &PauseAllMovies);
+    // Movie frames go to the device graphics answers with.
+    const MovieDeviceQuery registered = SetMovieDeviceQuery(nullptr);
+    EXPECT_EQ(registered, &QueryDirect3DDevice);
+    SetMovieDeviceQuery(registered);
 }
 
 TEST_F(ScreenStart, RefusedHardwareGivesTheSoftwarePath) {

@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 
-#include "graphics/device/screen_state.h"
 #include "platform/gpu/recording_device.h"
 #include "sound/yuv_tables.h"
 #include "system/alloc.h"
@@ -61,7 +60,8 @@ Bytes ImageBytes(const GraphImage& image) {
 
 namespace gpu = platform::gpu;
 
-// A recording device standing as the Direct3D path's device, with the YUV formats it refuses.
+// A recording device in the place of the device graphics registers for movies, with the YUV
+// formats it refuses.
 class RecordingGraphics {
 public:
     explicit RecordingGraphics(std::set<gpu::Format> refused) {
@@ -74,16 +74,20 @@ public:
         params.backBufferFormat = gpu::Format::X8R8G8B8;
         device->CreateDevice(params);
         recording = device.get();
-        g_device.direct3D = std::move(device);
-        g_device.deviceCreated = 1;
-        g_screen.direct3DOn = 1;
+        device_ = std::move(device);
+        current_ = device_.get();
+        previous_ = SetMovieDeviceQuery([]() -> gpu::Device* { return current_; });
     }
     ~RecordingGraphics() {
-        g_screen.direct3DOn = 0;
-        g_device.deviceCreated = 0;
-        g_device.direct3D.reset();
+        SetMovieDeviceQuery(previous_);
+        current_ = nullptr;
     }
     gpu::RecordingDevice* recording = nullptr;
+
+private:
+    static inline gpu::Device* current_ = nullptr;
+    std::unique_ptr<gpu::Device> device_;
+    MovieDeviceQuery previous_ = nullptr;
 };
 
 // The surface a 4:2:0 picture should leave, written out from the layouts on their own: YV12 is

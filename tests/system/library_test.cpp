@@ -16,6 +16,7 @@
 #include "system/library_steps.h"
 #include "system/log.h"
 #include "system/system_state.h"
+#include "system/window.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -400,6 +401,26 @@ TEST_F(LibraryTest, FatalExitInsideTheEndSequenceDoesNotStartItAgain) {
     ResetLibrarySteps();
     InstallRecorders();
     EndLibrary();
+}
+
+// A layer above the system puts its steps into the running table and into the one that a
+// reset puts back.
+TEST_F(LibraryTest, RegisteredStepsAreInPlaceAndSurviveAReset) {
+    static int s_modelStarts;
+    s_modelStarts = 0;
+    RegisterLibrarySteps([](LibrarySteps& steps) {
+        steps.startModelSystem = [] {
+            ++s_modelStarts;
+            return 0;
+        };
+    });
+    g_librarySteps.startModelSystem();
+    g_librarySteps.startModelSystem = [] { return 0; };
+    ResetLibrarySteps();
+    g_librarySteps.startModelSystem();
+    EXPECT_EQ(s_modelStarts, 2);
+    // The system's own steps stay as they were.
+    EXPECT_EQ(g_librarySteps.createMainWindow, &CreateMainWindow);
 }
 
 TEST_F(LibraryTest, FinalPumpRunsOnceWithoutAWindowAndNotAtAllWithTheNoWindowSwitch) {

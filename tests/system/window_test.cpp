@@ -14,6 +14,7 @@
 #include "system/char_code.h"
 #include "system/message_pump.h"
 #include "system/mouse.h"
+#include "system/upper_layer_calls.h"
 #include "tests/system/window_support.h"
 
 namespace {
@@ -221,6 +222,31 @@ TEST_F(WindowStarted, MovingTheWindowMovesTheClientArea) {
     QueryMousePosition(&x, &y);
     EXPECT_EQ(x, 10);
     EXPECT_EQ(y, 10);
+}
+
+// A move applies the draw region graphics was last asked for again, asking graphics for it.
+TEST_F(WindowStarted, MovingTheWindowAppliesTheAskedDrawRegionAgain) {
+    static int applied[4];
+    const UpperLayerCalls saved = g_upperLayerCalls;
+    g_upperLayerCalls.queryAskedDrawRegion = [](int region[4]) {
+        const int asked[4] = {-5, 7, 9000, 30};
+        for (int i = 0; i < 4; ++i) region[i] = asked[i];
+        return 0;
+    };
+    g_upperLayerCalls.changeDrawRegion = [](int x1, int y1, int x2, int y2) {
+        applied[0] = x1;
+        applied[1] = y1;
+        applied[2] = x2;
+        applied[3] = y2;
+        return 0;
+    };
+    Post(WindowMessageKind::Move, 100, 50);
+    PumpMessagesLocked();
+    g_upperLayerCalls = saved;
+    EXPECT_EQ(applied[0], -5);
+    EXPECT_EQ(applied[1], 7);
+    EXPECT_EQ(applied[2], 9000);
+    EXPECT_EQ(applied[3], 30);
 }
 
 TEST_F(WindowStarted, FullScreenAndBackDoNotWaitForever) {
