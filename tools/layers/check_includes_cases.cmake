@@ -1,0 +1,116 @@
+# Cases for check_includes.cmake: small source trees, each made in WORK_DIR and checked against
+# the real allowed list (or a broken copy of it). A tree within the layering must pass; each
+# planted fault must fail with its own message.
+#
+#   cmake -DWORK_DIR=<scratch folder> -P tools/layers/check_includes_cases.cmake
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT DEFINED WORK_DIR)
+  message(FATAL_ERROR "check_includes_cases: WORK_DIR is not set")
+endif()
+set(checker ${CMAKE_CURRENT_LIST_DIR}/check_includes.cmake)
+set(real_list ${CMAKE_CURRENT_LIST_DIR}/allowed_includes.txt)
+set(failed_cases "")
+
+# run_case(NAME EXPECTED LIST FILE CONTENT [FILE CONTENT ...]): CONTENT lines are separated by
+# "|". EXPECTED is PASS, or a regular expression the failing check's output must match.
+function(run_case name expected list_file)
+  set(tree ${WORK_DIR}/${name})
+  file(REMOVE_RECURSE ${tree})
+  # Every tree has a clean file in each folder, so only the planted line can fail it.
+  file(WRITE ${tree}/platform/window.h "#include <SDL.h>\n#include <unistd.h>\n")
+  file(WRITE ${tree}/system/log.h "#include <cstdint>\n#include \"platform/window.h\"\n")
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs path content)
+    string(REPLACE "|" "\n" content "${content}")
+    file(WRITE ${tree}/${path} "${content}\n")
+  endwhile()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tree} -DALLOWED=${list_file}
+                          -P ${checker}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(expected STREQUAL "PASS")
+    if(NOT result EQUAL 0)
+      message("case ${name}: expected to pass, failed:\n${output}")
+      set(failed_cases ${failed_cases} ${name} PARENT_SCOPE)
+    endif()
+  elseif(result EQUAL 0)
+    message("case ${name}: expected to fail, passed:\n${output}")
+    set(failed_cases ${failed_cases} ${name} PARENT_SCOPE)
+  elseif(NOT output MATCHES "${expected}")
+    message("case ${name}: failed without the expected message '${expected}':\n${output}")
+    set(failed_cases ${failed_cases} ${name} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Within the layering: downward edges of the list, the movie header graphics may use, host
+# headers in platform/ and the ones listed for a folder, headers beside the including file.
+run_case(clean PASS ${real_list}
+  system/window.cpp "#include \"system/log.h\"|#include \"platform/window.h\"|#include <mutex>"
+  pixels/clip_rect.h "#include <cstdint>|#include \"system/log.h\""
+  softrender/blit.cpp "#include \"pixels/clip_rect.h\"|#include <emmintrin.h>"
+  sound/movie.h "#include \"pixels/clip_rect.h\""
+  sound/pcm.cpp "#include <vorbis/vorbisfile.h>|#include \"sound/movie.h\""
+  graphics/device/draw.cpp "#include \"sound/movie.h\"|#include <png.h>|#include \"draw.inc\""
+  graphics/device/draw.inc "// table"
+  game/main.cpp "#include \"graphics/draw_calls.h\"|#include \"system/log.h\"")
+
+# The upward edges the library had: each one is refused.
+run_case(system_includes_graphics
+  "system/window.cpp: includes \"graphics/screen.h\": system/ may not include graphics/"
+  ${real_list} system/window.cpp "#include \"system/log.h\"|#include \"graphics/screen.h\"")
+run_case(system_includes_sound_spaced
+  "system/pump.cpp: includes \"sound/movie.h\": system/ may not include sound/"
+  ${real_list} system/pump.cpp "  #  include   \"sound/movie.h\"")
+run_case(softrender_includes_graphics
+  "softrender/mem_img.cpp: includes \"graphics/screen.h\": softrender/ may not include graphics/"
+  ${real_list} softrender/mem_img.cpp "#include \"graphics/screen.h\"")
+run_case(sound_includes_graphics
+  "sound/theora.cpp: includes \"graphics/screen.h\": sound/ may not include graphics/"
+  ${real_list} sound/theora.cpp "#include \"graphics/screen.h\"")
+run_case(pixels_includes_softrender
+  "pixels/image.cpp: includes \"softrender/mem_img.h\": pixels/ may not include softrender/"
+  ${real_list} pixels/image.cpp "#include \"softrender/mem_img.h\"")
+# Graphics may include the movie headers of sound/, not the rest of it.
+run_case(graphics_includes_sound_beyond_movies
+  "graphics/draw.cpp: includes \"sound/sound_system.h\": graphics/ may not include sound/"
+  ${real_list} graphics/draw.cpp "#include \"sound/movie.h\"|#include \"sound/sound_system.h\"")
+
+# Host headers outside platform/.
+run_case(sdl_in_system "system/input.cpp: includes <SDL.h>: a host header outside platform/"
+  ${real_list} system/input.cpp "#include <SDL.h>")
+run_case(posix_in_game "game/saves.cpp: includes <unistd.h>: a host header outside platform/"
+  ${real_list} game/saves.cpp "#include <unistd.h>")
+run_case(quoted_host_header_in_softrender
+  "softrender/blit.cpp: includes \"SDL.h\", a header from outside the project"
+  ${real_list} softrender/blit.cpp "#include \"SDL.h\"")
+run_case(ffmpeg_in_sound
+  "sound/graph.cpp: includes <libavformat/avformat.h>: a host header outside platform/"
+  ${real_list} sound/graph.cpp "#include <libavformat/avformat.h>")
+run_case(png_outside_graphics "sound/cover.cpp: includes <png.h>: a host header outside platform/"
+  ${real_list} sound/cover.cpp "#include <png.h>")
+run_case(chrono_outside_platform
+  "graphics/clock.cpp: includes <chrono>: a host header outside platform/"
+  ${real_list} graphics/clock.cpp "#include <chrono>")
+
+# The game and the library's internals.
+run_case(game_includes_state_block
+  "game/frame.cpp: includes \"system/system_state.h\", an internal of the library"
+  ${real_list} game/frame.cpp "#include \"system/system_state.h\"")
+run_case(game_includes_step_table
+  "game/frame.cpp: includes \"system/library_steps.h\", an internal of the library"
+  ${real_list} game/frame.cpp "#include \"system/library_steps.h\"")
+
+# A list that would let a folder include one above it, or that gives an edge no reason.
+file(READ ${real_list} list_text)
+file(WRITE ${WORK_DIR}/upward_list.txt "${list_text}\nedge system graphics the screen size\n")
+run_case(upward_edge_in_list "edge system -> graphics points up the layers"
+  ${WORK_DIR}/upward_list.txt system/log.cpp "#include \"system/log.h\"")
+file(WRITE ${WORK_DIR}/reasonless_list.txt "${list_text}\nedge graphics pixels\n")
+run_case(edge_without_reason "one without its reason\\): edge graphics pixels"
+  ${WORK_DIR}/reasonless_list.txt system/log.cpp "#include \"system/log.h\"")
+
+if(failed_cases)
+  message(FATAL_ERROR "check_includes_cases: failed: ${failed_cases}")
+endif()
+message("check_includes_cases: every case as expected")
