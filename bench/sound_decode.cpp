@@ -5,9 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>  // mallopt: fresh blocks for the cold cases
 #include <mpg123.h>
-#include <vorbis/vorbisfile.h>
 
-#include <cstdio>
 
 #include "sound/movie/mp3_graph.h"
 #include "sound/pcm_convert_internal.h"
@@ -139,22 +137,11 @@ void FreshBlocks() {
 
 // The command-line decoders' way: one small buffer, reused, each fill passed on (here: counted).
 std::int64_t StreamOvRead(const Bytes& ogg) {
-    FILE* file = fmemopen(const_cast<std::uint8_t*>(ogg.data()), ogg.size(), "rb");
-    OggVorbis_File vorbis;
     std::int64_t total = 0;
-    if (ov_open_callbacks(file, &vorbis, nullptr, 0, OV_CALLBACKS_NOCLOSE) == 0) {
-        char buffer[4096];
-        for (;;) {
-            int stream = 0;
-            const long got = ov_read(&vorbis, buffer, sizeof buffer, 0, 2, 1, &stream);
-            if (got == OV_HOLE) continue;
-            if (got <= 0) break;
-            benchmark::DoNotOptimize(buffer);
-            total += got;
-        }
-        ov_clear(&vorbis);
-    }
-    std::fclose(file);
+    soundtest::ForEachOvReadFill(ogg, [&total](const char* fill, long size) {
+        benchmark::DoNotOptimize(fill);
+        total += size;
+    });
     return total;
 }
 

@@ -416,22 +416,27 @@ Bytes EncodeVorbis(const std::vector<std::int16_t>& pcm, int channels, int rate)
     return out;
 }
 
-Bytes DecodeOvRead(const Bytes& ogg) {
+void ForEachOvReadFill(const Bytes& ogg, const std::function<void(const char*, long)>& take) {
     FILE* file = fmemopen(const_cast<std::uint8_t*>(ogg.data()), ogg.size(), "rb");
     Check(file, "fmemopen");
     OggVorbis_File vorbis;
     Check(ov_open_callbacks(file, &vorbis, nullptr, 0, OV_CALLBACKS_NOCLOSE) == 0, "ov_open");
-    Bytes out;
     char buffer[4096];
     for (;;) {
         int stream = 0;
         const long got = ov_read(&vorbis, buffer, sizeof buffer, 0, 2, 1, &stream);
         if (got == OV_HOLE) continue;
         if (got <= 0) break;
-        out.insert(out.end(), buffer, buffer + got);
+        take(buffer, got);
     }
     ov_clear(&vorbis);
     std::fclose(file);
+}
+
+Bytes DecodeOvRead(const Bytes& ogg) {
+    Bytes out;
+    ForEachOvReadFill(
+        ogg, [&out](const char* fill, long size) { out.insert(out.end(), fill, fill + size); });
     return out;
 }
 

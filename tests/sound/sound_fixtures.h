@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,10 @@ Bytes DecodeMpg123(const Bytes& mp3, int channels, int rate);
 Bytes DecodeAvformatMp3(const Bytes& mp3, int* channels, int* rate);
 
 Bytes EncodeVorbis(const std::vector<std::int16_t>& pcm, int channels, int rate);
-// ov_read to the end, 16-bit signed little-endian.
+// ov_read to the end, 16-bit signed little-endian, one small buffer reused (the command-line
+// decoders' way): each fill is handed to `take`.
+void ForEachOvReadFill(const Bytes& ogg, const std::function<void(const char*, long)>& take);
+// The same fills joined.
 Bytes DecodeOvRead(const Bytes& ogg);
 
 // OpenSoundDecoder on a memory stream over the data, then ConvertAllToPcm.
