@@ -2,11 +2,12 @@
 # Soak run of the real game: a fresh play folder with the sample data, the game started under
 # an X display with its sound thread and SDL's audio callback live, driven by scripted key
 # presses through the title, the extras room's music room (switching tunes), the attract demo,
-# stage play to a defeat, the results and back, again and again for the given time; it samples
+# a stage played to a defeat and the results, again and again for the given time; it samples
 # the game's resident memory and open descriptors, and ends the game by holding Esc.
 #
 #   tools/soak.sh [--build release|asan|tsan] [--minutes M] [--display :N] [--audio dummy|disk]
-#                 [--software] [--core C] [--out DIR] [--no-build] [--jobs J] [--rate R]
+#                 [--software] [--core C] [--out DIR] [--no-build] [--jobs J] [--tunes T]
+#                 [--stage-seconds S] [--demo-seconds S]
 #
 #   --build     release: build/release (what ./run plays); asan: build/test (ASan and UBSan);
 #               tsan: build/tsan (ThreadSanitizer). Default release.
@@ -16,14 +17,23 @@
 #   --audio     SDL's audio driver: dummy, or disk (writes the mix to /dev/null in real time).
 #   --software  draws on the software path (RUDUR_SOFTWARE_SCREEN=1) instead of OpenGL.
 #   --core      runs the game pinned to this core (taskset).
-#   --out       folder for the play folder, the game's output, Log.txt and the samples.
+#   --out       folder for the play folder, the game's output, Log.txt, the samples, the
+#               driver's log and the pictures of each phase (shots/).
 #   --no-build  takes the binaries as they are.
-#   --rate      the game's passes a second until the script has measured them (default 20;
-#               a ThreadSanitizer build runs at about 4).
+#   --tunes     tunes switched per visit of the music room (default 15, 5 for a slow game).
+#   --stage-seconds, --demo-seconds
+#               cut a stage (F1) or the attract demo (a decide) short after this long; 0 plays
+#               them out (a defeat takes about 6000 passes, the demo 4036). Default 0, and 150
+#               and 120 for a slow game.
+#
+# A slow game is one measured below 20 passes a second (a ThreadSanitizer build); at 4 a
+# second the title alone waits seven and a half minutes before its demo, so such a run needs
+# about 20 minutes to see the music room, the demo and a stage.
 #
 # Exit status: 0 when the game ended by Esc with status 0, no sanitizer reported anything, and
 # resident memory and open descriptors stayed flat; 1 otherwise; 2 for a setup failure. The
-# last line printed is the summary. Installs what is missing as ./run does (Xvfb, xdotool).
+# last line printed is the summary. Installs what is missing as ./run does (Xvfb, xdotool,
+# inotifywait).
 set -euo pipefail
 # Read whole before it runs: the file may change under a run that lasts half an hour.
 {
@@ -37,7 +47,9 @@ core=
 out=
 do_build=1
 jobs=$(nproc)
-rate=20
+tunes=
+stage_seconds=
+demo_seconds=
 
 while [ $# -gt 0 ]; do
     case $1 in
@@ -50,7 +62,9 @@ while [ $# -gt 0 ]; do
     --out) out=$2; shift 2 ;;
     --no-build) do_build=0; shift ;;
     --jobs) jobs=$2; shift 2 ;;
-    --rate) rate=$2; shift 2 ;;
+    --tunes) tunes=$2; shift 2 ;;
+    --stage-seconds) stage_seconds=$2; shift 2 ;;
+    --demo-seconds) demo_seconds=$2; shift 2 ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "soak: unknown argument $1" >&2; exit 2 ;;
     esac
@@ -67,7 +81,7 @@ dummy | disk) ;;
 *) echo "soak: --audio is dummy or disk" >&2; exit 2 ;;
 esac
 "$root/tools/setup/ensure-packages"
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool inotifywait; do
     command -v $tool >/dev/null || { echo "soak: $tool is missing" >&2; exit 2; }
 done
 
@@ -79,12 +93,14 @@ fi
 
 out=${out:-$root/build/soak/$build-$(date +%Y%m%d-%H%M%S)}
 play=$out/play
-rm -rf "$play"
-mkdir -p "$play"
+rm -rf "$play" "$out/shots"
+mkdir -p "$play" "$out/shots"
 "$dir/bin/sampledata" "$play" >/dev/null
 # Progress with the music room bought, so that the room can be entered from the start.
 datasav=$play/Data/data.sav
-mkdir -p "$play/Data"
+scoresav=$play/Data/score.sav
+keyinf=$play/Data/key.inf
+mkdir -p "$play/Data" "$play/ScreenShot"
 head -c 248 /dev/zero >"$datasav"
 printf '\001' | dd of="$datasav" bs=1 seek=35 conv=notrunc status=none
 
@@ -94,8 +110,10 @@ printf '\001' | dd of="$datasav" bs=1 seek=35 conv=notrunc status=none
 xvfb_pid=
 game_pid=
 sampler_pid=
+watcher_pid=
 cleanup() {
     [ -n "$sampler_pid" ] && kill "$sampler_pid" 2>/dev/null || true
+    [ -n "$watcher_pid" ] && kill "$watcher_pid" 2>/dev/null || true
     if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
         xdotool keyup Escape 2>/dev/null || true
         kill -9 "$game_pid" 2>/dev/null || true
@@ -110,11 +128,12 @@ if [ ! -S "/tmp/.X11-unix/X${display#:}" ]; then
     Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -ardelay 600000 -arinterval 600000 \
         >"$out/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -S "/tmp/.X11-unix/X${display#:}" ] && break
-        sleep 0.1
-    done
 fi
+# The socket comes before the server answers on it; a game started in between finds no display.
+for _ in $(seq 100); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    sleep 0.1
+done
 
 export SDL_AUDIODRIVER=$audio
 export SDL_DISKAUDIOFILE=/dev/null
@@ -125,6 +144,13 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/soak-lsan.supp}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1}
 pin=()
 [ -n "$core" ] && pin=(taskset -c "$core")
+
+# While P is held the game writes its screen to ScreenShot at the end of every pass (through a
+# temporary file renamed into place): one line here per pass, the script's way to count them.
+: >"$out/passes.txt"
+inotifywait -m -q -e moved_to --format x "$play/ScreenShot" >>"$out/passes.txt" 2>/dev/null &
+watcher_pid=$!
+
 (cd "$play" && exec "${pin[@]}" "$dir/bin/rudur") >"$out/game.log" 2>&1 &
 game_pid=$!
 start=$(date +%s)
@@ -157,144 +183,247 @@ echo "seconds rss_kb descriptors threads" >"$out/samples.txt"
 sampler_pid=$!
 
 # ------------------------------------------------------------------------------------------
-# Scripted input. The game runs at most 58.8 passes a second; a sanitizer build or a busy
-# machine runs slower, so every wait is in passes at the measured rate. A press is held over
-# several passes (one pass between the press and the release would not see it) and far below
-# the 32 of a held-key repeat. Nothing here depends on a wait being short: a wait too long only
-# makes a phase longer.
+# Scripted input. Nothing waits on a guess at the game's speed where the game can be watched:
+# a key is held until the game has run two passes with it down, and released for two more
+# (the passes counted by holding P as well, which makes the game write its screen every
+# pass); waits on the title's decide delays count passes the same way until the rate is
+# known, and then take twice the time they need; the title's entry into
+# the extras room and the room's exit show as writes of data.sav, the demo's start as a write
+# of key.inf. Only long waits (a tune left to play, the demo's length, a stage to a defeat)
+# are timed, at the pass rate measured in the extras room from the play time data.sav holds,
+# and every phase copes with finding the game a step behind or ahead.
 
-# Passes a second: a guess until the first visit of the extras room measures it; waits take
-# the rate at two thirds, so that the game's own slow moments (a scene loading its assets)
-# still fit in them.
-fps=$rate
+# Passes a second: a first guess until measured.
+fps=30
+measured=0
+slow=0
 cycles=0
-tunes=0
+tunes_played=0
+room_visits=0
+demos=0
+stages=0
 log() { echo "[$(($(date +%s) - start))s] $*" >>"$out/driver.txt"; }
 alive() { kill -0 "$game_pid" 2>/dev/null; }
 time_left() { [ "$(date +%s)" -lt "$deadline" ] && alive; }
-frames() { awk -v n="$1" -v f="$fps" 'BEGIN { printf "%.3f", n / (f * 2 / 3) }'; }
-wait_frames() {
-    local s
-    s=$(frames "$1")
-    # Waits end early when the time is up, so that Esc comes on time.
-    while awk -v s="$s" 'BEGIN { exit !(s > 0) }'; do
-        time_left || return 0
-        if awk -v s="$s" 'BEGIN { exit !(s > 2) }'; then sleep 2; else sleep "$s"; fi
-        s=$(awk -v s="$s" 'BEGIN { printf "%.3f", s - 2 }')
+passes_written() { wc -l <"$out/passes.txt"; }
+stamp() { stat -c '%i %.9Y' "$1" 2>/dev/null || echo none; }
+
+# Counts n passes while P is held; false when the game did not run them within two minutes
+# (a sanitized game loading a scene takes seconds for one pass).
+count_passes() {
+    local first until
+    first=$(passes_written)
+    until=$(($(date +%s) + 120))
+    while [ $(($(passes_written) - first)) -lt "$1" ]; do
+        alive || return 1
+        [ "$(date +%s)" -lt "$until" ] || { log "no pass for two minutes"; return 1; }
+        sleep 0.01
     done
 }
+clear_shots() { rm -f "$play/ScreenShot"/*.png; }
+# n passes of the game, counted.
+passes() {
+    time_left || return 0
+    clear_shots
+    xdotool keydown p
+    count_passes "$1" || true
+    xdotool keyup p
+}
+# The key goes down before P: a pass that writes its screen has seen both. Two such passes,
+# since the first may have taken its input before P was up from the press before.
 press() {
     time_left || return 0
+    clear_shots
     xdotool keydown "$1"
-    # Two passes and at least 0.1 s: holds of twenty passes were seen to move a menu twice.
-    awk -v s="$(frames 2)" 'BEGIN { printf "%.3f", (s < 0.1 ? 0.1 : s) }' | xargs sleep
+    xdotool keydown p
+    count_passes 2 || true
     xdotool keyup "$1"
-    sleep "$(frames 5)"
+    count_passes 2 || true
+    xdotool keyup p
 }
-# P held saves the frame as a PNG under ScreenShot: one picture of each phase to look at.
-shot() { press p; }
-stamp() { stat -c '%i %y' "$datasav" 2>/dev/null || echo none; }
+# Waits at least n passes: counted until the rate is measured, then timed with twice the
+# time, which is cheaper for a slow game, where every screenshot costs a lot.
+settle() {
+    if [ "$measured" = 1 ]; then idle $(($1 * 2)); else passes "$1"; fi
+}
+# A picture of what the game shows now, kept under shots/.
+shot() {
+    time_left || return 0
+    clear_shots
+    xdotool keydown p
+    count_passes 2 || true
+    xdotool keyup p
+    local newest
+    newest=$(ls -t "$play/ScreenShot"/*.png 2>/dev/null | head -1) || true
+    [ -n "$newest" ] && cp "$newest" "$out/shots/$(printf '%03d' "$cycles")-$1.png"
+    clear_shots
+}
+# Waits about n passes at the measured rate without touching a key (the title counts idle
+# passes towards its demo); ends early when the time is up, so that Esc comes on time.
+idle() {
+    local until
+    until=$(awk -v n="$1" -v f="$fps" -v t="$(date +%s.%N)" 'BEGIN { printf "%d", t + n / f + 0.999 }')
+    while [ "$(date +%s)" -lt "$until" ] && time_left; do sleep 0.5; done
+}
+# Waits up to s seconds for a file to be written; true when it was.
+await_write() {
+    local file=$1 before=$2 until=$(($(date +%s) + $3))
+    while [ "$(date +%s)" -lt "$until" ] && time_left; do
+        [ "$(stamp "$file")" != "$before" ] && return 0
+        sleep 0.5
+    done
+    [ "$(stamp "$file")" != "$before" ]
+}
 play_frames() { od -An -t u4 -j 40 -N 4 "$datasav" 2>/dev/null | tr -d ' ' || echo 0; }
+written_at() { stat -c '%.9Y' "$datasav"; }
 
-# Title menu on "start" to the extras room: four down, decide. Elsewhere the same presses are
-# harmless (the stage, the results and the failed-stage scene take the decide as a step
-# forward; the title's prompt opens its menu on "start"). The title writes the progress file
-# as it enters the room: that write is the sign.
+# The title's menu item 4 is the extras room: from the prompt, a decide opens the menu on
+# item 0 (after 32 passes), four downs and a decide enter the room, which writes the progress
+# file at once and opens 12 passes later. Anywhere else these presses are harmless or move the
+# game on towards the title: a stage takes them as play, the results and the failed-stage
+# picture as steps forward, and F1 leaves a stage that a late decide started.
 enter_extras_room() {
-    local before
+    local before score_before attempt=0
     while time_left; do
-        before=$(stamp)
+        attempt=$((attempt + 1))
+        [ $attempt -gt 1 ] && press F1
+        before=$(stamp "$datasav")
+        score_before=$(stamp "$scoresav")
         for _ in 1 2 3 4; do press Down; done
         press z
-        sleep "$(frames 10)"
-        if [ "$(stamp)" != "$before" ]; then return 0; fi
-        # A decided menu item acts after a delay of up to 32 passes: wait it out.
-        wait_frames 60
-    done
-    return 1
-}
-
-# The room opens on its first item; the music room is the fourth. Every tune in turn, some
-# switched at once and some left to play; then back to the room's menu (the title music
-# again) and out of the room, which writes the progress file.
-music_room() {
-    local enter_frames enter_time before
-    enter_frames=$(play_frames)
-    enter_time=$(date +%s.%N)
-    wait_frames 20
-    for _ in 1 2 3; do press Down; done
-    press z
-    wait_frames 10
-    shot
-    local tune
-    for tune in $(seq 0 14); do
-        press z
-        tunes=$((tunes + 1))
-        if [ $((tune % 3)) = 0 ]; then wait_frames 240; else wait_frames 15; fi
-        press Down
-    done
-    press z
-    wait_frames 30
-    press x
-    wait_frames 30
-    for _ in 1 2 3; do
-        before=$(stamp)
-        press x
-        sleep "$(frames 10)"
-        if [ "$(stamp)" != "$before" ]; then
-            local spent
-            spent=$(awk -v a="$enter_time" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
-            fps=$(awk -v n="$(($(play_frames) - enter_frames))" -v s="$spent" -v f="$fps" \
-                'BEGIN { r = s > 0 ? n / s : f; if (r < 1) r = 1; if (r > 58.8) r = 58.8; printf "%.2f", r }')
-            log "back on the title; $fps passes a second"
+        # The results also write it, with the score table: not the room.
+        if [ "$(stamp "$datasav")" != "$before" ] && [ "$(stamp "$scoresav")" = "$score_before" ]; then
+            settle 15
             return 0
         fi
-        wait_frames 30
+        settle 35
     done
     return 1
 }
 
-# Back from the room the title's cursor is on the extras room: up four times to "start", then
-# nothing for 1800 passes starts the attract demo, which plays its 4036 input words and ends
-# on the title's prompt.
-attract_demo() {
-    for _ in 1 2 3 4; do press Up; done
-    wait_frames $((1800 + 1200))
-    shot
-    wait_frames $((4036 - 1200 + 180 + 300))
+# The room's menu opens on item 0, where a cancel leaves the room and writes the progress file
+# again; the title keeps its cursor on the room, so a decide comes straight back. The play
+# time in the two writes, a few seconds apart without a key, gives the pass rate.
+measure_rate() {
+    local frames_in at_in before
+    frames_in=$(play_frames)
+    at_in=$(written_at)
+    sleep 8
+    before=$(stamp "$datasav")
+    press x
+    [ "$(stamp "$datasav")" != "$before" ] || return 1
+    fps=$(awk -v n="$(($(play_frames) - frames_in))" -v a="$at_in" -v b="$(written_at)" \
+        'BEGIN { r = b > a ? n / (b - a) : 0; if (r < 0.5) r = 0.5; if (r > 58.8) r = 58.8; printf "%.2f", r }')
+    measured=1
+    log "$fps passes a second"
+    before=$(stamp "$datasav")
+    press z
+    [ "$(stamp "$datasav")" != "$before" ] || return 1
+    settle 15
 }
 
-# Decide every second and a half: from the prompt into the menu, the stage pick and the stage;
-# in the stage the decide is the act button and the heroine's gauge runs out (12 passes a
-# point from 500) to a defeat; then the results, the failed-stage picture and the title again.
+# The music room is the room's item 3. Tune after tune, some switched at once and some left
+# to play; then back to the room's menu (the title music again) and out of the room, which
+# writes the progress file.
+music_room() {
+    local before tune
+    room_visits=$((room_visits + 1))
+    for _ in 1 2 3; do press Down; done
+    press z
+    idle 10
+    for tune in $(seq 0 $((tunes - 1))); do
+        press z
+        tunes_played=$((tunes_played + 1))
+        if [ "$tune" = 1 ]; then shot music-room; fi
+        if [ $((tune % 3)) = 0 ]; then idle 240; else idle 15; fi
+        press Down
+    done
+    # The first cancel goes back to the room's menu, the second leaves the room; a third
+    # would reach the title and put its cursor on "exit", so each is checked.
+    for _ in 1 2 3; do
+        before=$(stamp "$datasav")
+        press x
+        [ "$(stamp "$datasav")" != "$before" ] && return 0
+    done
+    return 1
+}
+
+# Back from the room the title waits on its extras-room item; 1800 passes without a move
+# start the attract demo, which writes the key bindings as it starts. The demo plays its 4036
+# input words and ends on the title's prompt; a decide ends it early.
+attract_demo() {
+    local before
+    before=$(stamp "$keyinf")
+    if ! await_write "$keyinf" "$before" "$(awk -v f="$fps" 'BEGIN { printf "%d", 2 * 1900 / f + 60 }')"; then
+        log "the demo did not start"
+        return 1
+    fi
+    demos=$((demos + 1))
+    log "attract demo"
+    idle 600
+    shot demo
+    if [ "$demo_seconds" != 0 ]; then
+        idle "$(awk -v f="$fps" -v s="$demo_seconds" 'BEGIN { printf "%d", f * s }')"
+    else
+        idle $((4036 - 600 + 60))
+    fi
+}
+
+# A decide (which ends the demo if it still plays), the title's first 180 passes, in which it
+# takes no input, and decides for its prompt, "start" and the stage pick, each acting within
+# 32 passes. In a stage a decide is the act button: one every 80 passes while the heroine's
+# gauge runs out (12 passes a point from 500) to a defeat; then decides for the results, the
+# failed-stage picture and the title's prompt. F1 leaves a stage cut short.
 stage_to_defeat() {
-    local until=$(($(date +%s) + $(awk -v f="$fps" 'BEGIN { printf "%d", 7800 / f }')))
-    local presses=0
+    local until
+    press z
+    idle 200
+    for _ in 1 2 3; do press z; settle 35; done
+    stages=$((stages + 1))
+    log "stage"
+    shot stage
+    if [ "$stage_seconds" != 0 ]; then
+        until=$(($(date +%s) + stage_seconds))
+    else
+        until=$(awk -v f="$fps" -v t="$(date +%s)" 'BEGIN { printf "%d", t + 6600 / f }')
+    fi
     while [ "$(date +%s)" -lt "$until" ] && time_left; do
         press z
-        presses=$((presses + 1))
-        [ $presses = 20 ] && shot
-        wait_frames 80
+        idle 80
     done
+    if [ "$stage_seconds" != 0 ]; then press F1; fi
+    for _ in 1 2 3 4; do press z; idle 60; done
+    shot after-stage
 }
 
 log "game $game_pid, window $window"
 while time_left; do
     enter_extras_room || break
     log "extras room"
+    if [ $room_visits = 0 ]; then
+        measure_rate || { log "did not see the room left and entered again"; continue; }
+        if awk -v f="$fps" 'BEGIN { exit !(f < 20) }'; then
+            slow=1
+            log "a slow game: the phases are cut short"
+        fi
+        if [ $slow = 1 ]; then
+            tunes=${tunes:-5}
+            stage_seconds=${stage_seconds:-150}
+            demo_seconds=${demo_seconds:-120}
+        fi
+        tunes=${tunes:-15}
+        stage_seconds=${stage_seconds:-0}
+        demo_seconds=${demo_seconds:-0}
+    fi
     if ! music_room; then
-        # The presses went elsewhere: a cancel on the title put its cursor on "exit", where
-        # the next decide would end the game; down takes it back to "start".
         log "did not see the way out of the extras room"
-        press Down
+        continue
     fi
     time_left || break
-    log "attract demo"
-    attract_demo
+    attract_demo || true
     time_left || break
-    log "stage to a defeat"
     stage_to_defeat
-    cycles=$((cycles + 1))
+    time_left && cycles=$((cycles + 1))
 done
 
 # ------------------------------------------------------------------------------------------
@@ -327,28 +456,42 @@ else
     log "the game ended before Esc, status $status"
 fi
 game_pid=
-kill "$sampler_pid" 2>/dev/null || true
-wait "$sampler_pid" 2>/dev/null || true
+kill "$sampler_pid" "$watcher_pid" 2>/dev/null || true
+wait "$sampler_pid" "$watcher_pid" 2>/dev/null || true
 sampler_pid=
+watcher_pid=
 cp "$play/Log.txt" "$out/Log.txt" 2>/dev/null || true
 
 # ------------------------------------------------------------------------------------------
 # The verdict
 
 reports=$(grep -c -E 'ERROR: AddressSanitizer|ERROR: LeakSanitizer|WARNING: ThreadSanitizer|runtime error:' "$out/game.log" || true)
-# Memory is flat when the peak of the second half is within a tenth (and 16 MB) of the peak
-# of the first half after the first minute; descriptors when their peak did not grow.
-read -r rss_first rss_second fds_first fds_second < <(awk -v total="$(($(date +%s) - start))" '
-    NR > 1 && $1 >= 60 {
-        half = $1 < total / 2 ? 1 : 2
-        if ($2 > rss[half]) rss[half] = $2
-        if ($3 > fds[half]) fds[half] = $3
+# Memory is flat when the median of the last quarter of the samples is within 16 MB and a
+# twentieth of the median of the second quarter (the first quarter holds the start-up and the
+# first visit of each scene); descriptors when their median did not grow. Medians, so that
+# one sample taken in a moment of loading decides nothing; growth of a leak over the run's
+# second half still shows. Runs of fewer than 8 samples are not judged.
+read -r samples rss_first rss_median rss_last rss_q2 rss_q4 fds_low fds_high fds_q2 fds_q4 < <(awk '
+    function median(a, from, to,    n, i, j, t, b) {
+        n = 0
+        for (i = from; i <= to; i++) b[++n] = a[i]
+        for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
+        return n ? (n % 2 ? b[(n + 1) / 2] : int((b[n / 2] + b[n / 2 + 1]) / 2)) : 0
     }
-    END { printf "%d %d %d %d\n", rss[1], rss[2], fds[1], fds[2] }' "$out/samples.txt")
+    NR > 1 { n++; rss[n] = $2; fds[n] = $3 }
+    END {
+        if (n == 0) { print "0 0 0 0 0 0 0 0 0 0"; exit }
+        low = fds[1]; high = fds[1]
+        for (i = 1; i <= n; i++) { if (fds[i] < low) low = fds[i]; if (fds[i] > high) high = fds[i] }
+        q = int(n / 4)
+        printf "%d %d %d %d %d %d %d %d %d %d\n", n, rss[1], median(rss, 1, n), rss[n],
+            median(rss, q + 1, 2 * q), median(rss, n - q + 1, n), low, high,
+            median(fds, q + 1, 2 * q), median(fds, n - q + 1, n)
+    }' "$out/samples.txt")
 flat=1
-if [ "$rss_first" -gt 0 ] && [ "$rss_second" -gt 0 ]; then
-    awk -v a="$rss_first" -v b="$rss_second" 'BEGIN { exit !(b > a * 1.1 + 16384) }' && flat=0
-    [ "$fds_second" -gt "$fds_first" ] && flat=0
+if [ "$samples" -ge 8 ]; then
+    awk -v a="$rss_q2" -v b="$rss_q4" 'BEGIN { exit !(b > a * 1.05 + 16384) }' && flat=0
+    [ "$fds_q4" -gt "$fds_q2" ] && flat=0
 fi
 
 verdict=pass
@@ -357,10 +500,12 @@ verdict=pass
 [ "$reports" = 0 ] || verdict=fail
 [ $flat = 1 ] || verdict=fail
 echo "soak $build ($([ $software = 1 ] && echo software || echo OpenGL), audio $audio):" \
-    "$(($(date +%s) - start)) s, $cycles cycles, $tunes tunes," \
+    "$(($(date +%s) - start)) s, $cycles cycles, $stages stages, $room_visits music-room visits" \
+    "($tunes_played tunes), $demos demos," \
     "$([ $by_esc = 1 ] && echo "ended by Esc" || echo "ended before Esc"), exit status $status," \
-    "$reports sanitizer reports, peak RSS ${rss_first} kB then ${rss_second} kB," \
-    "descriptors ${fds_first} then ${fds_second}: $verdict ($out)"
+    "$reports sanitizer reports; RSS first/median/last $rss_first/$rss_median/$rss_last kB," \
+    "second/last quarter medians $rss_q2/$rss_q4 kB; descriptors $fds_low-$fds_high," \
+    "quarter medians $fds_q2/$fds_q4 ($samples samples): $verdict ($out)"
 [ $verdict = pass ]
 exit
 }
