@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,6 +30,7 @@ struct VideoState {
     bool imeComposing = false;
     std::string imeResult;  // Shift-JIS
     int lockFd = -1;
+    std::string lockPath;  // host path of the held lock file
 };
 
 VideoState g_video;
@@ -396,6 +398,18 @@ void DestroyNativeWindow() {
     CloseVideo();
 }
 
+bool SetNativeWindowIcon(std::string_view sjisFolder, std::string_view fileName) {
+    if (!g_video.window) return false;
+    std::string path = ToHostPath(sjisFolder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += fileName;
+    SDL_Surface* icon = SDL_LoadBMP(path.c_str());
+    if (!icon) return false;
+    SDL_SetWindowIcon(g_video.window, icon);
+    SDL_FreeSurface(icon);
+    return true;
+}
+
 bool HasNativeWindow() {
     return g_video.window != nullptr;
 }
@@ -512,24 +526,40 @@ bool AcquireInstanceLock(std::string_view sjisFolder, std::string_view sjisClass
     std::string path = ToHostPath(sjisFolder);
     if (!path.empty() && path.back() != '/') path += '/';
     path += name + ".lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    // A folder where no lock can be made cannot hold a second copy's lock either.
-    if (fd < 0) return true;
-    // flock belongs to the open file, so a second holder in this process is refused too; the
-    // lock goes away with the process, so a crashed copy leaves nothing behind.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // The holder removes the file at its end, so the file locked here may have been removed (or
+    // replaced) between the open and the lock: then the lock is worth nothing, and the open is
+    // tried again on the file the path names now.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // A folder where no lock can be made cannot hold a second copy's lock either.
+        if (fd < 0) return true;
+        // flock belongs to the open file, so a second holder in this process is refused too;
+        // the lock goes away with the process, so a crashed copy leaves nothing behind.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(fd, &locked) == 0 && ::stat(path.c_str(), &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            g_video.lockFd = fd;
+            g_video.lockPath = path;
+            return true;
+        }
         ::close(fd);
-        return false;
     }
-    g_video.lockFd = fd;
-    return true;
+    return false;
 }
 
 void ReleaseInstanceLock() {
     if (g_video.lockFd < 0) return;
+    // Removed while still held, so no other copy can take the lock of a file already gone.
+    ::unlink(g_video.lockPath.c_str());
     ::flock(g_video.lockFd, LOCK_UN);
     ::close(g_video.lockFd);
     g_video.lockFd = -1;
+    g_video.lockPath.clear();
 }
 
 bool PollWindowMessage(WindowMessage* out) {

@@ -95,6 +95,9 @@ const char* VideoDriverName();
 // Creates and shows the window (OpenGL-capable, so a GL context can be made on it later).
 bool CreateNativeWindow(std::string_view utf8Title, const WindowPlacement& placement);
 void DestroyNativeWindow();
+// Shows the BMP picture `fileName` (a path below the folder, '/' between its parts) in the
+// system folder as the window's icon; false when there is no window or no picture SDL reads.
+bool SetNativeWindowIcon(std::string_view sjisFolder, std::string_view fileName);
 bool HasNativeWindow();
 SDL_Window* QuerySdlWindow();
 
@@ -119,7 +122,8 @@ void ShowSystemCursor(bool show);
 void EnableScreenSaver(bool enable);
 
 // The single-instance check: a lock file named after the window class in the given folder.
-// False when another process (or another holder in this one) has it.
+// False when another process (or another holder in this one) has it. The release removes the
+// file.
 bool AcquireInstanceLock(std::string_view sjisFolder, std::string_view sjisClassName);
 void ReleaseInstanceLock();
 

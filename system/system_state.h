@@ -49,6 +49,7 @@ constexpr int kMaxMouseClicks = 32;
 // The window's running state; window creation starts it afresh.
 struct WindowState {
     int mainWindow = 0;  // 1 from creation until DestroyMainWindow
+    int iconShown = 0;   // 1 while the window shows the icon of the icon id
     platform::ThreadId windowThread = 0;
     int clientLeft = 0, clientTop = 0, clientRight = 0, clientBottom = 0;  // desktop coordinates
     int desktopWidth = 0, desktopHeight = 0, desktopBits = 0;

@@ -9,7 +9,6 @@
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
-#include "platform/debug_output.h"
 #include "platform/sysinfo.h"
 #include "system/base_util.h"
 #include "system/char_code.h"
@@ -115,16 +114,27 @@ void ReadClientRectangle() {
     window.clientBottom = now.y + now.height;
 }
 
+// A program on this platform has no icon resources: icon id N is the picture Icon\N.bmp in the
+// start folder. Id 0, or no such picture, leaves the system's own icon.
+void ShowWindowIcon() {
+    const int id = g_system.windowSettings.iconId;
+    g_system.window.iconShown = 0;
+    if (id == 0) return;
+    char name[32];
+    FormatString(name, sizeof name, "Icon/%d.bmp", id);
+    g_system.window.iconShown =
+        platform::SetNativeWindowIcon(g_system.startDirectory, name) ? 1 : 0;
+}
+
 void LogMemory() {
     std::uint64_t total = 0;
     std::uint64_t available = 0;
     platform::QueryMemory(&total, &available);
     const double totalMb = static_cast<double>(total) / 1048576.0;
     const double availableMb = static_cast<double>(available) / 1048576.0;
+    // The free amount also went to the debugger on its own; here the debugger output is the
+    // terminal, which has the log's copy of this line already, so the bare figure is left out.
     WriteLogFormat("メモリ総量:%.2fMB  空きメモリ領域:%.2fMB ", totalMb, availableMb);
-    char debugLine[64];
-    FormatString(debugLine, sizeof debugLine, "%.2fMB\n", availableMb);
-    platform::WriteDebugOutput(debugLine);
 }
 
 // Counts how often each clock changes over at most 1000 ms and 60 changes, and keeps the
@@ -342,6 +352,7 @@ int CreateMainWindow() {
     }
     WriteLog("ウインドウの作成に成功しました\n");
     window.mainWindow = 1;
+    ShowWindowIcon();
 
     window.closePosted = 0;
     g_system.windowClosed = 0;
@@ -582,8 +593,8 @@ int ChangeWindowTitle(const char* text) {
 }
 
 int ChangeWindowIcon(int iconId) {
-    // The program has no icon resources on this platform; the id is kept for the record.
     g_system.windowSettings.iconId = iconId;
+    if (g_system.window.mainWindow) ShowWindowIcon();
     return 0;
 }
 

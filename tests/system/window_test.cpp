@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "platform/gpu/driver_scope.h"
@@ -56,6 +58,49 @@ TEST(MainWindow, OpensAt640By480WithTheDefaultTitleAndClass) {
     EXPECT_FALSE(HasMainWindow());
 }
 
+// The log's copy on standard error shows the memory line as the log file does: no bare figure
+// of the free memory, sent on its own, follows it.
+TEST(MainWindow, MemoryLineReachesStandardErrorAsInTheLog) {
+    const char* quiet = std::getenv("QV_QUIET");
+    if (quiet && quiet[0] == '1') GTEST_SKIP() << "the log copy is off";
+    qvtest::ScratchDir dir;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(StartLibrary(), 0);
+    EndLibrary();
+    const std::string copy = ::testing::internal::GetCapturedStderr();
+    const std::string log = qvtest::ReadFileBytes(dir.File("Log.txt"));
+    const std::string marker = platform::Cp932ToUtf8("メモリ総量:");
+    const std::size_t at = log.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    // The memory line and the log line after it follow each other on standard error too.
+    const std::size_t lineStart = log.rfind('\n', at) + 1;
+    const std::size_t nextEnd = log.find('\n', log.find('\n', at) + 1);
+    ASSERT_NE(nextEnd, std::string::npos);
+    const std::string lines = log.substr(lineStart, nextEnd + 1 - lineStart);
+    EXPECT_NE(copy.find(lines), std::string::npos) << lines;
+}
+
+// The icon of id N is the picture Icon/N.bmp of the start folder, shown once the window exists
+// and again whenever the id changes; an id without a picture leaves the system's own icon.
+TEST(MainWindow, IconIsThePictureOfItsIdInTheStartFolder) {
+    qvtest::ScratchDir dir;
+    std::filesystem::create_directory(dir.File("Icon"));
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(picture, nullptr);
+    SDL_FillRect(picture, nullptr, 0xFFFF8000u);
+    ASSERT_EQ(SDL_SaveBMP(picture, dir.File("Icon/117.bmp").c_str()), 0);
+    SDL_FreeSurface(picture);
+    ChangeWindowIcon(117);
+    ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_EQ(g_system.window.iconShown, 1);
+    ChangeWindowIcon(5);
+    EXPECT_EQ(g_system.window.iconShown, 0);
+    ChangeWindowIcon(117);
+    EXPECT_EQ(g_system.window.iconShown, 1);
+    EndLibrary();
+    ChangeWindowIcon(0);
+}
+
 TEST(MainWindow, ScreenSaverIsOffWhileTheWindowExists) {
     qvtest::ScratchDir dir;
     ASSERT_EQ(StartLibrary(), 0);
@@ -88,6 +133,8 @@ TEST(MainWindow, SecondCopyIsRefused) {
     EXPECT_FALSE(HasMainWindow());
     EXPECT_TRUE(LogHas(dir, "二重起動されています、ソフトを終了します"));
     EXPECT_FALSE(LogHas(dir, "ウインドウの作成に成功しました"));
+    // The refused copy leaves the other copy's file alone.
+    EXPECT_TRUE(std::filesystem::exists(dir.File("Q123987V.lock")));
     ::close(fd);
 }
 
@@ -105,7 +152,10 @@ TEST(MainWindow, ClassNameWithSeparatorsStillLocksOneFile) {
 TEST(MainWindow, LockIsFreeAgainAfterTheEnd) {
     qvtest::ScratchDir dir;
     ASSERT_EQ(StartLibrary(), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("Q123987V.lock")));
     EndLibrary();
+    // A clean end leaves no lock file behind in the play folder.
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Q123987V.lock")));
     const int fd = ::open(dir.File("Q123987V.lock").c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
