@@ -15,6 +15,7 @@
 #include "softrender/blit_stretch.h"
 #include "softrender/mem_img.h"
 #include "softrender/render_state.h"
+#include "tools/help_flag.h"
 
 namespace {
 
@@ -83,6 +84,8 @@ struct Panel {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, "usage: blit_card [OUTPUT.png]     (default \"blit_card.png\")\n"))
+        return 0;
     const std::string output = platform::Utf8ToCp932(argc > 1 ? argv[1] : "blit_card.png");
     BuildBlendTables();
     MEMIMG screen{}, card{};

@@ -21,20 +21,24 @@
 #include "system/message_pump.h"
 #include "system/window.h"
 #include "tools/drawscene/scene.h"
+#include "tools/help_flag.h"
 
 namespace {
 
 constexpr int kEscapeKey = 0x01;
 
-int Usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--software] [--depth D] [--seconds S] [--title T] out.png\n",
-                 program);
+const char kUsage[] =
+    "usage: drawscene [--software] [--depth D] [--seconds S] [--title T] out.png\n";
+
+int Usage() {
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, kUsage)) return 0;
     const char* out = nullptr;
     const char* title = "drawscene";
     long seconds = 0;
@@ -51,10 +55,10 @@ int main(int argc, char** argv) {
         } else if (argv[i][0] != '-' && !out) {
             out = argv[i];
         } else {
-            return Usage(argv[0]);
+            return Usage();
         }
     }
-    if (!out || (depth != 16 && depth != 32) || seconds < 0) return Usage(argv[0]);
+    if (!out || (depth != 16 && depth != 32) || seconds < 0) return Usage();
     ChangeScreenMode(drawscene::kWidth, drawscene::kHeight, depth, 0);
     ChangeWindowTitle(title);
     if (StartLibrary() == -1) {

@@ -8,10 +8,18 @@
 #include "graphics/images/image_save.h"
 #include "pixels/graph_image.h"
 #include "platform/codepage.h"
+#include "tools/help_flag.h"
+
+namespace {
+
+const char kUsage[] = "usage: img2png INPUT [OUTPUT.png]     (OUTPUT defaults to INPUT.png)\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, kUsage)) return 0;
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: img2png INPUT [OUTPUT.png]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     // File names inside the library are Shift-JIS; the command line is UTF-8.

@@ -14,6 +14,7 @@
 #include "system/files/archive_member.h"
 #include "system/files/archive_table.h"
 #include "system/files/archive_writer.h"
+#include "tools/help_flag.h"
 
 namespace {
 
@@ -104,8 +105,9 @@ int Pack(const std::string& archive, const std::string& folder, const ArchiveWri
     root.creationTime = root.accessTime = root.writeTime = fixedTime ? time : 0;
     if (!Gather(folder, &root, fixedTime, time)) return 1;
     const std::vector<unsigned char> bytes = WriteArchive(root, options);
-    if (!platform::CreateEmptyFile(archive) ||
-        !platform::AppendToFile(archive, bytes.data(), bytes.size())) {
+    // Beside the target and renamed over it, as the game's saves: a run stopped half-way
+    // leaves the old archive whole, never a torn one.
+    if (!platform::WriteFileAtomically(archive, bytes.data(), bytes.size())) {
         std::fprintf(stderr, "cannot write %s\n", platform::Cp932ToUtf8(archive).c_str());
         return 1;
     }
@@ -209,9 +211,10 @@ bool Walk(WalkContext& context, std::uint32_t record, const std::string& inner,
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, kHelp)) return 0;
     if (argc < 2) return Usage();
     const std::string command = argv[1];
-    if (command == "--help" || command == "-h" || command == "help") {
+    if (command == "help") {
         std::fputs(kHelp, stdout);
         return 0;
     }

@@ -12,13 +12,19 @@
 #include "game/assets.h"
 #include "game/frame_loop.h"
 #include "game/game_state.h"
+#include "tools/help_flag.h"
 
 int main(int argc, char** argv) {
-    const int stage = argc > 1 ? std::atoi(argv[1]) : 0;
-    if (argc > 2 || stage < 0 || stage > 7) {
-        std::fprintf(stderr, "usage: mapedit [STAGE 0-7]\n");
+    const char* usage =
+        "usage: mapedit [STAGE]     (STAGE 0 to 7, default 0; run it in a play folder)\n";
+    if (AnswerHelp(argc, argv, usage)) return 0;
+    // Only a stage number starts the editor: anything else is a mistake, not stage 0.
+    const bool stageGiven = argc == 2 && argv[1][0] >= '0' && argv[1][0] <= '7' && !argv[1][1];
+    if (argc > 2 || (argc == 2 && !stageGiven)) {
+        std::fputs(usage, stderr);
         return 2;
     }
+    const int stage = stageGiven ? argv[1][0] - '0' : 0;
     const int started = GameStart();
     if (started == -1) return 1;
     if (started == 0) {

@@ -15,6 +15,7 @@
 #include "sound/movie.h"
 #include "sound/movie/theora_movie.h"
 #include "sound/yuv_tables.h"
+#include "tools/help_flag.h"
 
 namespace {
 
@@ -75,8 +76,11 @@ int CaptureGraphMovie(MovieHandle movie, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage =
+        "usage: movie2png MOVIE OUTPUT_PREFIX FRAME...   (writes OUTPUT_PREFIX-FRAME.png)\n";
+    if (AnswerHelp(argc, argv, usage)) return 0;
     if (argc < 4) {
-        std::fprintf(stderr, "usage: movie2png MOVIE OUTPUT_PREFIX FRAME...\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     BuildYuvToRgbTables();

@@ -22,6 +22,7 @@
 #include "system/message_pump.h"
 #include "system/system_state.h"
 #include "system/window.h"
+#include "tools/help_flag.h"
 
 namespace {
 
@@ -66,6 +67,10 @@ void DrawCard(int frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage =
+        "usage: screen_card [--software] [--frames N] [--scale S] [--small] [--depth D] "
+        "[--still]\n";
+    if (AnswerHelp(argc, argv, usage)) return 0;
     long frames = -1;
     bool still = false;
     for (int i = 1; i < argc; ++i) {
@@ -83,10 +88,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--small") == 0) {
             ChangeSmallScreenFlag(1);
         } else {
-            std::fprintf(stderr,
-                         "usage: %s [--software] [--frames N] [--scale S] [--small] [--depth D] "
-                         "[--still]\n",
-                         argv[0]);
+            std::fputs(usage, stderr);
             return 2;
         }
     }

@@ -13,6 +13,7 @@
 
 #include "system/files/archive_lz_encoder.h"
 #include "system/files/archive_writer.h"
+#include "tools/help_flag.h"
 
 namespace {
 
@@ -43,8 +44,10 @@ std::vector<unsigned char> Member() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "usage: shaderpack OUTPUT.inc\n";
+    if (AnswerHelp(argc, argv, usage)) return 0;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: shaderpack OUTPUT.inc\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     const std::vector<unsigned char> member = Member();

@@ -16,10 +16,13 @@
 #include <vector>
 
 #include "game/stage/stage_driver.h"
+#include "tools/help_flag.h"
 
 int main(int argc, char** argv) {
+    const char* usage = "usage: stagerun STAGE SEED PASSES [WORDS] [--dump PASS]\n";
+    if (AnswerHelp(argc, argv, usage)) return 0;
     if (argc < 4) {
-        std::fprintf(stderr, "usage: stagerun STAGE SEED PASSES [WORDS] [--dump PASS]\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     const int stage = std::atoi(argv[1]);

@@ -26,6 +26,7 @@
 #include "system/screen_log.h"
 #include "system/screen_log_state.h"
 #include "system/window.h"
+#include "tools/help_flag.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ int SaveScreen(const char* fileName) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "usage: text_card [--software] [--frames N] [--depth D] [--png FILE]\n";
+    if (AnswerHelp(argc, argv, usage)) return 0;
     long frames = 30;
     std::string png = "text_card.png";
     for (int i = 1; i < argc; ++i) {
@@ -79,8 +82,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
             png = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--software] [--frames N] [--depth D] [--png FILE]\n",
-                         argv[0]);
+            std::fputs(usage, stderr);
             return 2;
         }
     }

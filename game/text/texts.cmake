@@ -2,6 +2,7 @@
 # at build time (tools/eventtext), which fails the build on any line that breaks a rule.
 add_executable(eventtext ${CMAKE_SOURCE_DIR}/tools/eventtext/eventtext.cpp)
 set_target_properties(eventtext PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+target_include_directories(eventtext PRIVATE ${CMAKE_SOURCE_DIR})
 
 # name, source, longest row in bytes, events, per stage, articles (headline required)
 set(qv_event_texts

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -112,6 +113,25 @@ TEST_F(Lhdpack, PackedFoldersReadBackInEveryVersionAndKeying) {
         EXPECT_EQ(record.directory, 1u);
         QueryFileFunctions()->findClose(find);
     }
+}
+
+// Packing over an archive writes a new file beside it and renames it over the old one: the old
+// file is never truncated in place, so a run stopped half-way leaves it whole. A second name of
+// the old file keeps the old bytes, and no temporary file is left beside.
+TEST_F(Lhdpack, PackingOverAnArchiveReplacesItWhole) {
+    ASSERT_EQ(RunTool("pack --key k Res.lhd src"), 0);
+    const std::vector<unsigned char> before = HostBytes("Res.lhd");
+    std::filesystem::create_hard_link("Res.lhd", "Res-old.lhd");
+    ASSERT_EQ(RunTool("pack --key k --store Res.lhd src"), 0);
+    EXPECT_NE(HostBytes("Res.lhd"), before);
+    EXPECT_EQ(HostBytes("Res-old.lhd"), before);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Res", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Res-old.lhd", "Res.lhd"}));
 }
 
 TEST_F(Lhdpack, SameInputSameBytesLaidOutAsTheHelpSays) {

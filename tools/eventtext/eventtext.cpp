@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/help_flag.h"
+
 namespace {
 
 constexpr int kLinesPerEvent = 24;
@@ -283,11 +285,13 @@ void WriteList(const Options& o, const std::vector<std::string>& texts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage =
+        "usage: eventtext NAME SOURCE OUTPUT ROW_LIMIT EVENTS STAGED HEADLINE\n"
+        "       eventtext --list NAME SOURCE OUTPUT BYTE_LIMIT COUNT\n";
+    if (AnswerHelp(argc, argv, usage)) return 0;
     const bool list = argc > 1 && std::strcmp(argv[1], "--list") == 0;
     if (argc != (list ? 7 : 8)) {
-        std::fprintf(stderr,
-                     "usage: eventtext NAME SOURCE OUTPUT ROW_LIMIT EVENTS STAGED HEADLINE\n"
-                     "       eventtext --list NAME SOURCE OUTPUT BYTE_LIMIT COUNT\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     char** args = list ? argv + 1 : argv;
