@@ -23,6 +23,7 @@
 #include "softrender/blend_tables.h"
 #include "softrender/buffer_handles.h"
 #include "softrender/render_state.h"
+#include "system/input.h"
 #include "system/library.h"
 #include "system/log.h"
 #include "system/message_pump.h"
@@ -191,8 +192,14 @@ int ApplyScreenMode(int width, int height, int depth, int windowModeChange, int 
 
     WriteLog("画面モード変更処理を開始します\n");
     IndentLog();
-    // FIXME: the default font's name, size and thickness are remembered here and given back
-    // after the change once font handles exist.
+    // The restart resets the font system: the default font's size and thickness come back
+    // after it.
+    char defaultFace[256] = {};
+    int defaultSize = -1;
+    int defaultThickness = -1;
+    const bool defaultFont =
+        g_screen.started && CheckFontHandle(QueryDefaultFontHandle()) &&
+        QueryFontInfo(defaultFace, &defaultSize, &defaultThickness, QueryDefaultFontHandle()) == 0;
     const ModeValues remembered = current;
     if (!g_system.started && !g_system.starting) {
         OutdentLog();
@@ -202,6 +209,7 @@ int ApplyScreenMode(int width, int height, int depth, int windowModeChange, int 
     StoreMode(target);
     StartWithFallBacks(remembered);
     if (IsWindowMode()) ApplyWindowStyle();
+    if (defaultFont) ChangeDefaultFontSizeThickness(defaultFace, defaultSize, defaultThickness);
     OutdentLog();
     WriteLog("画面モード変更処理は正常に終了しました\n");
     PumpMessages();
@@ -220,8 +228,8 @@ int RecreateGraphicsDevice() {
     ReleaseMaskScreen();
     ReleaseAllDeviceTextures();
     ReleaseDirect3D();
-    // FIXME: input ends here and starts again on its next use, once the input system can
-    // start lazily; ending it now would leave the game without keys.
+    // Input starts again on its next use.
+    EndInputSystem();
     StartDirect3D();
     if (!g_screen.direct3DOn || !GraphicsDevice()) return 0;
     RecreateAllDeviceTextures();

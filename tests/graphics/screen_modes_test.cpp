@@ -5,9 +5,12 @@
 #include "graphics/device/state_cache.h"
 #include "graphics/draw/draw_settings_state.h"
 #include "graphics/draw_settings.h"
+#include "graphics/fonts/font_handles.h"
 #include "graphics/screen.h"
 #include "pixels/color_format.h"
 #include "pixels/graph_image.h"
+#include "system/input.h"
+#include "system/input_state.h"
 #include "tests/graphics/screen_support.h"
 
 namespace {
@@ -48,6 +51,34 @@ TEST_F(ScreenModes, ModeChangeAfterStartRestartsTheSystem) {
     EXPECT_TRUE(LogContains(dir_, "画面モード変更処理は正常に終了しました"));
     EXPECT_EQ(ChangeScreenMode(800, 600, 32, 0), 0);  // the same mode: nothing to do
     EXPECT_EQ(ChangeScreenMode(640, 480, 24, 0), -1);
+}
+
+// The restart of a mode change resets the font system; the default font keeps the size and
+// thickness the program gave it.
+TEST_F(ScreenModes, ModeChangeKeepsTheDefaultFontsSizeAndThickness) {
+    ChangeHardwareUse(0);
+    ASSERT_EQ(StartLibrary(), 0);
+    ChangeDefaultFontSize(12);
+    ChangeDefaultFontThickness(3);
+    ASSERT_EQ(ChangeScreenMode(800, 600, 32, 0), 0);
+    RefreshDefaultFont();  // as the next formatted text does
+    int size = 0;
+    int thickness = 0;
+    ASSERT_EQ(QueryFontInfo(nullptr, &size, &thickness, QueryDefaultFontHandle()), 0);
+    EXPECT_EQ(size, 12);
+    EXPECT_EQ(thickness, 3);
+}
+
+// A device re-creation ends input; the next query starts it again.
+TEST_F(ScreenModes, DeviceReCreationEndsInputUntilItsNextUse) {
+    qvtest::UseRecordingDevice();
+    ASSERT_EQ(StartLibrary(), 0);
+    ASSERT_NE(g_input.started, 0);
+    ASSERT_EQ(RecreateGraphicsDeviceDefaults(), 0);
+    EXPECT_EQ(g_input.started, 0);
+    EXPECT_TRUE(LogContains(dir_, "終了処理... 完了"));
+    IsKeyDown(1);
+    EXPECT_NE(g_input.started, 0);
 }
 
 TEST_F(ScreenModes, MissingDxtFormatsTakeTheirFallBackRows) {
