@@ -463,6 +463,11 @@ int CreateBlankGraph(int width, int height) {
     const int handle = AllocGraphHandle();
     if (SetUpGraphTexture(-1, handle, width, height, g_drawSettings.alphaOnCreate, 0, 0) != 0)
         return -1;
+    // A software image's pixels are not cleared when it is made; a blank image starts black
+    // (and transparent) on the software path as on the device, not with old heap contents.
+    const GraphEntry* entry = LookupGraphEntry(handle);
+    if (entry && entry->texture && IsMemImgUsable(&entry->texture->softImage))
+        FillMemImgRect(&entry->texture->softImage, nullptr, 0);
     return handle;
 }
 

@@ -278,6 +278,28 @@ TEST_F(GraphHandles, ImageReadsBackOnEveryPathAndDepth) {
     }
 }
 
+// A blank image starts black on the software path as on the device: not with what the heap
+// held before, here the pixels of a white image just deleted.
+TEST_F(GraphHandles, BlankImagesStartBlackOnTheSoftwarePath) {
+    for (int depth : {16, 32}) {
+        Start(0, depth);
+        GraphImage white{};
+        ASSERT_EQ(CreateXrgb8GraphImage(256, 256, &white), 0);
+        std::memset(white.pixels, 0xFF, static_cast<std::size_t>(white.pitch) * 256);
+        const int old = BuildGraphFromGraphImage(&white, nullptr, 0, 0, 0);
+        ASSERT_NE(old, -1);
+        FreeGraphImage(&white);
+        ReleaseGraph(old);
+        const int blank = CreateBlankGraph(256, 256);
+        ASSERT_NE(blank, -1);
+        int lit = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) lit += StoredPixel(blank, x, y) != 0;
+        EXPECT_EQ(lit, 0) << depth << " bits";
+        EndLibrary();
+    }
+}
+
 TEST_F(GraphHandles, CutOutEdgesAndSharing) {
     Start(1);
     const int base = CreateBlankGraph(64, 32);
