@@ -54,5 +54,5 @@ void DrawNameCodes(int x, int y, const int codes[3], bool belowEndMark);
 // The tinted heading glyphs of the menu pages: blue = 223 + 32 sin(3 x frame steps of 256).
 int HeadingBlue(int frame);
 
-// The achievements' call (a placeholder until they land: game/stage/stage_calls.h).
+// Unlocks achievement `id` (game/achievements.cpp).
 void UnlockAchievement(int id);

@@ -32,7 +32,10 @@ int VirtualNow() {
     return g_virtualNow;
 }
 int VirtualWait(int milliseconds) {
-    g_virtualNow = (g_virtualNow + milliseconds) & 0x7FFFFFFF;
+    // Unsigned, so the clock wraps at 2^31 as the millisecond clock does, without overflow.
+    const std::uint32_t now =
+        static_cast<std::uint32_t>(g_virtualNow) + static_cast<std::uint32_t>(milliseconds);
+    g_virtualNow = static_cast<int>(now & 0x7FFFFFFFu);
     return 0;
 }
 
@@ -57,7 +60,7 @@ struct Hash {
 int Start(const RunOptions& options) {
     g_options = options;
     g_pass = 0;
-    g_virtualNow = 0;
+    g_virtualNow = options.virtualClockStart & 0x7FFFFFFF;
     GameHarness = GameHarnessHooks{};
     if (options.scriptedWords) GameHarness.padInput = ScriptedWord;
     if (options.virtualClock) {

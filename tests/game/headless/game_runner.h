@@ -13,6 +13,7 @@ namespace gamerun {
 struct RunOptions {
     bool hardware = true;  // the GL device; false asks for the software path
     bool virtualClock = true;
+    int virtualClockStart = 0;  // the virtual clock's first reading, 0 to 0x7FFFFFFF
     bool scriptedWords = true;  // the words below instead of the pad
     bool virtualPad = false;    // attach a virtual pad (6 axes, 24 buttons) before start-up
     std::uint32_t seed = 12345;

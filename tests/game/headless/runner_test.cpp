@@ -137,6 +137,18 @@ TEST(GameHeadless, TwoRunsOfOneScriptGiveTheSameDigests) {
     EXPECT_EQ(first.digests, second.digests);
 }
 
+// The virtual clock wraps from 2^31 - 1 to 0 as the millisecond clock does; the passes around
+// the wrap run as any others.
+TEST(GameHeadless, PassesAcrossTheClocksWrapGiveTheSameDigests) {
+    gamerun::RunOptions options;
+    options.words = Script();
+    const RunResult first = RunInChild(options, 40, {}, NoData);
+    options.virtualClockStart = 0x7FFFFFFF - 300;
+    const RunResult wrapped = RunInChild(options, 40, {}, NoData);
+    ASSERT_EQ(wrapped.digests.size(), 40u);
+    EXPECT_EQ(first.digests, wrapped.digests);
+}
+
 TEST(GameHeadless, BothDrawingPathsGiveTheSameDigests) {
     gamerun::RunOptions options;
     options.words = Script();
@@ -261,8 +273,7 @@ TEST(GameHeadless, EscapeEndsTheProgramWithStatusZero) {
 // logo at its frame 30 (the title follows at its frame 450), then on the title the prompt, start,
 // cancel from the stage pick, up to the exit item and decide; the exit scene quits at its 120th
 // frame and the program ends with status 0. Both drawing paths give the same digests.
-// FIXME: the pictures of this walk wait for the graphics loads and drawing calls (issues 12 and
-// 20): until then every draw is a placeholder and the walk is checked on its digests only.
+// The walk is checked on its digests; the screens' pictures have tests of their own.
 std::vector<std::uint32_t> WalkToTheExitItem() {
     constexpr std::uint32_t kDecide = 16, kCancel = 32, kUp = 8;
     std::vector<std::uint32_t> words(410, 0);
