@@ -78,35 +78,9 @@ const char* const kSounds[34] = {
     "eshot2", "eshot3"};
 // clang-format on
 
-class SampleSet : public ::testing::Test {
-protected:
-    void SetUp() override {
-        qvtest::StartTestLog();  // Log.txt in the scratch folder
-        ChangeArchiveKeyString("pelvo");
-        ChangeArchiveExtension("lhd");
-        // A copy of the archive in the scratch folder: the file layer's reader thread holds
-        // the archive exclusively, so tests running side by side cannot share one file.
-        std::filesystem::copy_file(qvtest::SampleSetFolder() / "Resource.lhd", "Resource.lhd");
-    }
-    void TearDown() override { CloseUnusedArchives(); }
-    qvtest::ScratchDir scratch_;
-};
-
-// A member through the game's own file layer; empty when it cannot be opened.
-std::vector<unsigned char> ReadMember(const std::string& path) {
-    DataFileHandle file = OpenDataFile(path.c_str(), 0, 1, 0);
-    if (file == 0) return {};
-    std::vector<unsigned char> bytes = qvtest::ReadAll(file);
-    CloseDataFile(file);
-    return bytes;
-}
-
-bool DecodePicture(const std::vector<unsigned char>& bytes, GraphImage* image) {
-    StreamHandle stream = OpenMemoryStream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    const bool ok = stream && ReadGraphImageStream(QueryMemoryStreamOps(), stream, image) == 0;
-    if (stream) CloseMemoryStream(stream);
-    return ok;
-}
+using SampleSet = qvtest::SampleSetTest;
+using qvtest::DecodePicture;
+using qvtest::ReadMember;
 
 TEST_F(SampleSet, EveryPictureDecodesAtExactlyItsGridSize) {
     for (const Picture& p : kRows) {
@@ -330,6 +304,26 @@ TEST_F(SampleSet, TheGameFindsItsFoldersEmptyAndWaiting) {
         EXPECT_TRUE(std::filesystem::is_directory(qvtest::SampleSetFolder() / folder)) << folder;
     EXPECT_TRUE(std::filesystem::is_empty(qvtest::SampleSetFolder() / "ScreenShot"));
     EXPECT_TRUE(std::filesystem::is_empty(qvtest::SampleSetFolder() / "Wallpaper"));
+}
+
+// The window icon the game asks for (id 117) as the library reads it: a 48 x 48 BMP of
+// 32-bit pixels with an alpha mask, whose corners are see-through and whose middle is not.
+TEST_F(SampleSet, WindowIconIsA48By48BmpWithAlpha) {
+    const std::vector<unsigned char> b =
+        qvtest::ReadHostBytes(qvtest::SampleSetFolder() / "Icon" / "117.bmp");
+    ASSERT_GE(b.size(), 14u + 108u + 48u * 48u * 4u);
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[1], 'M');
+    EXPECT_EQ(qvtest::Le32(b, 2), b.size());
+    const std::uint32_t pixels = qvtest::Le32(b, 10);
+    EXPECT_EQ(qvtest::Le32(b, 18), 48u);
+    EXPECT_EQ(qvtest::Le32(b, 22), 48u);
+    EXPECT_EQ(b[28] | b[29] << 8, 32);
+    EXPECT_EQ(qvtest::Le32(b, 14 + 52), 0xFF000000u);  // the alpha mask
+    const auto alpha = [&](int x, int y) { return b[pixels + 4u * (48u * (47 - y) + x) + 3]; };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(47, 47), 0);
+    EXPECT_EQ(alpha(24, 24), 255);
 }
 
 TEST_F(SampleSet, DemoIsAStageZeroReplayOfAboutAMinute) {

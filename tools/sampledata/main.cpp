@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "tools/help_flag.h"
 #include "tools/sampledata/sample_set.h"
 
 namespace {
@@ -15,9 +16,10 @@ const char kHelp[] =
     "                  FOLDER\n"
     "\n"
     "Makes the sample set in FOLDER, the game's working folder: Resource.lhd (keyed with\n"
-    "\"pelvo\"), MapData\\00.lhm to 07.lhm, Replay\\demo1.dat, Data\\cnf.dat (only when\n"
-    "missing) and the empty folders Data, Replay, ScreenShot and Wallpaper. Saves, replays,\n"
-    "screenshots and exported wallpapers are never touched. Nothing is made when the folder's\n"
+    "\"pelvo\"), MapData\\00.lhm to 07.lhm, Replay\\demo1.dat, the window icon Icon\\117.bmp,\n"
+    "Data\\cnf.dat (only when missing) and the empty folders Data, Replay, ScreenShot and\n"
+    "Wallpaper. Saves, replays, screenshots and exported wallpapers are never touched.\n"
+    "Nothing is made when the folder's\n"
     "sampledata.stamp matches this tool, unless --force is given.\n"
     "  --unpacked FOLDER  also write the Resource tree there as plain files\n"
     "  --contact PREFIX   also write contact sheets of every picture, PREFIX-1.png ...,\n"
@@ -27,6 +29,7 @@ const char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerHelp(argc, argv, kHelp)) return 0;
     sampledata::SampleSetOptions options;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];

@@ -22,6 +22,7 @@
 #include "tools/sampledata/pictures.h"
 #include "tools/sampledata/sound_effects.h"
 #include "tools/sampledata/stage_maps.h"
+#include "tools/sampledata/window_icon.h"
 
 namespace sampledata {
 
@@ -251,7 +252,8 @@ bool SampleSetIsCurrent(const std::string& folder) {
     std::vector<unsigned char> stamp;
     if (!ReadWholeFile(folder + "\\" + kStampFile, &stamp)) return false;
     if (std::string(stamp.begin(), stamp.end()) != SampleDataStamp() + "\n") return false;
-    if (!FileExists(folder + "\\Resource.lhd") || !FileExists(folder + "\\Replay\\demo1.dat"))
+    if (!FileExists(folder + "\\Resource.lhd") || !FileExists(folder + "\\Replay\\demo1.dat") ||
+        !FileExists(folder + "\\Icon\\117.bmp"))
         return false;
     for (int stage = 0; stage < 8; ++stage)
         if (!FileExists(folder + MapPath(stage))) return false;
@@ -266,7 +268,7 @@ int MakeSampleSet(const SampleSetOptions& options) {
         return 0;
     }
     MakeFolders(folder);
-    for (const char* sub : {"Data", "Replay", "ScreenShot", "Wallpaper", "MapData"}) {
+    for (const char* sub : {"Data", "Replay", "ScreenShot", "Wallpaper", "MapData", "Icon"}) {
         if (!platform::CreateDirectoryPath(folder + "\\" + sub)) {
             std::fprintf(stderr, "sampledata: cannot make the folder %s\n", sub);
             return 1;
@@ -290,6 +292,9 @@ int MakeSampleSet(const SampleSetOptions& options) {
     for (int stage = 0; stage < 8; ++stage)
         ok = WriteReplacing(folder + MapPath(stage), MakeStageMap(stage)) && ok;
     ok = WriteReplacing(folder + "\\Replay\\demo1.dat", MakeDemoReplay()) && ok;
+    char icon[32];
+    std::snprintf(icon, sizeof icon, "\\Icon\\%d.bmp", kWindowIconId);
+    ok = WriteReplacing(folder + icon, MakeWindowIcon()) && ok;
     const std::string settings = folder + "\\Data\\cnf.dat";
     if (!FileExists(settings)) ok = WriteWholeFile(settings, MakeScreenSettings()) && ok;
     if (!ok) {
