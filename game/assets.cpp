@@ -60,13 +60,6 @@ constexpr AssetEntry kAssetTable[] = {
     {"", -1, 0, 0, 0, 0},
 };
 
-const char* const kSoundEffectNames[kSoundEffectHandleCount] = {
-    "select",  "enter",   "cancel",  "jump",   "dmg",    "doll",   "ponyu",   "sl",     "item",
-    "hit",     "doll2",   "god",     "bomb",   "air",    "air2",   "air2b",   "miso",   "edead",
-    "bunsha",  "fue",     "order",   "oshot1", "oshot2", "oshot3", "caution", "fusion", "miso2",
-    "oshot2b", "fusionb", "fusionc", "block",  "eshot1", "eshot2", "eshot3",
-};
-
 // The stage whose enemy sheet is cut into larger frames.
 constexpr int kLargeEnemyStage = 3;
 constexpr int kLargeEnemyFrame = 160;
@@ -79,7 +72,7 @@ int AssetGraphs[kAssetRowCount][kAssetFramesPerRow];
 int StageBackground = -1;
 int BlendImages[kBlendImageCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
 int BgmHandle = -1;
-int SoundEffectHandles[kSoundEffectHandleCount] = {
+int SoundEffectHandles[kSoundEffectCount] = {
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
 };
@@ -159,7 +152,7 @@ void LoadPictures() {
 
 void LoadSoundEffects() {
     SetSoundLoadMode(0);
-    for (int id = 0; id < kSoundEffectHandleCount; ++id) {
+    for (int id = 0; id < kSoundEffectCount; ++id) {
         if (kSoundEffectNames[id][0] == '\0') continue;
         char path[kPathSize];
         std::snprintf(path, sizeof path, "Resource\\SE\\%s.wav", kSoundEffectNames[id]);

@@ -2,7 +2,8 @@
 // music and the sound effects. Every handle is -1 while its slot holds nothing.
 #pragma once
 
-constexpr int kSoundEffectHandleCount = 34;
+#include "game/sound_effects.h"
+
 constexpr int kAssetRowCount = 128;
 constexpr int kAssetFramesPerRow = 256;
 constexpr int kBlendImageCount = 8;  // the block has eight; two are loaded
@@ -54,12 +55,10 @@ extern int AssetGraphs[kAssetRowCount][kAssetFramesPerRow];
 extern int StageBackground;
 extern int BlendImages[kBlendImageCount];
 extern int BgmHandle;
-extern int SoundEffectHandles[kSoundEffectHandleCount];
+extern int SoundEffectHandles[kSoundEffectCount];
 
 // The asset table in row order, ending at the row whose count is -1.
 extern const AssetEntry kAssetTable[];
-// The effects' file names by id.
-extern const char* const kSoundEffectNames[kSoundEffectHandleCount];
 
 // Releases the previous set and loads a fresh one: the title's music, or the stage's while in
 // play; the stage background and enemy sheet of StageIndex either way. Every caller passes 1.

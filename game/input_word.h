@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
+#include "game/sound_effects.h"
+
 constexpr int kPlayerCount = 4;
-constexpr int kSoundEffectCount = 34;
 // Pad 1 with the keyboard keys bound to it.
 constexpr int kPadOneWithKeys = 0x1001;
 

@@ -23,6 +23,7 @@
 #include "game/stage/stage_calls.h"
 #include "game/stage/stage_map.h"
 #include "game/stage/stage_start.h"
+#include "game/stage/start_places.h"
 #include "system/log.h"
 
 std::uint8_t IntroMusicStarted = 0;
@@ -38,18 +39,6 @@ constexpr int kDefeatDismissAge = 60;
 constexpr int kInvocationCost = 1000;
 constexpr int kLongPlayFrames = 1080000;
 constexpr int kAchievementLongPlay = 18;
-
-struct StartPlace {
-    float heroineX, heroineY;
-    std::uint8_t heroineFacing;  // 1 faces left
-    float companionX, companionY;
-};
-
-constexpr StartPlace kStartPlaces[kStageCount] = {
-    {128, 950, 0, 596, 410},     {128, 160, 0, -72, -140}, {3200, 275, 1, 3400, -25},
-    {1750, 420, 1, 1950, 120},   {84, 1060, 0, -116, 760}, {628, 480, 0, 428, 180},
-    {1900, 1700, 1, 2100, 1400}, {1040, 300, 0, 840, 0},
-};
 
 template <class T, std::size_t N>
 void Clear(T (&table)[N]) {
@@ -105,6 +94,8 @@ void RunStageTimers() {
     }
     if (ProgressData.playTimeFrames >= kLongPlayFrames) UnlockAchievement(kAchievementLongPlay);
 }
+
+static_assert(kStartPlaceCount == kStageCount);
 
 }  // namespace
 

@@ -40,7 +40,6 @@ constexpr int kViewFrames = 30;
 constexpr int kViewSwapFrame = 15;  // the picture changes under the full white
 
 enum DialogState : int { DialogNone, DialogYes, DialogNo, DialogBought, DialogView };
-enum RoomSound : int { SoundSelect = 0, SoundEnter = 1, SoundCancel = 2, SoundMiso = 16 };
 
 constexpr int kRepeatEvery = 4;
 constexpr int kDimAlpha = 64;
@@ -130,11 +129,11 @@ void MoveWithin(int first, int count) {
     const int place = ExtrasSubCursor - first;
     if (Repeats(HoldDown)) {
         ExtrasSubCursor = first + Wrap(place + 1, count);
-        menu::PlaySound(SoundSelect);
+        menu::PlaySound(kSoundSelect);
     }
     if (Repeats(HoldUp)) {
         ExtrasSubCursor = first + Wrap(place - 1, count);
-        menu::PlaySound(SoundSelect);
+        menu::PlaySound(kSoundSelect);
     }
 }
 
@@ -145,23 +144,23 @@ bool RunPurchaseDialog() {
     if (Fresh(HoldButton[0])) {
         if (ExtrasDialogState == DialogNone) {
             ExtrasDialogState = DialogNo;
-            menu::PlaySound(SoundEnter);
+            menu::PlaySound(kSoundEnter);
         } else if (ExtrasDialogState == DialogYes) {
             // With no points left nothing happens: no sound, and the dialog stays.
             if (ProgressData.points == 0) return false;
             ProgressData.points -= 1;
-            menu::PlaySound(SoundEnter);
-            menu::PlaySound(SoundMiso);
+            menu::PlaySound(kSoundEnter);
+            menu::PlaySound(kSoundMiso);
             return true;
         } else if (ExtrasDialogState == DialogNo) {
             ExtrasDialogState = DialogNone;
-            menu::PlaySound(SoundCancel);
+            menu::PlaySound(kSoundCancel);
         }
         return false;
     }
     if (Fresh(HoldButton[1]) && ExtrasDialogState != DialogNone) {
         ExtrasDialogState = DialogNone;
-        menu::PlaySound(SoundCancel);
+        menu::PlaySound(kSoundCancel);
     }
     return false;
 }
@@ -207,7 +206,7 @@ void ActOnMenuItem() {
         if (Fresh(HoldLeft) || Fresh(HoldRight)) {
             std::uint8_t& value = ProgressData.*entry.lock;
             value = value == 1 ? 2 : 1;
-            menu::PlaySound(SoundSelect);
+            menu::PlaySound(kSoundSelect);
         }
         return;
     }
@@ -215,23 +214,23 @@ void ActOnMenuItem() {
     switch (item) {
         case 0:
             OpenPage(ExtrasAchievementList);
-            menu::PlaySound(SoundEnter);
+            menu::PlaySound(kSoundEnter);
             break;
         case 1:
             OpenPage(ExtrasWallpaperGallery);
-            menu::PlaySound(SoundEnter);
+            menu::PlaySound(kSoundEnter);
             break;
         case 2:
             OpenPage(ExtrasArticleList);
-            menu::PlaySound(SoundEnter);
+            menu::PlaySound(kSoundEnter);
             break;
         case 3:
-            menu::PlaySound(SoundEnter);
+            menu::PlaySound(kSoundEnter);
             StopSoundHandle(BgmHandle);
             OpenPage(ExtrasMusicRoom);
             break;
         case kBackItem:
-            LeaveRoom(SoundEnter);
+            LeaveRoom(kSoundEnter);
             break;
         default:
             break;
@@ -242,14 +241,14 @@ void RunMenu() {
     if (ExtrasDialogState == DialogNone) {
         if (Repeats(HoldDown)) {
             ExtrasCursor = Wrap(ExtrasCursor + 1, kMenuItemCount);
-            menu::PlaySound(SoundSelect);
+            menu::PlaySound(kSoundSelect);
         }
         if (Repeats(HoldUp)) {
             ExtrasCursor = Wrap(ExtrasCursor - 1, kMenuItemCount);
-            menu::PlaySound(SoundSelect);
+            menu::PlaySound(kSoundSelect);
         }
         if (Fresh(HoldButton[1])) {
-            LeaveRoom(SoundCancel);
+            LeaveRoom(kSoundCancel);
             return;
         }
     }
@@ -260,12 +259,12 @@ void RunAchievementList() {
     ExtrasSubCursor = Wrap(ExtrasSubCursor, kAchievementCount);
     if (Fresh(HoldLeft) || Fresh(HoldRight)) {
         ExtrasSubCursor = Wrap(ExtrasSubCursor + kAchievementColumn, kAchievementCount);
-        menu::PlaySound(SoundSelect);
+        menu::PlaySound(kSoundSelect);
     }
     MoveWithin(ExtrasSubCursor / kAchievementColumn * kAchievementColumn, kAchievementColumn);
     if (Fresh(HoldButton[1])) {
         ExtrasCursor = 0;
-        menu::PlaySound(SoundCancel);
+        menu::PlaySound(kSoundCancel);
     }
 }
 
@@ -292,7 +291,7 @@ void ExportWallpaper(int n) {
 
 void StartView() {
     ExtrasViewTimer = kViewFrames;
-    menu::PlaySound(SoundEnter);
+    menu::PlaySound(kSoundEnter);
 }
 
 void RunGalleryInput() {
@@ -300,16 +299,16 @@ void RunGalleryInput() {
     if (ExtrasDialogState == DialogNone) {
         if (Fresh(HoldUp) || Fresh(HoldDown)) {
             ExtrasSubCursor = Wrap(n + kWallpaperRow, kWallpaperCount);
-            menu::PlaySound(SoundSelect);
+            menu::PlaySound(kSoundSelect);
         }
         const int row = ExtrasSubCursor / kWallpaperRow * kWallpaperRow;
         if (Repeats(HoldRight)) {
             ExtrasSubCursor = row + Wrap(ExtrasSubCursor - row + 1, kWallpaperRow);
-            menu::PlaySound(SoundSelect);
+            menu::PlaySound(kSoundSelect);
         }
         if (Repeats(HoldLeft)) {
             ExtrasSubCursor = row + Wrap(ExtrasSubCursor - row - 1, kWallpaperRow);
-            menu::PlaySound(SoundSelect);
+            menu::PlaySound(kSoundSelect);
         }
     }
     const int chosen = ExtrasSubCursor;
@@ -318,7 +317,7 @@ void RunGalleryInput() {
             case DialogNone:
                 if (ProgressData.wallpapers[chosen] == 0) {
                     ExtrasDialogState = DialogNo;
-                    menu::PlaySound(SoundEnter);
+                    menu::PlaySound(kSoundEnter);
                 } else {
                     StartView();
                 }
@@ -328,14 +327,14 @@ void RunGalleryInput() {
                 ProgressData.wallpapers[chosen] = 1;
                 ProgressData.points -= 1;
                 ExtrasDialogState = DialogBought;
-                menu::PlaySound(SoundEnter);
-                menu::PlaySound(SoundMiso);
+                menu::PlaySound(kSoundEnter);
+                menu::PlaySound(kSoundMiso);
                 SaveProgress();
                 ExportWallpaper(chosen);
                 break;
             case DialogNo:
                 ExtrasDialogState = DialogNone;
-                menu::PlaySound(SoundCancel);
+                menu::PlaySound(kSoundCancel);
                 break;
             default:  // just bought, or the view is open
                 StartView();
@@ -351,7 +350,7 @@ void RunGalleryInput() {
         } else {
             ExtrasDialogState = DialogNone;
         }
-        menu::PlaySound(SoundCancel);
+        menu::PlaySound(kSoundCancel);
     }
 }
 
@@ -400,15 +399,15 @@ void RunArticleList() {
         if (!move[0]) continue;
         // Left from the first page lands on the same row of the last page.
         ExtrasSubCursor = Wrap(ExtrasSubCursor + move[1], kArticleCount);
-        menu::PlaySound(SoundSelect);
+        menu::PlaySound(kSoundSelect);
     }
     if (Fresh(HoldButton[0]) && ProgressData.articlesRead[ExtrasSubCursor] != 0) {
         StartEvent(4, static_cast<std::uint8_t>(ExtrasSubCursor));
-        menu::PlaySound(SoundEnter);
+        menu::PlaySound(kSoundEnter);
     }
     if (Fresh(HoldButton[1])) {
         ExtrasCursor = 0;
-        menu::PlaySound(SoundCancel);
+        menu::PlaySound(kSoundCancel);
     }
 }
 
@@ -426,7 +425,7 @@ void RunMusicRoom() {
     }
     if (Fresh(HoldButton[1])) {
         ExtrasCursor = 0;
-        menu::PlaySound(SoundCancel);
+        menu::PlaySound(kSoundCancel);
         PlayTwoPartTune(0);
     }
 }
@@ -632,7 +631,7 @@ void ExtrasRoomFrame() {
     const bool dialogOpen = ExtrasDialogState == DialogYes || ExtrasDialogState == DialogNo;
     if (dialogOpen && (Fresh(HoldLeft) || Fresh(HoldRight))) {
         ExtrasDialogState = ExtrasDialogState == DialogYes ? DialogNo : DialogYes;
-        menu::PlaySound(SoundSelect);
+        menu::PlaySound(kSoundSelect);
     }
     switch (ExtrasCursor) {
         case ExtrasAchievementList:

@@ -36,7 +36,6 @@ constexpr int kBoundRowCount = 4;  // the fifth binding is never changed here
 constexpr int kPadButtonCount = 8;
 constexpr std::uint32_t kFirstPadButtonBit = 0x10;
 
-enum MenuSound : int { SoundSelect = 0, SoundEnter = 1, SoundCancel = 2 };
 constexpr int kMenuSoundCount = 3;
 
 constexpr int kDimAlpha = 96;
@@ -111,18 +110,18 @@ bool Steps(const int* counter) {
 void MoveCursor(int count) {
     if (Fresh(HoldDown)) {
         OptionsCursor = OptionsCursor >= count - 1 ? 0 : OptionsCursor + 1;
-        menu::PlaySound(SoundSelect);
+        menu::PlaySound(kSoundSelect);
     }
     if (Fresh(HoldUp)) {
         OptionsCursor = OptionsCursor <= 0 ? count - 1 : OptionsCursor - 1;
-        menu::PlaySound(SoundSelect);
+        menu::PlaySound(kSoundSelect);
     }
 }
 
 void Toggle(std::int32_t& value) {
     if (Fresh(HoldLeft) || Fresh(HoldRight)) {
         value = value == 0 ? 1 : 0;
-        menu::PlaySound(SoundSelect);
+        menu::PlaySound(kSoundSelect);
     }
 }
 
@@ -141,12 +140,12 @@ void StepVolume(std::int32_t& step, void (*apply)()) {
     if (Steps(HoldLeft)) {
         step = std::max(step - 1, 0);
         apply();
-        menu::PlaySound(SoundSelect);
+        menu::PlaySound(kSoundSelect);
     }
     if (Steps(HoldRight)) {
         step = std::min(step + 1, kVolumeStepMax);
         apply();
-        menu::PlaySound(SoundSelect);
+        menu::PlaySound(kSoundSelect);
     }
 }
 
@@ -165,7 +164,7 @@ void ActOnOptionItem() {
             if (Fresh(HoldButton[0])) {
                 SceneId = SceneKeyConfig;
                 OptionsCursor = 0;
-                menu::PlaySound(SoundEnter);
+                menu::PlaySound(kSoundEnter);
             }
             break;
         case ItemEvents:
@@ -175,7 +174,7 @@ void ActOnOptionItem() {
             if (Fresh(HoldButton[0])) {
                 SceneId = SceneTitle;
                 OptionsCursor = 0;
-                menu::PlaySound(SoundEnter);
+                menu::PlaySound(kSoundEnter);
                 WriteSaveFile("Data\\config.sav", 0);
             }
             break;
@@ -275,7 +274,7 @@ void OptionsFrame() {
     MoveCursor(kOptionItemCount);
     if (Fresh(HoldButton[1])) {
         OptionsCursor = ItemBack;
-        menu::PlaySound(SoundCancel);
+        menu::PlaySound(kSoundCancel);
     }
     ActOnOptionItem();
     if (SceneId == SceneOptions) DrawOptions();
@@ -290,7 +289,7 @@ void KeyConfigFrame() {
     if (OptionsCursor == kExitRow && Fresh(HoldButton[0])) {
         SceneId = SceneOptions;
         OptionsCursor = ItemKeyConfig;
-        menu::PlaySound(SoundCancel);
+        menu::PlaySound(kSoundCancel);
         WriteSaveFile("Data\\key.inf", 1);
     }
     DrawKeyRows();

@@ -25,8 +25,6 @@ int ReplayBrowserStartDelay = 0;
 
 namespace {
 
-enum Sound : int { SoundSelect = 0, SoundEnter = 1, SoundCancel = 2 };
-
 constexpr int kPageSlide = 12;
 constexpr int kPageSize = 10;
 constexpr int kStartDelay = 32;
@@ -123,31 +121,31 @@ void BrowserInput() {
     if (last > 0 && Fresh(HoldRight)) {
         ReplayBrowserPage = ReplayBrowserPage == last ? 0 : ReplayBrowserPage + 1;
         MenuPageSlide = kPageSlide;
-        PlayMenuSound(SoundSelect);
+        PlayMenuSound(kSoundSelect);
         ReplayBrowserCursor = kPageSize * ReplayBrowserPage;
     }
     if (last > 0 && Fresh(HoldLeft)) {
         ReplayBrowserPage = ReplayBrowserPage == 0 ? last : ReplayBrowserPage - 1;
         MenuPageSlide = -kPageSlide;
-        PlayMenuSound(SoundSelect);
+        PlayMenuSound(kSoundSelect);
         ReplayBrowserCursor = kPageSize * ReplayBrowserPage;
     }
     const int first = kPageSize * ReplayBrowserPage;
     const int end = PageEnd(ReplayBrowserPage);
     if (Fresh(HoldDown)) {
         ReplayBrowserCursor += 1;
-        PlayMenuSound(SoundSelect);
+        PlayMenuSound(kSoundSelect);
         if (ReplayBrowserCursor >= end) ReplayBrowserCursor = first;
     }
     if (Fresh(HoldUp)) {
         ReplayBrowserCursor -= 1;
-        PlayMenuSound(SoundSelect);
+        PlayMenuSound(kSoundSelect);
         if (ReplayBrowserCursor < first) ReplayBrowserCursor = end - 1 >= first ? end - 1 : first;
     }
     if (Fresh(HoldButton[1])) {
         SceneId = SceneTitle;
         ReplayBrowserCursor = ReplayBrowserPage = 0;
-        PlayMenuSound(SoundCancel);
+        PlayMenuSound(kSoundCancel);
     }
 }
 
@@ -219,17 +217,17 @@ void RankingFrame() {
     if (Fresh(HoldDown) || Fresh(HoldRight)) {
         RankingStage = RankingStage == kStageCount - 1 ? 0 : RankingStage + 1;
         MenuPageSlide = kPageSlide;
-        PlayMenuSound(SoundSelect);
+        PlayMenuSound(kSoundSelect);
     }
     if (Fresh(HoldUp) || Fresh(HoldLeft)) {
         RankingStage = RankingStage == 0 ? kStageCount - 1 : RankingStage - 1;
         MenuPageSlide = -kPageSlide;
-        PlayMenuSound(SoundSelect);
+        PlayMenuSound(kSoundSelect);
     }
     if (Fresh(HoldButton[1])) {
         SceneId = SceneTitle;
         RankingStage = 0;
-        PlayMenuSound(SoundCancel);
+        PlayMenuSound(kSoundCancel);
     }
     if (SceneId == SceneRanking) DrawRankingPage();
     SlideTowardZero();
@@ -242,9 +240,9 @@ void ReplayBrowserFrame() {
     if (Fresh(HoldButton[0]) && ReplayBrowserStartDelay == 0 && SceneId == SceneReplayBrowser) {
         if (ReplayListCount > 0) {
             ReplayBrowserStartDelay = kStartDelay;
-            PlayMenuSound(SoundEnter);
+            PlayMenuSound(kSoundEnter);
         } else {
-            PlayMenuSound(SoundCancel);
+            PlayMenuSound(kSoundCancel);
         }
     }
     if (ReplayBrowserStartDelay > 0) {

@@ -41,8 +41,6 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Constants
 
-enum Sound : int { SoundSelect = 0, SoundEnter = 1, SoundCancel = 2, SoundMiso = 16 };
-
 constexpr int kGradeCount = 13;
 // Thresholds of grades 12 down to 2 by stage; stages 6 and 7 share the last row.
 constexpr std::uint32_t kGradeLadder[7][11] = {
@@ -187,7 +185,7 @@ void MoveNameGlyph() {
     const int direction = Fresh(HoldRight) ? 1 : Fresh(HoldLeft) ? -1 : 0;
     if (direction == 0 || at < 0 || at > 3) return;
     ResultsName[at] = StepNameGlyph(ResultsName[at], direction, at == 3);
-    PlayMenuSound(SoundSelect);
+    PlayMenuSound(kSoundSelect);
 }
 
 void FinishTableName() {
@@ -201,7 +199,7 @@ void FinishTableName() {
     ResultsAfterFrames = 1;
     ResultsTimer = kNameDoneAt;
     ResultsEntryCursor = 0;
-    PlayMenuSound(SoundEnter);
+    PlayMenuSound(kSoundEnter);
 }
 
 void NameEntryStep() {
@@ -213,14 +211,14 @@ void NameEntryStep() {
             FinishTableName();
         } else if (code == kGlyphBackMark) {
             StepBack();
-            PlayMenuSound(SoundCancel);
+            PlayMenuSound(kSoundCancel);
         } else {
             StepForward();
-            PlayMenuSound(SoundEnter);
+            PlayMenuSound(kSoundEnter);
         }
     } else if (FreshCancel()) {
         StepBack();
-        PlayMenuSound(SoundCancel);
+        PlayMenuSound(kSoundCancel);
     }
 }
 
@@ -243,7 +241,7 @@ void WaitingStep() {
 
 void TallyAndNameStep() {
     if (ResultsTimer == kMisoAt) {
-        PlayMenuSound(SoundMiso);
+        PlayMenuSound(kSoundMiso);
         if (GradeFromScore(ResultsScore) == 12) UnlockAchievement(8);
     }
     if (ResultsTimer < kTallyEnd) {
@@ -286,13 +284,13 @@ void QuestionStep() {
     if (ResultsAfterFrames <= kQuestionInputAfter) return;
     if (Fresh(HoldLeft) || Fresh(HoldRight)) {
         ResultsEntryCursor = ResultsEntryCursor == 0 ? 1 : 0;
-        PlayMenuSound(SoundSelect);
+        PlayMenuSound(kSoundSelect);
     }
     if (FreshCancel()) {
         ResultsEntryCursor = 0;
-        PlayMenuSound(SoundCancel);
+        PlayMenuSound(kSoundCancel);
     } else if (FreshDecide()) {
-        PlayMenuSound(SoundEnter);
+        PlayMenuSound(kSoundEnter);
         if (ResultsEntryCursor == 0) {
             ResultsLeaveFrames = 1;
         } else {
@@ -545,19 +543,19 @@ void SlotPickerInput() {
     if (ReplaySlotPhase == 0) {
         if (Fresh(HoldUp)) {
             ReplaySlotCursor = ReplaySlotCursor == 0 ? kReplaySlotCount - 1 : ReplaySlotCursor - 1;
-            PlayMenuSound(SoundSelect);
+            PlayMenuSound(kSoundSelect);
         }
         if (Fresh(HoldDown)) {
             ReplaySlotCursor = ReplaySlotCursor == kReplaySlotCount - 1 ? 0 : ReplaySlotCursor + 1;
-            PlayMenuSound(SoundSelect);
+            PlayMenuSound(kSoundSelect);
         }
         if (FreshCancel()) {
             ReplaySlotPickerActive = ResultsEntryCursor = ReplaySlotCursor = 0;
-            PlayMenuSound(SoundCancel);
+            PlayMenuSound(kSoundCancel);
         } else if (FreshDecide()) {
             ReplaySlotPhase = 1;
             ResetName();
-            PlayMenuSound(SoundEnter);
+            PlayMenuSound(kSoundEnter);
         }
         return;
     }
@@ -565,19 +563,19 @@ void SlotPickerInput() {
     const bool decide = FreshDecide();
     const int code = ResultsName[ResultsEntryCursor];
     if (decide && code == kGlyphEndMark) {
-        PlayMenuSound(SoundEnter);
+        PlayMenuSound(kSoundEnter);
         ReplaySlot = ReplaySlotCursor + 1;
         EndReplay(&ReplayMode);
         ResultsLeaveFrames = 1;
     } else if (decide && code != kGlyphBackMark) {
         StepForward();
-        PlayMenuSound(SoundEnter);
+        PlayMenuSound(kSoundEnter);
     } else if (decide || FreshCancel()) {
         if (!StepBack()) {
             ResultsName[0] = kGlyphEmpty;
             ReplaySlotPhase = 0;
         }
-        PlayMenuSound(SoundCancel);
+        PlayMenuSound(kSoundCancel);
     }
 }
 

@@ -34,8 +34,6 @@ constexpr int kReplayHeaderBytes = 11;
 
 enum MenuItem : int { ItemStart, ItemRanking, ItemReplays, ItemOptions, ItemExtras, ItemExit };
 
-enum MenuSound : int { SoundSelect = 0, SoundEnter = 1, SoundCancel = 2 };
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -78,7 +76,7 @@ void MoveUp(int highestStage) {
     } else {
         MenuCursor = MenuCursor == 0 ? kMenuItemCount - 1 : MenuCursor - 1;
     }
-    PlayMenuSound(SoundSelect);
+    PlayMenuSound(kSoundSelect);
 }
 
 void MoveDown(int highestStage) {
@@ -90,19 +88,19 @@ void MoveDown(int highestStage) {
     } else {
         MenuCursor = MenuCursor == kMenuItemCount - 1 ? 0 : MenuCursor + 1;
     }
-    PlayMenuSound(SoundSelect);
+    PlayMenuSound(kSoundSelect);
 }
 
 void Cancel() {
     TitleIdleFrames = MenuCursorAge = MenuCursorSlide = 0;
     MenuCursor = MenuCursor == kMenuStagePick ? ItemStart : ItemExit;
-    PlayMenuSound(SoundCancel);
+    PlayMenuSound(kSoundCancel);
 }
 
 void StartDemo() {
     SceneId = SceneStage;
     SceneFrame = 0;
-    PlayMenuSound(SoundEnter);
+    PlayMenuSound(kSoundEnter);
     ReplayMode = 2;
     StartReplay(&ReplayMode, "demo1.dat");
     TitleIdleFrames = 0;
@@ -130,7 +128,7 @@ void Decide() {
             MenuDecideDelay = kItemDecideDelay;
             break;
     }
-    PlayMenuSound(SoundEnter);
+    PlayMenuSound(kSoundEnter);
 }
 
 void OpenScene(int scene) {

@@ -30,14 +30,6 @@
 
 namespace {
 
-constexpr int kSoundDamage = 4;      // "dmg"
-constexpr int kSoundBlast = 16;      // "miso"
-constexpr int kSoundEnemyDead = 17;  // "edead"
-constexpr int kSoundDefeat = 19;     // "fue"
-constexpr int kSoundEnemyShot1 = 31;
-constexpr int kSoundEnemyShot2 = 32;
-constexpr int kSoundEnemyShot3 = 33;
-
 // Speed factor by kind; kinds past the table take the "any other" factor 0.
 constexpr float kSpeedFactors[] = {
     1.0f, 1.5f, 1.1f, 0.8f, 0.8f, 0.5f, 0.5f, 1.0f, 0.5f, 0, 0, 0,    0,    0,    0,
@@ -780,7 +772,7 @@ void FlungBoss(ActorRecord* r) {
         spot.y += static_cast<float>(dy - 72);
         SpawnEffect0(spot);
         SpawnEffect1Burst(spot, 0);
-        PlaySoundEffect(kSoundEnemyDead, 1);
+        PlaySoundEffect(kSoundEdead, 1);
         RequestScreenShake(8);
     }
     if (r->age == 48 || r->age == 80 || r->age == 96) SpawnFollowEffect(*r, 0);
@@ -792,9 +784,9 @@ void FlungBoss(ActorRecord* r) {
     spot.x = r->x;
     spot.y = r->y + 8;
     SpawnEffect10B(spot);
-    PlaySoundEffect(kSoundBlast, 1);
-    PlaySoundHandle(SoundEffectHandles[kSoundEnemyDead], 1, 1);
-    PlaySoundHandle(SoundEffectHandles[kSoundEnemyDead], 1, 1);
+    PlaySoundEffect(kSoundMiso, 1);
+    PlaySoundHandle(SoundEffectHandles[kSoundEdead], 1, 1);
+    PlaySoundHandle(SoundEffectHandles[kSoundEdead], 1, 1);
     RequestScreenShake(48);
     StartScreenFlash(16, 16);
     if (r->special != kGuardianActor) return;
@@ -1129,7 +1121,7 @@ void Burst(ActorRecord& r) {
 void Blast(ActorRecord& r) {
     RequestScreenShake(8);
     SpawnActorByType(6, &r, 0);
-    PlaySoundEffect(kSoundEnemyShot2, 1);
+    PlaySoundEffect(kSoundEshot2, 1);
     r.state = ActorFree;
 }
 
@@ -1211,7 +1203,7 @@ void TurnAndMove(ActorRecord& r) {
     MoveByVelocity(&r);
 }
 void Kind17First(ActorRecord& r) {
-    if (r.age == 60) PlaySoundEffect(kSoundEnemyShot2, 1);
+    if (r.age == 60) PlaySoundEffect(kSoundEshot2, 1);
     if (r.age <= 60) return;
     TurnAndMove(r);
     if (r.age % 2 == 1) SpawnEffect(r.x, r.y, 36, 16, (r.age / 2) % 6, 0);
@@ -1264,7 +1256,7 @@ void Kind19Second(ActorRecord& r) {
     r.age = 0;
     SpawnEffect(r.x, r.y, 37, 24, r.angle, 0);
     StartScreenFlash(4, 4);
-    PlaySoundEffect(kSoundEnemyShot3, 1);
+    PlaySoundEffect(kSoundEshot3, 1);
 }
 
 void Kind20Any(ActorRecord& r) {
@@ -1292,7 +1284,7 @@ void Kind21Second(ActorRecord& r) {
     if (r.age == 60) PointAtHeroine(r);
     if (r.age >= 60 && r.age <= 99 && r.age % 4 == 0) {
         for (int n = 0; n <= 4; ++n) SpawnActorByType(13, &r, n);
-        PlaySoundEffect(kSoundEnemyShot1, 1);
+        PlaySoundEffect(kSoundEshot1, 1);
     }
     if (r.age == 180 && r.link != 0) {
         r.age = 60;
@@ -1447,14 +1439,14 @@ void HurtHeroine(ActorRecord* r) {
         HitStopFrames = 48;
         RequestScreenShake(16);
         StopSoundHandle(BgmHandle);
-        PlaySoundEffect(kSoundDefeat, 1);
+        PlaySoundEffect(kSoundFue, 1);
     } else {
         const int stage = std::clamp(StageIndex, 0, kStageCount - 1);
         h.value = TruncToInt32(h.value * kHurtGaugeFactor[stage]);
         h.state = HeroineKnockback;
     }
     if (r->kind == 12) r->state = 2;
-    PlaySoundHandle(SoundEffectHandles[kSoundDamage], 1, 1);
+    PlaySoundHandle(SoundEffectHandles[kSoundDmg], 1, 1);
 }
 
 // Kind 13 cannot be held, thrown or flung: it blows up at once. True when the frame ends.

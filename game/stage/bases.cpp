@@ -51,10 +51,6 @@ constexpr std::int32_t kStartRange = 180;
 constexpr std::int16_t kSwitchBonus = 2000;
 constexpr int kMarkedItemValue = 1500;
 
-constexpr int kSoundWipeOut = 17;  // "edead"
-constexpr int kSoundFall = 18;     // "bunsha"
-constexpr int kSoundClear = 19;    // "fue"
-
 constexpr int kAchievementLowGauge = 13;
 constexpr int kAchievementUntrained = 16;
 constexpr int kAchievementUnhurt = 12;
@@ -180,7 +176,7 @@ void UpdateEngaged(LiveBase& base) {
 
 void UpdateFalling(LiveBase& base) {
     for (std::int32_t frame : kFallSoundFrames) {
-        if (base.timer == frame) PlaySoundEffect(kSoundFall, 1);
+        if (base.timer == frame) PlaySoundEffect(kSoundBunsha, 1);
     }
     if (base.timer < kFallFrames) {
         WipeOutBaseActors(&base, base.timer * kFallRadiusStep);
@@ -234,7 +230,7 @@ void ClearStage() {
     StageClearCounter = 1;
     StopSoundHandle(BgmHandle);
     PlaySpecialTune(kClearTune);
-    PlaySoundEffect(kSoundClear, 1);
+    PlaySoundEffect(kSoundFue, 1);
     if (StageIndex >= 0 && StageIndex < kStageCount) UnlockAchievement(StageIndex);
     if (CurrentRunRecord.runAverageGauge < kLowAverageGauge)
         UnlockAchievement(kAchievementLowGauge);
@@ -353,7 +349,7 @@ void WipeOutBaseActors(LiveBase* base, int radius) {
         actor.state = 0;
         SpawnEffect0(actor);
         SpawnEffect1Burst(actor, 0);
-        PlaySoundEffect(kSoundWipeOut, 1);
+        PlaySoundEffect(kSoundEdead, 1);
         if (actor.flag) SpawnItem(&actor, 0, kMarkedItemValue);
         const std::int32_t points = WipeOutPoints(*base);
         AddStageScore(points);

@@ -40,13 +40,6 @@ constexpr int kCarryGiveUp = 128;
 constexpr int kCarryLength = 600;
 
 // Sound effect ids.
-constexpr int kSoundJump = 3;
-constexpr int kSoundDoll = 5;
-constexpr int kSoundBomb = 12;
-constexpr int kSoundOrder = 20;
-constexpr int kSoundBlast = 21;
-constexpr int kSoundField = 22;
-constexpr int kSoundStrike = 23;
 
 bool Frozen() {
     return EventState.freeze != 0;
@@ -211,7 +204,10 @@ void Ritual(ActorRecord* c) {
         }
     }
     if (running && c->age < kRitualShakeEnd && c->age % 24 == 1) {
-        PlaySoundEffect(c->age < 400 ? 25 : c->age < 600 ? 28 : 29, 1);
+        PlaySoundEffect(c->age < 400   ? kSoundFusion
+                        : c->age < 600 ? kSoundFusionb
+                                       : kSoundFusionc,
+                        1);
     }
     if (c->age < 24) {
         ApproachPoint(c, h.x, h.y - 64.0f, 16.0f);
@@ -425,7 +421,7 @@ void SpawnCompanionShot(ActorRecord* shot, const ActorRecord* companion, int kin
             shot->vy = 0;
             shot->vx = 4.0f * (1.0f - 2.0f * f);
             SpawnEffect16Burst(*shot);
-            PlayDirect(kSoundBlast);
+            PlayDirect(kSoundOshot1);
             RequestScreenShake(24);
             break;
         case 7:
@@ -434,7 +430,7 @@ void SpawnCompanionShot(ActorRecord* shot, const ActorRecord* companion, int kin
             shot->link = c.owner;
             shot->vx = shot->vy = 0;
             RequestScreenShake(22);
-            PlayDirect(kSoundField);
+            PlayDirect(kSoundOshot2);
             break;
         case 8:
             shot->x = c.x;
@@ -450,7 +446,7 @@ void SpawnCompanionShot(ActorRecord* shot, const ActorRecord* companion, int kin
             shot->vx = shot->vy = 0;
             RequestScreenShake(28);
             SpawnEffect(shot->x, shot->y, 28, 24, 0, 0.0f);
-            PlayDirect(kSoundStrike);
+            PlayDirect(kSoundOshot3);
             break;
         default:
             break;

@@ -34,13 +34,6 @@ enum GuardianState : std::uint8_t {
     Still = 6,
 };
 
-constexpr int kSoundDash = 10;      // "doll2"
-constexpr int kSoundSummon = 13;    // "air"
-constexpr int kSoundDrainHum = 15;  // "air2b"
-constexpr int kSoundBlast = 16;     // "miso"
-constexpr int kSoundLanding = 18;   // "bunsha"
-constexpr int kSoundVolley = 31;    // "eshot1"
-
 constexpr int kDrainStage = 7;
 constexpr int kDashStage = 6;
 constexpr std::uint16_t kDraining = 100;
@@ -242,7 +235,7 @@ constexpr AttackPattern kPatterns[] = {
      Fixed(16),
      1,
      0,
-     kSoundVolley,
+     kSoundEshot1,
      false,
      179,
      0,
@@ -260,7 +253,7 @@ constexpr AttackPattern kPatterns[] = {
      Fixed(2),
      1,
      2,
-     kSoundVolley,
+     kSoundEshot1,
      false,
      209,
      0,
@@ -278,7 +271,7 @@ constexpr AttackPattern kPatterns[] = {
      Fixed(1),
      1,
      1,
-     kSoundVolley,
+     kSoundEshot1,
      false,
      179,
      0,
@@ -296,7 +289,7 @@ constexpr AttackPattern kPatterns[] = {
      Fixed(6),
      1,
      0,
-     kSoundVolley,
+     kSoundEshot1,
      false,
      209,
      0,
@@ -314,7 +307,7 @@ constexpr AttackPattern kPatterns[] = {
      Fixed(3),
      1,
      0,
-     kSoundVolley,
+     kSoundEshot1,
      false,
      209,
      0,
@@ -332,7 +325,7 @@ constexpr AttackPattern kPatterns[] = {
      {64, 32, 16},
      1,
      0,
-     kSoundVolley,
+     kSoundEshot1,
      true,
      479,
      0,
@@ -350,7 +343,7 @@ constexpr AttackPattern kPatterns[] = {
      Fixed(4),
      1,
      0,
-     kSoundVolley,
+     kSoundEshot1,
      false,
      179,
      0,
@@ -368,7 +361,7 @@ constexpr AttackPattern kPatterns[] = {
      Fixed(2),
      -10,
      1,
-     kSoundVolley,
+     kSoundEshot1,
      false,
      269,
      0,
@@ -386,7 +379,7 @@ constexpr AttackPattern kPatterns[] = {
      Fixed(16),
      1,
      0,
-     kSoundVolley,
+     kSoundEshot1,
      false,
      159,
      120,
@@ -404,7 +397,7 @@ constexpr AttackPattern kPatterns[] = {
      Fixed(1),
      1,
      0,
-     kSoundSummon,
+     kSoundAir,
      false,
      329,
      0,
@@ -422,7 +415,7 @@ constexpr AttackPattern kPatterns[] = {
      Fixed(32),
      1,
      0,
-     kSoundVolley,
+     kSoundEshot1,
      false,
      159,
      120,
@@ -440,7 +433,7 @@ constexpr AttackPattern kPatterns[] = {
      Fixed(32),
      1,
      0,
-     kSoundVolley,
+     kSoundEshot1,
      false,
      209,
      0,
@@ -458,7 +451,7 @@ constexpr AttackPattern kPatterns[] = {
      Fixed(2),
      1,
      0,
-     kSoundVolley,
+     kSoundEshot1,
      false,
      199,
      90,
@@ -476,7 +469,7 @@ constexpr AttackPattern kPatterns[] = {
      Fixed(1),
      1,
      0,
-     kSoundVolley,
+     kSoundEshot1,
      false,
      139,
      110,
@@ -494,7 +487,7 @@ constexpr AttackPattern kPatterns[] = {
      Fixed(1),
      1,
      1,
-     kSoundVolley,
+     kSoundEshot1,
      false,
      179,
      0,
@@ -629,12 +622,12 @@ void Dash(ActorRecord* g) {
     } else if (g->age == w + 80) {
         g->angle = AimAt(g->x, g->y, HeroineRecord);
         SetVelocity(g, g->angle, 12);
-        PlaySoundEffect(kSoundDash, 1);
+        PlaySoundEffect(kSoundDoll2, 1);
     } else if (g->age == w + 110) {
         g->vx = g->vy = 0;
         RequestScreenShake(32);
         SpawnEffect(g->x, g->y, 38, 16, g->link - 1, 0);
-        PlaySoundEffect(kSoundLanding, 1);
+        PlaySoundEffect(kSoundBunsha, 1);
     }
     // The ends compare with "at least": a wait that shrinks mid-dash must not strand it.
     if (g->link < 3 && g->age >= w + 150) {
@@ -673,7 +666,7 @@ void BeginDrain(ActorRecord* g) {
     g->speed = static_cast<float>(g->value);
     g->vx = g->vy = 0;
     SpawnEffect(g->x, g->y, 39, 16, 0, 0);
-    PlaySoundEffect(kSoundVolley, 1);
+    PlaySoundEffect(kSoundEshot1, 1);
 }
 
 void FellDrainedBase(LiveBase* base) {
@@ -692,7 +685,7 @@ void FellDrainedBase(LiveBase* base) {
     }
     StartScreenFlash(8, 12);
     RequestScreenShake(28);
-    PlaySoundEffect(kSoundBlast, 1);
+    PlaySoundEffect(kSoundMiso, 1);
 }
 
 void Drain(ActorRecord* g) {
@@ -708,7 +701,7 @@ void Drain(ActorRecord* g) {
     if (!base) return;
     if (g->age >= 181 && g->age <= 779) {
         if (g->age % 4 == 0) SpawnEffect11Pair(*base);
-        if (g->age % 24 == 5) PlaySoundEffect(kSoundDrainHum, 1);
+        if (g->age % 24 == 5) PlaySoundEffect(kSoundAir2b, 1);
         if (static_cast<float>(g->value) < g->speed) {
             g->link = kDrainBroken;
             g->age = 16;

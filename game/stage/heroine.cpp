@@ -58,18 +58,6 @@ constexpr int kBaseReachStart = 42;
 constexpr int kBaseReachCheck = 43;
 
 // Sound effect ids.
-constexpr int kSoundJump = 3;
-constexpr int kSoundDamage = 4;
-constexpr int kSoundThrow = 10;
-constexpr int kSoundGod = 11;
-constexpr int kSoundAir = 13;
-constexpr int kSoundDrain = 14;
-constexpr int kSoundDrainTick = 15;
-constexpr int kSoundFell = 16;
-constexpr int kSoundDefeat = 19;
-constexpr int kSoundOrder = 20;
-constexpr int kSoundCaution = 24;
-constexpr int kSoundFuse = 26;
 
 // Player 0's counters by role.
 bool Held(const int* counter) {
@@ -203,7 +191,7 @@ void Gather(ActorRecord* r) {
 void Throw(ActorRecord* r) {
     if (CancelledInAir(r)) return;
     if (r->age == 1) {
-        PlayDirect(kSoundThrow);
+        PlayDirect(kSoundDoll2);
         r->angle = static_cast<std::uint8_t>(HeldDirectionAngle(r->facing));
         SpawnEffect17Angled(*r, r->angle);
     }
@@ -230,7 +218,7 @@ void DrainBase(ActorRecord* r) {
             r->age = 0;
             ReleaseEngagedBase(base);
         }
-        PlaySoundEffect(kSoundDrain, 1);
+        PlaySoundEffect(kSoundAir2, 1);
         if (!found || !base) return;
     }
     LiveBase* base = LinkedBase(*r);
@@ -248,7 +236,7 @@ void DrainBase(ActorRecord* r) {
             return;
         }
         if (r->age % 4 == 0) SpawnEffect11Pair(*base);
-        if (r->age % 24 == 5) PlaySoundEffect(kSoundDrainTick, 1);
+        if (r->age % 24 == 5) PlaySoundEffect(kSoundAir2b, 1);
     }
     if (r->age == 32) {
         if (RepeatsWhileHeld()) {
@@ -291,7 +279,7 @@ void FellBase(ActorRecord* r) {
         SpawnEffect9(RecordAt(base->x, base->y));
         StartScreenFlash(8, 12);
         RequestScreenShake(28);
-        PlaySoundEffect(kSoundFell, 1);
+        PlaySoundEffect(kSoundMiso, 1);
         OpenLapGateTiles();
     }
     if (r->age == 42 || (!base && r->age >= 16)) {
@@ -344,7 +332,7 @@ void GiveOrder(ActorRecord* r) {
     r->timer = 8;
     const int order = ChosenOrder();
     if (r->age == 3) {
-        PlayDirect(order == 4 ? kSoundThrow : order == 5 ? kSoundCaution : kSoundOrder);
+        PlayDirect(order == 4 ? kSoundDoll2 : order == 5 ? kSoundCaution : kSoundOrder);
         ActorRecord& c = CompanionRecord;
         c.state = 4;
         c.kind = static_cast<std::uint8_t>(order);
@@ -385,7 +373,7 @@ void Launched(ActorRecord* r) {
     if (r->age < 42) r->vx = r->vy = 0;
     if (r->age == 42) {
         SetVelocityAlong(r, r->angle, kLaunchSpeed);
-        PlayDirect(kSoundThrow);
+        PlayDirect(kSoundDoll2);
     }
     if (r->age >= 43 && r->age <= 85) {
         SetVelocityAlong(r, r->angle, kLaunchSpeed);
@@ -426,7 +414,7 @@ void DrainCompanion(ActorRecord* r) {
             r->state = HeroineStand;
             CameraFocusMode = 0;
         }
-        PlaySoundEffect(kSoundDrain, 1);
+        PlaySoundEffect(kSoundAir2, 1);
     }
     ActorRecord& c = CompanionRecord;
     if (r->age >= 5) {
@@ -438,7 +426,7 @@ void DrainCompanion(ActorRecord* r) {
             return;
         }
         if (r->age % 4 == 0) SpawnEffect11PairB(c);
-        if (r->age % 24 == 5) PlaySoundEffect(kSoundDrainTick, 1);
+        if (r->age % 24 == 5) PlaySoundEffect(kSoundAir2b, 1);
     }
     if (r->age == 32) {
         if (RepeatsWhileHeld()) {
@@ -473,7 +461,7 @@ void FuseCompanion(ActorRecord* r) {
         StartScreenFlash(8, 12);
         RequestScreenShake(28);
         SlowDownFrames = 16;
-        PlaySoundEffect(kSoundFuse, 1);
+        PlaySoundEffect(kSoundMiso2, 1);
         if (n >= 100) UnlockAchievement(14);
     }
     if (r->age == 42) {
@@ -808,8 +796,8 @@ void DrainHeroineGauge(ActorRecord* r) {
         HitStopFrames = 48;
         RequestScreenShake(16);
         StopSoundHandle(BgmHandle);
-        PlayDirect(kSoundDamage);
-        PlaySoundEffect(kSoundDefeat, 1);
+        PlayDirect(kSoundDmg);
+        PlaySoundEffect(kSoundFue, 1);
     }
 }
 

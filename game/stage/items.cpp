@@ -26,7 +26,6 @@ constexpr float kFallLimit = 5.0f;
 constexpr int kLandedResult = 1;
 constexpr std::int32_t kCollectRadius = 32;
 constexpr std::uint8_t kCollectorStateLimit = 6;
-constexpr int kSoundItem = 8;  // "item"
 constexpr int kTrainingLimit = 30000;
 constexpr int kAchievementFullTraining = 15;
 constexpr int kEmoteCollected = 3;

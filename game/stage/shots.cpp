@@ -33,10 +33,6 @@ constexpr int kBonusHalf = 1000;
 constexpr int kReleasedCreatures = 48;
 
 // Sound effect ids.
-constexpr int kSoundDoll = 5;
-constexpr int kSoundHit = 9;
-constexpr int kSoundDestroyed = 17;
-constexpr int kSoundField = 27;
 
 void FreeShot(ActorRecord* shot) {
     if (shot->kind == 1) HeroineShotCount -= 1;
@@ -242,7 +238,7 @@ Motion MoveBlast(ActorRecord* shot, int) {
 
 Motion MoveField(ActorRecord* shot, int) {
     if (shot->cooldown > 0) shot->cooldown -= 1;
-    if (shot->age % 20 == 19) PlaySoundEffect(kSoundField, 1);
+    if (shot->age % 20 == 19) PlaySoundEffect(kSoundOshot2b, 1);
     if (shot->age > 480) return Free(shot);
     return Motion::Go;
 }
@@ -345,7 +341,7 @@ void CommonEnding(StrikeContext& s) {
             const std::int64_t points = std::min<std::int64_t>(1000000, square / 10000);
             AddStageScore(points);
             SpawnEffect5(a->x, a->y, static_cast<int>(points), 0);
-            PlaySoundEffect(kSoundDestroyed, 1);
+            PlaySoundEffect(kSoundEdead, 1);
         }
     } else if (a->state == 7 && a->kind != 8) {
         a->state = 0;

@@ -34,7 +34,6 @@ constexpr std::size_t kBaseRecordsOffset = 14600;
 constexpr std::size_t kBaseRecordSize = 32;
 constexpr int kBreakHits = 12;
 constexpr std::int64_t kMapReadLimit = 1 << 20;
-constexpr int kSoundBlock = 30;
 constexpr int kBreakScore = 50;
 constexpr int kAchievementNoBlocks = 10;
 

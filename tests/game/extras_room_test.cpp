@@ -39,7 +39,7 @@ protected:
         ExtrasCursor = ExtrasSubCursor = ExtrasDialogState = ExtrasViewTimer = 0;
         WallpaperViewGraph = -1;
         SpecialMusicHandle = -1;
-        for (int id = 0; id < 34; ++id) SoundEffectHandles[id] = 100 + id;
+        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
         BgmHandle = 90;
         for (int f = 0; f < 17; ++f) AssetGraphs[AssetFont20][f] = kFont20 + f;
         ConfigData.eventsOn = 1;

@@ -44,7 +44,7 @@ protected:
         SceneId = SceneOptions;
         SceneFrame = 10;
         OptionsCursor = 0;
-        for (int id = 0; id < 34; ++id) SoundEffectHandles[id] = 100 + id;
+        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
         BgmHandle = 90;
         for (int f = 0; f < 16; ++f) AssetGraphs[AssetFont12][f] = 500 + f;
         for (int g = 0; g < kGlyphSheetLargeCount; ++g) GlyphSheetLarge[g] = 700 + g;
@@ -106,7 +106,7 @@ TEST_F(OptionsTest, BackItemLeavesAndWritesTheConfigBytes) {
     EXPECT_EQ(Options({.decide = 1}), std::vector<std::string>{kEnter});
     EXPECT_EQ(SceneId, SceneTitle);
     EXPECT_EQ(OptionsCursor, 0);
-    EXPECT_EQ(SceneFrame, 12);  // never touched: 10, then two passes
+    EXPECT_EQ(SceneFrame, 12);                  // never touched: 10, then two passes
     EXPECT_EQ(CallsOf("PutGraph").size(), 0u);  // no longer the options: nothing drawn
     const std::string want("\x01\0\0\0\x13\0\0\0\x03\0\0\0\0\0\0\0", 16);
     EXPECT_EQ(qvtest::ReadFileBytes("Data/config.sav"), want);

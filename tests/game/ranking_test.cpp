@@ -31,7 +31,7 @@ class MenuPageTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        for (int id = 0; id < 34; ++id) SoundEffectHandles[id] = 100 + id;
+        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
         ResetScoreTable();
         RankingStage = MenuPageSlide = 0;
         ReplayBrowserCursor = ReplayBrowserPage = ReplayBrowserStartDelay = 0;

@@ -37,7 +37,7 @@ class ResultsTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        for (int id = 0; id < 34; ++id) SoundEffectHandles[id] = 100 + id;
+        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
         ResetScoreTable();
         SceneId = SceneResults;
         StageIndex = 2;

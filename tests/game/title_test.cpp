@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         SceneId = SceneTitle;
-        for (int id = 0; id < 34; ++id) SoundEffectHandles[id] = 100 + id;
+        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
         BgmHandle = 90;
         MenuCursor = kMenuPrompt;
         MenuDecideDelay = MenuCursorAge = MenuCursorSlide = TitleIdleFrames = 0;

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "game/stage/start_places.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/tools/sampledata_set.h"
 
@@ -49,9 +50,6 @@ bool Solid(int v) {
     return v >= 1 && v <= 191;
 }
 
-// Heroine starts (pixels) by stage.
-constexpr int kStarts[8][2] = {{128, 950}, {128, 160}, {3200, 275},  {1750, 420},
-                               {84, 1060}, {628, 480}, {1900, 1700}, {1040, 300}};
 // Creature kinds present by stage (the stage pick's marks).
 const std::vector<int> kKinds[8] = {{1, 2, 3},
                                     {1, 2, 3, 5},
@@ -84,7 +82,8 @@ std::set<std::pair<int, int>> Reach(const Map& map, int c, int r, Passable passa
 }
 
 std::pair<int, int> StartCell(int stage) {
-    return {kStarts[stage][0] / 32, kStarts[stage][1] / 32};
+    return {static_cast<int>(kStartPlaces[stage].heroineX) / 32,
+            static_cast<int>(kStartPlaces[stage].heroineY) / 32};
 }
 
 TEST(SampleMaps, SizeAndWallsKeepPlayInsideTheMap) {
@@ -111,7 +110,9 @@ TEST(SampleMaps, HeroineStartsInAFreeBoxStandingOverAFloor) {
     for (int stage = 0; stage < 8; ++stage) {
         const Map map = Load(stage);
         ASSERT_EQ(map.bytes.size(), 30984u);
-        const int x = kStarts[stage][0], y = kStarts[stage][1];
+        // The game's own start places: the maps must fit where the game puts her.
+        const int x = static_cast<int>(kStartPlaces[stage].heroineX);
+        const int y = static_cast<int>(kStartPlaces[stage].heroineY);
         // Her box is 24 x 54 about her position.
         const int c0 = (x - 12) / 32, c1 = (x + 11) / 32, r0 = (y - 27) / 32, r1 = (y + 26) / 32;
         for (int c = c0; c <= c1; ++c)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/stage/start_places.h"
 #include "graphics/images/image_loader.h"
 #include "pixels/graph_image.h"
 #include "system/files/memory_stream.h"
@@ -94,8 +95,6 @@ int WriteMapPreviews(const std::string& prefix) {
     Sheet tiles{"block.dat", "block", 256, 16, 16, 32, 32};
     Canvas sheet(tiles.Width(), tiles.Height());
     DrawSheet(tiles, sheet);
-    constexpr int kStarts[8][2] = {{128, 950}, {128, 160}, {3200, 275},  {1750, 420},
-                                   {84, 1060}, {628, 480}, {1900, 1700}, {1040, 300}};
     constexpr std::uint32_t kLapColours[8] = {0xFF4040, 0xFF9040, 0xFFFF40, 0x40FF40,
                                               0x40FFFF, 0x4080FF, 0xC040FF, 0xFFFFFF};
     for (int stage = 0; stage < 8; ++stage) {
@@ -121,8 +120,9 @@ int WriteMapPreviews(const std::string& prefix) {
                     FillCircle(page, {p.x / 4.0f + 4, p.y / 4.0f - 4}, 3.5f,
                                Filled(Hex(kLapColours[lap]), Hex(0), 1));
                 }
-        FillRoundBox(page, kStarts[stage][0] / 4.0f - 3, kStarts[stage][1] / 4.0f - 7,
-                     kStarts[stage][0] / 4.0f + 3, kStarts[stage][1] / 4.0f + 7, 2,
+        const StartPlace& start = kStartPlaces[stage];
+        FillRoundBox(page, start.heroineX / 4.0f - 3, start.heroineY / 4.0f - 7,
+                     start.heroineX / 4.0f + 3, start.heroineY / 4.0f + 7, 2,
                      Filled(Hex(0xFFFFFF), Hex(0), 1));
         char name[24];
         std::snprintf(name, sizeof name, "-map%02d.png", stage);

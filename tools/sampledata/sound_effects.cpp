@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 #include "tools/sampledata/bytes.h"
 #include "tools/sampledata/random.h"
@@ -36,7 +37,7 @@ struct Effect {
 };
 
 // clang-format off
-const Effect kEffects[kSoundEffectCount] = {
+constexpr Effect kEffects[kSoundEffectCount] = {
     {"select", 0.08f, {{kSquare, 1320, 1320, 0, 0.07f, 0.25f}}, 1},
     {"enter", 0.3f, {{kSquare, 880, 880, 0, 0.08f, 0.25f}, {kSquare, 1320, 1320, 0.07f, 0.2f, 0.25f}}, 2},
     {"cancel", 0.25f, {{kSquare, 660, 660, 0, 0.08f, 0.25f}, {kSquare, 440, 440, 0.07f, 0.16f, 0.25f}}, 2},
@@ -73,6 +74,15 @@ const Effect kEffects[kSoundEffectCount] = {
     {"eshot3", 0.4f, {{kSquare, 300, 1200, 0, 0.35f, 0.2f, 0.01f, 1.5f, 20, 0, 0.5f}}, 1},
 };
 // clang-format on
+
+// The recipes stand in id order: each row's label is the name its id's file is loaded by.
+constexpr bool RecipesInIdOrder() {
+    for (int id = 0; id < kSoundEffectCount; ++id) {
+        if (std::string_view(kEffects[id].name) != kSoundEffectNames[id]) return false;
+    }
+    return true;
+}
+static_assert(RecipesInIdOrder());
 
 float Oscillator(Wave wave, float phase, Rng& rng) {
     const float p = phase - std::floor(phase);
@@ -117,7 +127,7 @@ void RenderLayer(const Layer& layer, std::vector<float>& out, std::uint32_t seed
 }  // namespace
 
 const char* SoundEffectName(int id) {
-    return kEffects[id].name;
+    return kSoundEffectNames[id];
 }
 
 std::vector<unsigned char> WavFile(const std::vector<float>& samples, int rate) {

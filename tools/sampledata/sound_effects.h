@@ -3,9 +3,10 @@
 
 #include <vector>
 
+#include "game/sound_effects.h"
+
 namespace sampledata {
 
-constexpr int kSoundEffectCount = 34;
 constexpr int kEffectRate = 22050;
 
 // The file name (without ".wav") of effect id 0 to 33.

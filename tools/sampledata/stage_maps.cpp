@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/stage/start_places.h"
 #include "tools/sampledata/bytes.h"
 #include "tools/sampledata/random.h"
 
@@ -25,26 +26,25 @@ struct Rect {
 };
 
 struct StageLayout {
-    int startX, startY;  // heroine start, pixels
-    Rect arena;          // inside of the guardian's arena
-    bool entryLeft;      // the last-lap gate column stands by the arena's left side
+    Rect arena;      // inside of the guardian's arena
+    bool entryLeft;  // the last-lap gate column stands by the arena's left side
     int sizeY;
     int kinds[7];  // creature kinds of the stage
     int kindCount;
     std::uint8_t top, inner;  // solid tiles: surface and body
 };
 
-// Arenas enclose the guardian's cruising lane and band; starts are the heroine's.
+// Arenas enclose the guardian's cruising lane and band.
 // clang-format off
 constexpr StageLayout kLayouts[8] = {
-    {128, 950, {2, 8, 21, 20}, false, 64, {1, 2, 3}, 3, 1, 2},
-    {128, 160, {94, 8, 113, 28}, true, 64, {1, 2, 3, 5}, 4, 17, 18},
-    {3200, 275, {36, 1, 70, 16}, false, 64, {1, 2, 3, 4, 5, 6}, 6, 97, 98},
-    {1750, 420, {34, 24, 51, 42}, false, 64, {1, 2, 3, 4, 5, 6, 7}, 7, 36, 37},
-    {84, 1060, {2, 4, 20, 22}, false, 64, {1, 2, 3, 4, 5, 6, 7}, 7, 113, 114},
-    {628, 480, {8, 70, 38, 84}, false, 88, {1, 2, 3, 4, 5, 6, 7}, 7, 129, 130},
-    {1900, 1700, {46, 1, 63, 12}, true, 64, {1, 2, 3, 4, 5, 6, 7}, 7, 145, 146},
-    {1040, 300, {23, 40, 47, 58}, true, 64, {1, 2, 3, 4, 5, 6, 7}, 7, 58, 59},
+    {{2, 8, 21, 20}, false, 64, {1, 2, 3}, 3, 1, 2},
+    {{94, 8, 113, 28}, true, 64, {1, 2, 3, 5}, 4, 17, 18},
+    {{36, 1, 70, 16}, false, 64, {1, 2, 3, 4, 5, 6}, 6, 97, 98},
+    {{34, 24, 51, 42}, false, 64, {1, 2, 3, 4, 5, 6, 7}, 7, 36, 37},
+    {{2, 4, 20, 22}, false, 64, {1, 2, 3, 4, 5, 6, 7}, 7, 113, 114},
+    {{8, 70, 38, 84}, false, 88, {1, 2, 3, 4, 5, 6, 7}, 7, 129, 130},
+    {{46, 1, 63, 12}, true, 64, {1, 2, 3, 4, 5, 6, 7}, 7, 145, 146},
+    {{23, 40, 47, 58}, true, 64, {1, 2, 3, 4, 5, 6, 7}, 7, 58, 59},
 };
 // clang-format on
 
@@ -134,8 +134,10 @@ struct Builder {
 
     void StartPocket() {
         const StageLayout& l = kLayouts[stage];
-        const int c0 = (l.startX - 12) / 32, c1 = (l.startX + 11) / 32;
-        const int r0 = (l.startY - 27) / 32, r1 = (l.startY + 26) / 32;
+        const int startX = static_cast<int>(kStartPlaces[stage].heroineX);
+        const int startY = static_cast<int>(kStartPlaces[stage].heroineY);
+        const int c0 = (startX - 12) / 32, c1 = (startX + 11) / 32;
+        const int r0 = (startY - 27) / 32, r1 = (startY + 26) / 32;
         start = {std::max(2, c0 - 2), std::max(1, r0 - 2), std::min(kLastPlayColumn, c1 + 2), r1};
         Fill(start, 0);
         for (int c = start.c0; c <= start.c1; ++c) map.Tile(c, r1 + 1) = l.top;

@@ -1,8 +1,11 @@
 # Writes OUTPUT, a header with the stamp of the sample set: a hash over the generator's
 # sources, so any change to what makes the set makes it again in the folders that hold it.
-# Called at build time with -DOUTPUT=... -DSOURCE_DIR=...
+# Called at build time with -DOUTPUT=... -DSOURCE_DIR=... -DSHARED=a,b (the game's tables the
+# generator includes).
 file(GLOB sources ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h)
 list(SORT sources)
+string(REPLACE "," ";" shared "${SHARED}")
+list(APPEND sources ${shared})
 set(all "")
 foreach(source ${sources})
   file(SHA256 ${source} hash)

@@ -58,7 +58,7 @@ std::string CheckLoadedSet(int stage, bool inPlay) {
         }
     }
     if (GetSoundLengthMs(BgmHandle) <= 0) problems += std::string(where) + "no music\n";
-    for (int id = 0; id < kSoundEffectHandleCount; ++id) {
+    for (int id = 0; id < kSoundEffectCount; ++id) {
         if (GetSoundLengthMs(SoundEffectHandles[id]) <= 0) {
             problems += std::string(where) + "no sound effect " + kSoundEffectNames[id] + "\n";
         }
