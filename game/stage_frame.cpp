@@ -23,17 +23,14 @@
 #include "game/stage/stage_calls.h"
 #include "game/stage/stage_map.h"
 #include "game/stage/stage_start.h"
+#include "game/stage/stage_state.h"
 #include "game/stage/start_places.h"
 #include "system/log.h"
-
-std::uint8_t IntroMusicStarted = 0;
-std::uint8_t StageLeaveRequested = 0;
 
 namespace {
 
 constexpr int kStartGauge = 500;
 constexpr int kStageParticles = 16;
-constexpr int kStartLapTimer = 48;
 constexpr int kStageClearFrames = 180;
 constexpr int kDefeatDismissAge = 60;
 constexpr int kInvocationCost = 1000;
@@ -124,32 +121,15 @@ void StartStage() {
     CompanionRecord.state = 1;
     CompanionRecord.owner = 1;
 
-    HeroineShotCount = AirStopMode = CarryMode = InvocationFrames = GraceFrames = 0;
-    // Carried over from the last stage it broke replays of the next.
-    JumpHoldFrames = 0;
-    StageClearCounter = 0;
-    StageStatisticsFrames = 0;
-    MarkedSpawnCounter = 0;
-    LastLapState = 0;
-    GuardianSlot = kNoGuardian;
+    // Every stage field by its list: a field carried over from the last stage once broke the
+    // replays of the next.
+    ResetStageBlocks();
+    HitStopFrames = 0;
 
     ResetStageRunState();
     ResetAchievementNotice();
 
-    ShakeAmplitude = 0;
-    HitStopFrames = 0;
-    LapTimer = kStartLapTimer;
-    LapIndex = 0;
-    EventState.freeze = 0;
-    FieldCreatureLive = 0;
-    BaseFelledFlag = 0;
-    HurtThisStage = 0;
-    IntroMusicStarted = 0;
-    StageLeaveRequested = 0;
-
     for (int i = 0; i < kStageParticles; ++i) SpawnBackgroundParticleB(i % 4, i);
-
-    CameraFocusMode = 0;
 
     bool mapLoaded = false;
     if (knownStage) {

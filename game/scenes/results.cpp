@@ -34,7 +34,6 @@ int ReplaySlotPickerActive = 0;
 int ReplaySlotCursor = 0;
 int ReplaySlotPhase = 0;
 ReplaySlotHeader ReplaySlotHeaders[kReplaySlotCount] = {};
-std::uint32_t StageStatisticsFrames = 0;
 
 namespace {
 

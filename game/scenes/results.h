@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "game/stage/stage_state.h"
+
 constexpr int kReplaySlotCount = 10;
 
 // Name glyph codes: frames of GlyphSheetLarge, with two that are not drawn as letters.
@@ -31,8 +33,6 @@ struct ReplaySlotHeader {
     std::uint32_t stageIndex;
 };
 extern ReplaySlotHeader ReplaySlotHeaders[kReplaySlotCount];
-// Frames of play counted by the statistics since the stage started.
-extern std::uint32_t StageStatisticsFrames;
 
 void ResultsFrame();
 void ReplaySaveSlotFrame();

@@ -59,12 +59,6 @@ void ShiftTrail(ActorRecord* r) {
 // State
 
 ActorRecord ActorPool[kActorCount] = {};
-std::int32_t GuardianSlot = kNoGuardian;
-std::uint8_t FieldCreatureLive = 0;
-std::uint8_t FieldCreatureSlot = 0;
-std::uint8_t FieldCreatureBase = 0;
-std::int32_t MarkedSpawnCounter = 0;
-std::uint8_t HurtThisStage = 0;
 
 // ---------------------------------------------------------------------------------------------
 // Shared rules

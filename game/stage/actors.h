@@ -7,9 +7,9 @@
 
 #include "game/stage/actor_record.h"
 #include "game/stage/bases.h"
+#include "game/stage/stage_state.h"
 
 constexpr int kActorCount = 512;
-constexpr std::int32_t kNoGuardian = 9999;
 
 // Actor states every kind shares.
 enum ActorState : std::uint8_t {
@@ -37,12 +37,6 @@ constexpr int kLastGuardianKind = 37;
 constexpr std::int32_t kUnwoundable = 999999;  // a `value` shots cannot wound
 
 extern ActorRecord ActorPool[kActorCount];
-extern std::int32_t GuardianSlot;  // slot of the stage guardian, 9999 for none
-extern std::uint8_t FieldCreatureLive;
-extern std::uint8_t FieldCreatureSlot;
-extern std::uint8_t FieldCreatureBase;
-extern std::int32_t MarkedSpawnCounter;  // ordinary base spawns since the last marked actor
-extern std::uint8_t HurtThisStage;       // 1 once an actor has hurt the heroine this stage
 
 // Places the resident hazard on every marker tile (192 to 207), column by column.
 void SpawnActorsFromMap();

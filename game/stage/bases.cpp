@@ -25,10 +25,6 @@
 #include "game/stage/stage_map.h"
 
 LiveBase LiveBases[kLiveBaseCount] = {};
-int StageClearCounter = 0;
-std::uint8_t LapIndex = 0;
-std::int32_t LapTimer = 0;
-std::int32_t LastLapState = 0;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/stage/actor_record.h"
+#include "game/stage/stage_state.h"
 
 constexpr int kLiveBaseCount = 80;
 
@@ -31,12 +32,6 @@ struct LiveBase {
 };
 
 extern LiveBase LiveBases[kLiveBaseCount];
-extern int StageClearCounter;  // counts up after the last base falls
-extern std::uint8_t LapIndex;  // 0 to 7
-extern std::int32_t LapTimer;  // frames since the lap began
-// 0 at stage start, 1 once the last-lap gate is passed, -1 when an actor ends the last lap;
-// the stage frame counts it up once above 1.
-extern std::int32_t LastLapState;
 
 // One pass of the lap director: puts up the lap's bases, breeds, stands and fells them, and
 // opens the next lap or clears the stage once none is live.

@@ -49,13 +49,6 @@ constexpr int kLetterStyle = 4;
 // ---------------------------------------------------------------------------------------------
 // State
 
-float CameraX = 0;
-float CameraY = 0;
-float CameraTargetX = 0;
-float CameraTargetY = 0;
-std::uint16_t CameraFocusMode = 0;
-std::int32_t ShakeAmplitude = 0;
-
 // ---------------------------------------------------------------------------------------------
 // Internal helpers
 

@@ -5,13 +5,7 @@
 
 #include <cstdint>
 
-extern float CameraX;  // world position of the screen's top-left corner
-extern float CameraY;
-extern float CameraTargetX;
-extern float CameraTargetY;
-// 0 the heroine, 1 the heroine during the invocation, 2 the companion, 3 the base she fells.
-extern std::uint16_t CameraFocusMode;
-extern std::int32_t ShakeAmplitude;
+#include "game/stage/stage_state.h"
 
 void UpdateCamera();
 int ScreenShakeOffset();

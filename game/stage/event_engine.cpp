@@ -60,11 +60,6 @@ constexpr int kTextX = 76, kText1Y = 435, kText2Y = 455;
 // ---------------------------------------------------------------------------------------------
 // State
 
-EventStateRecord EventState{};
-std::uint32_t EventLineTimer = 0;
-std::uint32_t EventSlideIn = 0;
-std::uint32_t EventSlideOut = 0;
-
 // ---------------------------------------------------------------------------------------------
 // Helpers
 

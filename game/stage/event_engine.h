@@ -8,22 +8,7 @@
 #include "game/stage/actor_record.h"
 #include "game/stage/actors.h"
 #include "game/stage/feedback.h"
-
-struct EventStateRecord {
-    std::uint8_t kind;  // 0 story, 1 remark, 2 and 3 news, 4 article, 5 conversation
-    std::uint8_t active;
-    std::uint8_t nextIndex;
-    std::uint8_t index;
-    std::uint8_t freeze;  // 1 while the running event freezes play
-    std::uint32_t timer;  // frames until the next random event
-    std::uint8_t lineIndex;
-    std::uint8_t nextKind;
-};
-
-extern EventStateRecord EventState;
-extern std::uint32_t EventLineTimer;  // frames the current line has been shown
-extern std::uint32_t EventSlideIn;    // 0 when idle, else 1 to 30
-extern std::uint32_t EventSlideOut;
+#include "game/stage/stage_state.h"
 
 void InitNewspaperTables();
 void InitStageEvents();

@@ -6,8 +6,6 @@
 #include "game/library_calls.h"
 #include "game/stage/camera.h"
 
-std::int32_t FlashTimer = 0;
-std::int32_t FlashLength = 0;
 ActorRecord EmoteSlots[kEmoteSlotCount] = {};
 
 namespace {

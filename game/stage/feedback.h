@@ -5,11 +5,10 @@
 #include <cstdint>
 
 #include "game/stage/actor_record.h"
+#include "game/stage/stage_state.h"
 
 constexpr int kEmoteSlotCount = 3;
 
-extern std::int32_t FlashTimer;   // frames of flash left
-extern std::int32_t FlashLength;  // the length of the last request
 // `kind` the balloon 0 to 6, `age` frames left on screen, `state` 1 while showing,
 // `cooldown` frames before an unforced balloon is accepted (counts down while idle), `owner`
 // from the record the balloon belongs to.

@@ -34,15 +34,7 @@ constexpr std::int32_t kGaugeMax = 9999;
 constexpr std::uint32_t kStageScoreCap = 999999999;
 
 extern ActorRecord HeroineRecord;
-extern int AirStopMode;  // 1 while she hangs in the air; 2 only inside the frame she leaves it
-extern int CarryMode;    // 1 while the companion carries her
-// Frames left of the invocation (1340 at its start); -1 once it has ended, 0 before its use.
-extern int InvocationFrames;
-extern int GraceFrames;              // knock-back grace: actors do not hurt her
-extern int JumpHoldFrames;           // after a jump, gravity waits while button 1 stays held
-extern int HeroineShotCount;         // live shots of kind 1
-extern int SpecialMusicHandle;       // the defeat or invocation music
-extern std::uint8_t BaseFelledFlag;  // 1 once she has felled a base in this stage
+extern int SpecialMusicHandle;  // the defeat or invocation music
 
 void UpdateHeroine(ActorRecord* record);
 

@@ -28,6 +28,7 @@
 #include "game/stage/stage_calls.h"
 #include "game/stage/stage_map.h"
 #include "game/stage/stage_start.h"
+#include "game/stage/stage_state.h"
 
 namespace {
 
@@ -103,6 +104,23 @@ struct Encoder {
             bits = static_cast<std::uint64_t>(value);
         }
         sink.Bytes(FieldName{group, groupIndex, name, index}, bits, static_cast<int>(sizeof(T)));
+    }
+
+    // The stage's blocks through their field lists.
+    template <class T, class U>
+    void Reset(const char* name, T field, U) {
+        Field(name, field);
+    }
+    template <class T>
+    void Kept(const char* name, T field) {
+        Field(name, field);
+    }
+    template <class R>
+    void Record(const char* name, R& record) {
+        const char* outer = group;
+        Prefix(name, -1);
+        VisitFields(*this, record);
+        Prefix(outer, -1);
     }
 
     void Prefix(const char* name, int index) {
@@ -219,38 +237,8 @@ struct Encoder {
         Field("runScore", CurrentRunRecord.runScore);
         Field("playTimeInRun", ProgressData.playTimeFrames - g_driver.startPlayTime);
 
-        Field("CameraX", CameraX);
-        Field("CameraY", CameraY);
-        Field("CameraTargetX", CameraTargetX);
-        Field("CameraTargetY", CameraTargetY);
-        Field("CameraFocusMode", CameraFocusMode);
-        Field("ShakeAmplitude", ShakeAmplitude);
-        Field("FlashTimer", FlashTimer);
-        Field("FlashLength", FlashLength);
-
-        Field("AirStopMode", AirStopMode);
-        Field("CarryMode", CarryMode);
-        Field("InvocationFrames", InvocationFrames);
-        Field("GraceFrames", GraceFrames);
-        Field("JumpHoldFrames", JumpHoldFrames);
-        Field("HeroineShotCount", HeroineShotCount);
-        Field("BaseFelledFlag", BaseFelledFlag);
-        Field("GuardianSlot", GuardianSlot);
-        Field("FieldCreatureLive", FieldCreatureLive);
-        Field("FieldCreatureSlot", FieldCreatureSlot);
-        Field("FieldCreatureBase", FieldCreatureBase);
-        Field("MarkedSpawnCounter", MarkedSpawnCounter);
-        Field("HurtThisStage", HurtThisStage);
-        Field("LapIndex", LapIndex);
-        Field("LapTimer", LapTimer);
-        Field("LastLapState", LastLapState);
-        Field("StageClearCounter", StageClearCounter);
-        Field("StageStatisticsFrames", StageStatisticsFrames);
+        VisitStageBlocks(*this);
         Field("ResultsTimer", ResultsTimer);
-        Field("IntroMusicStarted", IntroMusicStarted);
-        Field("StageLeaveRequested", StageLeaveRequested);
-        Field("EventFreeze", EventState.freeze);
-        Field("EventActive", EventState.active);
 
         Record("HeroineRecord", -1, HeroineRecord);
         Record("CompanionRecord", -1, CompanionRecord);

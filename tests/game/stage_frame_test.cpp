@@ -1,8 +1,14 @@
 // Stage start and the stage frame: every reset and start place for all eight stages, the
-// intro music, the timers in play, the hit-stop, and leaving the stage for the title.
+// stage blocks' field lists against the digest, the intro music, the timers in play, the
+// hit-stop, and leaving the stage for the title.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "game/frame_loop.h"
 #include "game/scene_handlers.h"
@@ -12,6 +18,7 @@
 #include "game/stage/stage_calls.h"
 #include "game/stage/stage_driver.h"
 #include "game/stage/stage_start.h"
+#include "game/stage/stage_state.h"
 #include "tests/game/stage_fixture.h"
 
 namespace gametest {
@@ -66,6 +73,109 @@ void PoisonEveryGlobal() {
     HurtThisStage = 1;
     CameraFocusMode = 3;
     IntroMusicStarted = 1;
+}
+
+// The number of members of an aggregate: the most initialisers it takes. A block holds no
+// arrays (their elements would count one by one).
+struct AnyMember {
+    template <class T>
+    operator T() const;
+};
+template <class T, class... Taken>
+constexpr std::size_t MemberCount() {
+    if constexpr (requires { T{Taken{}..., AnyMember{}}; }) {
+        return MemberCount<T, Taken..., AnyMember>();
+    } else {
+        return sizeof...(Taken);
+    }
+}
+
+// Walks the blocks' field lists: changes each field in turn and notes the ones whose change
+// leaves the digest equal, and every block or record whose list names fewer or more entries
+// than it has members.
+struct FieldWalk {
+    std::string where;
+    std::size_t entries = 0;
+    std::vector<std::string>* unseen;
+    std::vector<std::string>* miscounted;
+    std::size_t* fields;
+
+    template <class T>
+    static T Changed(T value) {
+        if constexpr (std::is_floating_point_v<T>) {
+            return value + 1.5f;
+        } else {
+            return static_cast<T>(value ^ 1);
+        }
+    }
+    template <class T>
+    void Change(const char* name, T& field) {
+        ++entries;
+        ++*fields;
+        const std::uint64_t before = StageDigest();
+        const T kept = field;
+        field = Changed(field);
+        if (StageDigest() == before) unseen->push_back(where + name);
+        field = kept;
+        EXPECT_EQ(StageDigest(), before) << where << name;
+    }
+    template <class T, class U>
+    void Reset(const char* name, T& field, U) {
+        Change(name, field);
+    }
+    template <class T>
+    void Kept(const char* name, T& field) {
+        Change(name, field);
+    }
+    template <class R>
+    void Record(const char* name, R& record) {
+        ++entries;
+        FieldWalk inner{where + name + ".", 0, unseen, miscounted, fields};
+        VisitFields(inner, record);
+        if (inner.entries != MemberCount<R>()) {
+            miscounted->push_back(where + name + ": " + std::to_string(inner.entries) +
+                                  " listed of " + std::to_string(MemberCount<R>()));
+        }
+    }
+};
+
+TEST(StageBlocks, TheDigestSeesEveryFieldOfEveryBlockAndTheListsNameEveryMember) {
+    std::vector<std::string> unseen;
+    std::vector<std::string> miscounted;
+    std::size_t fields = 0;
+    FieldWalk walk{"", 0, &unseen, &miscounted, &fields};
+    VisitStageBlocks(walk);
+    EXPECT_EQ(unseen, std::vector<std::string>{});
+    EXPECT_EQ(miscounted, std::vector<std::string>{});
+    // Six blocks; the event state record counts as one member of its block.
+    EXPECT_EQ(walk.entries, 6u);
+    EXPECT_EQ(fields, 8u + 7 + 6 + 4 + (8 + 3) + 3);
+}
+
+TEST(StageBlocks, TheDigestSeesTheEventEnginesState) {
+    // What the event engine keeps between frames: the next random event's clock, kind and
+    // index, the running event and its line.
+    const std::uint64_t before = StageDigest();
+    struct Change {
+        const char* field;
+        void (*apply)();
+    };
+    const Change changes[] = {
+        {"timer", [] { EventState.timer += 1; }},
+        {"kind", [] { EventState.kind ^= 1; }},
+        {"index", [] { EventState.index ^= 1; }},
+        {"lineIndex", [] { EventState.lineIndex ^= 1; }},
+        {"nextKind", [] { EventState.nextKind ^= 1; }},
+        {"nextIndex", [] { EventState.nextIndex ^= 1; }},
+        {"EventLineTimer", [] { EventLineTimer += 1; }},
+    };
+    for (const Change& change : changes) {
+        const EventsBlock kept = Events;
+        change.apply();
+        EXPECT_NE(StageDigest(), before) << change.field;
+        Events = kept;
+        EXPECT_EQ(StageDigest(), before) << change.field;
+    }
 }
 
 TEST_F(StageFrameTest, StartStagePlacesAndResetsForEveryStage) {
@@ -146,6 +256,28 @@ TEST_F(StageFrameTest, StartStagePlacesAndResetsForEveryStage) {
         EXPECT_EQ(all[draws.size()], 16);
         EXPECT_EQ(standin::CountOf("WriteLog"), 0);
     }
+}
+
+TEST_F(StageFrameTest, AnEventLeftFromTheLastStageDoesNotReachTheNext) {
+    // A conversation cut off mid-line, sliding out, when the last stage was left.
+    EventState = EventStateRecord{5, 1, 9, 2, 1, 77, 6, 3};
+    EventLineTimer = 40;
+    EventSlideIn = 0;
+    EventSlideOut = 12;
+    StageIndex = 2;
+    StartStage();
+    EXPECT_EQ(EventState.kind, 0);
+    EXPECT_EQ(EventState.active, 0);
+    EXPECT_EQ(EventState.index, 0);
+    EXPECT_EQ(EventState.freeze, 0);
+    EXPECT_EQ(EventState.lineIndex, 0);
+    EXPECT_EQ(EventLineTimer, 0u);
+    EXPECT_EQ(EventSlideIn, 0u);
+    EXPECT_EQ(EventSlideOut, 0u);
+    // The stage's own first event: an article, 30 minutes plus the draw away.
+    EXPECT_EQ(EventState.nextKind, 4);
+    EXPECT_EQ(EventState.timer % 60, 0u);
+    EXPECT_GE(EventState.timer, 30u * 60);
 }
 
 TEST_F(StageFrameTest, AMissingMapOrAnUnknownStageLeavesForTheTitleLogged) {
