@@ -18,6 +18,10 @@ namespace sampledata {
 
 namespace {
 
+// The rendered music peaks near full scale; it is encoded this far below it, leaving the
+// effects the game plays over it room in the mix.
+constexpr float kMusicLevel = 0.3f;
+
 enum Style { kBright, kDriving, kCalm, kTense, kFanfare, kSad, kChime };
 
 struct Tune {
@@ -333,8 +337,8 @@ std::vector<unsigned char> MakeMusic(const MusicPiece& piece) {
         if (n > 0) {
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
             for (std::size_t i = 0; i < n; ++i) {
-                buffer[0][i] = samples[2 * (done + i)] * 0.8f;
-                buffer[1][i] = samples[2 * (done + i) + 1] * 0.8f;
+                buffer[0][i] = samples[2 * (done + i)] * kMusicLevel;
+                buffer[1][i] = samples[2 * (done + i) + 1] * kMusicLevel;
             }
         }
         vorbis_analysis_wrote(&dsp, static_cast<int>(n));

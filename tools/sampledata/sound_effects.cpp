@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <string_view>
 
@@ -14,6 +15,16 @@
 namespace sampledata {
 
 namespace {
+
+// The mixer adds its voices as they are, and the game plays many effects together in a fight,
+// over the music: every effect peaks this far below full scale, so the loudest overlaps the game
+// plays stay below it.
+constexpr float kEffectPeak = 0.16f;
+// The game starts these up to three at a time on the same sample (one for each foe hurt, doll
+// thrown or item taken in a pass; a creature's end plays the enemy sound twice): the copies add
+// in phase, so these peak lower, three of them together under twice one of the others.
+constexpr SoundEffect kStackedEffects[] = {kSoundDmg, kSoundDoll, kSoundItem, kSoundEdead};
+constexpr float kStackedShare = 0.6f;
 
 enum Wave { kSine, kSquare, kSaw, kTriangle, kNoise };
 
@@ -159,14 +170,18 @@ std::vector<unsigned char> MakeSoundEffect(int id) {
     for (int i = 0; i < effect.layerCount; ++i)
         RenderLayer(effect.layers[i], samples,
                     HashName(effect.name) + static_cast<std::uint32_t>(i));
-    // Every effect peaks at the same level; then a soft clip, and a short fade at the very end
-    // so no effect stops on a click.
+    // Every effect peaks at its level after a soft clip; then a short fade at the very end so
+    // no effect stops on a click.
     float peak = 0;
     for (float s : samples) peak = std::max(peak, std::fabs(s));
     const float gain = peak > 0 ? 0.9f / peak : 1.0f;
+    const bool stacked = std::find(std::begin(kStackedEffects), std::end(kStackedEffects), id) !=
+                         std::end(kStackedEffects);
+    const float level =
+        (stacked ? kEffectPeak * kStackedShare : kEffectPeak) / std::tanh(0.9f * 1.2f);
     const std::size_t fade = std::min<std::size_t>(samples.size(), 64);
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        float s = std::tanh(samples[i] * gain * 1.2f) * 0.85f;
+        float s = std::tanh(samples[i] * gain * 1.2f) * level;
         if (i >= samples.size() - fade)
             s *= static_cast<float>(samples.size() - i) / static_cast<float>(fade);
         samples[i] = s;
