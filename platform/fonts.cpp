@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,9 @@ FT_Library SharedFreeType() {
     std::call_once(g_fontLibrary.once, [] {
         if (FT_Init_FreeType(&g_fontLibrary.library) != 0) g_fontLibrary.library = nullptr;
         g_fontLibrary.fontconfigReady = FcInit() == FcTrue;
+        // fontconfig's configuration and caches are otherwise still held at exit, where a
+        // leak check would find them.
+        if (g_fontLibrary.fontconfigReady) std::atexit([] { FcFini(); });
     });
     return g_fontLibrary.fontconfigReady ? g_fontLibrary.library : nullptr;
 }

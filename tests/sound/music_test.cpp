@@ -82,14 +82,18 @@ std::size_t FindRun(const Samples& haystack, std::size_t from, const Samples& ne
 }
 
 // The whole library on SDL's disk driver: an effect played to its end, then a two-part music;
-// the file holds each one's samples, the music seamless across its joints. The driver writes in
-// real time: the test waits until the file has grown by enough to hold them.
+// the file holds each one's samples, the music seamless across its joints. The driver takes a
+// callback's samples every SDL_DISKAUDIODELAY milliseconds; at its real-time pace a sound thread
+// starved for the 3/8 s it writes ahead (a loaded machine) leaves a true gap in the music, so
+// the driver here takes them four times slower than they play, and the thread has 1.5 s of slack.
+// The test waits until the file has grown by enough to hold them.
 TEST(SoundEndToEnd, DiskDriverHoldsTheSamples) {
     qvtest::ScratchDir scratch;
     const char* previous = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = previous ? previous : "";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", scratch.File("out.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "93", 1);  // 4 x the 23 ms that a 4 KB callback plays
     const Samples effect = soundtest::MakeTone(4410, 2, 44100, 11);
     const Samples head = soundtest::MakeTone(13230, 2, 44100, 12);
     // A loop part shorter than the 3/4 s written ahead would meet its own pending jump back.
