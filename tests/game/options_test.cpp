@@ -13,6 +13,7 @@
 #include "tests/game/game_fixture.h"
 
 namespace {
+namespace options_test {
 
 using gametest::GameTest;
 using standin::CallsNamed;
@@ -345,4 +346,5 @@ TEST_F(OptionsTest, KeyRowsShowTheirWordsAndTheBoundDigit) {
               want);
 }
 
+}  // namespace options_test
 }  // namespace

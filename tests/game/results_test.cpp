@@ -15,6 +15,7 @@
 #include "tests/game/replay_bytes.h"
 
 namespace {
+namespace results_test {
 
 using gametest::GameTest;
 using standin::CallsOf;
@@ -424,4 +425,5 @@ TEST_F(ResultsTest, HostileSlotHeadersDrawOnlyFramesOfTheSheets) {
     }
 }
 
+}  // namespace results_test
 }  // namespace

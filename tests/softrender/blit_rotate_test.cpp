@@ -17,6 +17,7 @@
 #include "softrender/blend_tables.h"
 
 namespace {
+namespace blit_rotate_test {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kAngles[] = {0.0f, kPi / 2, kPi, 3 * kPi / 2, 0.3f, -2.5f};
@@ -345,4 +346,5 @@ TEST(RotateFrame, EveryDrawMarksItsTarget) {
     EXPECT_EQ(screen.image.view.base->runTableValid, 0);
 }
 
+}  // namespace blit_rotate_test
 }  // namespace

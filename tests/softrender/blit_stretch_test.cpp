@@ -17,6 +17,7 @@
 #include "stretch_reference.h"
 
 namespace {
+namespace blit_stretch_test {
 
 // A source of w x h drawn into a rectangle of rw x rh (negative: that axis mirrored).
 struct Geometry {
@@ -396,4 +397,5 @@ TEST(StretchFrame, TheOwnSizeInOrderIsThePlainBlitAndEveryDrawMarksItsTarget) {
     EXPECT_EQ(a.view.base->runTableValid, 0);
 }
 
+}  // namespace blit_stretch_test
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace {
+namespace mem_img_transfer_test {
 
 struct Picture {
     Picture(int w, int h, void (*maker)(ColorFormat*)) {
@@ -238,9 +239,11 @@ TEST(TransferGraphImageToMemImg, WithoutWorkBuffersStopsAfterThePixels) {
     EXPECT_EQ(image.view.base->premultipliedValid, 0);
 }
 
+}  // namespace mem_img_transfer_test
 }  // namespace
 
 namespace {
+namespace mem_img_transfer_test {
 
 TEST(TransferGraphImageToMemImg, WholeSubImageViewLeavesTheImageTablesStale) {
     // Filling a sub-image view completely must not rebuild the whole image's run table from
@@ -258,4 +261,5 @@ TEST(TransferGraphImageToMemImg, WholeSubImageViewLeavesTheImageTablesStale) {
     ReleaseMemImg(&sub);
 }
 
+}  // namespace mem_img_transfer_test
 }  // namespace

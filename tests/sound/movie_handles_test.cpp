@@ -23,9 +23,9 @@ namespace {
 
 using movietest::Bytes;
 
-std::int64_t g_now = 0;
-std::int64_t TestClock() {
-    return g_now;
+std::int64_t g_movieNow = 0;
+std::int64_t MovieTestClock() {
+    return g_movieNow;
 }
 
 class MovieHandles : public ::testing::Test {
@@ -34,8 +34,8 @@ protected:
         BuildYuvToRgbTables();
         GetCurrentDirectoryThroughTable(&g_system.startDirectory);
         StartLogFile();
-        SetMovieClock(TestClock);
-        g_now = 1000000;
+        SetMovieClock(MovieTestClock);
+        g_movieNow = 1000000;
     }
     void TearDown() override { SetMovieClock(nullptr); }
 
@@ -175,16 +175,16 @@ TEST_F(MovieHandles, TheClockPacesFramesAndAMovieThatDoesNotLoopEndsOnItsLastFra
         int frame;
     } times[] = {{0, 0}, {33333, 0}, {33334, 1}, {500000, 15}, {999999, 29}};
     for (const auto& time : times) {
-        g_now = 1000000 + time.elapsed;
+        g_movieNow = 1000000 + time.elapsed;
         UpdateMovieFrame(movie);
         EXPECT_EQ(GetTheoraCurrentFrame(record->decoder), time.frame) << time.elapsed;
     }
     EXPECT_EQ(record->stopped, 0);  // the last frame was just reached
-    g_now += 5000000;
+    g_movieNow += 5000000;
     UpdateMovieFrame(movie);
     EXPECT_EQ(record->stopped, 1);
     EXPECT_EQ(record->playRequest, 0);
-    g_now += 10000000;
+    g_movieNow += 10000000;
     UpdateMovieFrame(movie);
     EXPECT_EQ(GetTheoraCurrentFrame(record->decoder), 29);
     CloseMovie(movie);
@@ -202,7 +202,7 @@ TEST_F(MovieHandles, ALoopingMovieShowsElapsedFramesModuloTheCount) {
     } times[] = {{900000, 27}, {1000000, 0},      {1100000, 3},
                  {2000000, 0}, {3600000000LL, 0}, {3600100000LL, 3}};
     for (const auto& time : times) {
-        g_now = 1000000 + time.elapsed;
+        g_movieNow = 1000000 + time.elapsed;
         UpdateMovieFrame(movie);
         EXPECT_EQ(GetTheoraCurrentFrame(record->decoder), time.frame) << time.elapsed;
         EXPECT_EQ(record->stopped, 0);
@@ -215,14 +215,14 @@ TEST_F(MovieHandles, ResumingContinuesTheClockAtTheFrameWhereTheMoviePaused) {
     const MovieHandle movie = OpenMovie(name.c_str(), nullptr, nullptr, 0);
     MovieRecord* record = GetMovieRecord(movie);
     Play(movie);
-    g_now = 1000000 + 200000;  // frame 6
+    g_movieNow = 1000000 + 200000;  // frame 6
     UpdateMovieFrame(movie);
     PauseAllMovies();
-    g_now += 5000000;  // five seconds away
+    g_movieNow += 5000000;  // five seconds away
     UpdateMovieFrame(movie);
     EXPECT_EQ(GetTheoraCurrentFrame(record->decoder), 6);
     ResumePlayingMovies();
-    g_now += 100000;  // three frames on
+    g_movieNow += 100000;  // three frames on
     UpdateMovieFrame(movie);
     EXPECT_EQ(GetTheoraCurrentFrame(record->decoder), 9);
     CloseMovie(movie);
@@ -234,7 +234,7 @@ struct ReaderLog {
     std::vector<Bytes> frames;
 };
 ReaderLog g_reader;
-void CopyFrame(MovieRecord* movie, std::uint32_t value) {
+void CopyFrameValue(MovieRecord* movie, std::uint32_t value) {
     EXPECT_EQ(value, 77u);
     ++g_reader.calls;
     UpdateTheoraFrameImage(movie->decoder, 1, 0);
@@ -253,13 +253,13 @@ TEST_F(MovieHandles, TheCallbackRunsOnEveryUpdateAlsoWhileStoppedAndSeesTheDueFr
     const auto reference = movietest::DecodeReference(bytes_);
     const MovieHandle movie = OpenMovie(name.c_str(), nullptr, nullptr, 0);
     MovieRecord* record = GetMovieRecord(movie);
-    ASSERT_EQ(SetMovieFrameCallback(movie, CopyFrame, 77), 0);
+    ASSERT_EQ(SetMovieFrameCallback(movie, CopyFrameValue, 77), 0);
     g_reader = {};
     UpdateMovieFrame(movie);  // stopped: the callback still runs, on frame 0
     EXPECT_EQ(record->frameSeen, 1);
     Play(movie);
     for (int frame : {2, 5, 11}) {
-        g_now = 1000000 + frame * 1000000LL / 30 + 1;
+        g_movieNow = 1000000 + frame * 1000000LL / 30 + 1;
         UpdateMovieFrame(movie);
     }
     UpdateMovieFrame(movie);  // the end: stops, and the callback runs once more
@@ -273,8 +273,6 @@ TEST_F(MovieHandles, TheCallbackRunsOnEveryUpdateAlsoWhileStoppedAndSeesTheDueFr
     EXPECT_EQ(g_reader.calls, 5);
     CloseMovie(movie);
 }
-
-}  // namespace
 
 // The frame shown follows the movie's sound: position in ms x 1000 x fps / 1,000,000,
 // truncated, at most the last frame, which stays once the sound has ended without the movie
@@ -380,3 +378,5 @@ TEST_F(MovieHandles, TheMoviesOwnVorbisSoundRepeatsExactlyAfterASeekToTheTop) {
     EXPECT_EQ(EndSoundSystem(), 0);
     platform::SetAudioDeviceHeadless(false);
 }
+
+}  // namespace

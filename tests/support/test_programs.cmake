@@ -4,7 +4,10 @@
 # AddressSanitizer, leave UndefinedBehaviorSanitizer and the instrumentation of their own globals
 # to the library (both tripled their compile time and added hundreds of milliseconds to every
 # process start); the library itself keeps every check. The common headers are precompiled once
-# per program.
+# per program, and a program's test files compile eight to a unit: GoogleTest's templates and the
+# standard library's are then made once per unit instead of once per file, which more than halves
+# the test code's compile time. Helpers in a test file's anonymous namespace must therefore not
+# share a name with another file's (a nested namespace named after the file keeps them apart).
 #
 # Tests: after a program links, its test suites are listed (list_suites.cmake); CTest runs one
 # program per suite, named CONFIG/LAYER/SUITE, and the program runs each test of the suite in a
@@ -36,6 +39,10 @@ function(qv_test_program target)
     # Relocating a position-independent test program cost a third of its start.
     target_link_options(${target} PRIVATE -no-pie)
   endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A test file included into a unit counts as a header to gcc, which then warns of every
+  # fixture in its anonymous namespace that a TEST_F outside it derives from.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <cstdint> <cstring>
                             <filesystem> <string> <vector>)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

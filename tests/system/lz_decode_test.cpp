@@ -13,6 +13,7 @@
 #include "system/files/archive_lz_encoder.h"
 
 namespace {
+namespace lz_decode_test {
 
 using Block = std::vector<unsigned char>;
 
@@ -264,4 +265,5 @@ TEST(ArchiveLz, CoderBlocksDecodeToTheirInput) {
     EXPECT_LT(EncodeArchiveLz(inputs[2].data(), inputs[2].size()).size(), 100u);
 }
 
+}  // namespace lz_decode_test
 }  // namespace

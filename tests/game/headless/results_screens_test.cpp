@@ -37,6 +37,7 @@
 #include "tools/sampledata/stage_maps.h"
 
 namespace {
+namespace results_screens_test {
 
 namespace fs = std::filesystem;
 using gamerun::ScreensFolder;
@@ -375,4 +376,5 @@ TEST(ResultsScreens, EndToEndRecordSaveBrowseAndPlayBackOnBothPaths) {
     ExpectPathsAgree("endtoend", {"defeat-tally", "stage-failed", "browser"});
 }
 
+}  // namespace results_screens_test
 }  // namespace

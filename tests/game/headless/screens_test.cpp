@@ -34,6 +34,7 @@
 #include "tools/sampledata/stage_maps.h"
 
 namespace {
+namespace screens_test {
 
 namespace fs = std::filesystem;
 
@@ -363,4 +364,5 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
     }
 }
 
+}  // namespace screens_test
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tools/sampledata/stage_maps.h"
 
 namespace {
+namespace stage_driver_test {
 
 constexpr int kPasses = 3000;
 
@@ -158,4 +159,5 @@ TEST(StageDriver, RunsRepeatBitForBitOnBothDrawingPathsAndSeedsDiffer) {
     EXPECT_EQ(Field(hardware, "first", 1), Field(software, "first", 1));
 }
 
+}  // namespace stage_driver_test
 }  // namespace
