@@ -38,6 +38,7 @@
 #include "tools/sampledata/stage_maps.h"
 
 namespace {
+namespace stage_draw_paths_test {
 
 namespace fs = std::filesystem;
 using gamerun::BuildFolder;
@@ -335,4 +336,5 @@ TEST(StageDrawPaths, ChosenFramesLookAlikeOnBothPaths) {
     }
 }
 
+}  // namespace stage_draw_paths_test
 }  // namespace
