@@ -286,7 +286,8 @@ enter_extras_room() {
     local before score_before attempt=0
     while time_left; do
         attempt=$((attempt + 1))
-        [ $attempt -gt 1 ] && press F1
+        # Only after minutes: a stage still running goes on to its defeat and results.
+        [ $attempt -gt 40 ] && press F1
         before=$(stamp "$datasav")
         score_before=$(stamp "$scoresav")
         for _ in 1 2 3 4; do press Down; done
@@ -345,7 +346,8 @@ music_room() {
         press x
         [ "$(stamp "$datasav")" != "$before" ] && return 0
     done
-    return 1
+    # When the time ran out, the presses were never made.
+    ! time_left
 }
 
 # Back from the room the title waits on its extras-room item; 1800 passes without a move
@@ -375,23 +377,27 @@ attract_demo() {
 # gauge runs out (12 passes a point from 500) to a defeat; then decides for the results, the
 # failed-stage picture and the title's prompt. F1 leaves a stage cut short.
 stage_to_defeat() {
-    local until
+    local until presses=0
     press z
     idle 200
     for _ in 1 2 3; do press z; settle 35; done
     stages=$((stages + 1))
     log "stage"
-    shot stage
     if [ "$stage_seconds" != 0 ]; then
         until=$(($(date +%s) + stage_seconds))
     else
-        until=$(awk -v f="$fps" -v t="$(date +%s)" 'BEGIN { printf "%d", t + 6600 / f }')
+        # The gauge lasts 6000 passes at most; the rest covers the opening and the results.
+        until=$(awk -v f="$fps" -v t="$(date +%s)" 'BEGIN { printf "%d", t + 7200 / f }')
     fi
     while [ "$(date +%s)" -lt "$until" ] && time_left; do
         press z
+        presses=$((presses + 1))
+        # Past the stage's opening banner.
+        [ $presses = 3 ] && shot stage
         idle 80
     done
     if [ "$stage_seconds" != 0 ]; then press F1; fi
+    shot stage-end
     for _ in 1 2 3 4; do press z; idle 60; done
     shot after-stage
 }
