@@ -2,22 +2,12 @@
 // music and the sound effects. Every handle is -1 while its slot holds nothing.
 #pragma once
 
+#include "game/asset_table.h"
 #include "game/sound_effects.h"
 
 constexpr int kAssetRowCount = 128;
 constexpr int kAssetFramesPerRow = 256;
 constexpr int kBlendImageCount = 8;  // the block has eight; two are loaded
-
-// One row of the asset table: file name (without folder and extension), frame count, frames
-// across and down, frame size.
-struct AssetEntry {
-    const char* name;
-    int count;
-    int across;
-    int down;
-    int width;
-    int height;
-};
 
 // The rows the scenes name. Frame k of row r is AssetGraphs[r][k].
 enum AssetRow : int {
@@ -56,9 +46,6 @@ extern int StageBackground;
 extern int BlendImages[kBlendImageCount];
 extern int BgmHandle;
 extern int SoundEffectHandles[kSoundEffectCount];
-
-// The asset table in row order, ending at the row whose count is -1.
-extern const AssetEntry kAssetTable[];
 
 // Releases the previous set and loads a fresh one: the title's music, or the stage's while in
 // play; the stage background and enemy sheet of StageIndex either way. Every caller passes 1.

@@ -1,8 +1,8 @@
 // The sample set as the game will find it: every picture, sound and tune read through the
 // library's archive-aware file layer (key "pelvo", extension "lhd"), pictures decoded by the
 // library's loader at exactly the size of their frame grid, sounds parsed as PCM WAV, music
-// decoded with vorbisfile; the settings file, the demo replay and the folders. The tables here
-// are this test's own copies of the asset, sound and music lists.
+// decoded with vorbisfile; the settings file, the demo replay and the folders. The loader's
+// rows are the game's own table; the other pictures, the sounds and the music are this test's.
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/asset_table.h"
 #include "graphics/images/image_loader.h"
 #include "pixels/graph_image.h"
 #include "system/files/archive_table.h"
@@ -28,43 +29,11 @@ struct Picture {
     int across, down, width, height;
 };
 
-// The loader's 123 rows (frame grids), then the pictures outside its table.
+// The pictures outside the loader's table (its rows are the game's own: AllPictures).
 // clang-format off
-const Picture kRows[] = {
-    {"atom", 1, 1, 640, 480}, {"win1", 1, 1, 160, 480}, {"win2", 1, 1, 160, 480}, {"win3", 1, 1, 160, 480},
-    {"win4", 1, 1, 160, 480}, {"win5", 1, 1, 160, 480}, {"win6", 1, 1, 160, 480}, {"win7", 1, 1, 512, 64},
-    {"win8", 1, 1, 672, 512}, {"font01", 1, 6, 128, 26}, {"font02", 10, 1, 60, 64}, {"font03", 1, 2, 348, 54},
-    {"font04", 1, 3, 430, 54}, {"font05", 1, 6, 160, 32}, {"font07", 1, 6, 180, 60}, {"font08", 1, 1, 140, 16},
-    {"font09", 1, 8, 150, 60}, {"font10", 1, 9, 60, 24}, {"font12", 1, 13, 256, 26}, {"font13", 10, 1, 160, 160},
-    {"font14", 1, 2, 68, 28}, {"font15", 1, 2, 72, 18}, {"font16", 1, 6, 256, 32}, {"font17", 1, 6, 136, 36},
-    {"font18", 1, 8, 128, 24}, {"font19", 1, 1, 72, 18}, {"font20", 1, 17, 154, 22}, {"font21", 1, 1, 360, 40},
-    {"font22", 4, 1, 150, 146}, {"cut", 1, 1, 640, 480}, {"c_logo", 1, 1, 203, 47}, {"c_logo2", 1, 1, 170, 10},
-    {"back", 1, 1, 640, 480}, {"back2", 2, 1, 320, 480}, {"tit1", 1, 1, 420, 96}, {"tit2", 1, 1, 420, 64},
-    {"tit3", 1, 1, 420, 32}, {"csl", 2, 1, 24, 24}, {"rank", 5, 3, 192, 180}, {"rank2", 1, 13, 200, 32},
-    {"block", 16, 16, 32, 32}, {"pl00", 4, 1, 96, 96}, {"pl01", 6, 1, 96, 96}, {"pl02", 2, 1, 96, 96},
-    {"pl03", 6, 4, 96, 96}, {"pl04", 5, 1, 96, 96}, {"pl05", 1, 1, 96, 96}, {"pl06", 1, 1, 96, 96},
-    {"pl02b", 1, 1, 32, 32}, {"pl50", 4, 1, 96, 96}, {"pl51", 4, 1, 96, 96}, {"pl52", 4, 1, 96, 96},
-    {"pl53", 5, 5, 96, 96}, {"dl", 1, 2, 64, 64}, {"ky", 3, 1, 64, 64}, {"ky2", 1, 1, 96, 48},
-    {"it", 3, 2, 32, 32}, {"en01", 2, 9, 32, 32}, {"ef01", 1, 1, 128, 128},
-    {"ef02", 1, 2, 128, 128}, {"ef03", 5, 4, 64, 64}, {"ef04", 1, 1, 128, 128}, {"ef05", 1, 1, 64, 64},
-    {"ef06", 5, 4, 48, 48}, {"ef07", 1, 1, 320, 240}, {"ef08", 6, 2, 256, 256}, {"ef09", 1, 1, 32, 32},
-    {"ef10", 1, 1, 256, 256}, {"ef11", 2, 1, 128, 128}, {"ef12", 1, 2, 128, 128}, {"ef13", 2, 1, 64, 64},
-    {"ef14", 1, 1, 256, 256}, {"ef15", 1, 1, 256, 256}, {"ef16", 1, 1, 512, 512}, {"ef17", 1, 1, 64, 64},
-    {"ef18", 1, 16, 100, 36}, {"ef19", 1, 1, 16, 16}, {"ef20", 1, 1, 256, 256}, {"ef20b", 1, 1, 256, 256},
-    {"ef21", 1, 1, 256, 256}, {"ef22", 1, 2, 256, 64}, {"ef23", 1, 1, 360, 360}, {"ef24", 1, 1, 256, 256},
-    {"ef25", 1, 1, 256, 256}, {"ef26", 1, 1, 64, 64}, {"ef27", 4, 1, 42, 48}, {"ef28", 5, 4, 64, 64},
-    {"ef29", 5, 4, 64, 64}, {"ef30", 5, 4, 48, 48}, {"ef31", 5, 4, 48, 48}, {"ef32", 1, 1, 128, 128},
-    {"ef33", 1, 1, 32, 32}, {"ef34", 1, 1, 64, 64}, {"ef35", 1, 1, 128, 128}, {"ef36", 1, 1, 48, 48},
-    {"ef37", 1, 2, 364, 10}, {"ef38", 4, 4, 64, 64}, {"ef39", 3, 1, 64, 32}, {"ef40", 3, 1, 32, 32},
-    {"ef41", 1, 1, 512, 512}, {"ef42", 4, 1, 32, 32}, {"ef43", 3, 1, 96, 96}, {"ef44", 10, 1, 64, 64},
-    {"ef45", 1, 2, 266, 154}, {"ef46", 3, 1, 80, 82}, {"emo01", 4, 1, 48, 48}, {"emo02", 8, 1, 48, 48},
-    {"emo03", 6, 1, 48, 48}, {"emo04", 6, 1, 48, 48}, {"emo05", 6, 1, 48, 48}, {"emo06", 6, 1, 48, 48},
-    {"emo07", 6, 1, 48, 48}, {"tef01", 1, 1, 1280, 256}, {"tef02", 1, 8, 300, 168}, {"face", 7, 2, 64, 64},
-    {"life", 6, 1, 32, 32}, {"ed", 1, 1, 640, 480}, {"xx", 1, 1, 640, 480}, {"xx2", 1, 3, 600, 180},
-    {"xx3", 1, 12, 350, 32}, {"w_list", 10, 2, 108, 128}, {"w_list2", 1, 1, 108, 128},
-    // outside the table
+const Picture kOtherPictures[] = {
     {"font00", 26, 3, 20, 32}, {"font00s", 10, 1, 10, 13},
-    {"en10", 5, 4, 96, 96}, {"en11", 5, 4, 96, 96}, {"en12", 5, 4, 96, 96}, {"en13", 5, 4, 160, 160},
+    {"en11", 5, 4, 96, 96}, {"en12", 5, 4, 96, 96}, {"en13", 5, 4, 160, 160},
     {"en14", 5, 4, 96, 96}, {"en15", 5, 4, 96, 96}, {"en16", 5, 4, 96, 96}, {"en17", 5, 4, 96, 96},
     {"bg00", 1, 1, 1024, 768}, {"bg01", 1, 1, 1024, 768}, {"bg02", 1, 1, 1024, 768}, {"bg03", 1, 1, 1024, 768},
     {"bg04", 1, 1, 1024, 768}, {"bg05", 1, 1, 1024, 768}, {"bg06", 1, 1, 1024, 768}, {"bg07", 1, 1, 1024, 768},
@@ -82,8 +51,19 @@ using SampleSet = qvtest::SampleSetTest;
 using qvtest::DecodePicture;
 using qvtest::ReadMember;
 
+// Every picture the game loads: the loader's rows as the game has them (en10 is stage 0's
+// enemy sheet), then the others.
+std::vector<Picture> AllPictures() {
+    std::vector<Picture> pictures;
+    for (const AssetEntry* row = kAssetTable; row->count != -1; ++row) {
+        pictures.push_back({row->name, row->across, row->down, row->width, row->height});
+    }
+    pictures.insert(pictures.end(), std::begin(kOtherPictures), std::end(kOtherPictures));
+    return pictures;
+}
+
 TEST_F(SampleSet, EveryPictureDecodesAtExactlyItsGridSize) {
-    for (const Picture& p : kRows) {
+    for (const Picture& p : AllPictures()) {
         const std::vector<unsigned char> bytes = ReadMember("Resource\\" + p.name + ".dat");
         ASSERT_FALSE(bytes.empty()) << p.name;
         GraphImage image{};
