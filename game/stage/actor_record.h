@@ -30,6 +30,33 @@ struct ActorRecord {
     std::uint8_t flag;
 };
 
+// The record's fields, once, for the stage digest and its test: a visitor has Field (name,
+// field) and Items (name, array). Pools are emptied whole at a stage's start.
+template <class V>
+void VisitFields(V& v, ActorRecord& r) {
+    v.Field("kind", r.kind);
+    v.Field("x", r.x);
+    v.Field("y", r.y);
+    v.Field("vx", r.vx);
+    v.Field("vy", r.vy);
+    v.Items("trailX", r.trailX);
+    v.Items("trailY", r.trailY);
+    v.Field("speed", r.speed);
+    v.Field("timer", r.timer);
+    v.Field("age", r.age);
+    v.Field("value", r.value);
+    v.Field("link", r.link);
+    v.Field("state", r.state);
+    v.Field("angle", r.angle);
+    v.Field("phase", r.phase);
+    v.Field("baseLink", r.baseLink);
+    v.Field("special", r.special);
+    v.Field("cooldown", r.cooldown);
+    v.Field("owner", r.owner);
+    v.Field("facing", r.facing);
+    v.Field("flag", r.flag);
+}
+
 // The first free slot (state 0) of a pool, or null when every slot is live. Every spawner goes
 // through it and returns at once on null, so a full pool writes nothing and draws no random
 // number.

@@ -31,6 +31,31 @@ struct LiveBase {
     std::uint8_t shape;
 };
 
+// The base's fields, once, for the stage digest and its test (see VisitFields of ActorRecord).
+template <class V>
+void VisitFields(V& v, LiveBase& b) {
+    v.Field("type", b.type);
+    v.Field("x", b.x);
+    v.Field("y", b.y);
+    v.Field("centreX", b.centreX);
+    v.Field("centreY", b.centreY);
+    v.Field("rangeX", b.rangeX);
+    v.Field("rangeY", b.rangeY);
+    v.Field("slot", b.slot);
+    v.Field("strength", b.strength);
+    v.Field("state", b.state);
+    v.Field("timer", b.timer);
+    v.Field("spawnClock", b.spawnClock);
+    v.Field("felledBy", b.felledBy);
+    v.Field("actorCount", b.actorCount);
+    v.Field("spawnCount", b.spawnCount);
+    v.Field("specialQuota", b.specialQuota);
+    v.Field("specialEvery", b.specialEvery);
+    v.Field("bonus", b.bonus);
+    v.Field("strikeLockout", b.strikeLockout);
+    v.Field("shape", b.shape);
+}
+
 extern LiveBase LiveBases[kLiveBaseCount];
 
 // One pass of the lap director: puts up the lap's bases, breeds, stands and fells them, and

@@ -14,6 +14,14 @@ struct RadarBlipEntry {
     std::int32_t y;
 };
 
+// The blip's fields, once, for the stage digest and its test (see VisitFields of ActorRecord).
+template <class V>
+void VisitFields(V& v, RadarBlipEntry& b) {
+    v.Field("type", b.type);
+    v.Field("x", b.x);
+    v.Field("y", b.y);
+}
+
 extern RadarBlipEntry RadarBlip[kRadarBlipCount];
 
 // Rebuilds the table.

@@ -129,60 +129,20 @@ struct Encoder {
     }
     void NoPrefix() { group = nullptr; }
 
-    void Record(const char* name, int index, const ActorRecord& r) {
+    // The records' fields through their lists.
+    template <class T, std::size_t N>
+    void Items(const char* name, T (&items)[N]) {
+        for (std::size_t i = 0; i < N; ++i) Field(name, items[i], static_cast<int>(i));
+    }
+    template <class R>
+    void Slot(const char* name, int index, R& record) {
         Prefix(name, index);
-        Field("kind", r.kind);
-        Field("x", r.x);
-        Field("y", r.y);
-        Field("vx", r.vx);
-        Field("vy", r.vy);
-        for (int i = 0; i < 8; ++i) Field("trailX", r.trailX[i], i);
-        for (int i = 0; i < 8; ++i) Field("trailY", r.trailY[i], i);
-        Field("speed", r.speed);
-        Field("timer", r.timer);
-        Field("age", r.age);
-        Field("value", r.value);
-        Field("link", r.link);
-        Field("state", r.state);
-        Field("angle", r.angle);
-        Field("phase", r.phase);
-        Field("baseLink", r.baseLink);
-        Field("special", r.special);
-        Field("cooldown", r.cooldown);
-        Field("owner", r.owner);
-        Field("facing", r.facing);
-        Field("flag", r.flag);
+        VisitFields(*this, record);
         NoPrefix();
     }
-
-    template <std::size_t N>
-    void Pool(const char* name, const ActorRecord (&pool)[N]) {
-        for (std::size_t i = 0; i < N; ++i) Record(name, static_cast<int>(i), pool[i]);
-    }
-
-    void Base(int index, const LiveBase& b) {
-        Prefix("LiveBase", index);
-        Field("type", b.type);
-        Field("x", b.x);
-        Field("y", b.y);
-        Field("centreX", b.centreX);
-        Field("centreY", b.centreY);
-        Field("rangeX", b.rangeX);
-        Field("rangeY", b.rangeY);
-        Field("slot", b.slot);
-        Field("strength", b.strength);
-        Field("state", b.state);
-        Field("timer", b.timer);
-        Field("spawnClock", b.spawnClock);
-        Field("felledBy", b.felledBy);
-        Field("actorCount", b.actorCount);
-        Field("spawnCount", b.spawnCount);
-        Field("specialQuota", b.specialQuota);
-        Field("specialEvery", b.specialEvery);
-        Field("bonus", b.bonus);
-        Field("strikeLockout", b.strikeLockout);
-        Field("shape", b.shape);
-        NoPrefix();
+    template <class R, std::size_t N>
+    void Pool(const char* name, R (&pool)[N]) {
+        for (std::size_t i = 0; i < N; ++i) Slot(name, static_cast<int>(i), pool[i]);
     }
 
     void Map() {
@@ -240,22 +200,16 @@ struct Encoder {
         VisitStageBlocks(*this);
         Field("ResultsTimer", ResultsTimer);
 
-        Record("HeroineRecord", -1, HeroineRecord);
-        Record("CompanionRecord", -1, CompanionRecord);
+        Slot("HeroineRecord", -1, HeroineRecord);
+        Slot("CompanionRecord", -1, CompanionRecord);
         Pool("ActorPool", ActorPool);
         Pool("ShotPool", ShotPool);
         Pool("ItemPool", ItemPool);
         Pool("EffectPool", EffectPool);
         Pool("BackgroundParticlePool", BackgroundParticlePool);
         Pool("EmoteSlots", EmoteSlots);
-        for (int i = 0; i < kLiveBaseCount; ++i) Base(i, LiveBases[i]);
-        for (int i = 0; i < kRadarBlipCount; ++i) {
-            Prefix("RadarBlip", i);
-            Field("type", RadarBlip[i].type);
-            Field("x", RadarBlip[i].x);
-            Field("y", RadarBlip[i].y);
-        }
-        NoPrefix();
+        Pool("LiveBase", LiveBases);
+        Pool("RadarBlip", RadarBlip);
         Map();
 
         const RandomStateView random = ReadRandomState();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -75,8 +76,8 @@ void PoisonEveryGlobal() {
     IntroMusicStarted = 1;
 }
 
-// The number of members of an aggregate: the most initialisers it takes. A block holds no
-// arrays (their elements would count one by one).
+// The number of members of an aggregate: the most initialisers it takes, an array's elements
+// counting one by one (as a list walks them).
 struct AnyMember {
     template <class T>
     operator T() const;
@@ -119,6 +120,16 @@ struct FieldWalk {
         field = kept;
         EXPECT_EQ(StageDigest(), before) << where << name;
     }
+    template <class T>
+    void Field(const char* name, T& field) {
+        Change(name, field);
+    }
+    template <class T, std::size_t N>
+    void Items(const char* name, T (&items)[N]) {
+        for (std::size_t i = 0; i < N; ++i) {
+            Change((std::string(name) + "[" + std::to_string(i) + "]").c_str(), items[i]);
+        }
+    }
     template <class T, class U>
     void Reset(const char* name, T& field, U) {
         Change(name, field);
@@ -150,6 +161,34 @@ TEST(StageBlocks, TheDigestSeesEveryFieldOfEveryBlockAndTheListsNameEveryMember)
     // Six blocks; the event state record counts as one member of its block.
     EXPECT_EQ(walk.entries, 6u);
     EXPECT_EQ(fields, 8u + 7 + 6 + 4 + (8 + 3) + 3);
+}
+
+TEST(StageBlocks, TheDigestSeesEveryFieldOfTheRecordsBasesAndBlips) {
+    std::vector<std::string> unseen;
+    std::vector<std::string> miscounted;
+    std::size_t fields = 0;
+    FieldWalk walk{"", 0, &unseen, &miscounted, &fields};
+    // The first and last slot of every pool: the digest reads free slots too.
+    walk.Record("HeroineRecord", HeroineRecord);
+    walk.Record("CompanionRecord", CompanionRecord);
+    for (auto pool :
+         {std::pair{"ActorPool", std::span<ActorRecord>(ActorPool)},
+          std::pair{"ShotPool", std::span<ActorRecord>(ShotPool)},
+          std::pair{"ItemPool", std::span<ActorRecord>(ItemPool)},
+          std::pair{"EffectPool", std::span<ActorRecord>(EffectPool)},
+          std::pair{"BackgroundParticlePool", std::span<ActorRecord>(BackgroundParticlePool)},
+          std::pair{"EmoteSlots", std::span<ActorRecord>(EmoteSlots)}}) {
+        walk.Record(pool.first, pool.second.front());
+        walk.Record(pool.first, pool.second.back());
+    }
+    walk.Record("LiveBases[0]", LiveBases[0]);
+    walk.Record("LiveBases[79]", LiveBases[kLiveBaseCount - 1]);
+    walk.Record("RadarBlip[0]", RadarBlip[0]);
+    walk.Record("RadarBlip[549]", RadarBlip[kRadarBlipCount - 1]);
+    EXPECT_EQ(unseen, std::vector<std::string>{});
+    EXPECT_EQ(miscounted, std::vector<std::string>{});
+    // A record: 19 fields and two trails of 8; a base 20; a blip 3.
+    EXPECT_EQ(fields, 14u * (19 + 16) + 2 * 20 + 2 * 3);
 }
 
 TEST(StageBlocks, TheDigestSeesTheEventEnginesState) {

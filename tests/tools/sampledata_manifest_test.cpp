@@ -2,7 +2,8 @@
 // library's archive-aware file layer (key "pelvo", extension "lhd"), pictures decoded by the
 // library's loader at exactly the size of their frame grid, sounds parsed as PCM WAV, music
 // decoded with vorbisfile; the settings file, the demo replay and the folders. The loader's
-// rows are the game's own table; the other pictures, the sounds and the music are this test's.
+// rows and the sound effects are the game's own tables; the other pictures and the music are
+// this test's.
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "game/asset_table.h"
+#include "game/sound_effects.h"
 #include "graphics/images/image_loader.h"
 #include "pixels/graph_image.h"
 #include "system/files/archive_table.h"
@@ -40,11 +42,6 @@ const Picture kOtherPictures[] = {
     {"bld00", 1, 1, 640, 480}, {"bld01", 1, 1, 640, 480},
 };
 
-const char* const kSounds[34] = {
-    "select", "enter", "cancel", "jump", "dmg", "doll", "ponyu", "sl", "item", "hit", "doll2", "god",
-    "bomb", "air", "air2", "air2b", "miso", "edead", "bunsha", "fue", "order", "oshot1", "oshot2",
-    "oshot3", "caution", "fusion", "miso2", "oshot2b", "fusionb", "fusionc", "block", "eshot1",
-    "eshot2", "eshot3"};
 // clang-format on
 
 using SampleSet = qvtest::SampleSetTest;
@@ -134,7 +131,7 @@ TEST_F(SampleSet, SpritesAreKeyedOnPureGreenAndEffectsStandOnBlack) {
 }
 
 TEST_F(SampleSet, SoundEffectsAreMono16BitPcmWaves) {
-    for (const char* name : kSounds) {
+    for (const char* name : kSoundEffectNames) {
         const std::vector<unsigned char> b =
             ReadMember(std::string("Resource\\SE\\") + name + ".wav");
         ASSERT_GE(b.size(), 44u) << name;
