@@ -1,6 +1,7 @@
 // Label sheets: every frame is a word or two in the stroke font, in one of a few looks
 // (menu white, gold, red, small print); the glyph sheets hold single characters at fixed
 // frame numbers the game indexes directly.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -28,7 +29,9 @@ const LabelSheet kLabels[] = {
     {"font03", kRed, 0.6f, {"FINAL LAP", "LAP"}},
     {"font04", kGold, 0.62f, {"READY", "STAGE CLEAR", "DEFEATED"}},
     {"font05", kWhite, 0.5f, {"RESULT", "RANKING", "SAVE REPLAY", "GO FOR IT!", "WELL DONE!", "TRY AGAIN"}},
-    {"font07", kWhite, 0.5f, {"START", "RANKING", "REPLAY", "OPTION", "EXTRA", "EXIT"}},
+    // Item words small enough that the chosen item's caption fits between it and the next
+    // item, 45 pixels apart.
+    {"font07", kWhite, 0.34f, {"START", "RANKING", "REPLAY", "OPTION", "EXTRA", "EXIT"}},
     {"font08", kPlain, 0.62f, {"PRESS Z KEY"}},
     {"font09", kGold, 0.5f, {"STAGE A", "STAGE B", "STAGE C", "STAGE D", "STAGE E", "STAGE F", "STAGE G", "STAGE H"}},
     {"font10", kPlain, 0.55f, {"FOES", "MAP", "LEVEL", "BEST", "*", "", "SMALL", "MID", "LARGE"}},
@@ -37,7 +40,7 @@ const LabelSheet kLabels[] = {
     {"font14", kWhite, 0.5f, {"ON", "OFF"}},
     {"font15", kGreen, 0.62f, {"DRAIN!", "HELP!"}},
     {"font16", kRed, 0.55f, {"RITUAL", "HOLD ON!", "INVOCATION", "FULL POWER", "WARNING", "DANGER"}},
-    {"font17", kBlue, 0.42f, {"PLAY A STAGE", "BEST SCORES", "WATCH A RUN", "SETTINGS", "BONUS ROOM", "QUIT GAME"}},
+    {"font17", kBlue, 0.28f, {"PLAY A STAGE", "BEST SCORES", "WATCH A RUN", "SETTINGS", "BONUS ROOM", "QUIT GAME"}},
     {"font18", kBlue, 0.5f, {"MEADOW", "CAVERN", "FOREST", "CASTLE", "FACTORY", "GLACIER", "RUINS", "SKY GARDEN"}},
     {"font19", kRed, 0.6f, {"GUARDIAN"}},
     {"font20", kWhite, 0.55f, {"BUY THIS", "FOR 1 POINT?", "ACHIEVEMENTS", "WALLPAPERS", "ARTICLES", "MUSIC ROOM", "BONUS BASES", "FAST PLAY", "EXTRA NEWS", "BACK", "LOCKED", "ON", "OFF", "YES", "NO", "POINTS", "PLAY TIME"}},
@@ -113,10 +116,12 @@ void DrawStar(Canvas& canvas, Point c, float r, const Style& style) {
 
 void DrawGlyphFrame(const Sheet& sheet, Canvas& canvas, const Frame& frame) {
     const bool small = sheet.name == "font00s";
-    TextStyle style = LookStyle(kWhite, frame.h * (small ? 0.72f : 0.62f));
-    style.outlineWidth = small ? 1.0f : 1.6f;
-    style.weight = small ? 0.1f : 0.12f;
-    style.maxWidth = frame.w - 3;
+    // The large glyphs spell words 12 pixels apart (the replay slots' NO ENTRY, the results'
+    // headings): narrow letters with thin strokes keep each within its 12 pixels.
+    TextStyle style = LookStyle(kWhite, frame.h * (small ? 0.72f : 0.56f));
+    style.outlineWidth = small ? 1.0f : 1.2f;
+    style.weight = small ? 0.1f : 0.085f;
+    style.maxWidth = small ? frame.w - 3 : 6.0f;
     const Point c = frame.Centre();
     const int i = frame.index;
     std::string text;
@@ -182,6 +187,18 @@ Output DrawLabelFrame(const Sheet& sheet, Canvas& canvas, const Frame& frame) {
         AddGlow(canvas, c, frame.w * 0.5f, Hex(0xFF9020, 0.5f), 1.5f);
         DrawTextCentred(canvas, text, c.x, c.y, style);
         return Output::kOnBlack;
+    } else if (sheet.name == "font10" && text && *text) {
+        // The stage pick draws a label at x 280 and its value at x 330: the labels keep to the
+        // right of their frames and the values to the left, so the two read apart.
+        style.maxWidth = frame.w - 16;
+        const float width = std::min(TextWidth(text, style), style.maxWidth);
+        if (frame.index <= 3)
+            DrawTextLeft(canvas, text, frame.x + frame.w - 12 - width, c.y, style);
+        else
+            DrawTextLeft(canvas, text, frame.x + 12, c.y, style);
+    } else if (sheet.name == "font17" && text) {
+        // The caption sits under its item: a little below the frame's middle.
+        DrawTextCentred(canvas, text, c.x, c.y + 3.5f, style);
     } else if (sheet.name == "font20" && frame.index >= 15 && text) {
         // The extras room centres these header words on a point just left of the numbers it
         // draws after them, so the words keep to the frame's left part.

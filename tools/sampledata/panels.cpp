@@ -57,22 +57,50 @@ void BandPattern(Canvas& canvas, const Frame& f) {
     (void)f;
 }
 
+// The logo. In the menus the three parts stand at (214, 60), (214, 115) and (214, 150), where
+// the pages draw their headings (from x 250 at the top) and their content (from y 90): the
+// whole logo keeps to the top-left block of the first part, which stays free of both (and left
+// of the stage pick's picture, from x 172), and the other two parts are left empty.
 void TitleLogo(Canvas& canvas, const Frame& f, int part) {
+    if (part != 0) return;
     TextStyle s;
     s.outline = Hex(0x301040);
-    if (part == 0) {
-        s.height = 58, s.top = Hex(0xFFF0F8), s.bottom = Hex(0xFF70B0), s.outlineWidth = 5;
-        s.italic = 0.12f;
-        s.maxWidth = f.w - 24;
-        DrawTextCentred(canvas, "POM POM RUSH!", f.x + f.w / 2, f.y + f.h / 2, s);
-    } else if (part == 1) {
-        s.height = 34, s.top = Hex(0xFFFFFF), s.bottom = Hex(0x80D0FF), s.outlineWidth = 4;
-        s.maxWidth = f.w - 30;
-        DrawTextCentred(canvas, "SHRINE MAIDEN", f.x + f.w / 2, f.y + f.h / 2, s);
-    } else {
-        s.height = 16, s.top = Hex(0xFFFFC0), s.bottom = Hex(0xFFC040), s.outlineWidth = 2.5f;
-        DrawTextCentred(canvas, "~ SAMPLE EDITION ~", f.x + f.w / 2, f.y + f.h / 2, s);
+    s.height = 22, s.top = Hex(0xFFF0F8), s.bottom = Hex(0xFF70B0), s.outlineWidth = 3;
+    s.italic = 0.12f;
+    s.maxWidth = 200;
+    DrawTextLeft(canvas, "POM POM", f.x + 14, f.y + 17, s);
+    DrawTextLeft(canvas, "RUSH!", f.x + 44, f.y + 45, s);
+    TextStyle sub;
+    sub.outline = Hex(0x301040);
+    sub.height = 9, sub.top = Hex(0xFFFFFF), sub.bottom = Hex(0x80D0FF), sub.outlineWidth = 2;
+    sub.maxWidth = 200;
+    DrawTextLeft(canvas, "~ SAMPLE EDITION ~", f.x + 14, f.y + 68, sub);
+}
+
+// The extras room's doors, two halves of one carved gate (the left half at x 0, the right at
+// x 320). The room's menu labels are centred at x 140 on the rows below, and the lock and
+// switch marks of rows 2 to 6 are drawn from their frames' top-left corners at (320, row) and
+// (370, row), their words in the middle of the 154 x 22 frames: each label gets a carved panel
+// under it on the left door, and the marks of each row one on the right door.
+constexpr float kDoorRows[8] = {110, 145, 180, 215, 250, 285, 320, 370};
+
+void ExtrasDoor(Canvas& canvas, const Frame& f) {
+    FillAll(canvas, Linear(Hex(0x603018), Hex(0x301008), {f.x, 0}, {f.x + f.w, 0}));
+    const Style panel = Filled(Hex(0x905830), Hex(0x200800), 2);
+    for (int row = 0; row < 8; ++row) {
+        const float y = f.y + kDoorRows[row];
+        if (f.index == 0) {
+            FillRoundBox(canvas, f.x + 40, y - 15, f.x + 240, y + 15, 6, panel);
+        } else if (row >= 2 && row <= 6) {
+            FillRoundBox(canvas, f.x + 24, y - 4, f.x + 168, y + 26, 6, panel);
+        }
     }
+    // Carved bands above and below the rows, and the knobs low on the seam.
+    for (const float y : {f.y + 40.0f, f.y + 420.0f})
+        FillRoundBox(canvas, f.x + 24, y, f.x + f.w - 24, y + 30, 6,
+                     Filled(Hex(0x703c20), Hex(0x200800), 2));
+    const float kx = f.index == 0 ? f.x + f.w - 22 : f.x + 22;
+    FillCircle(canvas, {kx, f.y + 450}, 10, Filled(Hex(0xFFD040), Hex(0x402000), 2));
 }
 
 void CompanyLogo(Canvas& canvas, const Frame& f) {
@@ -96,18 +124,21 @@ void Arrow(Canvas& canvas, const Frame& f, bool left) {
 constexpr const char* kGrades[13] = {"F",  "E", "D",  "D+", "C",  "C+", "B",
                                      "B+", "A", "A+", "S",  "SS", "SSS"};
 
+// The ranking page draws the medal at half size between the stage's name and the grade's word
+// (the rank2 strip), the results at full size above the strip: a medal of radius 52 keeps
+// clear of both.
 void GradeMedal(Canvas& canvas, const Frame& f) {
     const Point c = f.Centre();
     const float t = static_cast<float>(12 - f.index) / 12.0f;  // 0 gold for the best grade
     const Color rim = Mix(Hex(0xFFD040), Hex(0x8080A0), t);
-    FillCircle(canvas, c, 78,
-               {Radial(Mix(rim, Hex(0xFFFFFF), 0.5f), rim, {c.x - 20, c.y - 25}, 110),
-                Hex(0x302010), 3, false});
-    FillRing(canvas, c, 62, 68, Filled(Mix(rim, Hex(0x000000), 0.3f)));
+    FillCircle(canvas, c, 52,
+               {Radial(Mix(rim, Hex(0xFFFFFF), 0.5f), rim, {c.x - 14, c.y - 17}, 74), Hex(0x302010),
+                3, false});
+    FillRing(canvas, c, 41, 46, Filled(Mix(rim, Hex(0x000000), 0.3f)));
     TextStyle s;
-    s.height = std::string(kGrades[f.index]).size() > 2 ? 40 : 60;
+    s.height = std::string(kGrades[f.index]).size() > 2 ? 27 : 40;
     s.top = Hex(0xFFFFFF), s.bottom = Mix(Hex(0xFF4060), Hex(0x4060FF), t);
-    s.outline = Hex(0x200010), s.outlineWidth = 4;
+    s.outline = Hex(0x200010), s.outlineWidth = 3;
     DrawTextCentred(canvas, kGrades[f.index], c.x, c.y, s);
 }
 
@@ -117,26 +148,34 @@ Color WallpaperTint(int n) {
     return Hex(kTints[n % 10]);
 }
 
+// A wallpaper's card in the gallery: the wallpaper itself, small, in a window at the top of
+// the card (x 10 to 98, y 10 to 76), veiled and marked "?" while it is locked, and its number
+// below.
 void Thumbnail(Canvas& canvas, const Frame& f, int n, bool bought) {
     const Color tint = WallpaperTint(n);
     FillRoundBox(
-        canvas, f.x + 6, f.y + 6, f.x + f.w - 6, f.y + f.h - 6, 6,
-        {Linear(bought ? tint : Hex(0x404050),
-                bought ? Mix(tint, Hex(0x102040), 0.6f) : Hex(0x202028), {0, f.y}, {0, f.y + f.h}),
+        canvas, f.x + 4, f.y + 4, f.x + f.w - 4, f.y + f.h - 4, 6,
+        {Linear(bought ? Mix(tint, Hex(0x102040), 0.5f) : Hex(0x404050),
+                bought ? Mix(tint, Hex(0x102040), 0.8f) : Hex(0x202028), {0, f.y}, {0, f.y + f.h}),
          Hex(0xFFFFFF), 2, false});
+    const Frame window{f.index, f.x + 10, f.y + 10, 88, 66};
+    canvas.Clip(static_cast<int>(window.x), static_cast<int>(window.y), 88, 66);
+    DrawWallpaper(canvas, window, n);
+    if (!bought) {
+        FillAll(canvas, Flat(Hex(0x181820, 0.8f)));
+        TextStyle mark;
+        mark.height = 22;
+        mark.top = mark.bottom = Hex(0xC0C0D0);
+        DrawTextCentred(canvas, "?", window.x + 44, window.y + 33, mark);
+    }
+    canvas.Clip(static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w),
+                static_cast<int>(f.h));
     TextStyle s;
-    s.height = 20;
+    s.height = 16;
+    if (!bought) s.top = s.bottom = Hex(0xA0A0B0);
     char text[8];
     std::snprintf(text, sizeof text, "%02d", n + 1);
-    if (bought) {
-        FillCircle(canvas, {f.x + f.w / 2, f.y + 52}, 22,
-                   Filled(Mix(tint, Hex(0xFFFFFF), 0.6f), Hex(0x202040), 2));
-        DrawTextCentred(canvas, text, f.x + f.w / 2, f.y + f.h - 26, s);
-    } else {
-        s.top = s.bottom = Hex(0xA0A0B0);
-        DrawTextCentred(canvas, "?", f.x + f.w / 2, f.y + 52, s);
-        DrawTextCentred(canvas, text, f.x + f.w / 2, f.y + f.h - 26, s);
-    }
+    DrawTextCentred(canvas, text, f.x + f.w / 2, f.y + f.h - 26, s);
 }
 
 void GalleryCursor(Canvas& canvas, const Frame& f) {
@@ -211,15 +250,7 @@ Output DrawPanelFrame(const Sheet& sheet, Canvas& canvas, const Frame& f) {
         BandPattern(canvas, f);
         return Output::kOpaque;
     } else if (n == "back2") {
-        // The extras room's doors: two halves of one carved gate.
-        FillAll(canvas, Linear(Hex(0x603018), Hex(0x301008), {f.x, 0}, {f.x + f.w, 0}));
-        for (int k = 0; k < 6; ++k) {
-            const float y = f.y + 40 + 72.0f * k;
-            FillRoundBox(canvas, f.x + 30, y, f.x + f.w - 30, y + 56, 6,
-                         Filled(Hex(0x804828), Hex(0x200800), 2));
-        }
-        const float kx = f.index == 0 ? f.x + f.w - 30 : f.x + 30;
-        FillCircle(canvas, {kx, f.y + f.h / 2}, 12, Filled(Hex(0xFFD040), Hex(0x402000), 2));
+        ExtrasDoor(canvas, f);
         return Output::kOpaque;
     } else if (n == "tit1" || n == "tit2" || n == "tit3") {
         TitleLogo(canvas, f, n[3] - '1');

@@ -45,6 +45,9 @@ Output DrawTileFrame(const Sheet& sheet, Canvas& canvas, const Frame& frame);
 Output DrawEffectFrame(const Sheet& sheet, Canvas& canvas, const Frame& frame);
 Output DrawSceneryFrame(const Sheet& sheet, Canvas& canvas, const Frame& frame);
 
+// Wallpaper n (0 to 9) drawn into the frame, at any size (the gallery's thumbnails use it).
+void DrawWallpaper(Canvas& canvas, const Frame& f, int n);
+
 // True when `name` is one of the topic's sheets.
 bool IsLabelSheet(const std::string& name);
 bool IsPanelSheet(const std::string& name);

@@ -227,6 +227,10 @@ void StagePicture(Canvas& canvas, const Frame& f) {
 
 }  // namespace
 
+void DrawWallpaper(Canvas& canvas, const Frame& f, int n) {
+    Wallpaper(canvas, f, n);
+}
+
 Output DrawSceneryFrame(const Sheet& sheet, Canvas& canvas, const Frame& f) {
     const std::string& n = sheet.name;
     if (n.size() == 4 && n.rfind("bg", 0) == 0) {
