@@ -55,51 +55,47 @@ run_case(clean PASS ${real_list}
   graphics/device/draw.inc "// table"
   game/main.cpp "#include \"graphics/draw_calls.h\"|#include \"system/log.h\"")
 
+# refused(NAME FILE HEADER WHY [LINE ...]): FILE holds the clean LINEs, then an include of
+# HEADER (with its quotes or angle brackets); the real list must refuse it, the check saying
+# "FILE: includes HEADER" and WHY.
+function(refused name file header why)
+  set(lines ${ARGN} "#include ${header}")
+  list(JOIN lines "|" content)
+  run_case(${name} "${file}: includes ${header}${why}" ${real_list} ${file} "${content}")
+  set(failed_cases "${failed_cases}" PARENT_SCOPE)
+endfunction()
+
 # The upward edges the library had: each one is refused.
-run_case(system_includes_graphics
-  "system/window.cpp: includes \"graphics/screen.h\": system/ may not include graphics/"
-  ${real_list} system/window.cpp "#include \"system/log.h\"|#include \"graphics/screen.h\"")
+refused(system_includes_graphics system/window.cpp "\"graphics/screen.h\""
+        ": system/ may not include graphics/" "#include \"system/log.h\"")
 run_case(system_includes_sound_spaced
   "system/pump.cpp: includes \"sound/movie.h\": system/ may not include sound/"
   ${real_list} system/pump.cpp "  #  include   \"sound/movie.h\"")
-run_case(softrender_includes_graphics
-  "softrender/mem_img.cpp: includes \"graphics/screen.h\": softrender/ may not include graphics/"
-  ${real_list} softrender/mem_img.cpp "#include \"graphics/screen.h\"")
-run_case(sound_includes_graphics
-  "sound/theora.cpp: includes \"graphics/screen.h\": sound/ may not include graphics/"
-  ${real_list} sound/theora.cpp "#include \"graphics/screen.h\"")
-run_case(pixels_includes_softrender
-  "pixels/image.cpp: includes \"softrender/mem_img.h\": pixels/ may not include softrender/"
-  ${real_list} pixels/image.cpp "#include \"softrender/mem_img.h\"")
+refused(softrender_includes_graphics softrender/mem_img.cpp "\"graphics/screen.h\""
+        ": softrender/ may not include graphics/")
+refused(sound_includes_graphics sound/theora.cpp "\"graphics/screen.h\""
+        ": sound/ may not include graphics/")
+refused(pixels_includes_softrender pixels/image.cpp "\"softrender/mem_img.h\""
+        ": pixels/ may not include softrender/")
 # Graphics may include the movie headers of sound/, not the rest of it.
-run_case(graphics_includes_sound_beyond_movies
-  "graphics/draw.cpp: includes \"sound/sound_system.h\": graphics/ may not include sound/"
-  ${real_list} graphics/draw.cpp "#include \"sound/movie.h\"|#include \"sound/sound_system.h\"")
+refused(graphics_includes_sound_beyond_movies graphics/draw.cpp "\"sound/sound_system.h\""
+        ": graphics/ may not include sound/" "#include \"sound/movie.h\"")
 
 # Host headers outside platform/.
-run_case(sdl_in_system "system/input.cpp: includes <SDL.h>: a host header outside platform/"
-  ${real_list} system/input.cpp "#include <SDL.h>")
-run_case(posix_in_game "game/saves.cpp: includes <unistd.h>: a host header outside platform/"
-  ${real_list} game/saves.cpp "#include <unistd.h>")
-run_case(quoted_host_header_in_softrender
-  "softrender/blit.cpp: includes \"SDL.h\", a header from outside the project"
-  ${real_list} softrender/blit.cpp "#include \"SDL.h\"")
-run_case(ffmpeg_in_sound
-  "sound/graph.cpp: includes <libavformat/avformat.h>: a host header outside platform/"
-  ${real_list} sound/graph.cpp "#include <libavformat/avformat.h>")
-run_case(png_outside_graphics "sound/cover.cpp: includes <png.h>: a host header outside platform/"
-  ${real_list} sound/cover.cpp "#include <png.h>")
-run_case(chrono_outside_platform
-  "graphics/clock.cpp: includes <chrono>: a host header outside platform/"
-  ${real_list} graphics/clock.cpp "#include <chrono>")
+refused(sdl_in_system system/input.cpp "<SDL.h>" ": a host header outside platform/")
+refused(posix_in_game game/saves.cpp "<unistd.h>" ": a host header outside platform/")
+refused(quoted_host_header_in_softrender softrender/blit.cpp "\"SDL.h\""
+        ", a header from outside the project")
+refused(ffmpeg_in_sound sound/graph.cpp "<libavformat/avformat.h>"
+        ": a host header outside platform/")
+refused(png_outside_graphics sound/cover.cpp "<png.h>" ": a host header outside platform/")
+refused(chrono_outside_platform graphics/clock.cpp "<chrono>" ": a host header outside platform/")
 
 # The game and the library's internals.
-run_case(game_includes_state_block
-  "game/frame.cpp: includes \"system/system_state.h\", an internal of the library"
-  ${real_list} game/frame.cpp "#include \"system/system_state.h\"")
-run_case(game_includes_step_table
-  "game/frame.cpp: includes \"system/library_steps.h\", an internal of the library"
-  ${real_list} game/frame.cpp "#include \"system/library_steps.h\"")
+refused(game_includes_state_block game/frame.cpp "\"system/system_state.h\""
+        ", an internal of the library")
+refused(game_includes_step_table game/frame.cpp "\"system/library_steps.h\""
+        ", an internal of the library")
 
 # A list that would let a folder include one above it, or that gives an edge no reason.
 file(READ ${real_list} list_text)
