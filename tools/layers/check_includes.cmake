@@ -11,6 +11,8 @@ cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED SOURCE_DIR)
   message(FATAL_ERROR "check_includes: SOURCE_DIR is not set")
 endif()
+# As given on the command line, often "." (relative to where it is run).
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 if(NOT DEFINED ALLOWED)
   set(ALLOWED ${CMAKE_CURRENT_LIST_DIR}/allowed_includes.txt)
 endif()

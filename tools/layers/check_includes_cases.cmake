@@ -26,8 +26,10 @@ function(run_case name expected list_file)
     string(REPLACE "|" "\n" content "${content}")
     file(WRITE ${tree}/${path} "${content}\n")
   endwhile()
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tree} -DALLOWED=${list_file}
+  # The tree named relative to where the check runs, as a hand-typed "." is.
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${name} -DALLOWED=${list_file}
                           -P ${checker}
+                  WORKING_DIRECTORY ${WORK_DIR}
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(expected STREQUAL "PASS")
     if(NOT result EQUAL 0)
