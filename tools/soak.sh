@@ -249,10 +249,7 @@ settle() {
 # A picture of what the game shows now, kept under shots/.
 shot() {
     time_left || return 0
-    clear_shots
-    xdotool keydown p
-    count_passes 2 || true
-    xdotool keyup p
+    passes 2
     local newest
     newest=$(ls -t "$play/ScreenShot"/*.png 2>/dev/null | head -1) || true
     [ -n "$newest" ] && cp "$newest" "$out/shots/$(printf '%03d' "$cycles")-$1.png"
