@@ -273,6 +273,13 @@ await_write() {
 }
 play_frames() { od -An -t u4 -j 40 -N 4 "$datasav" 2>/dev/null | tr -d ' ' || echo 0; }
 written_at() { stat -c '%.9Y' "$datasav"; }
+# Presses a key; true when the game wrote the progress file meanwhile.
+press_writes_progress() {
+    local before
+    before=$(stamp "$datasav")
+    press "$1"
+    [ "$(stamp "$datasav")" != "$before" ]
+}
 
 # The title's menu item 4 is the extras room: from the prompt, a decide opens the menu on
 # item 0 (after 32 passes), four downs and a decide enter the room, which writes the progress
@@ -303,20 +310,16 @@ enter_extras_room() {
 # again; the title keeps its cursor on the room, so a decide comes straight back. The play
 # time in the two writes, a few seconds apart without a key, gives the pass rate.
 measure_rate() {
-    local frames_in at_in before
+    local frames_in at_in
     frames_in=$(play_frames)
     at_in=$(written_at)
     sleep 8
-    before=$(stamp "$datasav")
-    press x
-    [ "$(stamp "$datasav")" != "$before" ] || return 1
+    press_writes_progress x || return 1
     fps=$(awk -v n="$(($(play_frames) - frames_in))" -v a="$at_in" -v b="$(written_at)" \
         'BEGIN { r = b > a ? n / (b - a) : 0; if (r < 0.5) r = 0.5; if (r > 58.8) r = 58.8; printf "%.2f", r }')
     measured=1
     log "$fps passes a second"
-    before=$(stamp "$datasav")
-    press z
-    [ "$(stamp "$datasav")" != "$before" ] || return 1
+    press_writes_progress z || return 1
     settle 15
 }
 
@@ -324,7 +327,7 @@ measure_rate() {
 # to play; then back to the room's menu (the title music again) and out of the room, which
 # writes the progress file.
 music_room() {
-    local before tune
+    local tune
     room_visits=$((room_visits + 1))
     for _ in 1 2 3; do press Down; done
     press z
@@ -339,9 +342,7 @@ music_room() {
     # The first cancel goes back to the room's menu, the second leaves the room; a third
     # would reach the title and put its cursor on "exit", so each is checked.
     for _ in 1 2 3; do
-        before=$(stamp "$datasav")
-        press x
-        [ "$(stamp "$datasav")" != "$before" ] && return 0
+        press_writes_progress x && return 0
     done
     # When the time ran out, the presses were never made.
     ! time_left
