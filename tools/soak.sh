@@ -196,7 +196,6 @@ sampler_pid=$!
 # Passes a second: a first guess until measured.
 fps=30
 measured=0
-slow=0
 cycles=0
 tunes_played=0
 room_visits=0
@@ -407,10 +406,7 @@ while time_left; do
     if [ $room_visits = 0 ]; then
         measure_rate || { log "did not see the room left and entered again"; continue; }
         if awk -v f="$fps" 'BEGIN { exit !(f < 20) }'; then
-            slow=1
             log "a slow game: the phases are cut short"
-        fi
-        if [ $slow = 1 ]; then
             tunes=${tunes:-5}
             stage_seconds=${stage_seconds:-150}
             demo_seconds=${demo_seconds:-120}
