@@ -429,7 +429,6 @@ done
 # ------------------------------------------------------------------------------------------
 # The end: Esc held until the game has gone (a sanitizer build checks for leaks on the way).
 
-status=
 by_esc=0
 if alive; then
     by_esc=1
@@ -444,17 +443,10 @@ if alive; then
         kill -9 "$game_pid" 2>/dev/null || true
     fi
     xdotool keyup Escape 2>/dev/null || true
-    set +e
-    wait "$game_pid"
-    status=$?
-    set -e
-else
-    set +e
-    wait "$game_pid"
-    status=$?
-    set -e
-    log "the game ended before Esc, status $status"
 fi
+status=0
+wait "$game_pid" || status=$?
+[ $by_esc = 1 ] || log "the game ended before Esc, status $status"
 game_pid=
 kill "$sampler_pid" "$watcher_pid" 2>/dev/null || true
 wait "$sampler_pid" "$watcher_pid" 2>/dev/null || true
