@@ -17,7 +17,6 @@
 namespace {
 
 void FillGraphicsSteps(LibrarySteps& steps) {
-    steps.queryGraphModeSize = QueryGraphModeSize;
     steps.countDisplayModes = CountDisplayModes;
     steps.queryDisplayMode = QueryDisplayMode;
     steps.isHardwareUseAllowed = IsHardwareUseAllowed;

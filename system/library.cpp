@@ -25,6 +25,7 @@
 #include "system/screen_log.h"
 #include "system/sysinfo.h"
 #include "system/system_state.h"
+#include "system/upper_layer_calls.h"
 #include "system/window.h"
 
 PreStartSwitches g_preStart;
@@ -50,12 +51,6 @@ int Succeed() {
 // The system's own steps; those of graphics and sound succeed without doing anything until
 // those layers register theirs.
 constexpr LibrarySteps kSystemSteps = {
-    .queryGraphModeSize =
-        [](int* width, int* height) {
-            *width = 640;
-            *height = 480;
-            return 0;
-        },
     .countDisplayModes = Succeed,
     .queryDisplayMode =
         [](int) {
@@ -197,7 +192,7 @@ void FallBackToWindowWhenNoMode() {
     const LibrarySteps& steps = g_librarySteps;
     int width = 0;
     int height = 0;
-    steps.queryGraphModeSize(&width, &height);
+    g_upperLayerCalls.queryGraphModeSize(&width, &height);
     const int count = steps.countDisplayModes();
     for (int i = 0; i < count; ++i) {
         DisplayModeRecord mode = steps.queryDisplayMode(i);

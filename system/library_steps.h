@@ -8,7 +8,6 @@
 
 struct LibrarySteps {
     // Start
-    int (*queryGraphModeSize)(int* width, int* height);
     int (*countDisplayModes)();
     DisplayModeRecord (*queryDisplayMode)(int index);
     int (*isHardwareUseAllowed)();

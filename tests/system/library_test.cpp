@@ -16,6 +16,7 @@
 #include "system/library_steps.h"
 #include "system/log.h"
 #include "system/system_state.h"
+#include "system/upper_layer_calls.h"
 #include "system/window.h"
 #include "tests/support/scratch_dir.h"
 
@@ -36,12 +37,13 @@ int Record(const char* name) {
 }
 
 void InstallRecorders() {
-    LibrarySteps& s = g_librarySteps;
-    s.queryGraphModeSize = [](int* w, int* h) {
+    // The start sequence asks graphics for the mode size through the upper-layer calls.
+    g_upperLayerCalls.queryGraphModeSize = [](int* w, int* h) {
         *w = 640;
         *h = 480;
         return Record("queryGraphModeSize");
     };
+    LibrarySteps& s = g_librarySteps;
     s.countDisplayModes = [] {
         Record("countDisplayModes");
         return static_cast<int>(g_modes.size());
@@ -129,10 +131,14 @@ protected:
         g_modes.clear();
         InstallRecorders();
     }
-    void TearDown() override { ResetLibrarySteps(); }
+    void TearDown() override {
+        ResetLibrarySteps();
+        g_upperLayerCalls = savedCalls_;
+    }
     std::vector<std::string> Lines() { return qvtest::ReadLogLinesMasked(scratch.File("Log.txt")); }
 
     qvtest::ScratchDir scratch;
+    const UpperLayerCalls savedCalls_ = g_upperLayerCalls;
 };
 
 }  // namespace
@@ -255,7 +261,7 @@ TEST_F(LibraryTest, FullScreenFallsBackToWindowWithoutAMatchingMode) {
         const int width = c.width;
         static int s_width;
         s_width = width;
-        g_librarySteps.queryGraphModeSize = [](int* w, int* h) {
+        g_upperLayerCalls.queryGraphModeSize = [](int* w, int* h) {
             *w = s_width;
             *h = s_width * 3 / 4;
             return 0;
