@@ -6,7 +6,6 @@
 #include <malloc.h>  // mallopt: fresh blocks for the cold cases
 #include <mpg123.h>
 
-
 #include "sound/movie/mp3_graph.h"
 #include "sound/pcm_convert_internal.h"
 #include "system/alloc.h"
