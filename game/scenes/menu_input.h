@@ -1,5 +1,5 @@
-// The press rules the options and the extras room share: a fresh press of player 1, a held
-// direction that repeats, and the menu sounds played from the top.
+// The press rules the menu scenes share: a fresh press of player 1, a held direction that
+// repeats, and the menu sounds played from the top.
 #pragma once
 
 #include "game/assets.h"

@@ -12,6 +12,7 @@
 #include "game/replay.h"
 #include "game/save_files.h"
 #include "game/scene_handlers.h"
+#include "game/scenes/menu_input.h"
 #include "game/scenes/results.h"
 #include "game/scenes/title.h"
 #include "game/stage/camera.h"
@@ -33,13 +34,7 @@ constexpr int kGlyphDot = 66;
 constexpr int kGlyphPercent = 54;
 constexpr char kRankSuffix[5][3] = {"ST", "ND", "RD", "TH", "TH"};
 
-void PlayMenuSound(int id) {
-    PlaySoundHandle(SoundEffectHandles[id], 1, 1);
-}
-
-bool Fresh(const int* counter) {
-    return counter[0] == 1;
-}
+using menu::Fresh;
 
 int LetterGlyph(char c) {
     return kGlyphFirstLetter + (c - 'A');
@@ -121,31 +116,31 @@ void BrowserInput() {
     if (last > 0 && Fresh(HoldRight)) {
         ReplayBrowserPage = ReplayBrowserPage == last ? 0 : ReplayBrowserPage + 1;
         MenuPageSlide = kPageSlide;
-        PlayMenuSound(kSoundSelect);
+        menu::PlaySound(kSoundSelect);
         ReplayBrowserCursor = kPageSize * ReplayBrowserPage;
     }
     if (last > 0 && Fresh(HoldLeft)) {
         ReplayBrowserPage = ReplayBrowserPage == 0 ? last : ReplayBrowserPage - 1;
         MenuPageSlide = -kPageSlide;
-        PlayMenuSound(kSoundSelect);
+        menu::PlaySound(kSoundSelect);
         ReplayBrowserCursor = kPageSize * ReplayBrowserPage;
     }
     const int first = kPageSize * ReplayBrowserPage;
     const int end = PageEnd(ReplayBrowserPage);
     if (Fresh(HoldDown)) {
         ReplayBrowserCursor += 1;
-        PlayMenuSound(kSoundSelect);
+        menu::PlaySound(kSoundSelect);
         if (ReplayBrowserCursor >= end) ReplayBrowserCursor = first;
     }
     if (Fresh(HoldUp)) {
         ReplayBrowserCursor -= 1;
-        PlayMenuSound(kSoundSelect);
+        menu::PlaySound(kSoundSelect);
         if (ReplayBrowserCursor < first) ReplayBrowserCursor = end - 1 >= first ? end - 1 : first;
     }
     if (Fresh(HoldButton[1])) {
         SceneId = SceneTitle;
         ReplayBrowserCursor = ReplayBrowserPage = 0;
-        PlayMenuSound(kSoundCancel);
+        menu::PlaySound(kSoundCancel);
     }
 }
 
@@ -217,17 +212,17 @@ void RankingFrame() {
     if (Fresh(HoldDown) || Fresh(HoldRight)) {
         RankingStage = RankingStage == kStageCount - 1 ? 0 : RankingStage + 1;
         MenuPageSlide = kPageSlide;
-        PlayMenuSound(kSoundSelect);
+        menu::PlaySound(kSoundSelect);
     }
     if (Fresh(HoldUp) || Fresh(HoldLeft)) {
         RankingStage = RankingStage == 0 ? kStageCount - 1 : RankingStage - 1;
         MenuPageSlide = -kPageSlide;
-        PlayMenuSound(kSoundSelect);
+        menu::PlaySound(kSoundSelect);
     }
     if (Fresh(HoldButton[1])) {
         SceneId = SceneTitle;
         RankingStage = 0;
-        PlayMenuSound(kSoundCancel);
+        menu::PlaySound(kSoundCancel);
     }
     if (SceneId == SceneRanking) DrawRankingPage();
     SlideTowardZero();
@@ -240,9 +235,9 @@ void ReplayBrowserFrame() {
     if (Fresh(HoldButton[0]) && ReplayBrowserStartDelay == 0 && SceneId == SceneReplayBrowser) {
         if (ReplayListCount > 0) {
             ReplayBrowserStartDelay = kStartDelay;
-            PlayMenuSound(kSoundEnter);
+            menu::PlaySound(kSoundEnter);
         } else {
-            PlayMenuSound(kSoundCancel);
+            menu::PlaySound(kSoundCancel);
         }
     }
     if (ReplayBrowserStartDelay > 0) {

@@ -14,6 +14,7 @@
 #include "game/replay_file.h"
 #include "game/save_files.h"
 #include "game/scene_handlers.h"
+#include "game/scenes/menu_input.h"
 #include "game/stage/bases.h"
 #include "game/stage/camera.h"
 #include "game/stage/event_engine.h"
@@ -100,13 +101,8 @@ bool g_enteredTable = false;
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-void PlayMenuSound(int id) {
-    PlaySoundHandle(SoundEffectHandles[id], 1, 1);
-}
+using menu::Fresh;
 
-bool Fresh(const int* counter) {
-    return counter[0] == 1;
-}
 bool FreshDecide() {
     return Fresh(HoldButton[0]);
 }
@@ -184,7 +180,7 @@ void MoveNameGlyph() {
     const int direction = Fresh(HoldRight) ? 1 : Fresh(HoldLeft) ? -1 : 0;
     if (direction == 0 || at < 0 || at > 3) return;
     ResultsName[at] = StepNameGlyph(ResultsName[at], direction, at == 3);
-    PlayMenuSound(kSoundSelect);
+    menu::PlaySound(kSoundSelect);
 }
 
 void FinishTableName() {
@@ -198,7 +194,7 @@ void FinishTableName() {
     ResultsAfterFrames = 1;
     ResultsTimer = kNameDoneAt;
     ResultsEntryCursor = 0;
-    PlayMenuSound(kSoundEnter);
+    menu::PlaySound(kSoundEnter);
 }
 
 void NameEntryStep() {
@@ -210,14 +206,14 @@ void NameEntryStep() {
             FinishTableName();
         } else if (code == kGlyphBackMark) {
             StepBack();
-            PlayMenuSound(kSoundCancel);
+            menu::PlaySound(kSoundCancel);
         } else {
             StepForward();
-            PlayMenuSound(kSoundEnter);
+            menu::PlaySound(kSoundEnter);
         }
     } else if (FreshCancel()) {
         StepBack();
-        PlayMenuSound(kSoundCancel);
+        menu::PlaySound(kSoundCancel);
     }
 }
 
@@ -240,7 +236,7 @@ void WaitingStep() {
 
 void TallyAndNameStep() {
     if (ResultsTimer == kMisoAt) {
-        PlayMenuSound(kSoundMiso);
+        menu::PlaySound(kSoundMiso);
         if (GradeFromScore(ResultsScore) == 12) UnlockAchievement(8);
     }
     if (ResultsTimer < kTallyEnd) {
@@ -283,13 +279,13 @@ void QuestionStep() {
     if (ResultsAfterFrames <= kQuestionInputAfter) return;
     if (Fresh(HoldLeft) || Fresh(HoldRight)) {
         ResultsEntryCursor = ResultsEntryCursor == 0 ? 1 : 0;
-        PlayMenuSound(kSoundSelect);
+        menu::PlaySound(kSoundSelect);
     }
     if (FreshCancel()) {
         ResultsEntryCursor = 0;
-        PlayMenuSound(kSoundCancel);
+        menu::PlaySound(kSoundCancel);
     } else if (FreshDecide()) {
-        PlayMenuSound(kSoundEnter);
+        menu::PlaySound(kSoundEnter);
         if (ResultsEntryCursor == 0) {
             ResultsLeaveFrames = 1;
         } else {
@@ -542,19 +538,19 @@ void SlotPickerInput() {
     if (ReplaySlotPhase == 0) {
         if (Fresh(HoldUp)) {
             ReplaySlotCursor = ReplaySlotCursor == 0 ? kReplaySlotCount - 1 : ReplaySlotCursor - 1;
-            PlayMenuSound(kSoundSelect);
+            menu::PlaySound(kSoundSelect);
         }
         if (Fresh(HoldDown)) {
             ReplaySlotCursor = ReplaySlotCursor == kReplaySlotCount - 1 ? 0 : ReplaySlotCursor + 1;
-            PlayMenuSound(kSoundSelect);
+            menu::PlaySound(kSoundSelect);
         }
         if (FreshCancel()) {
             ReplaySlotPickerActive = ResultsEntryCursor = ReplaySlotCursor = 0;
-            PlayMenuSound(kSoundCancel);
+            menu::PlaySound(kSoundCancel);
         } else if (FreshDecide()) {
             ReplaySlotPhase = 1;
             ResetName();
-            PlayMenuSound(kSoundEnter);
+            menu::PlaySound(kSoundEnter);
         }
         return;
     }
@@ -562,19 +558,19 @@ void SlotPickerInput() {
     const bool decide = FreshDecide();
     const int code = ResultsName[ResultsEntryCursor];
     if (decide && code == kGlyphEndMark) {
-        PlayMenuSound(kSoundEnter);
+        menu::PlaySound(kSoundEnter);
         ReplaySlot = ReplaySlotCursor + 1;
         EndReplay(&ReplayMode);
         ResultsLeaveFrames = 1;
     } else if (decide && code != kGlyphBackMark) {
         StepForward();
-        PlayMenuSound(kSoundEnter);
+        menu::PlaySound(kSoundEnter);
     } else if (decide || FreshCancel()) {
         if (!StepBack()) {
             ResultsName[0] = kGlyphEmpty;
             ReplaySlotPhase = 0;
         }
-        PlayMenuSound(kSoundCancel);
+        menu::PlaySound(kSoundCancel);
     }
 }
 

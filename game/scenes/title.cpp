@@ -16,6 +16,7 @@
 #include "game/replay.h"
 #include "game/save_files.h"
 #include "game/scene_handlers.h"
+#include "game/scenes/menu_input.h"
 #include "game/stage/effects.h"
 #include "platform/files.h"
 
@@ -52,13 +53,7 @@ int ReplayListCount = 0;
 
 namespace {
 
-void PlayMenuSound(int id) {
-    PlaySoundHandle(SoundEffectHandles[id], 1, 1);
-}
-
-bool Fresh(const int* counter) {
-    return counter[0] == 1;
-}
+using menu::Fresh;
 
 void StartScene() {
     ChangeCursorVisible(0);
@@ -76,7 +71,7 @@ void MoveUp(int highestStage) {
     } else {
         MenuCursor = MenuCursor == 0 ? kMenuItemCount - 1 : MenuCursor - 1;
     }
-    PlayMenuSound(kSoundSelect);
+    menu::PlaySound(kSoundSelect);
 }
 
 void MoveDown(int highestStage) {
@@ -88,19 +83,19 @@ void MoveDown(int highestStage) {
     } else {
         MenuCursor = MenuCursor == kMenuItemCount - 1 ? 0 : MenuCursor + 1;
     }
-    PlayMenuSound(kSoundSelect);
+    menu::PlaySound(kSoundSelect);
 }
 
 void Cancel() {
     TitleIdleFrames = MenuCursorAge = MenuCursorSlide = 0;
     MenuCursor = MenuCursor == kMenuStagePick ? ItemStart : ItemExit;
-    PlayMenuSound(kSoundCancel);
+    menu::PlaySound(kSoundCancel);
 }
 
 void StartDemo() {
     SceneId = SceneStage;
     SceneFrame = 0;
-    PlayMenuSound(kSoundEnter);
+    menu::PlaySound(kSoundEnter);
     ReplayMode = 2;
     StartReplay(&ReplayMode, "demo1.dat");
     TitleIdleFrames = 0;
@@ -128,7 +123,7 @@ void Decide() {
             MenuDecideDelay = kItemDecideDelay;
             break;
     }
-    PlayMenuSound(kSoundEnter);
+    menu::PlaySound(kSoundEnter);
 }
 
 void OpenScene(int scene) {
