@@ -39,8 +39,6 @@ constexpr int kFailedDefeatAge = 912;
 constexpr int kCarryGiveUp = 128;
 constexpr int kCarryLength = 600;
 
-// Sound effect ids.
-
 bool Frozen() {
     return EventState.freeze != 0;
 }

@@ -50,8 +50,6 @@ constexpr int kPlayStartFrame = 180;
 constexpr int kBaseReachStart = 42;
 constexpr int kBaseReachCheck = 43;
 
-// Sound effect ids.
-
 // Player 0's counters by role.
 bool Held(const int* counter) {
     return counter[0] > 0;

@@ -32,8 +32,6 @@ constexpr int kBonusFull = 2000;
 constexpr int kBonusHalf = 1000;
 constexpr int kReleasedCreatures = 48;
 
-// Sound effect ids.
-
 void FreeShot(ActorRecord* shot) {
     if (shot->kind == 1) HeroineShotCount -= 1;
     shot->state = 0;
