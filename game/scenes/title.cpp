@@ -99,6 +99,7 @@ void StartDemo() {
     ReplayMode = 2;
     StartReplay(&ReplayMode, "demo1.dat");
     TitleIdleFrames = 0;
+    MenuDecideDelay = 0;  // a choice still pending is dropped
     LoadAssets(1);
 }
 
@@ -250,12 +251,11 @@ void TitleFrame() {
         // The demo starts from the title alone: a choice still pending, or a decide in this
         // very pass, would otherwise take effect under the demo's playback and let its words
         // drive the options (and save them) or the exit.
-        const bool demo = TitleIdleFrames >= kDemoIdleFrames;
-        if (demo) {
+        if (TitleIdleFrames >= kDemoIdleFrames) {
             StartDemo();
-            MenuDecideDelay = 0;
+        } else if (MenuDecideDelay == 0 && Fresh(HoldButton[0])) {
+            Decide();
         }
-        if (!demo && MenuDecideDelay == 0 && Fresh(HoldButton[0])) Decide();
         if (MenuDecideDelay > 0) {
             MenuDecideDelay -= 1;
             if (MenuDecideDelay == 1 && MenuCursor == kMenuStagePick) TransitionCaptureRequest = 1;
