@@ -16,6 +16,14 @@ extern std::uint16_t ArctanTable[kArctanEntries];
 // Fills the three tables; the asset loader calls it on every load.
 void BuildTrigTables();
 
+// The tables as factors (they hold 256 x the value); only the angle's low byte counts.
+inline float CosOf(int angle) {
+    return CosineTable[angle & 0xFF] / 256.0f;
+}
+inline float SinOf(int angle) {
+    return SineTable[angle & 0xFF] / 256.0f;
+}
+
 // Byte angle 0 to 255 from point 1 toward point 2; 0 for the same point.
 int DirectionTo(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 // The squared distance of the truncated differences, in wrapping 32-bit arithmetic.

@@ -84,9 +84,9 @@ void FillBaseCreature(ActorRecord* r, int slot, int type, LiveBase* base, int li
         r->timer = 64;
         r->angle = static_cast<std::uint8_t>(48 + RandomUpTo(32));
         const int across = RandomUpTo(32);
-        r->vx = CosPart(r->angle) * (4.0f + 0.1f * across);
+        r->vx = CosOf(r->angle) * (4.0f + 0.1f * across);
         const int down = RandomUpTo(32);
-        r->vy = SinPart(r->angle) * (4.0f + 0.1f * down);
+        r->vy = SinOf(r->angle) * (4.0f + 0.1f * down);
     }
     const int dx = RandomUpTo(8);
     r->x = base->x - 4 + dx;
@@ -282,7 +282,7 @@ void VelocityUnit(SpawnContext& c) {
     SetVelocity(&c.r, c.r.angle, static_cast<float>(Speed));
 }
 void VelocitySlide(SpawnContext& c) {
-    c.r.vx = -2.0f * CosPart(c.r.angle);
+    c.r.vx = -2.0f * CosOf(c.r.angle);
     c.r.vy = 0;
 }
 void VelocityTriple(SpawnContext& c) {
@@ -307,8 +307,8 @@ void VelocityBeam(SpawnContext& c) {
 }
 void VelocityArc(SpawnContext& c) {
     c.r.speed = 6 + 0.5f * c.param;
-    c.r.vx = 0.5f * CosPart(c.r.angle) * c.r.speed;
-    c.r.vy = SinPart(c.r.angle) * c.r.speed;
+    c.r.vx = 0.5f * CosOf(c.r.angle) * c.r.speed;
+    c.r.vy = SinOf(c.r.angle) * c.r.speed;
 }
 
 // Position rules.
@@ -336,8 +336,8 @@ void AtGuardianFlank(SpawnContext& c) {
 void AroundHeroine(SpawnContext& c) {
     const int p = c.param - 10;
     const float d = 1 + static_cast<float>((p / 16) % 2) + 0.5f * static_cast<float>(p / 32);
-    c.r.x = HeroineRecord.x - d * 128 * CosPart(c.r.angle);
-    c.r.y = HeroineRecord.y - d * 128 * SinPart(c.r.angle);
+    c.r.x = HeroineRecord.x - d * 128 * CosOf(c.r.angle);
+    c.r.y = HeroineRecord.y - d * 128 * SinOf(c.r.angle);
 }
 void AheadTwice(SpawnContext& c) {
     c.r.x = c.source.x + 2 * c.r.vx;
@@ -354,8 +354,8 @@ void AtSweepStart(SpawnContext& c) {
     c.r.y = c.source.y - 32 + static_cast<float>(u % 128) + 32.0f * Mod(c.param, 10);
 }
 void OnCircle160(SpawnContext& c) {
-    c.r.x = c.source.x + 160 * CosPart(c.r.angle);
-    c.r.y = c.source.y + 160 * SinPart(c.r.angle);
+    c.r.x = c.source.x + 160 * CosOf(c.r.angle);
+    c.r.y = c.source.y + 160 * SinOf(c.r.angle);
 }
 void AtBeamStart(SpawnContext& c) {
     c.r.x = c.source.x + 24 - 48 * GuardianSide(c);

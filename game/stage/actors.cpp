@@ -84,8 +84,8 @@ std::uint8_t AimAt(float x, float y, const ActorRecord& target) {
 }
 
 void SetVelocity(ActorRecord* record, int angle, float speed) {
-    record->vx = CosPart(angle) * speed;
-    record->vy = SinPart(angle) * speed;
+    record->vx = CosOf(angle) * speed;
+    record->vy = SinOf(angle) * speed;
 }
 
 void MoveByVelocity(ActorRecord* record) {

@@ -1,4 +1,4 @@
-// What the actor pool's files share: small rules of angles, life and distance, and the
+// What the actor pool's files share: small rules of kinds, life and distance, and the
 // behaviour steps the pool driver calls (the creatures' and the enemy shots').
 #pragma once
 
@@ -11,13 +11,6 @@
 namespace actor_parts {
 
 constexpr int kFirstShotKind = 9;  // enemy shots and the hazard are kinds 9 to 25
-
-inline float CosPart(int angle) {
-    return CosineTable[angle & 0xFF] / 256.0f;
-}
-inline float SinPart(int angle) {
-    return SineTable[angle & 0xFF] / 256.0f;
-}
 
 inline bool IsCreatureKind(int kind) {
     return (kind >= 0 && kind <= kCapturableKind) || (kind >= kFieldCreatureKind && kind <= 29);

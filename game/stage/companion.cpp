@@ -198,7 +198,8 @@ void Ritual(ActorRecord* c) {
         for (int b = 0; b < 4; ++b) {
             const float s = static_cast<float>(RandomUpTo(24) * 0.2 + 8.0);
             const int a = RandomUpTo(63) + 64 * b;
-            SpawnEffect(c->x - Cos(a) * s * 32.0f, c->y - Sin(a) * s * 32.0f - 10.0f, 23, 32, a, s);
+            SpawnEffect(c->x - CosOf(a) * s * 32.0f, c->y - SinOf(a) * s * 32.0f - 10.0f, 23, 32, a,
+                        s);
         }
     }
     if (running && c->age < kRitualShakeEnd && c->age % 24 == 1) {
@@ -306,8 +307,8 @@ void Wander(ActorRecord* c, float* tx, float* ty) {
     } else {
         c->angle = static_cast<std::uint8_t>(c->angle + RandomUpTo(8) - 4);
     }
-    *tx = 1.5f * Cos(c->angle);
-    *ty = 1.5f * Sin(c->angle);
+    *tx = 1.5f * CosOf(c->angle);
+    *ty = 1.5f * SinOf(c->angle);
     FaceByVelocity(c);
     if (c->age >= 30 + RandomUpTo(30) || h.value <= 0) {
         c->state = 1;
@@ -333,8 +334,8 @@ void Return(ActorRecord* c, float* tx, float* ty) {
     c->angle = static_cast<std::uint8_t>(aim + RandomUpTo(24) - 12);
     float speed = 2.5f;
     if (SquaredDistance(c->x, c->y, h.x, h.y - 72.0f) > 40000) speed *= 2.0f;
-    *tx = speed * Cos(c->angle);
-    *ty = speed * Sin(c->angle);
+    *tx = speed * CosOf(c->angle);
+    *ty = speed * SinOf(c->angle);
 }
 
 }  // namespace

@@ -326,8 +326,8 @@ void Wander(ActorRecord* r, Target* t) {
         r->angle = static_cast<std::uint8_t>(AimAt(r->x, r->y, centre) + (area.tooClose ? 128 : 0));
         r->angle = static_cast<std::uint8_t>(r->angle + RandomUpTo(48) - 24);
     }
-    t->x = CosPart(r->angle) * r->speed;
-    t->y = SinPart(r->angle) * r->speed;
+    t->x = CosOf(r->angle) * r->speed;
+    t->y = SinOf(r->angle) * r->speed;
     if (r->kind == 7) {
         Hop(r, t);
     } else {
@@ -358,8 +358,8 @@ void Chase(ActorRecord* r, Target* t) {
             r->angle = AimAt(r->x, r->y, HeroineRecord);
             r->angle = static_cast<std::uint8_t>(r->angle + RandomUpTo(24) - 12);
         }
-        t->x = CosPart(r->angle) * r->speed;
-        t->y = SinPart(r->angle) * r->speed;
+        t->x = CosOf(r->angle) * r->speed;
+        t->y = SinOf(r->angle) * r->speed;
         if (r->kind == 6) {
             t->x *= 4;
             t->y *= 4;

@@ -21,14 +21,6 @@ namespace {
 constexpr int kParticleLife = 600;
 constexpr int kParticleLayerStep = 32;
 
-// The 256-step tables hold 256 x the value.
-float Cos(int angle) {
-    return CosineTable[angle & 0xFF] / 256.0f;
-}
-float Sin(int angle) {
-    return SineTable[angle & 0xFF] / 256.0f;
-}
-
 std::uint8_t RandomAngle() {
     return static_cast<std::uint8_t>(RandomUpTo(255));
 }
@@ -59,8 +51,8 @@ void SpawnAngled(int kind, float x, float y, int a) {
     ActorRecord* e = TakeEffect(kind, 16, x, y);
     if (!e) return;
     e->angle = static_cast<std::uint8_t>(a + 192);
-    e->vx = Cos(a + 128) * 3.0f;
-    e->vy = Sin(a + 128) * 3.0f;
+    e->vx = CosOf(a + 128) * 3.0f;
+    e->vy = SinOf(a + 128) * 3.0f;
 }
 
 // Strong sparks of kinds 6 and 7 pick their frame by the base's bonus level.
@@ -73,7 +65,7 @@ std::int16_t SparkFrame(const LiveBase& base, bool strong, int top, int middle, 
 void SpawnPair(float x, float y, int phase, float vy, const int* value) {
     for (int piece = 0; piece < 2; ++piece) {
         const int a = (phase + 128 * piece) & 0xFF;
-        ActorRecord* e = TakeEffect(11, 42, x + Sin(a) * 56.0f, y);
+        ActorRecord* e = TakeEffect(11, 42, x + SinOf(a) * 56.0f, y);
         if (!e) return;
         e->angle = static_cast<std::uint8_t>(a);
         e->vy = vy;
@@ -88,9 +80,9 @@ void SpawnParticle(int cell, int layer) {
     const int angle = kTitle ? RandomUpTo(42) - 56 : RandomUpTo(255);
     p->angle = static_cast<std::uint8_t>(angle);
     const int speedX = RandomUpTo(32);
-    p->vx = static_cast<float>(Cos(p->angle) * (speedX * 0.01 + 0.5));
+    p->vx = static_cast<float>(CosOf(p->angle) * (speedX * 0.01 + 0.5));
     const int speedY = RandomUpTo(32);
-    p->vy = static_cast<float>(Sin(p->angle) * (speedY * 0.01 + 0.5));
+    p->vy = static_cast<float>(SinOf(p->angle) * (speedY * 0.01 + 0.5));
     if constexpr (kTitle) {
         const int x = RandomUpTo(240);
         p->x = static_cast<float>(x + 320 * (cell / 2) - 120);
@@ -313,8 +305,8 @@ void SpawnEffect(float x, float y, int kind, int life, int angle, float speed) {
     if (!e) return;
     e->angle = static_cast<std::uint8_t>(angle);
     e->speed = speed;
-    e->vx = Cos(angle) * speed;
-    e->vy = Sin(angle) * speed;
+    e->vx = CosOf(angle) * speed;
+    e->vy = SinOf(angle) * speed;
 }
 
 void SpawnEffect11Pair(const LiveBase& base) {
@@ -355,9 +347,9 @@ void SpawnEffect20Burst(const LiveBase& base) {
         if (!e) return;
         const int a = RandomUpTo(43) + 64 * k;
         const int pushX = RandomUpTo(16);
-        e->vx = static_cast<float>(Cos(a) * (pushX * 0.2 + 8.0));
+        e->vx = static_cast<float>(CosOf(a) * (pushX * 0.2 + 8.0));
         const int pushY = RandomUpTo(16);
-        e->vy = static_cast<float>(Sin(a) * (pushY * 0.2 + 8.0) + 1.0);
+        e->vy = static_cast<float>(SinOf(a) * (pushY * 0.2 + 8.0) + 1.0);
         e->facing = RandomUpTo(1) != 0 ? 1 : 0;
         e->angle = RandomAngle();
         e->value = RandomUpTo(8);

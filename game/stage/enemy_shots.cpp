@@ -92,8 +92,8 @@ void Kind12First(ActorRecord& r) {
 void Kind13First(ActorRecord& r) {
     if (r.link != 0) {
         if (r.age < 60) {
-            r.vx += CosPart(r.angle) * 0.2f;
-            r.vy += SinPart(r.angle) * 0.2f;
+            r.vx += CosOf(r.angle) * 0.2f;
+            r.vy += SinOf(r.angle) * 0.2f;
         }
         MoveByVelocity(&r);
         if (r.age >= 120) r.state = ActorFree;

@@ -124,7 +124,7 @@ void SpawnRing(float cx, float cy, int firstAngle, float radius, float baseSpeed
     for (int k = 0; k < 5; ++k) {
         const int a = (firstAngle + 51 * k) & 0xFF;
         const float speed = static_cast<float>(RandomUpTo(12) * 0.1 + baseSpeed);
-        SpawnEffect(cx + Cos(a) * radius, cy + Sin(a) * radius - 22.0f, 26, 56, a, speed);
+        SpawnEffect(cx + CosOf(a) * radius, cy + SinOf(a) * radius - 22.0f, 26, 56, a, speed);
     }
 }
 

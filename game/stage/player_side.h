@@ -1,6 +1,6 @@
-// Small helpers the heroine, the companion and the shot pool share: the 256-step tables as
-// factors, a velocity along a byte angle, the table's angle from one point toward another,
-// and a sound effect played directly (from the top, outside the cool-down).
+// Small helpers the heroine, the companion and the shot pool share: a velocity along a byte
+// angle, the table's angle from one point toward another, and a sound effect played directly
+// (from the top, outside the cool-down).
 #pragma once
 
 #include <cstdint>
@@ -12,17 +12,9 @@
 
 namespace player_side {
 
-// The tables hold 256 x the value.
-inline float Cos(int angle) {
-    return CosineTable[angle & 0xFF] / 256.0f;
-}
-inline float Sin(int angle) {
-    return SineTable[angle & 0xFF] / 256.0f;
-}
-
 inline void SetVelocityAlong(ActorRecord* r, int angle, float speed) {
-    r->vx = Cos(angle) * speed;
-    r->vy = Sin(angle) * speed;
+    r->vx = CosOf(angle) * speed;
+    r->vy = SinOf(angle) * speed;
 }
 
 // The angle in the tables' sense (their sine is negated, so 256 minus DirectionTo) from the

@@ -95,7 +95,7 @@ void SpawnBullet(ActorRecord* shot, ActorRecord* maker, int n, int player, bool 
         angle = 10 * n + (left ? row.poweredLeft : row.poweredRight);
         shot->link = 1;
         speed = 12.0f;
-        const int wave = TruncToInt(-4.0f * Sin(85 * n + 8 * InvocationFrames));
+        const int wave = TruncToInt(-4.0f * SinOf(85 * n + 8 * InvocationFrames));
         angle -= wave;
     } else {
         angle = (left ? row.left : row.right) + RandomUpTo(11) - 6;

@@ -5,13 +5,6 @@
 
 namespace {
 
-float Cos(int angle) {
-    return CosineTable[angle & 0xFF] / 256.0f;
-}
-float Sin(int angle) {
-    return SineTable[angle & 0xFF] / 256.0f;
-}
-
 bool InWindow(const ActorRecord& record, std::int32_t ageLow, std::int32_t ageHigh) {
     return ageLow < record.age && record.age < ageHigh;
 }
@@ -26,11 +19,11 @@ void Steer(ActorRecord* record, const ActorRecord& target, std::int32_t ageLow,
     const int wanted = (256 - DirectionTo(TruncToInt(record->x), TruncToInt(record->y),
                                           TruncToInt(target.x), TruncToInt(target.y))) &
                        0xFF;
-    const float dx = Cos(wanted) * record->speed;
-    const float dy = Sin(wanted) * record->speed;
+    const float dx = CosOf(wanted) * record->speed;
+    const float dy = SinOf(wanted) * record->speed;
     // v turned by the largest allowed step to either side.
-    const float c = Cos(turn);
-    const float s = Sin(turn);
+    const float c = CosOf(turn);
+    const float s = SinOf(turn);
     const float r1x = c * vx - s * vy;
     const float r1y = s * vx + c * vy;
     const float r2x = c * vx + s * vy;
