@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/asset_table.h"
 #include "tests/tools/sampledata_set.h"
 
 namespace {
@@ -39,15 +40,16 @@ struct Grid {
     int across, down, width, height;
 };
 
-// The frame grids of the sheets placed below.
-const std::map<std::string, Grid> kGrids = {
-    {"tit1", {1, 1, 420, 96}},   {"tit2", {1, 1, 420, 64}},   {"tit3", {1, 1, 420, 32}},
-    {"font01", {1, 6, 128, 26}}, {"font07", {1, 6, 180, 60}}, {"font08", {1, 1, 140, 16}},
-    {"font09", {1, 8, 150, 60}}, {"font10", {1, 9, 60, 24}},  {"font12", {1, 13, 256, 26}},
-    {"font17", {1, 6, 136, 36}}, {"font18", {1, 8, 128, 24}}, {"font20", {1, 17, 154, 22}},
-    {"font00", {26, 3, 20, 32}}, {"csl", {2, 1, 24, 24}},     {"rank", {5, 3, 192, 180}},
-    {"rank2", {1, 13, 200, 32}}, {"back2", {2, 1, 320, 480}}, {"w_list", {10, 2, 108, 128}},
-};
+// The frame grid of a sheet placed below: the loader's row, or the glyph sheet's, which the
+// loader's table leaves out.
+Grid GridOf(const std::string& name) {
+    if (name == "font00") return {26, 3, 20, 32};
+    for (const AssetEntry* row = kAssetTable; row->count != -1; ++row) {
+        if (name == row->name) return {row->across, row->down, row->width, row->height};
+    }
+    ADD_FAILURE() << "no frame grid for " << name;
+    return {1, 1, 0, 0};
+}
 
 class Layout : public qvtest::SampleSetTest {
 protected:
@@ -72,7 +74,7 @@ public:
 
     // The ink of one frame, relative to the frame's top-left corner.
     Box Ink(const std::string& name, int frame) {
-        const Grid& g = kGrids.at(name);
+        const Grid g = GridOf(name);
         const int fx = frame % g.across * g.width;
         const int fy = frame / g.across * g.height;
         Box ink{g.width, g.height, 0, 0};
@@ -89,7 +91,7 @@ public:
 
     // The ink of a frame drawn centred at (x, y) at the scale.
     Box Centred(const std::string& name, int frame, double x, double y, double scale = 1.0) {
-        const Grid& g = kGrids.at(name);
+        const Grid g = GridOf(name);
         const Box ink = Ink(name, frame);
         if (ink.Empty()) return {};
         const auto at = [&](double origin, int offset, int size) {
