@@ -1,12 +1,7 @@
 // The stage's state blocks and the reset their field lists drive.
 #include "game/stage/stage_state.h"
 
-StageCameraBlock StageCamera;
-HeroineSideBlock HeroineSide;
-ActorSideBlock ActorSide;
-LapsBlock Laps;
-EventsBlock Events;
-StageRunBlock StageRun;
+StageStateBlocks StageState;
 
 namespace {
 

@@ -84,12 +84,19 @@ struct StageRunBlock {
     std::uint8_t StageLeaveRequested = 0;
 };
 
-extern StageCameraBlock StageCamera;
-extern HeroineSideBlock HeroineSide;
-extern ActorSideBlock ActorSide;
-extern LapsBlock Laps;
-extern EventsBlock Events;
-extern StageRunBlock StageRun;
+// The six blocks in one record, so that the list of blocks is checked against its members as a
+// block's list is against its fields: a block left out of the list, or added without it, is
+// caught where the lists are walked.
+struct StageStateBlocks {
+    StageCameraBlock StageCamera;
+    HeroineSideBlock HeroineSide;
+    ActorSideBlock ActorSide;
+    LapsBlock Laps;
+    EventsBlock Events;
+    StageRunBlock StageRun;
+};
+
+extern StageStateBlocks StageState;
 
 // The field lists. A visitor has Reset (name, field, start value), Kept (name, field) and
 // Record (name, record), which visits a record's own list.
@@ -168,16 +175,28 @@ void VisitFields(V& v, StageRunBlock& b) {
 
 // Every block, with its name.
 template <class V>
-void VisitStageBlocks(V& v) {
-    v.Record("StageCamera", StageCamera);
-    v.Record("HeroineSide", HeroineSide);
-    v.Record("ActorSide", ActorSide);
-    v.Record("Laps", Laps);
-    v.Record("Events", Events);
-    v.Record("StageRun", StageRun);
+void VisitFields(V& v, StageStateBlocks& s) {
+    v.Record("StageCamera", s.StageCamera);
+    v.Record("HeroineSide", s.HeroineSide);
+    v.Record("ActorSide", s.ActorSide);
+    v.Record("Laps", s.Laps);
+    v.Record("Events", s.Events);
+    v.Record("StageRun", s.StageRun);
 }
 
-// The fields by their own names.
+// The list of blocks that the stage start's reset and the digest walk.
+template <class V>
+void VisitStageBlocks(V& v) {
+    VisitFields(v, StageState);
+}
+
+// The blocks and their fields by their own names.
+inline constexpr StageCameraBlock& StageCamera = StageState.StageCamera;
+inline constexpr HeroineSideBlock& HeroineSide = StageState.HeroineSide;
+inline constexpr ActorSideBlock& ActorSide = StageState.ActorSide;
+inline constexpr LapsBlock& Laps = StageState.Laps;
+inline constexpr EventsBlock& Events = StageState.Events;
+inline constexpr StageRunBlock& StageRun = StageState.StageRun;
 inline constexpr float& CameraX = StageCamera.CameraX;
 inline constexpr float& CameraY = StageCamera.CameraY;
 inline constexpr float& CameraTargetX = StageCamera.CameraTargetX;

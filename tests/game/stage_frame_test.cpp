@@ -163,6 +163,19 @@ TEST(StageBlocks, TheDigestSeesEveryFieldOfEveryBlockAndTheListsNameEveryMember)
     EXPECT_EQ(fields, 8u + 7 + 6 + 4 + (8 + 3) + 3);
 }
 
+TEST(StageBlocks, TheBlockListNamesEveryBlockOfTheStageState) {
+    // The list of blocks walked as a record of its own: a block left out of the list that the
+    // reset and the digest walk, or added to the stage's state without it, is miscounted here,
+    // and a list the digest does not read leaves its fields unseen.
+    std::vector<std::string> unseen;
+    std::vector<std::string> miscounted;
+    std::size_t fields = 0;
+    FieldWalk walk{"", 0, &unseen, &miscounted, &fields};
+    walk.Record("StageState", StageState);
+    EXPECT_EQ(unseen, std::vector<std::string>{});
+    EXPECT_EQ(miscounted, std::vector<std::string>{});
+}
+
 TEST(StageBlocks, TheDigestSeesEveryFieldOfTheRecordsBasesAndBlips) {
     std::vector<std::string> unseen;
     std::vector<std::string> miscounted;
