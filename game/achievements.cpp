@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "game/field_lists.h"
 #include "game/game_state.h"
 #include "game/library_calls.h"
 #include "game/replay.h"
@@ -31,8 +32,7 @@ constexpr int kScreenWidth = 640;
 // ---------------------------------------------------------------------------------------------
 // State
 
-int AchievementNoticeTimer = 0;
-int AchievementNoticeIndex = 0;
+AchievementNoticeBlock AchievementNotice;
 
 // ---------------------------------------------------------------------------------------------
 // Internal helpers
@@ -85,7 +85,7 @@ void UnlockAchievement(int number) {
 }
 
 void ResetAchievementNotice() {
-    AchievementNoticeTimer = 0;
+    ResetListedFields(AchievementNotice);
 }
 
 void TickAchievementNotice() {

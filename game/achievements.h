@@ -9,8 +9,23 @@ constexpr int kAchievementCount = 20;
 constexpr int kAchievementOfAll = 19;
 constexpr int kAchievementNoticeFrames = 300;
 
-extern int AchievementNoticeTimer;  // frames left of the notice, 0 when none shows
-extern int AchievementNoticeIndex;  // the achievement the notice names
+// The notice's state; the stage start puts the notice away through the list.
+struct AchievementNoticeBlock {
+    int AchievementNoticeTimer = 0;  // frames left of the notice, 0 when none shows
+    int AchievementNoticeIndex = 0;  // the achievement the notice names
+};
+
+extern AchievementNoticeBlock AchievementNotice;
+
+template <class V>
+void VisitFields(V& v, AchievementNoticeBlock& b) {
+    v.Reset("AchievementNoticeTimer", b.AchievementNoticeTimer, 0);
+    // Read only while the timer runs, which an unlock sets together with it.
+    v.Kept("AchievementNoticeIndex", b.AchievementNoticeIndex);
+}
+
+inline constexpr int& AchievementNoticeTimer = AchievementNotice.AchievementNoticeTimer;
+inline constexpr int& AchievementNoticeIndex = AchievementNotice.AchievementNoticeIndex;
 
 // Holds achievement `number` (0 to 19; any other number is ignored) and, when that makes 19
 // of the 20, the last one too. Nothing happens during a replay playback; nothing is saved.

@@ -86,11 +86,7 @@ constexpr const char* kWallpaperSizes[] = {"1600_1200", "1280_960", "1024_768"};
 // ---------------------------------------------------------------------------------------------
 // State
 
-int ExtrasCursor = 0;
-int ExtrasSubCursor = 0;
-int ExtrasDialogState = DialogNone;
-int ExtrasViewTimer = 0;
-int WallpaperViewGraph = -1;
+ExtrasRoomBlock ExtrasRoom;
 
 // ---------------------------------------------------------------------------------------------
 // Internal helpers

@@ -18,11 +18,7 @@
 #include "game/stage/camera.h"
 #include "game/stage/effects.h"
 
-int RankingStage = 0;
-int MenuPageSlide = 0;
-int ReplayBrowserCursor = 0;
-int ReplayBrowserPage = 0;
-int ReplayBrowserStartDelay = 0;
+RankingBlock Ranking;
 
 namespace {
 

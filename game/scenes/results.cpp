@@ -3,10 +3,13 @@
 // as a replay in one of ten slots.
 #include "game/scenes/results.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "game/assets.h"
+#include "game/field_lists.h"
 #include "game/game_state.h"
 #include "game/input_word.h"
 #include "game/library_calls.h"
@@ -24,17 +27,7 @@
 // ---------------------------------------------------------------------------------------------
 // State
 
-int ResultsTimer = 0;
-int ResultsLeaveFrames = 0;
-int ResultsAfterFrames = 0;
-int ResultsRankPosition = 0;
-int ResultsEntryCursor = 0;
-std::uint32_t ResultsScore = 0;
-int ResultsName[4] = {kGlyphFirstLetter, kGlyphEmpty, kGlyphEmpty, kGlyphEmpty};
-int ReplaySlotPickerActive = 0;
-int ReplaySlotCursor = 0;
-int ReplaySlotPhase = 0;
-ReplaySlotHeader ReplaySlotHeaders[kReplaySlotCount] = {};
+ResultsBlock Results;
 
 namespace {
 
@@ -93,12 +86,6 @@ constexpr int kCycleRuns[3][2] = {{26, 51}, {0, 9}, {52, 74}};
 constexpr char kRankSuffix[5][3] = {"ST", "ND", "RD", "TH", "TH"};
 
 // ---------------------------------------------------------------------------------------------
-// State of this file
-
-// Whether the run took a place in the table (the table is drawn only then).
-bool g_enteredTable = false;
-
-// ---------------------------------------------------------------------------------------------
 // Helpers
 
 using menu::Fresh;
@@ -148,12 +135,11 @@ void InsertRun() {
     table.averageGauges[place] = CurrentRunRecord.runAverageGauge;
     ResultsRankPosition = place;
     if (place == 0) table.grades[0] = GradeFromScore(ResultsScore);
-    g_enteredTable = true;
+    Results.EnteredTable = 1;
 }
 
 void ResetName() {
-    ResultsName[0] = kGlyphFirstLetter;
-    ResultsName[1] = ResultsName[2] = ResultsName[3] = kGlyphEmpty;
+    std::copy(std::begin(kStartName), std::end(kStartName), std::begin(ResultsName));
     ResultsEntryCursor = 0;
 }
 
@@ -481,7 +467,7 @@ void DrawResults() {
     Slides(&s, &t);
     DrawBand();
     DrawTally(s);
-    if (ResultsTimer > kNameEntryAt && g_enteredTable && StageHasTable()) DrawTable(t);
+    if (ResultsTimer > kNameEntryAt && Results.EnteredTable != 0 && StageHasTable()) DrawTable(t);
     if (ResultsAfterFrames > 0) DrawQuestion();
 }
 
@@ -680,10 +666,7 @@ void UpdateStageStatistics() {
 
 void ResultsFrame() {
     if (ResultsTimer == 0) {
-        ResultsLeaveFrames = ResultsRankPosition = ReplaySlotPhase = 0;
-        ReplaySlotPickerActive = ResultsAfterFrames = ResultsEntryCursor = 0;
-        g_enteredTable = false;
-        ResetName();
+        ResetListedFields(Results);
         const StageScoreRecord& run = CurrentRunRecord;
         const std::uint64_t score = std::uint64_t{run.runScore} +
                                     10000ull * static_cast<std::uint64_t>(LapIndex + 1) +

@@ -16,23 +16,66 @@ constexpr int kGlyphBackMark = 74;
 constexpr int kGlyphSpace = 75;
 constexpr int kGlyphEmpty = 99;  // no frame: an empty position
 
-extern int ResultsTimer;
-extern int ResultsLeaveFrames;
-extern int ResultsAfterFrames;
-extern int ResultsRankPosition;
-extern int ResultsEntryCursor;
-extern std::uint32_t ResultsScore;
-extern int ResultsName[4];  // three name codes and the end-mark position
-extern int ReplaySlotPickerActive;
-extern int ReplaySlotCursor;
-extern int ReplaySlotPhase;
-
 struct ReplaySlotHeader {
     std::int32_t nameChars[3];  // one byte of the file each; 99 in the first: empty slot
     std::uint32_t score;
     std::uint32_t stageIndex;
 };
-extern ReplaySlotHeader ReplaySlotHeaders[kReplaySlotCount];
+
+// The name a new table entry starts from: A, then empty positions.
+inline constexpr int kStartName[4] = {kGlyphFirstLetter, kGlyphEmpty, kGlyphEmpty, kGlyphEmpty};
+
+// The results scene's state. Its list says what the scene's first frame (ResultsTimer 0) sets
+// anew (Reset) and what carries over (Kept).
+struct ResultsBlock {
+    int ResultsTimer = 0;         // the timeline: 0 on entry, +1 at the end of every frame
+    int ResultsLeaveFrames = 0;   // 1 to 48 while the closing fade runs
+    int ResultsAfterFrames = 0;   // from 1 on, frames since the save-replay question came up
+    int ResultsRankPosition = 0;  // rank 0 to 4 of the new table entry
+    int ResultsEntryCursor = 0;   // name-entry position 0 to 3, later the no / yes choice
+    std::uint32_t ResultsScore = 0;
+    int ResultsName[4] = {kGlyphFirstLetter, kGlyphEmpty, kGlyphEmpty, kGlyphEmpty};
+    int ReplaySlotPickerActive = 0;
+    int ReplaySlotCursor = 0;
+    int ReplaySlotPhase = 0;
+    ReplaySlotHeader ReplaySlotHeaders[kReplaySlotCount] = {};
+    std::uint8_t EnteredTable = 0;  // 1 once the run took a place (the table is drawn only then)
+};
+
+extern ResultsBlock Results;
+
+template <class V>
+void VisitFields(V& v, ResultsBlock& b) {
+    // Set to 0 by whoever hands over to the results; the first frame sees that 0.
+    v.Kept("ResultsTimer", b.ResultsTimer);
+    v.Reset("ResultsLeaveFrames", b.ResultsLeaveFrames, 0);
+    v.Reset("ResultsAfterFrames", b.ResultsAfterFrames, 0);
+    v.Reset("ResultsRankPosition", b.ResultsRankPosition, 0);
+    v.Reset("ResultsEntryCursor", b.ResultsEntryCursor, 0);
+    // Worked out from the run by the first frame, after the reset.
+    v.Kept("ResultsScore", b.ResultsScore);
+    v.Reset("ResultsName", b.ResultsName, kStartName);
+    v.Reset("ReplaySlotPickerActive", b.ReplaySlotPickerActive, 0);
+    // The picker starts on the slot last chosen.
+    v.Kept("ReplaySlotCursor", b.ReplaySlotCursor);
+    v.Reset("ReplaySlotPhase", b.ReplaySlotPhase, 0);
+    // Read from the slot files when the picker opens.
+    v.Kept("ReplaySlotHeaders", b.ReplaySlotHeaders);
+    v.Reset("EnteredTable", b.EnteredTable, 0);
+}
+
+inline constexpr int& ResultsTimer = Results.ResultsTimer;
+inline constexpr int& ResultsLeaveFrames = Results.ResultsLeaveFrames;
+inline constexpr int& ResultsAfterFrames = Results.ResultsAfterFrames;
+inline constexpr int& ResultsRankPosition = Results.ResultsRankPosition;
+inline constexpr int& ResultsEntryCursor = Results.ResultsEntryCursor;
+inline constexpr std::uint32_t& ResultsScore = Results.ResultsScore;
+inline constexpr int (&ResultsName)[4] = Results.ResultsName;
+inline constexpr int& ReplaySlotPickerActive = Results.ReplaySlotPickerActive;
+inline constexpr int& ReplaySlotCursor = Results.ReplaySlotCursor;
+inline constexpr int& ReplaySlotPhase = Results.ReplaySlotPhase;
+inline constexpr ReplaySlotHeader (&ReplaySlotHeaders)[kReplaySlotCount] =
+    Results.ReplaySlotHeaders;
 
 void ResultsFrame();
 void ReplaySaveSlotFrame();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/assets.h"
+#include "game/field_lists.h"
 #include "game/game_state.h"
 #include "game/input_word.h"
 #include "game/library_calls.h"
@@ -40,13 +41,7 @@ enum MenuItem : int { ItemStart, ItemRanking, ItemReplays, ItemOptions, ItemExtr
 // ---------------------------------------------------------------------------------------------
 // State
 
-int MenuCursor = kMenuPrompt;
-int MenuDecideDelay = 0;
-int MenuCursorAge = 0;
-int MenuCursorSlide = 0;
-int TitleIdleFrames = 0;
-ReplayListEntry ReplayList[kReplayListSize] = {};
-int ReplayListCount = 0;
+TitleBlock Title;
 
 // ---------------------------------------------------------------------------------------------
 // Internal helpers
@@ -58,8 +53,7 @@ using menu::Fresh;
 void StartScene() {
     ChangeCursorVisible(0);
     std::memset(BackgroundParticlePool, 0, sizeof BackgroundParticlePool);
-    MenuCursorAge = MenuCursorSlide = 0;
-    MenuCursor = kMenuPrompt;
+    ResetListedFields(Title);
     for (int i = 0; i < 16; ++i) SpawnBackgroundParticleA(i % 4, i);
 }
 

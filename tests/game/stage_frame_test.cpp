@@ -20,6 +20,7 @@
 #include "game/stage/stage_driver.h"
 #include "game/stage/stage_start.h"
 #include "game/stage/stage_state.h"
+#include "tests/game/member_count.h"
 #include "tests/game/stage_fixture.h"
 
 namespace gametest {
@@ -74,21 +75,6 @@ void PoisonEveryGlobal() {
     HurtThisStage = 1;
     CameraFocusMode = 3;
     IntroMusicStarted = 1;
-}
-
-// The number of members of an aggregate: the most initialisers it takes, an array's elements
-// counting one by one (as a list walks them).
-struct AnyMember {
-    template <class T>
-    operator T() const;
-};
-template <class T, class... Taken>
-constexpr std::size_t MemberCount() {
-    if constexpr (requires { T{Taken{}..., AnyMember{}}; }) {
-        return MemberCount<T, Taken..., AnyMember>();
-    } else {
-        return sizeof...(Taken);
-    }
 }
 
 // Walks the blocks' field lists: changes each field in turn and notes the ones whose change
