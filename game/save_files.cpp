@@ -11,12 +11,7 @@
 // ---------------------------------------------------------------------------------------------
 // State: the five blocks and the record of the run being played.
 
-ScreenSettingsRecord ScreenSettings{};
-std::uint32_t KeyBindings[kButtonCount] = {16, 32, 64, 128, 256};
-ConfigRecord ConfigData{};  // the defaults are put in by the start-up
-StageScoreRecord ScoreTable[kStageCount]{};
-StageScoreRecord CurrentRunRecord{};
-ProgressRecord ProgressData{};
+SettingsAndProgressBlock SettingsAndProgress;
 
 namespace {
 
@@ -149,26 +144,23 @@ static_assert(FileSizeOf<StageScoreRecord[kStageCount]>() == kScoreTableFileSize
 static_assert(FileSizeOf<ConfigRecord>() == kConfigDataFileSize);
 static_assert(FileSizeOf<ProgressRecord>() == kProgressDataFileSize);
 
-// Calls `f` with the global block that `block` names.
+// Calls `f` with the field of SettingsAndProgress that the list marks as `block`'s.
+template <class F>
+struct SavedFieldFinder {
+    SaveBlock block;
+    F& f;
+    template <class T>
+    void Saved(const char*, T& field, SaveBlock of) {
+        if (of == block) f(field);
+    }
+    template <class T>
+    void Kept(const char*, T&) {}
+};
+
 template <class F>
 void WithBlock(SaveBlock block, F&& f) {
-    switch (block) {
-        case SaveBlock::kScreenSettings:
-            f(ScreenSettings);
-            break;
-        case SaveBlock::kKeyBindings:
-            f(KeyBindings);
-            break;
-        case SaveBlock::kScoreTable:
-            f(ScoreTable);
-            break;
-        case SaveBlock::kConfigData:
-            f(ConfigData);
-            break;
-        case SaveBlock::kProgressData:
-            f(ProgressData);
-            break;
-    }
+    SavedFieldFinder<F> finder{block, f};
+    VisitFields(finder, SettingsAndProgress);
 }
 
 // The two kind tables, as the callers pair them with their files. Writing kind 3 writes

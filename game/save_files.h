@@ -53,12 +53,40 @@ struct ProgressRecord {
 constexpr int kStageCount = 8;
 constexpr int kButtonCount = 5;
 
-extern ScreenSettingsRecord ScreenSettings;
-extern std::uint32_t KeyBindings[kButtonCount];
-extern ConfigRecord ConfigData;
-extern StageScoreRecord ScoreTable[kStageCount];
-extern StageScoreRecord CurrentRunRecord;
-extern ProgressRecord ProgressData;
+// The blocks that have a file image (the replay files embed two of them).
+enum class SaveBlock { kScreenSettings, kKeyBindings, kScoreTable, kConfigData, kProgressData };
+
+// Settings and progress: the five save blocks and the record of the run being played.
+struct SettingsAndProgressBlock {
+    ScreenSettingsRecord ScreenSettings{};
+    std::uint32_t KeyBindings[kButtonCount] = {16, 32, 64, 128, 256};
+    ConfigRecord ConfigData{};  // the defaults are put in by the start-up
+    StageScoreRecord ScoreTable[kStageCount]{};
+    StageScoreRecord CurrentRunRecord{};
+    ProgressRecord ProgressData{};
+};
+
+extern SettingsAndProgressBlock SettingsAndProgress;
+
+// The list: Saved (name, field, the save block whose file image it is), or Kept (name, field)
+// for one that no file holds. Reading and writing find a save block's field through it.
+template <class V>
+void VisitFields(V& v, SettingsAndProgressBlock& b) {
+    v.Saved("ScreenSettings", b.ScreenSettings, SaveBlock::kScreenSettings);
+    v.Saved("KeyBindings", b.KeyBindings, SaveBlock::kKeyBindings);
+    v.Saved("ConfigData", b.ConfigData, SaveBlock::kConfigData);
+    v.Saved("ScoreTable", b.ScoreTable, SaveBlock::kScoreTable);
+    // The run being played: the results copy what stays of it into ScoreTable.
+    v.Kept("CurrentRunRecord", b.CurrentRunRecord);
+    v.Saved("ProgressData", b.ProgressData, SaveBlock::kProgressData);
+}
+
+inline constexpr ScreenSettingsRecord& ScreenSettings = SettingsAndProgress.ScreenSettings;
+inline constexpr std::uint32_t (&KeyBindings)[kButtonCount] = SettingsAndProgress.KeyBindings;
+inline constexpr ConfigRecord& ConfigData = SettingsAndProgress.ConfigData;
+inline constexpr StageScoreRecord (&ScoreTable)[kStageCount] = SettingsAndProgress.ScoreTable;
+inline constexpr StageScoreRecord& CurrentRunRecord = SettingsAndProgress.CurrentRunRecord;
+inline constexpr ProgressRecord& ProgressData = SettingsAndProgress.ProgressData;
 
 // Reads the file into the block of the read kind (0 cnf.dat, 1 key.inf, 2 score.sav,
 // 3 config.sav, 4 data.sav); a missing file leaves the block as it is, a short one fills the
@@ -71,7 +99,6 @@ void WriteSaveFile(const char* path, int kind);
 void ResetScoreTable();
 
 // The blocks' file images, shared with the replay files that embed two of them.
-enum class SaveBlock { kScreenSettings, kKeyBindings, kScoreTable, kConfigData, kProgressData };
 constexpr std::size_t kScreenSettingsFileSize = 16;
 constexpr std::size_t kKeyBindingsFileSize = 20;
 constexpr std::size_t kScoreTableFileSize = 800;

@@ -24,16 +24,6 @@ namespace gametest {
 namespace front_end_state_test {
 namespace {
 
-// The members an array field stands for in MemberCount: one per element.
-template <class T>
-constexpr std::size_t Elements() {
-    if constexpr (std::is_array_v<T>) {
-        return std::extent_v<T> * Elements<std::remove_extent_t<T>>();
-    } else {
-        return 1;
-    }
-}
-
 // Counts the members a list names and gathers its names.
 struct NameWalk {
     std::vector<std::string> names;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
 namespace gametest {
 
@@ -19,6 +20,16 @@ constexpr std::size_t MemberCount() {
         return MemberCount<T, Taken..., AnyMember>();
     } else {
         return sizeof...(Taken);
+    }
+}
+
+// The members a field stands for in MemberCount: an array one per element.
+template <class T>
+constexpr std::size_t Elements() {
+    if constexpr (std::is_array_v<T>) {
+        return std::extent_v<T> * Elements<std::remove_extent_t<T>>();
+    } else {
+        return 1;
     }
 }
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/game/game_fixture.h"
+#include "tests/game/member_count.h"
 
 namespace {
 
@@ -293,3 +296,44 @@ TEST_F(SaveFileTest, StartUpReadsTheFilesInTheirKinds) {
 }
 
 }  // namespace
+
+namespace save_files_test {
+
+// Walks the settings and progress list: the members it names, the save block of each Saved
+// field, and whether changing that field changes its block's file image.
+struct SavedWalk {
+    std::size_t members = 0;
+    std::vector<SaveBlock> blocks;
+    std::vector<std::string> notInImage;
+    template <class T>
+    void Kept(const char*, T&) {
+        members += gametest::Elements<T>();
+    }
+    template <class T>
+    void Saved(const char* name, T& field, SaveBlock of) {
+        members += gametest::Elements<T>();
+        blocks.push_back(of);
+        std::uint8_t before[kLargestSaveBlockSize];
+        std::uint8_t after[kLargestSaveBlockSize];
+        EncodeSaveBlock(of, before);
+        auto* first = reinterpret_cast<std::uint8_t*>(&field);
+        *first ^= 1;
+        EncodeSaveBlock(of, after);
+        *first ^= 1;
+        if (std::memcmp(before, after, SaveBlockFileSize(of)) == 0) notInImage.push_back(name);
+    }
+};
+
+TEST(SettingsAndProgress, TheListNamesEveryMemberAndEachSaveBlockOnceAsItsFileImage) {
+    SavedWalk walk;
+    VisitFields(walk, SettingsAndProgress);
+    EXPECT_EQ(walk.members, gametest::MemberCount<SettingsAndProgressBlock>());
+    std::sort(walk.blocks.begin(), walk.blocks.end());
+    EXPECT_EQ(walk.blocks,
+              (std::vector<SaveBlock>{SaveBlock::kScreenSettings, SaveBlock::kKeyBindings,
+                                      SaveBlock::kScoreTable, SaveBlock::kConfigData,
+                                      SaveBlock::kProgressData}));
+    EXPECT_EQ(walk.notInImage, std::vector<std::string>{});
+}
+
+}  // namespace save_files_test
