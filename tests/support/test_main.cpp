@@ -29,7 +29,13 @@ const char* __lsan_default_suppressions() {
 const char* __asan_default_options() {
     // Allocation failure is a path the library handles (huge sizes from bad files), so malloc
     // must return null instead of aborting.
-    return "detect_leaks=1:strict_string_checks=1:allocator_may_return_null=1";
+    // The sanitizer's record of thread-local blocks handed out by __tls_get_addr guesses each
+    // block's extent from what lies before it; under load one record came out wild (a range
+    // from 0x1394) and the leak check's tracer crashed scanning it after a passing test. Every
+    // library with thread-local data is loaded at start or keeps it in the static area (see
+    // test_programs.cmake), which the check scans without that record, so it is not kept.
+    return "detect_leaks=1:strict_string_checks=1:allocator_may_return_null=1:"
+           "intercept_tls_get_addr=0";
 }
 
 const char* __ubsan_default_options() {
