@@ -268,14 +268,15 @@ TEST_F(ScreenPresent, PaintShowsTheBackScreenAgainWithoutWaiting) {
 TEST_F(ScreenPresent, ActivationShowsTheFrameAndAFailedShowRecreatesTheDevice) {
     qvtest::UseRecordingDevice();
     ASSERT_EQ(StartLibrary(), 0);
+    ASSERT_EQ(qvtest::g_recordingDevicesMade, 1);
     gpu::RecordingDevice* first = qvtest::g_recording;
     first->ClearLog();
     MainWindowProc(platform::WindowMessage{platform::WindowMessageKind::Activate, 1, 0});
     EXPECT_EQ(qvtest::CallsStartingWith("Present(null, null)").size(), 1u);
-    EXPECT_EQ(qvtest::g_recording, first);
+    EXPECT_EQ(qvtest::g_recordingDevicesMade, 1);
     first->FailCall("Present");
     MainWindowProc(platform::WindowMessage{platform::WindowMessageKind::Activate, 1, 0});
-    EXPECT_NE(qvtest::g_recording, first);  // a new device was made
+    EXPECT_EQ(qvtest::g_recordingDevicesMade, 2);  // a new device was made
     EXPECT_NE(GraphicsDevice(), nullptr);
     EXPECT_EQ(PresentFrame(), 0);
 }

@@ -24,6 +24,9 @@ namespace qvtest {
 
 // The recording device the factory made last, and its options for the next one.
 inline gpu::RecordingDevice* g_recording = nullptr;
+// Devices made since UseRecordingDevice: a new device may well be given the address of the one
+// it replaced, so a test asking whether one was made counts instead of comparing pointers.
+inline int g_recordingDevicesMade = 0;
 inline gpu::RecordingOptions g_recordingOptions;
 // Failures to inject into the next device made: operation, count.
 inline std::vector<std::pair<std::string, int>> g_recordingFailures;
@@ -33,11 +36,13 @@ inline std::unique_ptr<gpu::Device> RecordingFactory(SDL_Window*) {
     for (const auto& [operation, count] : g_recordingFailures)
         device->FailCall(operation, gpu::Result::Failed, count);
     g_recording = device.get();
+    ++g_recordingDevicesMade;
     return device;
 }
 
 inline void UseRecordingDevice() {
     g_recording = nullptr;
+    g_recordingDevicesMade = 0;
     g_graphicsDeviceFactory = RecordingFactory;
 }
 
