@@ -23,14 +23,7 @@ constexpr int kPathSize = 64;
 // ---------------------------------------------------------------------------------------------
 // State
 
-int AssetGraphs[kAssetRowCount][kAssetFramesPerRow];
-int StageBackground = -1;
-int BlendImages[kBlendImageCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
-int BgmHandle = -1;
-int SoundEffectHandles[kSoundEffectCount] = {
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-};
+AssetsBlock Assets;
 
 namespace {
 

@@ -41,11 +41,35 @@ enum AssetRow : int {
     AssetWallList2 = 122,  // "w_list2": the gallery's cursor frame
 };
 
-extern int AssetGraphs[kAssetRowCount][kAssetFramesPerRow];
-extern int StageBackground;
-extern int BlendImages[kBlendImageCount];
-extern int BgmHandle;
-extern int SoundEffectHandles[kSoundEffectCount];
+// The handles of the loaded set. LoadAssets releases and replaces them all, so the list marks
+// every field Kept.
+struct AssetsBlock {
+    int AssetGraphs[kAssetRowCount][kAssetFramesPerRow] = {};  // frame k of row n: [n][k]
+    int StageBackground = -1;
+    int BlendImages[kBlendImageCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int BgmHandle = -1;
+    int SoundEffectHandles[kSoundEffectCount] = {
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    };
+};
+
+extern AssetsBlock Assets;
+
+template <class V>
+void VisitFields(V& v, AssetsBlock& b) {
+    v.Kept("AssetGraphs", b.AssetGraphs);
+    v.Kept("StageBackground", b.StageBackground);
+    v.Kept("BlendImages", b.BlendImages);
+    v.Kept("BgmHandle", b.BgmHandle);
+    v.Kept("SoundEffectHandles", b.SoundEffectHandles);
+}
+
+inline constexpr int (&AssetGraphs)[kAssetRowCount][kAssetFramesPerRow] = Assets.AssetGraphs;
+inline constexpr int& StageBackground = Assets.StageBackground;
+inline constexpr int (&BlendImages)[kBlendImageCount] = Assets.BlendImages;
+inline constexpr int& BgmHandle = Assets.BgmHandle;
+inline constexpr int (&SoundEffectHandles)[kSoundEffectCount] = Assets.SoundEffectHandles;
 
 // Releases the previous set and loads a fresh one: the title's music, or the stage's while in
 // play; the stage background and enemy sheet of StageIndex either way. Every caller passes 1.

@@ -9,6 +9,7 @@
 constexpr int kAngleSteps = 256;
 constexpr int kArctanEntries = 513;
 
+// Outside the state blocks: tables of constants, written by FillMathTables and only read after.
 extern float CosineTable[kAngleSteps];
 extern float SineTable[kAngleSteps];
 extern std::uint16_t ArctanTable[kArctanEntries];

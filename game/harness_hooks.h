@@ -15,6 +15,7 @@ struct GameHarnessHooks {
     void (*moveMouse)(int x, int y);  // in place of ChangeMousePosition
 };
 
+// Outside the state blocks: the tools' seams, null in the game, and no state of its play.
 extern GameHarnessHooks GameHarness;
 
 std::uint32_t ReadPadWord(int request);

@@ -9,13 +9,7 @@
 #include "game/replay.h"
 #include "game/save_files.h"
 
-std::uint32_t InputWord = 0;
-int HoldDown[kPlayerCount] = {};
-int HoldLeft[kPlayerCount] = {};
-int HoldRight[kPlayerCount] = {};
-int HoldUp[kPlayerCount] = {};
-int HoldButton[5][kPlayerCount] = {};
-std::int8_t SoundEffectCooldowns[kSoundEffectCount] = {};
+InputBlock Input;
 
 namespace {
 

@@ -16,21 +16,9 @@
 #include "platform/files.h"
 #include "system/log.h"
 
-int ReplayMode = 0;
-std::uint32_t* ReplayBuffer = nullptr;
-std::uint32_t ReplayFrameCount = 0;
-std::uint32_t ReplayIndex = 0;
-std::uint32_t ReplaySeed = 0;
-int ReplayOverflow = 0;
-int ReplaySlot = 1;
-int PlaybackContinues = 1;
+ReplayBlock Replay;
 
 namespace {
-
-// The words the replay buffer points into; ReplayBuffer is null whenever this holds none.
-std::vector<std::uint32_t> g_words;
-// Set by StartReplay: the replay step of that pass aligns the hold counters.
-bool g_startingPass = false;
 
 // What a playback changes of the live state, taken when it starts and put back at its end, so
 // that unsaved progress survives it and nothing depends on the Data folder.
@@ -39,13 +27,22 @@ struct LiveCopy {
     ProgressRecord progress;
     std::int32_t eventsOn;
 };
-LiveCopy g_live{};
-// Whether g_live holds a copy to put back: a playback's words can also be set up without
-// StartReplay (the stage driver's runs), and ending those must not put back zeros.
-bool g_liveTaken = false;
+
+// What this file keeps behind the replay block.
+struct ReplayKeeping {
+    // The words the replay buffer points into; ReplayBuffer is null whenever this holds none.
+    std::vector<std::uint32_t> words;
+    // Set by StartReplay: the replay step of that pass aligns the hold counters.
+    bool startingPass = false;
+    LiveCopy live{};
+    // Whether `live` holds a copy to put back: a playback's words can also be set up without
+    // StartReplay (the stage driver's runs), and ending those must not put back zeros.
+    bool liveTaken = false;
+};
+ReplayKeeping g_keeping;
 
 void FreeWords() {
-    std::vector<std::uint32_t>().swap(g_words);
+    std::vector<std::uint32_t>().swap(g_keeping.words);
     ReplayBuffer = nullptr;
 }
 
@@ -91,8 +88,8 @@ void AbandonPlayback(int* mode) {
 }
 
 void StartRecording() {
-    g_words.assign(kReplayWordLimit, 0);
-    ReplayBuffer = g_words.data();
+    g_keeping.words.assign(kReplayWordLimit, 0);
+    ReplayBuffer = g_keeping.words.data();
     ReplayFrameCount = 0;
     ReplaySeed = static_cast<std::uint32_t>(ReadFrameClock());
 }
@@ -114,16 +111,16 @@ bool StartPlayback(int* mode, const char* name) {
     }
 
     WriteSaveFile("Data\\key.inf", 1);
-    std::memcpy(g_live.keys, KeyBindings, sizeof g_live.keys);
-    g_live.progress = ProgressData;
-    g_live.eventsOn = ConfigData.eventsOn;
-    g_liveTaken = true;
+    std::memcpy(g_keeping.live.keys, KeyBindings, sizeof g_keeping.live.keys);
+    g_keeping.live.progress = ProgressData;
+    g_keeping.live.eventsOn = ConfigData.eventsOn;
+    g_keeping.liveTaken = true;
 
     StageIndex = static_cast<int>(contents.header.stageIndex);
     ReplaySeed = contents.header.seed;
     ReplayFrameCount = contents.header.wordCount;
-    g_words = std::move(contents.words);
-    ReplayBuffer = g_words.empty() ? nullptr : g_words.data();
+    g_keeping.words = std::move(contents.words);
+    ReplayBuffer = g_keeping.words.empty() ? nullptr : g_keeping.words.data();
     ApplySaveBytes(SaveBlock::kProgressData, contents.progress, kReplayProgressSize);
     ApplySaveBytes(SaveBlock::kKeyBindings, contents.keys, kReplayKeysSize);
     const std::uint8_t events = contents.progress[kReplayEventsOptionByte];
@@ -138,10 +135,10 @@ void WriteRecording() {
     contents.header.score = ResultsScore;
     contents.header.stageIndex = static_cast<std::uint32_t>(StageIndex);
     contents.header.seed = ReplaySeed;
-    const std::uint32_t count = ReplayFrameCount < g_words.size()
+    const std::uint32_t count = ReplayFrameCount < g_keeping.words.size()
                                     ? ReplayFrameCount
-                                    : static_cast<std::uint32_t>(g_words.size());
-    contents.words.assign(g_words.begin(), g_words.begin() + count);
+                                    : static_cast<std::uint32_t>(g_keeping.words.size());
+    contents.words.assign(g_keeping.words.begin(), g_keeping.words.begin() + count);
     EncodeSaveBlock(SaveBlock::kProgressData, contents.progress);
     contents.progress[kReplayEventsOptionByte] = ConfigData.eventsOn == 1 ? 2 : 1;
     EncodeSaveBlock(SaveBlock::kKeyBindings, contents.keys);
@@ -158,8 +155,8 @@ void WriteRecording() {
 }  // namespace
 
 void RunReplayStep() {
-    const bool starting = g_startingPass;
-    g_startingPass = false;
+    const bool starting = g_keeping.startingPass;
+    g_keeping.startingPass = false;
     if (ReplayMode == 1) {
         if (ReplayFrameCount == kReplayWordLimit) {
             ReplayOverflow = 1;
@@ -188,7 +185,7 @@ void StartReplay(int* mode, const char* name) {
     }
     SeedRandom(ReplaySeed);
     ReplayOverflow = 0;
-    g_startingPass = true;
+    g_keeping.startingPass = true;
 }
 
 void EndReplay(int* mode) {
@@ -196,11 +193,11 @@ void EndReplay(int* mode) {
         WriteRecording();
     } else if (*mode == 2) {
         ReplayIndex = 0;
-        if (g_liveTaken) {
-            std::memcpy(KeyBindings, g_live.keys, sizeof g_live.keys);
-            ProgressData = g_live.progress;
-            ConfigData.eventsOn = g_live.eventsOn;
-            g_liveTaken = false;
+        if (g_keeping.liveTaken) {
+            std::memcpy(KeyBindings, g_keeping.live.keys, sizeof g_keeping.live.keys);
+            ProgressData = g_keeping.live.progress;
+            ConfigData.eventsOn = g_keeping.live.eventsOn;
+            g_keeping.liveTaken = false;
         }
     }
     *mode = 0;

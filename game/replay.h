@@ -6,14 +6,41 @@
 
 constexpr std::uint32_t kReplayWordLimit = 180000;
 
-extern int ReplayMode;  // 0 none, 1 recording, 2 playback
-extern std::uint32_t* ReplayBuffer;
-extern std::uint32_t ReplayFrameCount;  // N: words recorded, or held for playback
-extern std::uint32_t ReplayIndex;
-extern std::uint32_t ReplaySeed;
-extern int ReplayOverflow;
-extern int ReplaySlot;  // 1 to 10, chosen by the results' slot picker
-extern int PlaybackContinues;
+// The state of a recording or a playback. StartReplay and EndReplay set what they need, so
+// the list marks every field Kept.
+struct ReplayBlock {
+    int ReplayMode = 0;  // 0 none, 1 recording, 2 playback
+    std::uint32_t* ReplayBuffer = nullptr;
+    std::uint32_t ReplayFrameCount = 0;  // N: words recorded, or held for playback
+    std::uint32_t ReplayIndex = 0;
+    std::uint32_t ReplaySeed = 0;
+    int ReplayOverflow = 0;
+    int ReplaySlot = 1;  // 1 to 10, chosen by the results' slot picker
+    int PlaybackContinues = 1;
+};
+
+extern ReplayBlock Replay;
+
+template <class V>
+void VisitFields(V& v, ReplayBlock& b) {
+    v.Kept("ReplayMode", b.ReplayMode);
+    v.Kept("ReplayBuffer", b.ReplayBuffer);
+    v.Kept("ReplayFrameCount", b.ReplayFrameCount);
+    v.Kept("ReplayIndex", b.ReplayIndex);
+    v.Kept("ReplaySeed", b.ReplaySeed);
+    v.Kept("ReplayOverflow", b.ReplayOverflow);
+    v.Kept("ReplaySlot", b.ReplaySlot);
+    v.Kept("PlaybackContinues", b.PlaybackContinues);
+}
+
+inline constexpr int& ReplayMode = Replay.ReplayMode;
+inline constexpr std::uint32_t*& ReplayBuffer = Replay.ReplayBuffer;
+inline constexpr std::uint32_t& ReplayFrameCount = Replay.ReplayFrameCount;
+inline constexpr std::uint32_t& ReplayIndex = Replay.ReplayIndex;
+inline constexpr std::uint32_t& ReplaySeed = Replay.ReplaySeed;
+inline constexpr int& ReplayOverflow = Replay.ReplayOverflow;
+inline constexpr int& ReplaySlot = Replay.ReplaySlot;
+inline constexpr int& PlaybackContinues = Replay.PlaybackContinues;
 
 // Records InputWord or moves the playback on.
 void RunReplayStep();

@@ -26,7 +26,6 @@
 #include "game/stage/stage_map.h"
 
 ActorRecord HeroineRecord{};
-int SpecialMusicHandle = -1;
 
 namespace {
 

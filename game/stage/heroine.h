@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/stage/actor_record.h"
+#include "game/stage/special_tune.h"  // SpecialMusicHandle
 
 enum HeroineState : int {
     HeroineStand = 0,
@@ -34,7 +35,6 @@ constexpr std::int32_t kGaugeMax = 9999;
 constexpr std::uint32_t kStageScoreCap = 999999999;
 
 extern ActorRecord HeroineRecord;
-extern int SpecialMusicHandle;  // the defeat or invocation music
 
 void UpdateHeroine(ActorRecord* record);
 

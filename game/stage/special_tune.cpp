@@ -8,11 +8,7 @@
 #include "game/save_files.h"
 #include "game/stage/heroine.h"
 
-namespace {
-
-int g_heldTune = -1;  // the tune SpecialMusicHandle holds, -1 for none
-
-}  // namespace
+SpecialTuneBlock SpecialTune;
 
 void StopSpecialTune() {
     if (SpecialMusicHandle != -1) {
@@ -20,7 +16,7 @@ void StopSpecialTune() {
         DeleteSoundHandle(SpecialMusicHandle);
     }
     SpecialMusicHandle = -1;
-    g_heldTune = -1;
+    SpecialTune.HeldTune = -1;
 }
 
 void PlaySpecialTune(int tune) {
@@ -28,13 +24,13 @@ void PlaySpecialTune(int tune) {
     char path[64];
     std::snprintf(path, sizeof path, "Resource\\BGM\\%02d.bgm", tune);
     SpecialMusicHandle = LoadSoundHandle(path, 3, -1);
-    g_heldTune = tune;
+    SpecialTune.HeldTune = tune;
     SetSoundHandleVolume(VolumeOfStep(ConfigData.bgmVolume), SpecialMusicHandle);
     PlaySoundHandle(SpecialMusicHandle, 1, 1);
 }
 
 void EndInvocationTune() {
-    if (g_heldTune != kInvocationTune) return;
+    if (SpecialTune.HeldTune != kInvocationTune) return;
     StopSoundHandle(SpecialMusicHandle);
     PlaySoundHandle(BgmHandle, 1, 0);
 }

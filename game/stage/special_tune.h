@@ -6,6 +6,22 @@ constexpr int kClearTune = 12;
 constexpr int kDefeatTune = 13;
 constexpr int kInvocationTune = 14;
 
+// The handle and the tune it holds; StopSpecialTune empties both, so the list marks them Kept.
+struct SpecialTuneBlock {
+    int SpecialMusicHandle = -1;  // the defeat, clear or invocation music
+    int HeldTune = -1;            // the tune SpecialMusicHandle holds, -1 for none
+};
+
+extern SpecialTuneBlock SpecialTune;
+
+template <class V>
+void VisitFields(V& v, SpecialTuneBlock& b) {
+    v.Kept("SpecialMusicHandle", b.SpecialMusicHandle);
+    v.Kept("HeldTune", b.HeldTune);
+}
+
+inline constexpr int& SpecialMusicHandle = SpecialTune.SpecialMusicHandle;
+
 // Stops and deletes the tune the handle held, loads "Resource\BGM\NN.bgm" into it with the
 // music volume of the options and plays it once from the top.
 void PlaySpecialTune(int tune);

@@ -120,7 +120,8 @@ struct DrawTraceRow {
 
 namespace stagedraw {
 
-// While set, every call through the seam appends its row here.
+// While set, every call through the seam appends its row here. Outside the state blocks: a
+// tool's trace of the drawing, no state of the game.
 extern std::vector<DrawTraceRow>* Trace;
 
 // Whether a sheet row and frame lie inside their tables: rows and frames come from records'

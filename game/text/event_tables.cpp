@@ -8,13 +8,7 @@
 #include "game/text/event_text_rows.h"
 #include "system/log.h"
 
-EventLines StoryEventTable[8];
-EventLines RemarkEventTable[16];
-EventLines FollowUpNewsEventTable[16];
-EventLines NewsEventTable[64];
-EventLines ArticleEventTable[200];
-EventLines ConversationEventTable[4];
-std::uint8_t RemarkSeenFlags[kRemarkCount];
+EventTablesBlock EventTables;
 
 namespace {
 

@@ -25,13 +25,38 @@ static_assert(sizeof(EventLine) == 107);
 
 using EventLines = EventLine[kEventLinesPerEvent];
 
-extern EventLines StoryEventTable[8];          // kind 0, the current stage's
-extern EventLines RemarkEventTable[16];        // kind 1
-extern EventLines FollowUpNewsEventTable[16];  // kind 2
-extern EventLines NewsEventTable[64];          // kind 3
-extern EventLines ArticleEventTable[200];      // kind 4
-extern EventLines ConversationEventTable[4];   // kind 5, the current stage's
-extern std::uint8_t RemarkSeenFlags[kRemarkCount];
+// The tables and the remarks already shown. Each filler writes its table whole, so the list
+// marks every field Kept.
+struct EventTablesBlock {
+    EventLines StoryEventTable[8];          // kind 0, the current stage's
+    EventLines RemarkEventTable[16];        // kind 1
+    EventLines FollowUpNewsEventTable[16];  // kind 2
+    EventLines NewsEventTable[64];          // kind 3
+    EventLines ArticleEventTable[200];      // kind 4
+    EventLines ConversationEventTable[4];   // kind 5, the current stage's
+    std::uint8_t RemarkSeenFlags[kRemarkCount];
+};
+
+extern EventTablesBlock EventTables;
+
+template <class V>
+void VisitFields(V& v, EventTablesBlock& b) {
+    v.Kept("StoryEventTable", b.StoryEventTable);
+    v.Kept("RemarkEventTable", b.RemarkEventTable);
+    v.Kept("FollowUpNewsEventTable", b.FollowUpNewsEventTable);
+    v.Kept("NewsEventTable", b.NewsEventTable);
+    v.Kept("ArticleEventTable", b.ArticleEventTable);
+    v.Kept("ConversationEventTable", b.ConversationEventTable);
+    v.Kept("RemarkSeenFlags", b.RemarkSeenFlags);
+}
+
+inline constexpr EventLines (&StoryEventTable)[8] = EventTables.StoryEventTable;
+inline constexpr EventLines (&RemarkEventTable)[16] = EventTables.RemarkEventTable;
+inline constexpr EventLines (&FollowUpNewsEventTable)[16] = EventTables.FollowUpNewsEventTable;
+inline constexpr EventLines (&NewsEventTable)[64] = EventTables.NewsEventTable;
+inline constexpr EventLines (&ArticleEventTable)[200] = EventTables.ArticleEventTable;
+inline constexpr EventLines (&ConversationEventTable)[4] = EventTables.ConversationEventTable;
+inline constexpr std::uint8_t (&RemarkSeenFlags)[kRemarkCount] = EventTables.RemarkSeenFlags;
 
 // Per-stage tables read StageIndex; a stage outside 0 to 7 leaves them all zero (logged).
 void FillStageStoryTable();

@@ -1,5 +1,6 @@
-// The front end's state blocks: each list names every member of its block once, and a scene's
-// entry sets every field its list marks Reset anew, whatever the field held before.
+// The state blocks outside the stage (the front end's, the frame loop's, the input's): each
+// list names every member of its block once, and a scene's entry sets every field its list
+// marks Reset anew, whatever the field held before.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -11,12 +12,18 @@
 #include <vector>
 
 #include "game/achievements.h"
+#include "game/assets.h"
+#include "game/game_state.h"
+#include "game/input_word.h"
+#include "game/replay.h"
 #include "game/scene_handlers.h"
 #include "game/scenes/extras_room.h"
 #include "game/scenes/options.h"
 #include "game/scenes/ranking.h"
 #include "game/scenes/results.h"
 #include "game/scenes/title.h"
+#include "game/stage/special_tune.h"
+#include "game/text/event_tables.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/member_count.h"
 
@@ -55,6 +62,34 @@ TEST(FrontEndBlocks, EachListNamesEveryMemberOfItsBlockOnce) {
     ExpectListNamesEveryMemberOnce(Options, "Options");
     ExpectListNamesEveryMemberOnce(ExtrasRoom, "ExtrasRoom");
     ExpectListNamesEveryMemberOnce(AchievementNotice, "AchievementNotice");
+}
+
+TEST(FrameLoopBlocks, EachListNamesEveryMemberOfItsBlockOnce) {
+    ExpectListNamesEveryMemberOnce(FrameLoop, "FrameLoop");
+    ExpectListNamesEveryMemberOnce(TextHandles, "TextHandles");
+    ExpectListNamesEveryMemberOnce(Input, "Input");
+    ExpectListNamesEveryMemberOnce(Replay, "Replay");
+    ExpectListNamesEveryMemberOnce(SpecialTune, "SpecialTune");
+}
+
+// The bytes of the fields a list names.
+struct SizeWalk {
+    std::size_t bytes = 0;
+    template <class T>
+    void Kept(const char*, T& field) {
+        bytes += sizeof field;
+    }
+};
+
+TEST(FrameLoopBlocks, TheAssetAndEventTableListsCoverTheirWholeBlocks) {
+    // Too many members to count one by one: the listed fields fill the blocks, which have no
+    // padding (handles; packed lines and bytes).
+    SizeWalk assets;
+    VisitFields(assets, Assets);
+    EXPECT_EQ(assets.bytes, sizeof(AssetsBlock));
+    SizeWalk tables;
+    VisitFields(tables, EventTables);
+    EXPECT_EQ(tables.bytes, sizeof(EventTablesBlock));
 }
 
 // Changes the fields a list marks Reset (or Kept, or both): a number by a few steps, so that
