@@ -500,6 +500,10 @@ TEST_F(SoundTest, LoadsAndDeletesWhileTheMixRendersWithoutPause) {
         while (!stop) {
             platform::RenderAudio(out.data(), 256);
             ++renders;
+            // A device asks for a buffer every few milliseconds. Rendering back to back
+            // instead keeps the mixer's lock nearly always taken, and the loader then
+            // waited minutes for it under ThreadSanitizer on two cores.
+            platform::SleepMilliseconds(1);
         }
     });
     for (int round = 0; round < 120; ++round) {
