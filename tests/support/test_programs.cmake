@@ -21,6 +21,15 @@ else()
   set(QV_TEST_CONFIG release)
 endif()
 
+if(QV_SANITIZE)
+  # SDL loads libudev when input starts. Loaded then, its thread-local block is one that
+  # LeakSanitizer follows through __tls_get_addr, and under load its record of that block came
+  # out wild: the leak check's tracer crashed after a passing test (the pad tests failed 8 runs
+  # in 10 beside two busy loops). Loaded with the program, the block lies in the static
+  # thread-local area, which the sanitizer reads from the thread itself.
+  find_library(QV_UDEV_LIBRARY NAMES libudev.so.1 REQUIRED)
+endif()
+
 # Every test program of this build, for the target that builds the suite (`qv_suite`).
 add_custom_target(qv_suite)
 
@@ -34,12 +43,7 @@ function(qv_test_program target)
   endif()
   if(QV_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined --param=asan-globals=0)
-    # SDL loads libudev when input starts. Loaded then, its thread-local block is one that
-    # LeakSanitizer follows through __tls_get_addr, and under load its record of that block came
-    # out wild: the leak check's tracer crashed after a passing test (the pad tests failed 8
-    # runs in 10 beside two busy loops). Loaded with the program, the block lies in the static
-    # thread-local area, which the sanitizer reads from the thread itself.
-    find_library(QV_UDEV_LIBRARY NAMES libudev.so.1 REQUIRED)
+    # libudev is linked in at start (see QV_UDEV_LIBRARY above).
     target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" ${QV_UDEV_LIBRARY}
                           "-Wl,--pop-state")
   endif()
