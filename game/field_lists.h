@@ -8,10 +8,17 @@
 #include <iterator>
 #include <type_traits>
 
+// The start value of a record or a pool that starts empty: every entry value-initialised.
+struct Emptied {};
+
 struct StartValueReset {
     template <class T, class U>
     void Reset(const char*, T& field, const U& start) {
-        if constexpr (std::is_array_v<T>) {
+        if constexpr (std::is_same_v<U, Emptied> && std::is_array_v<T>) {
+            for (auto& entry : field) entry = std::remove_extent_t<T>{};
+        } else if constexpr (std::is_same_v<U, Emptied>) {
+            field = T{};
+        } else if constexpr (std::is_array_v<T>) {
             std::copy(std::begin(start), std::end(start), std::begin(field));
         } else {
             field = static_cast<T>(start);

@@ -22,6 +22,7 @@
 #include "game/stage/special_tune.h"
 #include "game/stage/stage_calls.h"
 #include "game/stage/stage_map.h"
+#include "game/stage/stage_pools.h"
 #include "game/stage/stage_start.h"
 #include "game/stage/stage_state.h"
 #include "game/stage/start_places.h"
@@ -36,11 +37,6 @@ constexpr int kDefeatDismissAge = 60;
 constexpr int kInvocationCost = 1000;
 constexpr int kLongPlayFrames = 1080000;
 constexpr int kAchievementLongPlay = 18;
-
-template <class T, std::size_t N>
-void Clear(T (&table)[N]) {
-    for (T& entry : table) entry = T{};
-}
 
 void EndInvocation() {
     InvocationFrames -= 1;
@@ -97,16 +93,7 @@ static_assert(kStartPlaceCount == kStageCount);
 }  // namespace
 
 void StartStage() {
-    Clear(ActorPool);
-    Clear(ShotPool);
-    Clear(ItemPool);
-    Clear(EffectPool);
-    Clear(BackgroundParticlePool);
-    HeroineRecord = ActorRecord{};
-    CompanionRecord = ActorRecord{};
-    Clear(LiveBases);
-    Clear(RadarBlip);
-    Clear(EmoteSlots);
+    ResetListedFields(StagePools);
 
     const bool knownStage = StageIndex >= 0 && StageIndex < kStageCount;
     if (knownStage) {

@@ -56,11 +56,6 @@ void ShiftTrail(ActorRecord* r) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// State
-
-ActorRecord ActorPool[kActorCount] = {};
-
-// ---------------------------------------------------------------------------------------------
 // Shared rules
 
 namespace actor_rules {

@@ -7,9 +7,8 @@
 
 #include "game/stage/actor_record.h"
 #include "game/stage/bases.h"
+#include "game/stage/stage_pools.h"
 #include "game/stage/stage_state.h"
-
-constexpr int kActorCount = 512;
 
 // Actor states every kind shares.
 enum ActorState : std::uint8_t {
@@ -35,8 +34,6 @@ constexpr int kFieldCreatureKind = 26;
 constexpr int kFirstGuardianKind = 30;
 constexpr int kLastGuardianKind = 37;
 constexpr std::int32_t kUnwoundable = 999999;  // a `value` shots cannot wound
-
-extern ActorRecord ActorPool[kActorCount];
 
 // Places the resident hazard on every marker tile (192 to 207), column by column.
 void SpawnActorsFromMap();

@@ -24,8 +24,6 @@
 #include "game/stage/stage_calls.h"
 #include "game/stage/stage_map.h"
 
-LiveBase LiveBases[kLiveBaseCount] = {};
-
 namespace {
 
 constexpr int kLastLap = 7;

@@ -21,8 +21,6 @@
 #include "game/stage/shots.h"
 #include "game/stage/stage_calls.h"
 
-ActorRecord CompanionRecord{};
-
 namespace {
 
 using namespace player_side;

@@ -5,10 +5,9 @@
 #include <cstdint>
 
 #include "game/stage/actor_record.h"
+#include "game/stage/stage_pools.h"
 
 constexpr std::int16_t kTrainingMax = 30000;
-
-extern ActorRecord CompanionRecord;
 
 void UpdateCompanion(ActorRecord* record);
 // Runs the current action kind (1 to 7) of a companion in state 4.

@@ -13,9 +13,6 @@
 #include "game/stage/shots.h"
 #include "game/stage/stage_map.h"
 
-ActorRecord EffectPool[kEffectCount] = {};
-ActorRecord BackgroundParticlePool[kBackgroundParticleCount] = {};
-
 namespace {
 
 constexpr int kParticleLife = 600;

@@ -4,17 +4,9 @@
 #pragma once
 
 #include "game/stage/actor_record.h"
+#include "game/stage/stage_pools.h"
 
-struct LiveBase;
-
-constexpr int kEffectCount = 2048;
-constexpr int kBackgroundParticleCount = 64;
 constexpr int kEffectKinds = 40;
-
-extern ActorRecord EffectPool[kEffectCount];
-// The slow particles behind the title menu (kind 1) and the stage (kind 0). `cooldown` holds a
-// particle's lifetime.
-extern ActorRecord BackgroundParticlePool[kBackgroundParticleCount];
 
 void SpawnEffect0(const ActorRecord& rec);
 void SpawnEffect3(const ActorRecord& rec);

@@ -6,8 +6,6 @@
 #include "game/library_calls.h"
 #include "game/stage/camera.h"
 
-ActorRecord EmoteSlots[kEmoteSlotCount] = {};
-
 namespace {
 
 constexpr int kEmoteFrames = 96;

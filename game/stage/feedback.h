@@ -5,14 +5,8 @@
 #include <cstdint>
 
 #include "game/stage/actor_record.h"
+#include "game/stage/stage_pools.h"
 #include "game/stage/stage_state.h"
-
-constexpr int kEmoteSlotCount = 3;
-
-// `kind` the balloon 0 to 6, `age` frames left on screen, `state` 1 while showing,
-// `cooldown` frames before an unforced balloon is accepted (counts down while idle), `owner`
-// from the record the balloon belongs to.
-extern ActorRecord EmoteSlots[kEmoteSlotCount];
 
 void StartScreenFlash(std::int8_t timer, std::int8_t length);
 // Raises the shake to `strength`; a weaker request never lowers a stronger shake.

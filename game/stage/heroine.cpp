@@ -25,8 +25,6 @@
 #include "game/stage/stage_calls.h"
 #include "game/stage/stage_map.h"
 
-ActorRecord HeroineRecord{};
-
 namespace {
 
 using namespace player_side;

@@ -6,6 +6,7 @@
 
 #include "game/stage/actor_record.h"
 #include "game/stage/special_tune.h"  // SpecialMusicHandle
+#include "game/stage/stage_pools.h"
 
 enum HeroineState : int {
     HeroineStand = 0,
@@ -33,8 +34,6 @@ enum HeroineActionKind : int {
 
 constexpr std::int32_t kGaugeMax = 9999;
 constexpr std::uint32_t kStageScoreCap = 999999999;
-
-extern ActorRecord HeroineRecord;
 
 void UpdateHeroine(ActorRecord* record);
 

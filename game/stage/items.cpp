@@ -15,8 +15,6 @@
 #include "game/stage/stage_calls.h"
 #include "game/stage/stage_map.h"
 
-ActorRecord ItemPool[kItemCount] = {};
-
 namespace {
 
 constexpr int kItemBox = 24;

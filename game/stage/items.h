@@ -3,11 +3,9 @@
 #pragma once
 
 #include "game/stage/actor_record.h"
+#include "game/stage/stage_pools.h"
 
-constexpr int kItemCount = 16;
 constexpr int kItemLifeFrames = 3600;
-
-extern ActorRecord ItemPool[kItemCount];
 
 // Moves, bounces, collects and ages the live items in slot order; a collection ends the pass.
 void UpdateItems();

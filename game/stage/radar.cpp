@@ -24,11 +24,6 @@ constexpr int kBlipTypeCount = 6;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// State
-
-RadarBlipEntry RadarBlip[kRadarBlipCount] = {};
-
-// ---------------------------------------------------------------------------------------------
 // Internal helpers
 
 namespace {

@@ -20,8 +20,6 @@
 #include "game/stage/stage_map.h"
 #include "game/stage/steering.h"
 
-ActorRecord ShotPool[kShotCount] = {};
-
 namespace {
 
 using namespace player_side;

@@ -4,10 +4,7 @@
 #pragma once
 
 #include "game/stage/actor_record.h"
-
-constexpr int kShotCount = 255;
-
-extern ActorRecord ShotPool[kShotCount];
+#include "game/stage/stage_pools.h"
 
 void UpdateShots();
 // Fills `slot` (a free record the caller found) with a shot of kind 1 to 4 made by `maker`;

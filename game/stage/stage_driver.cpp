@@ -27,6 +27,7 @@
 #include "game/stage/shots.h"
 #include "game/stage/stage_calls.h"
 #include "game/stage/stage_map.h"
+#include "game/stage/stage_pools.h"
 #include "game/stage/stage_start.h"
 #include "game/stage/stage_state.h"
 
@@ -106,14 +107,20 @@ struct Encoder {
         sink.Bytes(FieldName{group, groupIndex, name, index}, bits, static_cast<int>(sizeof(T)));
     }
 
-    // The stage's blocks through their field lists.
+    // The blocks through their field lists: a pool slot by slot, a record through its own list.
     template <class T, class U>
-    void Reset(const char* name, T field, U) {
-        Field(name, field);
+    void Reset(const char* name, T& field, const U&) {
+        Kept(name, field);
     }
     template <class T>
-    void Kept(const char* name, T field) {
-        Field(name, field);
+    void Kept(const char* name, T& field) {
+        if constexpr (std::is_array_v<T>) {
+            Pool(name, field);
+        } else if constexpr (std::is_class_v<T>) {
+            Slot(name, -1, field);
+        } else {
+            Field(name, field);
+        }
     }
     template <class R>
     void Record(const char* name, R& record) {
@@ -200,16 +207,7 @@ struct Encoder {
         VisitStageBlocks(*this);
         Field("ResultsTimer", ResultsTimer);
 
-        Slot("HeroineRecord", -1, HeroineRecord);
-        Slot("CompanionRecord", -1, CompanionRecord);
-        Pool("ActorPool", ActorPool);
-        Pool("ShotPool", ShotPool);
-        Pool("ItemPool", ItemPool);
-        Pool("EffectPool", EffectPool);
-        Pool("BackgroundParticlePool", BackgroundParticlePool);
-        Pool("EmoteSlots", EmoteSlots);
-        Pool("LiveBase", LiveBases);
-        Pool("RadarBlip", RadarBlip);
+        VisitFields(*this, StagePools);
         Map();
 
         const RandomStateView random = ReadRandomState();

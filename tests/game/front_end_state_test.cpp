@@ -72,24 +72,11 @@ TEST(FrameLoopBlocks, EachListNamesEveryMemberOfItsBlockOnce) {
     ExpectListNamesEveryMemberOnce(SpecialTune, "SpecialTune");
 }
 
-// The bytes of the fields a list names.
-struct SizeWalk {
-    std::size_t bytes = 0;
-    template <class T>
-    void Kept(const char*, T& field) {
-        bytes += sizeof field;
-    }
-};
-
 TEST(FrameLoopBlocks, TheAssetAndEventTableListsCoverTheirWholeBlocks) {
     // Too many members to count one by one: the listed fields fill the blocks, which have no
     // padding (handles; packed lines and bytes).
-    SizeWalk assets;
-    VisitFields(assets, Assets);
-    EXPECT_EQ(assets.bytes, sizeof(AssetsBlock));
-    SizeWalk tables;
-    VisitFields(tables, EventTables);
-    EXPECT_EQ(tables.bytes, sizeof(EventTablesBlock));
+    EXPECT_EQ(ListedBytes(Assets), sizeof(AssetsBlock));
+    EXPECT_EQ(ListedBytes(EventTables), sizeof(EventTablesBlock));
 }
 
 // Changes the fields a list marks Reset (or Kept, or both): a number by a few steps, so that

@@ -33,4 +33,25 @@ constexpr std::size_t Elements() {
     }
 }
 
+// The bytes of the fields a block's list names, for a block with too many members to count one
+// by one: the block's size when the list names every field and no padding lies between them.
+struct ByteWalk {
+    std::size_t bytes = 0;
+    template <class T, class U>
+    void Reset(const char*, T& field, const U&) {
+        bytes += sizeof field;
+    }
+    template <class T>
+    void Kept(const char*, T& field) {
+        bytes += sizeof field;
+    }
+};
+
+template <class B>
+std::size_t ListedBytes(B& block) {
+    ByteWalk walk;
+    VisitFields(walk, block);
+    return walk.bytes;
+}
+
 }  // namespace gametest

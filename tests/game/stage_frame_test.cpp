@@ -1,12 +1,11 @@
 // Stage start and the stage frame: every reset and start place for all eight stages, the
-// stage blocks' field lists against the digest, the intro music, the timers in play, the
+// stage blocks' and pools' field lists against the digest, the intro music, the timers in play, the
 // hit-stop, and leaving the stage for the title.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "game/stage/special_tune.h"
 #include "game/stage/stage_calls.h"
 #include "game/stage/stage_driver.h"
+#include "game/stage/stage_pools.h"
 #include "game/stage/stage_start.h"
 #include "game/stage/stage_state.h"
 #include "tests/game/member_count.h"
@@ -118,15 +118,29 @@ struct FieldWalk {
     }
     template <class T, class U>
     void Reset(const char* name, T& field, U) {
-        Change(name, field);
+        Kept(name, field);
     }
     template <class T>
     void Kept(const char* name, T& field) {
-        Change(name, field);
+        if constexpr (std::is_array_v<T>) {
+            // A pool: its first and last slot, the digest reading free slots too.
+            ++entries;
+            constexpr std::size_t last = std::extent_v<T> - 1;
+            Walk(std::string(name) + "[0]", field[0]);
+            Walk(std::string(name) + "[" + std::to_string(last) + "]", field[last]);
+        } else if constexpr (std::is_class_v<T>) {
+            Record(name, field);
+        } else {
+            Change(name, field);
+        }
     }
     template <class R>
     void Record(const char* name, R& record) {
         ++entries;
+        Walk(name, record);
+    }
+    template <class R>
+    void Walk(const std::string& name, R& record) {
         FieldWalk inner{where + name + ".", 0, unseen, miscounted, fields};
         VisitFields(inner, record);
         if (inner.entries != MemberCount<R>()) {
@@ -162,32 +176,21 @@ TEST(StageBlocks, TheBlockListNamesEveryBlockOfTheStageState) {
     EXPECT_EQ(miscounted, std::vector<std::string>{});
 }
 
-TEST(StageBlocks, TheDigestSeesEveryFieldOfTheRecordsBasesAndBlips) {
+TEST(StageBlocks, TheDigestSeesEveryFieldOfThePoolsAndTheirListCoversTheBlock) {
     std::vector<std::string> unseen;
     std::vector<std::string> miscounted;
     std::size_t fields = 0;
     FieldWalk walk{"", 0, &unseen, &miscounted, &fields};
-    // The first and last slot of every pool: the digest reads free slots too.
-    walk.Record("HeroineRecord", HeroineRecord);
-    walk.Record("CompanionRecord", CompanionRecord);
-    for (auto pool :
-         {std::pair{"ActorPool", std::span<ActorRecord>(ActorPool)},
-          std::pair{"ShotPool", std::span<ActorRecord>(ShotPool)},
-          std::pair{"ItemPool", std::span<ActorRecord>(ItemPool)},
-          std::pair{"EffectPool", std::span<ActorRecord>(EffectPool)},
-          std::pair{"BackgroundParticlePool", std::span<ActorRecord>(BackgroundParticlePool)},
-          std::pair{"EmoteSlots", std::span<ActorRecord>(EmoteSlots)}}) {
-        walk.Record(pool.first, pool.second.front());
-        walk.Record(pool.first, pool.second.back());
-    }
-    walk.Record("LiveBases[0]", LiveBases[0]);
-    walk.Record("LiveBases[79]", LiveBases[kLiveBaseCount - 1]);
-    walk.Record("RadarBlip[0]", RadarBlip[0]);
-    walk.Record("RadarBlip[549]", RadarBlip[kRadarBlipCount - 1]);
+    VisitFields(walk, StagePools);
     EXPECT_EQ(unseen, std::vector<std::string>{});
     EXPECT_EQ(miscounted, std::vector<std::string>{});
-    // A record: 19 fields and two trails of 8; a base 20; a blip 3.
+    // Two records and eight pools, each pool by its first and last slot. A record: 19 fields
+    // and two trails of 8; a base 20; a blip 3.
+    EXPECT_EQ(walk.entries, 10u);
     EXPECT_EQ(fields, 14u * (19 + 16) + 2 * 20 + 2 * 3);
+    // Too many slots to count as members: the listed pools fill the block, whose records'
+    // sizes are multiples of their alignment, so a pool left out of the list falls short.
+    EXPECT_EQ(ListedBytes(StagePools), sizeof(StagePoolsBlock));
 }
 
 TEST(StageBlocks, TheDigestSeesTheEventEnginesState) {

@@ -1,0 +1,4 @@
+// The stage's pools.
+#include "game/stage/stage_pools.h"
+
+StagePoolsBlock StagePools;
