@@ -126,7 +126,7 @@ void StartStage() {
         WriteLogFormat("stage %d has no map", StageIndex);
     }
     // The editor edits an empty map; play on one would clear itself at once, so it leaves.
-    if (!mapLoaded && SceneId != SceneMapEditor) StageLeaveRequested = 1;
+    if (!mapLoaded && SceneId != SceneMapEditor) StageRun.StageLeaveRequested = 1;
     SpawnActorsFromMap();
     InitStageEvents();
 }
@@ -140,9 +140,9 @@ void StageFrame() {
         UpdateHeroine(&HeroineRecord);
         UpdateCompanion(&CompanionRecord);
         UpdateEffects();
-        if (SceneFrame == kIntroMusicFrame && IntroMusicStarted == 0) {
+        if (SceneFrame == kIntroMusicFrame && StageRun.IntroMusicStarted == 0) {
             PlaySoundHandle(BgmHandle, 1, 1);
-            IntroMusicStarted = 1;
+            StageRun.IntroMusicStarted = 1;
         }
     } else {
         const bool editorFollowing = SceneId == SceneMapEditor && EditorLocked == 0;

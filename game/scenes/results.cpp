@@ -642,21 +642,22 @@ void ResetStageRunState() {
     CurrentRunRecord.runGrade = 0;
     CurrentRunRecord.runAverageGauge = 500;
     CurrentRunRecord.cleared = 0;
-    StageStatisticsFrames = 0;
+    StageRun.StageStatisticsFrames = 0;
 }
 
 void UpdateStageStatistics() {
     if (SceneId == SceneResults || EventState.freeze != 0) return;
     StageScoreRecord& run = CurrentRunRecord;
-    StageStatisticsFrames += 1;
+    StageRun.StageStatisticsFrames += 1;
     if (run.runScore > run.scores[0]) run.scores[0] = run.runScore;
     const std::int32_t gauge = HeroineRecord.value;
     if (gauge > 0 && static_cast<std::uint32_t>(gauge) > run.runBestGauge) {
         run.runBestGauge = static_cast<std::uint32_t>(gauge);
     }
-    if (gauge > 0 && StageStatisticsFrames > 60 && StageStatisticsFrames % 60 == 1) {
+    if (gauge > 0 && StageRun.StageStatisticsFrames > 60 &&
+        StageRun.StageStatisticsFrames % 60 == 1) {
         // In 64 bits: the sum of n - 1 averages and the gauge can pass 32 bits.
-        const std::uint64_t n = StageStatisticsFrames / 60;
+        const std::uint64_t n = StageRun.StageStatisticsFrames / 60;
         const std::uint64_t sum = (n - 1) * run.runAverageGauge + static_cast<std::uint64_t>(gauge);
         run.runAverageGauge = static_cast<std::uint32_t>(sum / n);
     }

@@ -22,7 +22,7 @@ void LeaveStage() {
     SceneFrame = 0;
     PlaybackContinues = 1;
     ReplayOverflow = 1;
-    StageLeaveRequested = 0;
+    StageRun.StageLeaveRequested = 0;
     StopSoundHandle(BgmHandle);
     StopSoundFromFile();
     LoadAssets(1);
@@ -40,7 +40,7 @@ void DrawStage() {
     if (ShakeAmplitude > 0) ShakeAmplitude -= 1;
     const int o = ScreenShakeOffset();
     UpdateCamera();
-    if (IsKeyDown(kKeyF1) || PlaybackContinues == 0 || StageLeaveRequested != 0) {
+    if (IsKeyDown(kKeyF1) || PlaybackContinues == 0 || StageRun.StageLeaveRequested != 0) {
         LeaveStage();
         return;
     }

@@ -5,8 +5,9 @@
 // can be neither forgotten by the reset nor hidden from the digest; a test walks the lists and
 // checks that they name every member of every block.
 //
-// The code names a field by its own name (LapIndex, CameraX): those names are references into
-// the blocks, bound at compile time.
+// The code names most fields by their own names (LapIndex, CameraX): those names are references
+// into the blocks, bound at compile time. The stage run's few it names with their block's
+// (StageRun.IntroMusicStarted).
 #pragma once
 
 #include <cstdint>
@@ -226,9 +227,6 @@ inline constexpr EventStateRecord& EventState = Events.EventState;
 inline constexpr std::uint32_t& EventLineTimer = Events.EventLineTimer;
 inline constexpr std::uint32_t& EventSlideIn = Events.EventSlideIn;
 inline constexpr std::uint32_t& EventSlideOut = Events.EventSlideOut;
-inline constexpr std::uint32_t& StageStatisticsFrames = StageRun.StageStatisticsFrames;
-inline constexpr std::uint8_t& IntroMusicStarted = StageRun.IntroMusicStarted;
-inline constexpr std::uint8_t& StageLeaveRequested = StageRun.StageLeaveRequested;
 
 // Sets every field its list marks Reset to its start value (the stage start's first step after
 // the pools are emptied).

@@ -287,7 +287,7 @@ TEST_F(ResultsTest, TheAverageGaugeIsTakenEverySixtyFrames) {
     const Step steps[] = {{60, 9000, 500}, {61, 1000, 1000}, {120, 9000, 1000},
                           {121, 400, 700}, {180, 9000, 700}, {181, 100, 500}};
     for (const Step& step : steps) {
-        while (StageStatisticsFrames + 1 < step.frame) {
+        while (StageRun.StageStatisticsFrames + 1 < step.frame) {
             HeroineRecord.value = 9000;
             UpdateStageStatistics();
         }
@@ -297,14 +297,14 @@ TEST_F(ResultsTest, TheAverageGaugeIsTakenEverySixtyFrames) {
     }
     EXPECT_EQ(CurrentRunRecord.runBestGauge, 9000u);
     // A gauge of 0 takes nothing in.
-    StageStatisticsFrames = 240;
+    StageRun.StageStatisticsFrames = 240;
     HeroineRecord.value = 0;
     UpdateStageStatistics();
     EXPECT_EQ(CurrentRunRecord.runAverageGauge, 500u);
 
     // Past 32 bits the average still comes out right.
     CurrentRunRecord.runAverageGauge = 4200000000u;
-    StageStatisticsFrames = 180;
+    StageRun.StageStatisticsFrames = 180;
     HeroineRecord.value = 100;
     UpdateStageStatistics();
     EXPECT_EQ(CurrentRunRecord.runAverageGauge, 2800000033u);  // (2 x 4.2e9 + 100) / 3
@@ -320,7 +320,7 @@ TEST_F(ResultsTest, StatisticsStandStillInTheResultsAndDuringAFreeze) {
     SceneId = SceneResults;
     EventState.freeze = 0;
     UpdateStageStatistics();
-    EXPECT_EQ(StageStatisticsFrames, 0u);
+    EXPECT_EQ(StageRun.StageStatisticsFrames, 0u);
     SceneId = SceneStage;
     UpdateStageStatistics();
     EXPECT_EQ(CurrentRunRecord.runScore, 999999999u);

@@ -61,7 +61,7 @@ void PoisonEveryGlobal() {
     JumpHoldFrames = 20;
     HeroineShotCount = AirStopMode = CarryMode = InvocationFrames = GraceFrames = 3;
     StageClearCounter = 50;
-    StageStatisticsFrames = 9;
+    StageRun.StageStatisticsFrames = 9;
     MarkedSpawnCounter = 4;
     LastLapState = 2;
     GuardianSlot = 12;
@@ -74,7 +74,7 @@ void PoisonEveryGlobal() {
     BaseFelledFlag = 1;
     HurtThisStage = 1;
     CameraFocusMode = 3;
-    IntroMusicStarted = 1;
+    StageRun.IntroMusicStarted = 1;
 }
 
 // Walks the blocks' field lists: changes each field in turn and notes the ones whose change
@@ -257,7 +257,7 @@ TEST_F(StageFrameTest, StartStagePlacesAndResetsForEveryStage) {
         EXPECT_EQ(JumpHoldFrames, 0);
         EXPECT_EQ(HeroineShotCount + AirStopMode + CarryMode + InvocationFrames + GraceFrames, 0);
         EXPECT_EQ(StageClearCounter, 0);
-        EXPECT_EQ(StageStatisticsFrames, 0);
+        EXPECT_EQ(StageRun.StageStatisticsFrames, 0);
         EXPECT_EQ(MarkedSpawnCounter, 0);
         EXPECT_EQ(LastLapState, 0);
         EXPECT_EQ(GuardianSlot, 9999);
@@ -270,8 +270,8 @@ TEST_F(StageFrameTest, StartStagePlacesAndResetsForEveryStage) {
         EXPECT_EQ(BaseFelledFlag, 0);
         EXPECT_EQ(HurtThisStage, 0);
         EXPECT_EQ(CameraFocusMode, 0);
-        EXPECT_EQ(IntroMusicStarted, 0);
-        EXPECT_EQ(StageLeaveRequested, 0);
+        EXPECT_EQ(StageRun.IntroMusicStarted, 0);
+        EXPECT_EQ(StageRun.StageLeaveRequested, 0);
         // Sixteen stage particles, layer i aged 600 - 32 i, the rest free.
         for (int i = 0; i < 64; ++i) {
             const ActorRecord& particle = BackgroundParticlePool[i];
@@ -336,7 +336,7 @@ TEST_F(StageFrameTest, AMissingMapOrAnUnknownStageLeavesForTheTitleLogged) {
         EXPECT_EQ(standin::CountOf("WriteLog"), stage == 3 ? 1 : 3) << stage;
         EXPECT_EQ(standin::CallsOf("PaintBox").size(), 1u);
         EXPECT_EQ(TransitionCaptureRequest, 1);
-        EXPECT_EQ(StageLeaveRequested, 0);
+        EXPECT_EQ(StageRun.StageLeaveRequested, 0);
     }
     // The editor keeps its empty map and skips the intro.
     standin::Reset();
