@@ -23,16 +23,18 @@ void BM_InitStageEvents(benchmark::State& state) {
         StageIndex = stage;
         stage = (stage + 1) % 8;
         InitStageEvents();
-        benchmark::DoNotOptimize(StoryEventTable);
+        benchmark::DoNotOptimize(EventTables.StoryEventTable);
     }
-    state.SetBytesProcessed(state.iterations() * (sizeof StoryEventTable + sizeof RemarkEventTable +
-                                                  sizeof ConversationEventTable));
+    state.SetBytesProcessed(state.iterations() * (sizeof EventTables.StoryEventTable +
+                                                  sizeof EventTables.RemarkEventTable +
+                                                  sizeof EventTables.ConversationEventTable));
 }
 BENCHMARK(BM_InitStageEvents);
 
 void BM_MemcpyStageTables(benchmark::State& state) {
-    const std::size_t bytes =
-        sizeof StoryEventTable + sizeof RemarkEventTable + sizeof ConversationEventTable;
+    const std::size_t bytes = sizeof EventTables.StoryEventTable +
+                              sizeof EventTables.RemarkEventTable +
+                              sizeof EventTables.ConversationEventTable;
     std::vector<char> from(bytes * 8, 1);
     std::vector<char> to(bytes);
     int stage = 0;
@@ -49,17 +51,18 @@ BENCHMARK(BM_MemcpyStageTables);
 void BM_InitNewspaperTables(benchmark::State& state) {
     for (auto _ : state) {
         InitNewspaperTables();
-        benchmark::DoNotOptimize(ArticleEventTable);
+        benchmark::DoNotOptimize(EventTables.ArticleEventTable);
     }
-    state.SetBytesProcessed(
-        state.iterations() *
-        (sizeof FollowUpNewsEventTable + sizeof NewsEventTable + sizeof ArticleEventTable));
+    state.SetBytesProcessed(state.iterations() * (sizeof EventTables.FollowUpNewsEventTable +
+                                                  sizeof EventTables.NewsEventTable +
+                                                  sizeof EventTables.ArticleEventTable));
 }
 BENCHMARK(BM_InitNewspaperTables);
 
 void BM_MemcpyNewspaperTables(benchmark::State& state) {
-    const std::size_t bytes =
-        sizeof FollowUpNewsEventTable + sizeof NewsEventTable + sizeof ArticleEventTable;
+    const std::size_t bytes = sizeof EventTables.FollowUpNewsEventTable +
+                              sizeof EventTables.NewsEventTable +
+                              sizeof EventTables.ArticleEventTable;
     std::vector<char> from(bytes, 1);
     std::vector<char> to(bytes);
     for (auto _ : state) {

@@ -217,7 +217,7 @@ void StartEvent(std::uint8_t kind, std::uint8_t index) {
     if (kind >= kEventKindCount || index >= kEventTableEvents[kind]) return;
     const bool storyException = StageIndex == 0 && index == 4;
     if (!EventsOn() && kind != 5 && !storyException) return;
-    if (kind == 1 && RemarkSeenFlags[index]) return;
+    if (kind == 1 && EventTables.RemarkSeenFlags[index]) return;
     if (HeroineRecord.state == HeroineDefeat && !InExtrasRoom()) return;
 
     EventState.kind = kind;
@@ -231,7 +231,7 @@ void StartEvent(std::uint8_t kind, std::uint8_t index) {
     switch (kind) {
         case 0:
         case 1:
-            if (kind == 1) RemarkSeenFlags[index] = 1;
+            if (kind == 1) EventTables.RemarkSeenFlags[index] = 1;
             if (storyException) {
                 EventState.freeze = 1;
                 TurnHeroineToward(CompanionRecord);

@@ -41,30 +41,31 @@ int CheckedStage(const char* table) {
 }  // namespace
 
 void FillStageStoryTable() {
-    FillTable(StoryEventTable, StageStoryDataRows, StageStoryDataRowCount,
+    FillTable(EventTables.StoryEventTable, StageStoryDataRows, StageStoryDataRowCount,
               CheckedStage("story dialogues"));
 }
 
 void FillRemarkTable() {
-    FillTable(RemarkEventTable, RemarkDataRows, RemarkDataRowCount, 0);
-    std::memset(RemarkSeenFlags, 0, sizeof RemarkSeenFlags);
+    FillTable(EventTables.RemarkEventTable, RemarkDataRows, RemarkDataRowCount, 0);
+    std::memset(EventTables.RemarkSeenFlags, 0, sizeof EventTables.RemarkSeenFlags);
 }
 
 void FillNewspaperTableA() {
-    FillTable(FollowUpNewsEventTable, FollowUpNewsDataRows, FollowUpNewsDataRowCount, 0);
+    FillTable(EventTables.FollowUpNewsEventTable, FollowUpNewsDataRows, FollowUpNewsDataRowCount,
+              0);
 }
 
 void FillNewspaperTableB() {
-    FillTable(NewsEventTable, NewsDataRows, NewsDataRowCount, 0);
+    FillTable(EventTables.NewsEventTable, NewsDataRows, NewsDataRowCount, 0);
 }
 
 void FillNewspaperTableC() {
-    FillTable(ArticleEventTable, ArticleDataRows, ArticleDataRowCount, 0);
+    FillTable(EventTables.ArticleEventTable, ArticleDataRows, ArticleDataRowCount, 0);
 }
 
 void FillStageConversationTable() {
-    FillTable(ConversationEventTable, StageConversationDataRows, StageConversationDataRowCount,
-              CheckedStage("conversations"));
+    FillTable(EventTables.ConversationEventTable, StageConversationDataRows,
+              StageConversationDataRowCount, CheckedStage("conversations"));
 }
 
 const EventLine* EventLineAt(int kind, int index, int line) {
@@ -72,8 +73,9 @@ const EventLine* EventLineAt(int kind, int index, int line) {
         line < 0 || line >= kEventLinesPerEvent) {
         return nullptr;
     }
-    EventLines* const tables[kEventKindCount] = {StoryEventTable,        RemarkEventTable,
-                                                 FollowUpNewsEventTable, NewsEventTable,
-                                                 ArticleEventTable,      ConversationEventTable};
+    EventLines* const tables[kEventKindCount] = {
+        EventTables.StoryEventTable,        EventTables.RemarkEventTable,
+        EventTables.FollowUpNewsEventTable, EventTables.NewsEventTable,
+        EventTables.ArticleEventTable,      EventTables.ConversationEventTable};
     return &tables[kind][index][line];
 }

@@ -50,14 +50,6 @@ void VisitFields(V& v, EventTablesBlock& b) {
     v.Kept("RemarkSeenFlags", b.RemarkSeenFlags);
 }
 
-inline constexpr EventLines (&StoryEventTable)[8] = EventTables.StoryEventTable;
-inline constexpr EventLines (&RemarkEventTable)[16] = EventTables.RemarkEventTable;
-inline constexpr EventLines (&FollowUpNewsEventTable)[16] = EventTables.FollowUpNewsEventTable;
-inline constexpr EventLines (&NewsEventTable)[64] = EventTables.NewsEventTable;
-inline constexpr EventLines (&ArticleEventTable)[200] = EventTables.ArticleEventTable;
-inline constexpr EventLines (&ConversationEventTable)[4] = EventTables.ConversationEventTable;
-inline constexpr std::uint8_t (&RemarkSeenFlags)[kRemarkCount] = EventTables.RemarkSeenFlags;
-
 // Per-stage tables read StageIndex; a stage outside 0 to 7 leaves them all zero (logged).
 void FillStageStoryTable();
 void FillRemarkTable();  // also clears RemarkSeenFlags

@@ -101,8 +101,8 @@ TEST_F(EventEngineTest, StartRefusals) {
         StageIndex = c.stage;
         SceneId = c.scene;
         HeroineRecord.state = static_cast<std::uint8_t>(c.heroineState);
-        std::memset(RemarkSeenFlags, 0, sizeof RemarkSeenFlags);
-        if (c.seen) RemarkSeenFlags[c.index] = 1;
+        std::memset(EventTables.RemarkSeenFlags, 0, sizeof EventTables.RemarkSeenFlags);
+        if (c.seen) EventTables.RemarkSeenFlags[c.index] = 1;
         StartEvent(static_cast<std::uint8_t>(c.kind), static_cast<std::uint8_t>(c.index));
         EXPECT_EQ(EventState.active, c.starts ? 1 : 0) << c.what;
         if (c.starts) {
@@ -115,7 +115,7 @@ TEST_F(EventEngineTest, StartRefusals) {
 
 TEST_F(EventEngineTest, StartSetsRemarkFlagAndFreezesWithTurns) {
     StartEvent(1, 2);
-    EXPECT_EQ(RemarkSeenFlags[2], 1);
+    EXPECT_EQ(EventTables.RemarkSeenFlags[2], 1);
     EXPECT_EQ(EventState.freeze, 0);
 
     // Stage 0, index 4: freeze and face the companion.
@@ -190,7 +190,7 @@ TEST_F(EventEngineTest, LineTimesAreTimeTimesOnePointOne) {
     const Case cases[] = {{100, 110}, {160, 176}, {128, 141}, {48, 53}};
     for (const Case& c : cases) {
         MakeEvent(1, 6, {c.time, c.time}, 1);
-        std::memset(RemarkSeenFlags, 0, sizeof RemarkSeenFlags);
+        std::memset(EventTables.RemarkSeenFlags, 0, sizeof EventTables.RemarkSeenFlags);
         StartEvent(1, 6);
         SlideIn();
         EXPECT_EQ(CallsUntilLineMoves(), c.calls) << c.time;
@@ -219,7 +219,7 @@ TEST_F(EventEngineTest, ButtonsSkipLines) {
     for (const Case& c : cases) {
         MakeEvent(1, 6, {192, 192}, 1);
         EventState = EventStateRecord{};
-        std::memset(RemarkSeenFlags, 0, sizeof RemarkSeenFlags);
+        std::memset(EventTables.RemarkSeenFlags, 0, sizeof EventTables.RemarkSeenFlags);
         SceneId = c.scene;
         StartEvent(1, 6);
         SlideIn();

@@ -242,9 +242,9 @@ TEST_F(EventTablesTest, StoryEventsMatchTheirShapesInEveryStageAndOrder) {
 }
 
 TEST_F(EventTablesTest, RemarksMatchTheirShapesAndClearTheSeenFlags) {
-    std::memset(RemarkSeenFlags, 1, sizeof RemarkSeenFlags);
+    std::memset(EventTables.RemarkSeenFlags, 1, sizeof EventTables.RemarkSeenFlags);
     FillRemarkTable();
-    for (std::uint8_t flag : RemarkSeenFlags) EXPECT_EQ(flag, 0);
+    for (std::uint8_t flag : EventTables.RemarkSeenFlags) EXPECT_EQ(flag, 0);
     for (int r = 0; r < kRemarkCount; ++r) {
         const std::string where = "remark " + std::to_string(r);
         if (r >= 5) {

@@ -241,7 +241,7 @@ TEST_F(ItemsTest, FirstStageStartsItsRemarkWhenNoEventRuns) {
     const Case cases[] = {{0, 0, true}, {0, 1, false}, {1, 0, false}};
     for (const Case& c : cases) {
         EventState = EventStateRecord{};
-        std::memset(RemarkSeenFlags, 0, sizeof RemarkSeenFlags);
+        std::memset(EventTables.RemarkSeenFlags, 0, sizeof EventTables.RemarkSeenFlags);
         EventState.active = c.eventActive;
         EventState.kind = 3;
         StageIndex = c.stage;
