@@ -72,15 +72,20 @@ struct HashSink {
 
 struct TextSink {
     std::vector<std::string> lines;
+    static void AppendIndex(std::string& line, int index) {
+        line += '[';
+        line += std::to_string(index);
+        line += ']';
+    }
     void Bytes(const FieldName& field, std::uint64_t bits, int size) {
         std::string line;
         if (field.group) {
             line += field.group;
-            if (field.groupIndex >= 0) line += "[" + std::to_string(field.groupIndex) + "]";
+            if (field.groupIndex >= 0) AppendIndex(line, field.groupIndex);
             line += ".";
         }
         line += field.name;
-        if (field.index >= 0) line += "[" + std::to_string(field.index) + "]";
+        if (field.index >= 0) AppendIndex(line, field.index);
         char hex[24];
         std::snprintf(hex, sizeof hex, " %0*llx", 2 * size, static_cast<unsigned long long>(bits));
         lines.push_back(line + hex);
