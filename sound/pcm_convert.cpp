@@ -57,6 +57,7 @@ int DecodeInto(PcmConvertState* state, std::uint8_t* block, int bytes) {
             ReadPcmConvert(state, block, std::min<int>(bytes, static_cast<int>(state->available)));
     }
     std::uint8_t* const readBuffer = state->readBuffer;
+    state->fillingBlock = bytes >= kPrefaultBytes;
     while (!state->end && state->available == 0 &&
            bytes - got >= static_cast<std::int64_t>(state->readBufferSize)) {
         state->readBuffer = block + got;
@@ -69,6 +70,7 @@ int DecodeInto(PcmConvertState* state, std::uint8_t* block, int bytes) {
     // The read buffer holds none of those fills: a later seek must not look for them there.
     state->readBuffer = readBuffer;
     state->readOffset = 0;
+    state->fillingBlock = 0;
     if (got < bytes) got += ReadPcmConvert(state, block + got, bytes - got);
     return got;
 }

@@ -63,6 +63,7 @@ struct PcmConvertState {
     std::uint32_t readOffset;
     std::int64_t pcmPosition;  // bytes delivered since the start of the sound
     int vorbisChoice;          // the movie-sound switch, taken at open
+    int fillingBlock;  // the read buffer is a block of a megabyte or more that nothing reads soon
 };
 
 // 1 while the movie code loads a Theora movie's sound, else 0.

@@ -8,9 +8,11 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "sound/pcm_convert_internal.h"
+#include "sound/pcm_sample_pack.h"
 #include "system/alloc.h"
 
 namespace {
@@ -172,7 +174,34 @@ bool BuildPageView(PcmConvertState* state) {
 constexpr ov_callbacks kCallbacks = {OggVorbisReadCallback, OggVorbisSeekCallback,
                                      OggVorbisCloseCallback, OggVorbisTellCallback};
 
+// The decoder's float samples packed here, in wide loops, to the bytes its own 16-bit read
+// gives. Fills the read buffer as RefillVorbis does.
+std::uint32_t RefillVorbisPacked(PcmConvertState* state) {
+    OggVorbis_File* file = &state->vorbis.file->file;
+    const int channels = state->outputFormat.channels;
+    const int frameBytes = channels * kVorbisSampleWidth;
+    for (;;) {
+        int stream = 0;
+        float** samples = nullptr;
+        const long got = ov_read_float(
+            file, &samples, static_cast<int>(state->readBufferSize) / frameBytes, &stream);
+        if (got == OV_HOLE) continue;  // a gap in the data: the samples after it follow
+        if (got <= 0) return 0;
+        // A chained stream that changes its channel count cannot continue this format.
+        const vorbis_info* info = ov_info(file, stream);
+        if (!info || info->channels != channels) return 0;
+        PackFloatSamples(samples, channels, static_cast<int>(got),
+                         reinterpret_cast<std::int16_t*>(state->readBuffer),
+                         state->fillingBlock != 0);
+        return static_cast<std::uint32_t>(got * frameBytes);
+    }
+}
+
 std::uint32_t RefillVorbis(PcmConvertState* state) {
+    // The packed samples are in the processor's byte order, which must be the output's.
+    if (std::endian::native == std::endian::little &&
+        state->vorbis.bytesPerSample == kVorbisSampleWidth && SamplePackFastOn())
+        return RefillVorbisPacked(state);
     OggVorbis_File* file = &state->vorbis.file->file;
     for (;;) {
         int stream = 0;
