@@ -3,8 +3,12 @@
 // holds exactly the samples of every frame the input carries.
 #include <mpg123.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "platform/codecs_internal.h"
 
@@ -14,8 +18,10 @@ namespace {
 
 class MpegAudioStream final : public CodecStream {
 public:
-    MpegAudioStream(mpg123_handle* handle, const WaveFormat& format)
-        : handle_(handle), format_(format) {}
+    // `spare` holds `spareSize` bytes, at least one frame's output at any format.
+    MpegAudioStream(mpg123_handle* handle, const WaveFormat& format,
+                    std::unique_ptr<std::uint8_t[]> spare, std::size_t spareSize)
+        : handle_(handle), format_(format), spare_(std::move(spare)), spareSize_(spareSize) {}
     ~MpegAudioStream() override { mpg123_delete(handle_); }
 
     std::uint32_t BlockAlign() const override { return 1; }
@@ -31,23 +37,59 @@ public:
                  std::uint32_t* produced) override {
         if (inputBytes > 0 && mpg123_feed(handle_, input, inputBytes) != MPG123_OK) return false;
         *consumed = inputBytes;
-        std::uint32_t written = 0;
+        std::uint32_t written = TakeWaiting(output, outputCapacity);
+        const std::size_t frameRoom = mpg123_outblock(handle_);
         while (written < outputCapacity) {
-            std::size_t done = 0;
-            const int result =
-                mpg123_read(handle_, output + written, outputCapacity - written, &done);
-            written += static_cast<std::uint32_t>(done);
-            if (result == MPG123_OK || result == MPG123_NEW_FORMAT) continue;
+            // A frame that surely fits is decoded straight into the output, saving a copy of
+            // every byte; otherwise into the spare room, where what does not fit waits for the
+            // next call.
+            const bool fits = outputCapacity - written >= frameRoom;
+            std::uint8_t* const room = fits ? output + written : spare_.get();
+            const std::size_t roomSize = fits ? outputCapacity - written : spareSize_;
+            if (roomSize < frameRoom || mpg123_replace_buffer(handle_, room, roomSize) != MPG123_OK)
+                break;
+            // The output of a whole sound is memory not yet in the cache: asking for the lines
+            // of this frame and the next now lets them arrive while the frame decodes.
+            const std::size_t ahead = std::min(roomSize, 2 * lastFrameBytes_);
+            for (std::size_t at = 0; at < ahead; at += 64) __builtin_prefetch(room + at, 1, 3);
+            off_t frame = 0;
+            unsigned char* audio = nullptr;
+            std::size_t bytes = 0;
+            const int result = mpg123_decode_frame(handle_, &frame, &audio, &bytes);
+            if (result == MPG123_NEW_FORMAT) continue;
             // MPG123_NEED_MORE, MPG123_DONE or a decoding error: what came out stands.
-            break;
+            if (result != MPG123_OK) break;
+            if (bytes > 0) lastFrameBytes_ = bytes;
+            if (fits && audio == room) {
+                written += static_cast<std::uint32_t>(bytes);
+            } else {
+                waiting_ = audio;
+                waitingBytes_ = bytes;
+                written += TakeWaiting(output + written, outputCapacity - written);
+            }
         }
         *produced = written;
         return true;
     }
 
 private:
+    // Copies what waits of the last frame, as much as fits; returns the bytes copied.
+    std::uint32_t TakeWaiting(std::uint8_t* output, std::uint32_t capacity) {
+        const std::size_t take = std::min<std::size_t>(waitingBytes_, capacity);
+        if (take > 0) std::memcpy(output, waiting_, take);
+        waiting_ += take;
+        waitingBytes_ -= take;
+        return static_cast<std::uint32_t>(take);
+    }
+
     mpg123_handle* handle_;
     WaveFormat format_;
+    // Room for one frame's output where the caller's output has too little left.
+    std::unique_ptr<std::uint8_t[]> spare_;
+    std::size_t spareSize_;
+    const std::uint8_t* waiting_ = nullptr;
+    std::size_t waitingBytes_ = 0;
+    std::size_t lastFrameBytes_ = 1152 * 4;
 };
 
 }  // namespace
@@ -72,7 +114,12 @@ CodecStream* OpenMpegAudioStream(const WaveFormat& format) {
         mpg123_delete(handle);
         return nullptr;
     }
-    auto* stream = new (std::nothrow) MpegAudioStream(handle, format);
+    // Before the first frame the output block is the largest of any format.
+    const std::size_t spareSize = mpg123_outblock(handle);
+    std::unique_ptr<std::uint8_t[]> spare(new (std::nothrow) std::uint8_t[spareSize]);
+    auto* stream = spare ? new (std::nothrow)
+                               MpegAudioStream(handle, format, std::move(spare), spareSize)
+                         : nullptr;
     if (!stream) mpg123_delete(handle);
     return stream;
 }
