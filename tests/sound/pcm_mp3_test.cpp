@@ -2,6 +2,10 @@
 // flags, exact lengths, tags, and hand-made frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/codecs.h"
 #include "sound/pcm_convert.h"
 #include "tests/sound/pcm_expect.h"
 #include "tests/sound/sound_fixtures.h"
@@ -140,6 +144,51 @@ TEST(PcmMp3Frames, FreeFormatIsLeftToTheFallback) {
     for (std::size_t i = 0; i < file.size(); i += 417) file[i + 2] = 0x00;  // bitrate index 0
     const auto converted = soundtest::ConvertAll(file);
     EXPECT_NE(converted.decoderKind, kPcmDecoderAcm);
+}
+
+// The MPEG audio codec stream keeps what does not fit for the next call: any output size gives
+// mpg123's bytes, whether a frame fits whole, just fits, or must come out in pieces.
+TEST(PcmMp3Codec, AnyOutputSizeGivesTheSameBytes) {
+    const LameOptions o{44100, 2, false, 128, true};
+    const Bytes mp3 = soundtest::EncodeLame(soundtest::MakeTone(44100, 2, 44100), o);
+    const Bytes reference = soundtest::DecodeMpg123(mp3, 2, 44100);
+    ASSERT_GT(reference.size(), 0u);
+    Bytes format;
+    soundtest::PutLe16(format, 0x55);
+    soundtest::PutLe16(format, 2);
+    soundtest::PutLe32(format, 44100);
+    soundtest::PutLe32(format, 16000);
+    soundtest::PutLe16(format, 1);
+    soundtest::PutLe16(format, 0);
+    platform::WaveFormat pcm;
+    ASSERT_TRUE(platform::CodecSuggestPcm(format.data(), format.size(), &pcm));
+    // One frame of stereo layer III is 4608 bytes.
+    for (const std::uint32_t capacity : {1000u, 4607u, 4608u, 4609u, 9300u, 60000u}) {
+        SCOPED_TRACE(capacity);
+        platform::CodecStream* stream =
+            platform::CodecStreamOpen(format.data(), format.size(), pcm);
+        ASSERT_NE(stream, nullptr);
+        Bytes out;
+        std::vector<std::uint8_t> buffer(capacity);
+        // Input in steps of 2048 bytes, each drained until nothing comes out, then the rest.
+        for (std::size_t at = 0; at <= mp3.size(); at += 2048) {
+            const auto input =
+                static_cast<std::uint32_t>(std::min<std::size_t>(2048, mp3.size() - at));
+            for (bool first = true;; first = false) {
+                std::uint32_t consumed = 0;
+                std::uint32_t produced = 0;
+                ASSERT_TRUE(platform::CodecStreamConvert(stream, first ? mp3.data() + at : nullptr,
+                                                         first ? input : 0, buffer.data(), capacity,
+                                                         &consumed, &produced));
+                EXPECT_EQ(consumed, first ? input : 0);
+                out.insert(out.end(), buffer.begin(), buffer.begin() + produced);
+                if (produced == 0) break;
+            }
+        }
+        platform::CodecStreamClose(stream);
+        ASSERT_EQ(out.size(), reference.size());
+        EXPECT_TRUE(out == reference);
+    }
 }
 
 }  // namespace
