@@ -48,10 +48,6 @@ public:
             const std::size_t roomSize = fits ? outputCapacity - written : spareSize_;
             if (roomSize < frameRoom || mpg123_replace_buffer(handle_, room, roomSize) != MPG123_OK)
                 break;
-            // The output of a whole sound is memory not yet in the cache: asking for the lines
-            // of this frame and the next now lets them arrive while the frame decodes.
-            const std::size_t ahead = std::min(roomSize, 2 * lastFrameBytes_);
-            for (std::size_t at = 0; at < ahead; at += 64) __builtin_prefetch(room + at, 1, 3);
             off_t frame = 0;
             unsigned char* audio = nullptr;
             std::size_t bytes = 0;
@@ -59,7 +55,6 @@ public:
             if (result == MPG123_NEW_FORMAT) continue;
             // MPG123_NEED_MORE, MPG123_DONE or a decoding error: what came out stands.
             if (result != MPG123_OK) break;
-            if (bytes > 0) lastFrameBytes_ = bytes;
             if (fits && audio == room) {
                 written += static_cast<std::uint32_t>(bytes);
             } else {
@@ -89,7 +84,6 @@ private:
     std::size_t spareSize_;
     const std::uint8_t* waiting_ = nullptr;
     std::size_t waitingBytes_ = 0;
-    std::size_t lastFrameBytes_ = 1152 * 4;
 };
 
 }  // namespace
