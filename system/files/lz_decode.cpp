@@ -3,6 +3,10 @@
 // copied in 16-byte steps, short overlapping ones by their repeating pattern. Wide steps are
 // taken only where they stay inside the block and the output; near either end the decoder
 // goes exactly, so every input gives the result the one-code-at-a-time decoder gives.
+//
+// Most of a packed text is back-references of one shape (no extension byte, two-byte
+// distance field), mostly one after another: an inner loop takes those, with a short literal
+// run before any of them, and leaves every other code to the general loop.
 #include "system/files/lz_decode.h"
 
 #include <bit>
@@ -13,6 +17,11 @@
 namespace {
 
 constexpr std::size_t kStep = 16;
+// The longest reference without an extension byte is 35 bytes; its copy writes three steps.
+// With a literal run of up to seven bytes before it: 7 + 48 bytes written at most.
+constexpr std::size_t kFastRoom = 4 * kStep;
+// A literal run's eight-byte search and the code after it.
+constexpr std::size_t kFastCodeRoom = 16;
 static_assert(std::endian::native == std::endian::little, "eight-byte reads assume it");
 
 // Little-endian: the first byte in the low bits (the codes' fields are little-endian too).
@@ -29,9 +38,10 @@ void Copy16(unsigned char* to, const unsigned char* from) {
 // Bytes before the first `escape` in [code, end), or end - code when there is none. Eight
 // bytes at a time: a byte of x = word ^ escapes is zero where the escape is; (x - 0x01..) &
 // ~x & 0x80.. flags the lowest such byte exactly (a borrow only flags bytes above a zero).
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
 std::size_t LiteralRun(const unsigned char* code, const unsigned char* end, unsigned char escape) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
     const std::uint64_t escapes = kOnes * escape;
     const unsigned char* p = code;
     while (end - p >= 8) {
@@ -71,15 +81,122 @@ void CopyBackReferenceExact(unsigned char* out, std::size_t length, std::size_t 
 void CopyBackReferenceWide(unsigned char* out, std::size_t length, std::size_t distance) {
     std::size_t done = 0;
     if (distance < kStep) {
+        // Without division: the first `distance` bytes come from behind, the rest repeat them.
+        const unsigned char* const behind = out - distance;
         unsigned char pattern[kStep];
         for (std::size_t i = 0; i < kStep; ++i)
-            pattern[i] = out[static_cast<std::ptrdiff_t>(i % distance) -
-                             static_cast<std::ptrdiff_t>(distance)];
+            pattern[i] = i < distance ? behind[i] : pattern[i - distance];
         Copy16(out, pattern);
         done = kStep;
-        distance *= (kStep + distance - 1) / distance;
+        std::size_t period = distance;
+        while (period < kStep) period += distance;
+        distance = period;
     }
     for (; done < length; done += kStep) Copy16(out + done, out + done - distance);
+}
+
+// Lengths of the references whose code byte is `stored` (as stored, before the adjustment
+// for the escape) and which have no extension byte, a two-byte distance field and at most
+// two steps' length: text's usual reference. 0 for every other code byte, the escape included.
+struct UsualCodes {
+    unsigned char length[256];
+};
+
+void MakeUsualCodes(UsualCodes& usual, unsigned char escape) {
+    for (unsigned int stored = 0; stored < 256; ++stored) {
+        const unsigned int c = stored > escape ? stored - 1 : stored;
+        const unsigned int length = (c >> 3) + 4;
+        usual.length[stored] = stored != escape && (c & 7) == 1 && length <= 2 * kStep ? length : 0;
+    }
+}
+
+// Copies a reference of up to 48 bytes with room for three steps behind it: whole steps when
+// the distance is at least one step (each step then reads only bytes already final), else
+// by its repeating pattern.
+void CopyShortReference(unsigned char* to, std::size_t length, std::size_t distance) {
+    if (distance < kStep) {
+        CopyBackReferenceWide(to, length, distance);
+        return;
+    }
+    const unsigned char* const from = to - distance;
+    Copy16(to, from);
+    Copy16(to + kStep, from + kStep);
+    if (length > 2 * kStep) Copy16(to + 2 * kStep, from + 2 * kStep);
+}
+
+// Decodes back-references without an extension byte, each with a literal run of up to seven
+// bytes before it, while a code starts before `codeStop` and the output position is before
+// `toStop`; stops at the first other code, leaving it to the exact path. False when a
+// reference reaches before the start of the output. Each code's shape is a branch, not
+// arithmetic: the next code's position is then known as soon as the branch is predicted,
+// instead of waiting for this code's bytes. `to` starts at least one step into the output.
+bool DecodeUsualCodes(const unsigned char*& codeAt, const unsigned char* codeStop,
+                      unsigned char*& toAt, const unsigned char* toStop, const unsigned char* out,
+                      unsigned char escape, const UsualCodes& usual) {
+    const std::uint64_t escapes = kOnes * escape;
+    const unsigned char* const stepIntoOut = out + kStep;
+    const unsigned char* code = codeAt;
+    unsigned char* to = toAt;
+    bool wellFormed = true;
+    while (code <= codeStop && to <= toStop) {
+        std::uint64_t word = Load64(code);
+        if (static_cast<unsigned char>(word) != escape) [[unlikely]] {
+            const std::uint64_t x = word ^ escapes;
+            const std::uint64_t flags = (x - kOnes) & ~x & kHighs;
+            if (!flags) break;
+            const std::size_t run = __builtin_ctzll(flags) >> 3;
+            Copy16(to, code);
+            to += run;
+            code += run;
+            word = Load64(code);
+        }
+        const std::size_t length = usual.length[(word >> 8) & 0xFF];
+        if (length) [[likely]] {
+            // field = distance - 1. One test for both rare cases: a distance below one step
+            // and one reaching before the output.
+            const std::size_t field = (word >> 16) & 0xFFFF;
+            if (field - (kStep - 1) > static_cast<std::size_t>(to - stepIntoOut)) [[unlikely]] {
+                if (field >= static_cast<std::size_t>(to - out)) {
+                    wellFormed = false;
+                    break;
+                }
+                CopyBackReferenceWide(to, length, field + 1);
+            } else {
+                const unsigned char* const from = to - field - 1;
+                Copy16(to, from);
+                Copy16(to + kStep, from + kStep);
+            }
+            code += 4;
+            to += length;
+            continue;
+        }
+        unsigned int c = (word >> 8) & 0xFF;
+        if (c == escape) break;
+        if (c > escape) c -= 1;
+        std::size_t distance;
+        if ((c & 7) == 0) {
+            distance = ((word >> 16) & 0xFF) + 1;
+            code += 3;
+        } else if ((c & 7) == 1) {
+            distance = ((word >> 16) & 0xFFFF) + 1;
+            code += 4;
+        } else if ((c & 7) == 2) {
+            distance = ((word >> 16) & 0xFFFFFF) + 1;
+            code += 5;
+        } else {
+            break;
+        }
+        if (distance > static_cast<std::size_t>(to - out)) {
+            wellFormed = false;
+            break;
+        }
+        const std::size_t otherLength = (c >> 3) + 4;
+        CopyShortReference(to, otherLength, distance);
+        to += otherLength;
+    }
+    codeAt = code;
+    toAt = to;
+    return wellFormed;
 }
 
 }  // namespace
@@ -99,8 +216,23 @@ std::int64_t DecodeArchiveLz(const void* block, std::size_t blockSize, void* out
     auto* const out = static_cast<unsigned char*>(output);
     const std::size_t limit = unpacked < outputCapacity ? unpacked : outputCapacity;
     std::size_t position = 0;
+    UsualCodes usual;
+    bool usualMade = false;
 
     while (code < codeEnd) {
+        if (codeEnd - code >= static_cast<std::ptrdiff_t>(kFastCodeRoom) &&
+            limit - position >= kFastRoom && position >= kStep) {
+            unsigned char* to = out + position;
+            if (!usualMade) {
+                MakeUsualCodes(usual, escape);
+                usualMade = true;
+            }
+            const bool wellFormed = DecodeUsualCodes(code, codeEnd - kFastCodeRoom, to,
+                                                     out + limit - kFastRoom, out, escape, usual);
+            if (!wellFormed) return -1;
+            position = static_cast<std::size_t>(to - out);
+        }
+        if (code >= codeEnd) break;
         if (*code != escape) {
             const std::size_t run = LiteralRun(code, codeEnd, escape);
             const std::size_t room = limit - position;

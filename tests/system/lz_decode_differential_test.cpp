@@ -52,6 +52,37 @@ void AppendReference(Block& codes, unsigned char escape, std::size_t length, std
         codes.push_back(static_cast<unsigned char>(field >> (8 * i)));
 }
 
+// The block of `codes` over `escape` that unpacks to `unpacked` bytes.
+Block WithHead(const Block& codes, unsigned char escape, std::size_t unpacked) {
+    Block block(9);
+    PutLe32(block, 0, static_cast<std::uint32_t>(unpacked));
+    PutLe32(block, 4, static_cast<std::uint32_t>(codes.size() + 9));
+    block[8] = escape;
+    block.insert(block.end(), codes.begin(), codes.end());
+    return block;
+}
+
+// The block whole and with room to spare, then `cuts` times: an output cut short, the block
+// cut short (the head's packed size then lies) and the block with `bends` bytes bent.
+void ExpectCutBlocksDecodeAsTheReference(std::mt19937& rnd, const Block& block,
+                                         std::size_t unpacked, int cuts, int bends,
+                                         const std::string& what) {
+    ExpectSameDecode(block, block.size(), unpacked, what + " whole");
+    ExpectSameDecode(block, block.size(), unpacked + 40, what + " roomy");
+    for (int cut = 0; cut < cuts; ++cut) {
+        ExpectSameDecode(block, block.size(), rnd() % (unpacked + 1), what + " capacity");
+        Block shorter = block;
+        const std::size_t size = 9 + rnd() % (block.size() - 8);
+        shorter.resize(size);
+        PutLe32(shorter, 4, static_cast<std::uint32_t>(size));
+        ExpectSameDecode(shorter, shorter.size(), unpacked, what + " block cut");
+        Block bent = block;
+        for (int bend = 0; bend < bends; ++bend)
+            bent[9 + rnd() % (block.size() - 9)] = static_cast<unsigned char>(rnd());
+        ExpectSameDecode(bent, bent.size(), unpacked + rnd() % 64, what + " bent");
+    }
+}
+
 // A random well-formed block: literals (with escaped escapes) and references of every short
 // distance and of long lengths, over `escape`.
 Block RandomBlock(std::mt19937& rnd, unsigned char escape, std::size_t* unpacked) {
@@ -77,38 +108,65 @@ Block RandomBlock(std::mt19937& rnd, unsigned char escape, std::size_t* unpacked
         produced += length;
     }
     *unpacked = produced;
-    Block block(9);
-    PutLe32(block, 0, static_cast<std::uint32_t>(produced));
-    PutLe32(block, 4, static_cast<std::uint32_t>(codes.size() + 9));
-    block[8] = escape;
-    block.insert(block.end(), codes.begin(), codes.end());
-    return block;
+    return WithHead(codes, escape, produced);
 }
 
-TEST(ArchiveLzDifferential, RandomBlocksCutAnywhereDecodeAsTheReference) {
-    std::mt19937 rnd(38);
-    for (int round = 0; round < 300; ++round) {
+// Rounds of blocks from `makeBlock`, over the escapes 0x00, 0xFF and random ones in turn, each
+// whole and cut as above.
+template <typename MakeBlock>
+void ExpectRoundsDecodeAsTheReference(unsigned seed, int rounds, MakeBlock makeBlock, int cuts,
+                                      int bends) {
+    std::mt19937 rnd(seed);
+    for (int round = 0; round < rounds; ++round) {
         const unsigned char escape = round % 3 == 0   ? 0x00
                                      : round % 3 == 1 ? 0xFF
                                                       : static_cast<unsigned char>(rnd());
         std::size_t unpacked = 0;
-        Block block = RandomBlock(rnd, escape, &unpacked);
-        const std::string what = "round " + std::to_string(round);
-        ExpectSameDecode(block, block.size(), unpacked, what + " whole");
-        ExpectSameDecode(block, block.size(), unpacked + 40, what + " roomy");
-        // Outputs cut short, blocks cut short (the head's packed size then lies), bytes bent.
-        for (int cut = 0; cut < 6; ++cut) {
-            ExpectSameDecode(block, block.size(), rnd() % (unpacked + 1), what + " capacity");
-            Block shorter = block;
-            const std::size_t size = 9 + rnd() % (block.size() - 8);
-            shorter.resize(size);
-            PutLe32(shorter, 4, static_cast<std::uint32_t>(size));
-            ExpectSameDecode(shorter, shorter.size(), unpacked, what + " block cut");
-            Block bent = block;
-            bent[9 + rnd() % (block.size() - 9)] = static_cast<unsigned char>(rnd());
-            ExpectSameDecode(bent, bent.size(), unpacked + rnd() % 64, what + " bent");
-        }
+        const Block block = makeBlock(rnd, escape, &unpacked);
+        ExpectCutBlocksDecodeAsTheReference(rnd, block, unpacked, cuts, bends,
+                                            "round " + std::to_string(round));
     }
+}
+
+TEST(ArchiveLzDifferential, RandomBlocksCutAnywhereDecodeAsTheReference) {
+    ExpectRoundsDecodeAsTheReference(38, 300, RandomBlock, 6, 1);
+}
+
+// A long well-formed block like a packed text's: a literal prefix, then mostly references with
+// two-byte distance fields one after another, short literal runs (escaped escapes among them)
+// between some, and now and then a short distance, a one-byte field or an extension byte.
+Block UsualBlock(std::mt19937& rnd, unsigned char escape, std::size_t* unpacked) {
+    Block codes;
+    std::size_t produced = 0;
+    auto literal = [&] {
+        const unsigned char byte = static_cast<unsigned char>(rnd() % 16 == 0 ? escape : rnd());
+        codes.push_back(byte);
+        if (byte == escape) codes.push_back(escape);
+        ++produced;
+    };
+    while (produced < 300) literal();
+    const int steps = 100 + static_cast<int>(rnd() % 200);
+    for (int s = 0; s < steps; ++s) {
+        const unsigned pick = rnd() % 20;
+        if (pick < 3) {
+            for (unsigned run = 1 + rnd() % 9; run > 0; --run) literal();
+            continue;
+        }
+        std::size_t distance = 257 + rnd() % (produced - 256);
+        if (pick == 3) distance = 1 + rnd() % 20;
+        if (pick == 4) distance = 1 + rnd() % 256;
+        const std::size_t length = pick == 5 ? 36 + rnd() % 100 : 4 + rnd() % 32;
+        AppendReference(codes, escape, length, distance);
+        produced += length;
+    }
+    *unpacked = produced;
+    return WithHead(codes, escape, produced);
+}
+
+TEST(ArchiveLzDifferential, LongBlocksOfUsualReferencesDecodeAsTheReference) {
+    // Three bends a block make references before the output, field size 3 (none such) and
+    // escapes where code bytes were.
+    ExpectRoundsDecodeAsTheReference(47, 200, UsualBlock, 8, 3);
 }
 
 TEST(ArchiveLzDifferential, EveryShortDistanceAndLengthNearTheOutputEnd) {
@@ -121,11 +179,7 @@ TEST(ArchiveLzDifferential, EveryShortDistanceAndLengthNearTheOutputEnd) {
                 AppendReference(codes, escape, length, distance);
                 codes.push_back('z');
                 const std::size_t unpacked = distance + length + 1;
-                Block block(9);
-                PutLe32(block, 0, static_cast<std::uint32_t>(unpacked));
-                PutLe32(block, 4, static_cast<std::uint32_t>(codes.size() + 9));
-                block[8] = escape;
-                block.insert(block.end(), codes.begin(), codes.end());
+                const Block block = WithHead(codes, escape, unpacked);
                 const std::string what =
                     "distance " + std::to_string(distance) + " length " + std::to_string(length);
                 for (std::size_t capacity = unpacked > 20 ? unpacked - 20 : 0;
