@@ -254,6 +254,14 @@ TEST(ArchiveLz, CoderBlocksDecodeToTheirInput) {
     std::vector<unsigned char> all;
     for (int i = 0; i < 256 * 8; ++i) all.push_back(static_cast<unsigned char>(i * 7));
     inputs.push_back(all);
+    // A row of four-valued noise repeated 100 times: long matches, and shorter ones among
+    // them, so the cheapest path enters the long repeats past their heads.
+    std::vector<unsigned char> rows;
+    unsigned state = 5;
+    for (int i = 0; i < 120; ++i)
+        rows.push_back(static_cast<unsigned char>((state = state * 69069 + 1) >> 24) % 4);
+    while (rows.size() < 12000) rows.push_back(rows[rows.size() - 120]);
+    inputs.push_back(rows);
     for (const auto& input : inputs) {
         const std::vector<unsigned char> block = EncodeArchiveLz(input.data(), input.size());
         std::vector<unsigned char> out(input.size() + 1);
