@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -51,6 +53,23 @@ std::uint32_t Hash4(const unsigned char* p) {
 
 void PutU32(std::vector<unsigned char>& out, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// How many bytes from `a` and `b` on are equal, up to `limit`: eight at a time, the first
+// difference found from the lowest differing byte of the two words (read little-endian).
+std::size_t MatchLength(const unsigned char* a, const unsigned char* b, std::size_t limit) {
+    static_assert(std::endian::native == std::endian::little, "eight-byte compares assume it");
+    std::size_t length = 0;
+    while (limit - length >= 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + length, 8);
+        std::memcpy(&y, b + length, 8);
+        if (x != y) return length + (std::countr_zero(x ^ y) >> 3);
+        length += 8;
+    }
+    while (length < limit && a[length] == b[length]) ++length;
+    return length;
 }
 
 unsigned int FieldSize(std::size_t distance) {
@@ -138,9 +157,15 @@ void FindMatches(const unsigned char* in, std::size_t size, HashChain& chain, Sp
             const std::size_t from = candidate;
             const std::size_t distance = position - from;
             if (distance > kMaxDistance) break;
-            std::size_t length = 0;
-            while (length < maxLength && in[from + length] == in[position + length]) ++length;
             const unsigned int field = FieldSize(distance) - 1;
+            // A candidate that differs where its field size's best match ends cannot beat it.
+            const std::size_t toBeat = span.matchLength[at + field];
+            if (toBeat >= kMinLength && toBeat < maxLength &&
+                in[from + toBeat] != in[position + toBeat]) {
+                candidate = chain.previous[from];
+                continue;
+            }
+            const std::size_t length = MatchLength(in + from, in + position, maxLength);
             if (length >= kMinLength && length > span.matchLength[at + field]) {
                 span.matchLength[at + field] = static_cast<std::uint16_t>(length);
                 span.matchDistance[at + field] = static_cast<std::uint32_t>(distance);
@@ -191,9 +216,8 @@ std::size_t LongestFirstParse(const Span& span, const HashChain& chain, std::vec
             for (int depth = 0; candidate != kNoPosition && depth < kChainDepth; ++depth) {
                 const std::size_t from = candidate;
                 if (position - from > kMaxDistance) break;
-                std::size_t length = 0;
-                while (length < maxLength && span.in[from + length] == span.in[position + length])
-                    ++length;
+                const std::size_t length =
+                    MatchLength(span.in + from, span.in + position, maxLength);
                 if (length > best) {
                     best = length;
                     bestDistance = position - from;
