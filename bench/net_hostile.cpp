@@ -11,16 +11,11 @@
 //   long the end of the network takes;
 // - AnnouncingPeers: peers that each announce a 16 MiB message and send none of it; what the
 //   receive rings hold together once every announcement was reserved or refused.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -29,67 +24,17 @@
 #include "platform/clock.h"
 #include "system/network.h"
 #include "system/network_state.h"
+#include "tests/support/loopback_peer.h"
 
 namespace {
 
-std::string Frame(const std::string& body) {
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(body.size() >> (8 * i));
-    return out + body;
-}
-
-int Connect(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool SendAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Exactly n bytes, or fewer when the stream ends first or nothing comes for 20 seconds.
-std::string RecvAll(int fd, std::size_t n) {
-    std::string out(n, '\0');
-    std::size_t done = 0;
-    while (done < n) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 20000) <= 0) break;
-        const ssize_t got = ::recv(fd, out.data() + done, n - done, 0);
-        if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    out.resize(done);
-    return out;
-}
-
-int Pending(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, 0);
-}
+using qvtest::ConnectPeer;
+using qvtest::Frame;
+using qvtest::PeerRead;
+using qvtest::PeerWriteAll;
 
 double Milliseconds(std::uint64_t fromMicroseconds) {
     return static_cast<double>(platform::MicrosecondsSinceStart() - fromMicroseconds) / 1000.0;
-}
-
-void RaiseFileLimit() {
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 // Pumps until the condition holds; the number of pump calls, or -1 when it did not hold
@@ -117,7 +62,7 @@ struct Network {
     // Connects a peer and pumps until it is accepted; its handle.
     int Accept(int* fd) {
         const int before = g_network.count;
-        *fd = Connect(port);
+        *fd = ConnectPeer(port);
         peers.push_back(*fd);
         if (PumpUntil([&] { return g_network.count == before + 1; }) < 0) return -1;
         return g_network.listHead.next->value;
@@ -125,7 +70,7 @@ struct Network {
 };
 
 void BM_HalfWordPeers(benchmark::State& state) {
-    RaiseFileLimit();
+    qvtest::RoomForFiles(2 * kNetListenSlot + 64);
     const int hostile = static_cast<int>(state.range(0));
     double answerMs = 0, closeMs = 0;
     int answerPumps = 0, closePumps = 0;
@@ -133,24 +78,24 @@ void BM_HalfWordPeers(benchmark::State& state) {
         Network net;
         std::vector<int> fds;
         for (int i = 0; i < hostile; ++i) {
-            const int fd = Connect(net.port);
+            const int fd = ConnectPeer(net.port);
             fds.push_back(fd);
-            SendAll(fd, std::string("\x10\x00\x00", static_cast<std::size_t>(i % 3 + 1)));
+            PeerWriteAll(fd, std::string("\x10\x00\x00", static_cast<std::size_t>(i % 3 + 1)));
         }
         PumpUntil([&] { return g_network.count == hostile + 1; });
         int good = -1;
         const int handle = net.Accept(&good);
         NetHandle* record = LookupNetHandle(handle);
         // From the message being in the socket to the answer read by the peer.
-        SendAll(good, Frame("ping"));
-        while (Pending(record->socket) == 0) {
+        PeerWriteAll(good, Frame("ping"));
+        while (qvtest::PendingIn(record->socket) == 0) {
         }
         const std::uint64_t start = platform::MicrosecondsSinceStart();
         answerPumps = PumpUntil([&] { return record->receivedTotal == 4; });
         TakeRingBytes(&record->receiveRing, nullptr, 4);
         PutRingBytes(&record->sendRing, "pong", 4);
         SendSocket(handle);
-        const bool answered = RecvAll(good, 8) == Frame("pong");
+        const bool answered = PeerRead(good, 8) == Frame("pong");
         answerMs = Milliseconds(start);
         if (!answered) state.SkipWithError("no answer");
         // All the hostile peers close.
@@ -167,7 +112,7 @@ void BM_HalfWordPeers(benchmark::State& state) {
 }
 
 void BM_AcceptAfterFullTable(benchmark::State& state) {
-    RaiseFileLimit();
+    qvtest::RoomForFiles(2 * kNetListenSlot + 64);
     double acceptMs = 0, endMs = 0;
     int acceptPumps = 0;
     for (auto _ : state) {
@@ -179,7 +124,7 @@ void BM_AcceptAfterFullTable(benchmark::State& state) {
             if (i == 0) first = handle;
         }
         // One more: refused, and waiting in the listener's queue.
-        const int late = Connect(net.port);
+        const int late = ConnectPeer(net.port);
         net.peers.push_back(late);
         for (int i = 0; i < 10; ++i) PumpNetworkWindow(1);
         CloseNetHandle(first);
@@ -208,7 +153,7 @@ void BM_StreamingPeer(benchmark::State& state) {
         NetHandle* record = LookupNetHandle(handle);
         std::thread writer([&] {
             for (int i = 0; i < messages; ++i)
-                if (!SendAll(peer, Frame(body))) break;
+                if (!PeerWriteAll(peer, Frame(body))) break;
         });
         std::uint64_t taken = 0;
         const std::uint64_t wanted = static_cast<std::uint64_t>(messages) * body.size();
@@ -237,7 +182,7 @@ void BM_EndWithHalfSentPeers(benchmark::State& state) {
         for (int i = 0; i < 20; ++i) {
             int fd = -1;
             records.push_back(LookupNetHandle(net.Accept(&fd)));
-            SendAll(fd, Frame(std::string(100, 'h')).substr(0, 54));
+            PeerWriteAll(fd, Frame(std::string(100, 'h')).substr(0, 54));
         }
         PumpUntil([&] {
             for (const NetHandle* record : records)
@@ -257,7 +202,7 @@ void BM_EndWithHalfSentPeers(benchmark::State& state) {
 }
 
 void BM_AnnouncingPeers(benchmark::State& state) {
-    RaiseFileLimit();
+    qvtest::RoomForFiles(2 * kNetListenSlot + 64);
     const int peers = static_cast<int>(state.range(0));
     double reservedMiB = 0, settleMs = 0;
     int open = 0;
@@ -268,7 +213,7 @@ void BM_AnnouncingPeers(benchmark::State& state) {
         for (int i = 0; i < peers; ++i) handles.push_back(net.Accept(&fd));
         const std::string word = Frame(std::string(kMaxNetMessageBytes, '\0')).substr(0, 4);
         const std::uint64_t start = platform::MicrosecondsSinceStart();
-        for (int peer : net.peers) SendAll(peer, word);
+        for (int peer : net.peers) PeerWriteAll(peer, word);
         // Until every announcement was reserved or refused (its handle closed).
         PumpUntil([&] {
             for (int handle : handles) {

@@ -1,17 +1,13 @@
-// Network handles over loopback, against a peer written here with plain POSIX sockets and
-// its own framing: accept, receiving split and packed messages, sending while data is added,
-// slow peers, closing, oversized lengths, refused handles, a full table and the end; and
-// hostile peers: half length words, many peers at once, a peer that streams, peers that
-// announce large messages, and peers that stop halfway through a message.
+// Network handles over loopback, against the peer of tests/support/loopback_peer.h (plain
+// POSIX sockets and a framing of its own): accept, receiving split and packed messages,
+// sending while data is added, slow peers, closing, oversized lengths, refused handles, a full
+// table and the end; and hostile peers: half length words, many peers at once, a peer that
+// streams, peers that announce large messages, and peers that stop halfway through a message.
 #include "system/network.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,87 +25,25 @@
 #include "system/message_pump.h"
 #include "system/network_state.h"
 #include "system/system_state.h"
+#include "tests/support/loopback_peer.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/wait_until.h"
 
 namespace {
 
-// ---- The peer: plain blocking sockets and its own framing ----------------------------------
+// ---- The peer ------------------------------------------------------------------------------
 
-std::string Frame(const std::string& body) {
-    const std::uint32_t n = static_cast<std::uint32_t>(body.size());
-    std::string out;
-    out.push_back(static_cast<char>(n & 0xFF));
-    out.push_back(static_cast<char>((n >> 8) & 0xFF));
-    out.push_back(static_cast<char>((n >> 16) & 0xFF));
-    out.push_back(static_cast<char>((n >> 24) & 0xFF));
-    return out + body;
-}
-
-int ConnectPeer(int port, int receiveBuffer = 0) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(int));
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+using qvtest::ConnectPeer;
+using qvtest::Frame;
+using qvtest::PeerHasClosed;
+using qvtest::PeerRead;
+using qvtest::PeerReadFrame;
+using qvtest::PendingIn;
+using qvtest::RoomForFiles;
 
 void PeerWrite(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        ASSERT_GT(n, 0);
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-// Exactly n bytes, or fewer when the stream ends first (or the hang guard runs out).
-std::string PeerRead(int fd, std::size_t n) {
-    const int hangGuard = qvtest::kHangGuardSeconds * 1000;
-    std::string out;
-    char buffer[65536];
-    while (out.size() < n) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, hangGuard) <= 0) break;
-        const std::size_t want = std::min(sizeof buffer, n - out.size());
-        const ssize_t got = ::recv(fd, buffer, want, 0);
-        if (got <= 0) break;
-        out.append(buffer, static_cast<std::size_t>(got));
-    }
-    return out;
-}
-
-// One whole frame's body; `ok` false when it did not come whole.
-std::string PeerReadFrame(int fd, bool* ok) {
-    const std::string word = PeerRead(fd, 4);
-    *ok = false;
-    if (word.size() != 4) return {};
-    const std::uint32_t n = static_cast<std::uint8_t>(word[0]) |
-                            static_cast<std::uint8_t>(word[1]) << 8 |
-                            static_cast<std::uint8_t>(word[2]) << 16 |
-                            static_cast<std::uint32_t>(static_cast<std::uint8_t>(word[3])) << 24;
-    std::string body = PeerRead(fd, n);
-    *ok = body.size() == n;
-    return body;
-}
-
-// True once the far end's close has reached the socket (whatever is still unread).
-bool PeerHasClosed(int fd) {
-    pollfd p{fd, POLLRDHUP, 0};
-    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
-}
-
-int PendingIn(int fd) {
-    int n = 0;
-    ::ioctl(fd, FIONREAD, &n);
-    return n;
+    ASSERT_TRUE(qvtest::PeerWriteAll(fd, bytes));
 }
 
 // Waits without pumping until n bytes wait in the socket.
@@ -413,19 +347,6 @@ TEST_F(NetworkTest, PumpClosesAHandleWhosePeerClosedAfterTakingItsData) {
     EXPECT_EQ(LookupNetHandle(handle), nullptr);
     EXPECT_EQ(g_network.slots[0], nullptr);
     EXPECT_EQ(g_network.count, 1);
-}
-
-// Room for this many more open files (each peer costs two: its end and the accepted one).
-bool RoomForFiles(int files) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
-    const rlim_t wanted = static_cast<rlim_t>(files) + 256;
-    if (limit.rlim_cur < wanted && limit.rlim_max >= wanted) {
-        limit.rlim_cur = wanted;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-        ::getrlimit(RLIMIT_NOFILE, &limit);
-    }
-    return limit.rlim_cur >= wanted;
 }
 
 TEST_F(NetworkTest, PeersSendingHalfALengthWordNeitherStallAnotherPeerNorStayOpen) {
