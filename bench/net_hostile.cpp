@@ -93,7 +93,7 @@ void BM_HalfWordPeers(benchmark::State& state) {
         const std::uint64_t start = platform::MicrosecondsSinceStart();
         answerPumps = PumpUntil([&] { return record->receivedTotal == 4; });
         TakeRingBytes(&record->receiveRing, nullptr, 4);
-        PutRingBytes(&record->sendRing, "pong", 4);
+        PutSendBytes(handle, "pong", 4);
         SendSocket(handle);
         const bool answered = PeerRead(good, 8) == Frame("pong");
         answerMs = Milliseconds(start);

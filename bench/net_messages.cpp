@@ -133,7 +133,7 @@ void BM_LibrarySend(benchmark::State& state) {
     });
     std::int64_t sent = 0;
     for (auto _ : state) {
-        PutRingBytes(&record->sendRing, body.data(), static_cast<std::uint32_t>(body.size()));
+        PutSendBytes(handle, body.data(), static_cast<std::uint32_t>(body.size()));
         SendSocket(handle);
         // One message per round: what did not go out goes on write notifications.
         while (record->sendRing.held > 0) {
@@ -301,7 +301,7 @@ void BM_LibraryEcho(benchmark::State& state) {
         }
         TakeRingBytes(&record->receiveRing, message.data(),
                       static_cast<std::uint32_t>(body.size()));
-        PutRingBytes(&record->sendRing, message.data(), static_cast<std::uint32_t>(message.size()));
+        PutSendBytes(handle, message.data(), static_cast<std::uint32_t>(message.size()));
         SendSocket(handle);
         while (record->sendRing.held > 0) {
             WaitFor(record->socket, POLLOUT);
@@ -316,8 +316,7 @@ void BM_LibraryEcho(benchmark::State& state) {
         if (record->receiveRemaining == 0 && record->receiveRing.held == body.size() &&
             record->sendRing.held == 0) {
             TakeRingBytes(&record->receiveRing, message.data(), record->receiveRing.held);
-            PutRingBytes(&record->sendRing, message.data(),
-                         static_cast<std::uint32_t>(message.size()));
+            PutSendBytes(handle, message.data(), static_cast<std::uint32_t>(message.size()));
             SendSocket(handle);
         }
         WaitFor(record->socket, POLLIN);

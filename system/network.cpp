@@ -685,3 +685,24 @@ std::uint32_t TakeRingBytes(RingBuffer* ring, void* out, std::uint32_t size) {
     ring->held -= n;
     return n;
 }
+
+int PutSendBytes(int handle, const void* data, std::uint32_t size) {
+    NetHandle* record = CheckedRecord(handle);
+    if (!record || !record->inUse || record->error) return -1;
+    RingBuffer& ring = record->sendRing;
+    const std::uint64_t nextMessage = std::uint64_t{ring.held} - record->sendRemaining + size;
+    if (nextMessage > kMaxNetMessageBytes) {
+        WriteLogFormat("送信するメッセージが上限の %u byte を超えます",
+                       static_cast<unsigned>(kMaxNetMessageBytes));
+        WriteLogFormat("リングバッファの再確保に失敗しました(確保しようとしたサイズ %d byte)",
+                       static_cast<int>(GrownRingCapacity(ring, size)));
+        FreeRingBuffer(&ring);
+    } else if (PutRingBytes(&ring, data, size) >= 0) {
+        return static_cast<int>(size);
+    }
+    // The ring is gone with what it held, the message going out included.
+    record->sendRemaining = 0;
+    record->lengthWordPending = 0;
+    record->error = 1;
+    return -1;
+}

@@ -121,3 +121,9 @@ std::uint64_t GrownRingCapacity(const RingBuffer& ring, std::uint32_t size);
 int PutRingBytes(RingBuffer* ring, const void* data, std::uint32_t size);
 std::uint32_t TakeRingBytes(RingBuffer* ring, void* out, std::uint32_t size);
 std::uint32_t PeekRingBytes(const RingBuffer& ring, void* out, std::uint32_t size);
+// Appends bytes to a handle's send ring, for the next message. What a peer does not read
+// stays there, so the message the bytes would join (everything held but the one going out)
+// may not pass the largest message a peer takes: past it the ring is treated as one that
+// cannot grow (it is freed, and the handle gets the error flag that the pump closes it by).
+// The bytes put, or -1.
+int PutSendBytes(int handle, const void* data, std::uint32_t size);

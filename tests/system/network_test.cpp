@@ -73,10 +73,9 @@ std::string RingContents(const RingBuffer& ring) {
     return out;
 }
 
-void PutBytes(NetHandle* record, const std::string& bytes) {
-    ASSERT_EQ(
-        PutRingBytes(&record->sendRing, bytes.data(), static_cast<std::uint32_t>(bytes.size())),
-        static_cast<int>(bytes.size()));
+void PutBytes(int handle, const std::string& bytes) {
+    ASSERT_EQ(PutSendBytes(handle, bytes.data(), static_cast<std::uint32_t>(bytes.size())),
+              static_cast<int>(bytes.size()));
 }
 
 // Pumps the network as the message pump does until the condition holds.
@@ -113,14 +112,21 @@ protected:
         return g_network.listHead.next->value;  // the newest handle
     }
 
-    // A connection with small buffers at both ends, where a send of the body goes out only
-    // in part; the body is put and sent once.
-    int SendIntoSmallBuffers(const std::string& body, int* peerFd) {
+    // A connection with small buffers at both ends: what the peer does not read soon stays
+    // in the send ring.
+    int ConnectWithSmallBuffers(int* peerFd) {
         const int handle = Connect(4096, peerFd);
-        NetHandle* record = LookupNetHandle(handle);
         const int small = 4096;
-        ::setsockopt(record->socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-        PutBytes(record, body);
+        ::setsockopt(LookupNetHandle(handle)->socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        return handle;
+    }
+
+    // A connection with small buffers, where a send of the body goes out only in part; the
+    // body is put and sent once.
+    int SendIntoSmallBuffers(const std::string& body, int* peerFd) {
+        const int handle = ConnectWithSmallBuffers(peerFd);
+        NetHandle* record = LookupNetHandle(handle);
+        PutBytes(handle, body);
         EXPECT_EQ(SendSocket(handle), 0);
         EXPECT_GT(record->sendRemaining, 0u);  // still going out
         return handle;
@@ -242,7 +248,7 @@ TEST_F(NetworkTest, ThreeSendsGiveThreeFrames) {
     NetHandle* record = LookupNetHandle(handle);
     const std::string bodies[] = {"abc", "defg", Pattern(3000, 7)};
     for (const std::string& body : bodies) {
-        PutBytes(record, body);
+        PutBytes(handle, body);
         EXPECT_EQ(SendSocket(handle), 0);
     }
     for (const std::string& body : bodies) {
@@ -261,7 +267,7 @@ TEST_F(NetworkTest, SlowPeerGetsTheRestOnWriteNotificationsAndLaterDataJoinsTheN
     const std::string big = Pattern(1 << 20, 3);
     const int handle = SendIntoSmallBuffers(big, &peer);
     NetHandle* record = LookupNetHandle(handle);
-    PutBytes(record, "tail");  // joins the next message
+    PutBytes(handle, "tail");  // joins the next message
 
     std::atomic<bool> done{false};
     std::string first, second;
@@ -378,7 +384,7 @@ TEST_F(NetworkTest, PeersSendingHalfALengthWordNeitherStallAnotherPeerNorStayOpe
     }));
     EXPECT_LE(pumps, 3);
     TakeRingBytes(&record->receiveRing, nullptr, 4);
-    PutBytes(record, "pong");
+    PutBytes(handle, "pong");
     EXPECT_EQ(SendSocket(handle), 0);
     bool ok = false;
     EXPECT_EQ(PeerReadFrame(good, &ok), "pong");
@@ -468,6 +474,38 @@ TEST_F(NetworkTest, StreamingPeerIsTakenABoundedShareAPump) {
     EXPECT_EQ(record->error, 0);
 }
 
+struct SendBoundCase {
+    const char* name;
+    bool messageGoingOut;
+};
+
+TEST_F(NetworkTest, SendRingTakesOneWholeMessageBesideTheOneGoingOut) {
+    const SendBoundCase cases[] = {{"nothing going out", false}, {"a message going out", true}};
+    const std::string largest(kMaxNetMessageBytes, 'm');
+    for (const SendBoundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int peer = -1;
+        const int handle =
+            c.messageGoingOut ? SendIntoSmallBuffers(Pattern(1 << 20, 23), &peer) : Connect();
+        NetHandle* record = LookupNetHandle(handle);
+        const std::uint32_t goingOut = record->sendRemaining;
+        EXPECT_EQ(c.messageGoingOut, goingOut > 0);
+        EXPECT_EQ(PutSendBytes(handle, largest.data(), kMaxNetMessageBytes),
+                  static_cast<int>(kMaxNetMessageBytes));
+        EXPECT_EQ(record->sendRing.held, goingOut + kMaxNetMessageBytes);
+        EXPECT_EQ(record->error, 0);
+        // One byte more is a ring that cannot grow: freed, and the handle fails.
+        EXPECT_EQ(PutSendBytes(handle, "x", 1), -1);
+        EXPECT_EQ(record->error, 1);
+        EXPECT_EQ(record->sendRing.held, 0u);
+        EXPECT_EQ(record->sendRemaining, 0u);
+        EXPECT_EQ(PutSendBytes(handle, "x", 1), -1);
+        PumpNetworkWindow(1);
+        EXPECT_EQ(LookupNetHandle(handle), nullptr);
+    }
+    EXPECT_TRUE(LogHas("送信するメッセージが上限の 16777216 byte を超えます"));
+}
+
 TEST_F(NetworkTest, PeersAnnouncingLargeMessagesReserveNoMoreThanTheBound) {
     // Each announces the largest message allowed and sends none of it.
     const int fits = static_cast<int>(kMaxNetReservedBytes / (kMaxNetMessageBytes + 1000));
@@ -549,7 +587,7 @@ TEST_F(NetworkTest, SendingToAClosedPeerRaisesNoSignal) {
     // The first send meets the closed peer, which resets the connection; the later ones meet
     // the reset.
     for (int i = 0; i < 4; ++i) {
-        PutBytes(record, Pattern(8192, i));
+        PutBytes(handle, Pattern(8192, i));
         EXPECT_EQ(SendSocket(handle), 0);
         if (i == 0) {
             ASSERT_TRUE(qvtest::WaitUntil([&] { return IsReset(record->socket); }));
