@@ -159,6 +159,12 @@ int ReceiveMessages(NetHandle* record) {
     for (;;) {
         bool arrived = false;
         if (record->receiveRemaining == 0) {
+            // The program has not taken what is there: the next message waits in the socket.
+            // It is told again at every poll while it waits, so it is taken once there is room.
+            if (record->receiveRing.held >= kReceiveUnreadBytes) {
+                platform::RearmSocket(record->socket, platform::kSocketEventRead);
+                break;
+            }
             std::uint32_t length = 0;
             if (!TakeLengthWord(record, &length)) break;
             record->receiveRemaining = length;

@@ -60,6 +60,11 @@ constexpr std::uint64_t kMaxNetReservedBytes = 256u << 20;
 // whatever a peer streams.
 constexpr std::uint32_t kReceiveBytesPerCall = 256u << 10;
 constexpr int kReceiveMessagesPerCall = 64;
+// A receive takes no further length word while the ring holds this many bytes that the
+// program has not taken: the rest waits in the socket, whose full buffer then holds the peer
+// back. A ring grows only for a length word taken, so growing it never copies more than this,
+// and a program that does not take its messages holds at most this and one message.
+constexpr std::uint32_t kReceiveUnreadBytes = 256u << 10;
 
 // A notification waiting in the network window, with its place in the order of arrival.
 struct QueuedSocketEvent {

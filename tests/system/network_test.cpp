@@ -132,6 +132,28 @@ protected:
         return handle;
     }
 
+    // A well-behaved peer on a handle of its own asks once, while whatever else goes on: the
+    // checks made until its question was in the handle (1 for each pump it took, plus 1),
+    // after which it is answered; -1 when it never came or the answer went wrong.
+    int ChecksUntilAnswered(int handle, int fd) {
+        NetHandle* record = LookupNetHandle(handle);
+        if (!record) return -1;
+        const std::uint32_t asked = record->receivedTotal + 4;
+        PeerWrite(fd, Frame("ping"));
+        if (!WaitForPending(record->socket, 8)) return -1;
+        int checks = 0;
+        if (!PumpUntil([&] {
+                ++checks;
+                return record->receivedTotal == asked;
+            }))
+            return -1;
+        TakeRingBytes(&record->receiveRing, nullptr, 4);
+        PutBytes(handle, "pong");
+        if (SendSocket(handle) != 0) return -1;
+        bool ok = false;
+        return PeerReadFrame(fd, &ok) == "pong" && ok ? checks : -1;
+    }
+
     bool LogHas(const char* sjisText) {
         const std::string wanted = platform::Cp932ToUtf8(sjisText);
         for (const std::string& line : qvtest::ReadLogLinesMasked(dir_.File("Log.txt"))) {
@@ -470,6 +492,72 @@ TEST_F(NetworkTest, StreamingPeerIsTakenABoundedShareAPump) {
     EXPECT_TRUE(done);
     EXPECT_TRUE(intact);
     EXPECT_LE(largestPump, kReceiveBytesPerCall);
+    EXPECT_EQ(record->receivedTotal, kMessages * body.size());
+    EXPECT_EQ(record->error, 0);
+}
+
+TEST_F(NetworkTest, ProgramThatTakesNoMessagesLeavesAFloodInTheSocket) {
+    int flooder = -1;
+    const int handle = Connect(0, &flooder);
+    NetHandle* record = LookupNetHandle(handle);
+    int good = -1;
+    const int goodHandle = Connect(0, &good);
+    // 64 KiB messages, far more than the unread bound and the socket buffers hold.
+    constexpr int kMessages = 256;
+    const std::string body = Pattern(64 << 10, 13);
+    std::thread writer([&] {
+        for (int i = 0; i < kMessages && qvtest::PeerWriteAll(flooder, Frame(body)); ++i) {
+        }
+    });
+    // Each reading of the clock is a millisecond later: a pump that waited on it would show.
+    qvtest::TestClock clock(1000);
+    const std::uint64_t clockStart = clock.Microseconds();
+
+    // Each pump takes a bounded share, until the ring holds what the program has not taken
+    // and the next message waits in the socket, its length word untaken (or, were the flood
+    // taken on, until the ring holds more than that).
+    std::uint32_t before = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        EXPECT_LE(record->receiveRing.held - before, kReceiveBytesPerCall);
+        before = record->receiveRing.held;
+        return (record->receiveRing.held >= kReceiveUnreadBytes && record->receiveRemaining == 0 &&
+                PendingIn(record->socket) >= 4) ||
+               record->receiveRing.held >= kReceiveUnreadBytes + body.size();
+    }));
+    const std::uint32_t held = record->receiveRing.held;
+    const std::uint32_t capacity = record->receiveRing.capacity;
+    EXPECT_LT(held, kReceiveUnreadBytes + body.size());
+    EXPECT_EQ(held % body.size(), 0u);  // whole messages
+
+    // However often the pump runs, nothing more is taken, while a well-behaved peer on another
+    // handle is answered within a pump or two each time it asks.
+    for (int question = 0; question < 4; ++question) {
+        SCOPED_TRACE(question);
+        for (int i = 0; i < 8; ++i) PumpNetworkWindow(1);
+        const int checks = ChecksUntilAnswered(goodHandle, good);
+        EXPECT_GE(checks, 1);
+        EXPECT_LE(checks, 3);
+    }
+    EXPECT_EQ(record->receiveRing.held, held);
+    EXPECT_EQ(record->receiveRing.capacity, capacity);
+    EXPECT_GT(PendingIn(record->socket), 0);
+    EXPECT_EQ(g_network.receiveReserved,
+              capacity + LookupNetHandle(goodHandle)->receiveRing.capacity);
+    EXPECT_LT(clock.Microseconds() - clockStart, 50000u);
+
+    // Once the program takes its messages, the rest comes, whole and in order.
+    std::string taken;
+    ASSERT_TRUE(PumpUntil([&] {
+        std::string bytes(record->receiveRing.held, '\0');
+        TakeRingBytes(&record->receiveRing, bytes.data(), record->receiveRing.held);
+        taken += bytes;
+        return taken.size() == kMessages * body.size();
+    }));
+    writer.join();
+    bool intact = true;
+    for (std::size_t at = 0; at < taken.size() && intact; at += body.size())
+        intact = taken.compare(at, body.size(), body) == 0;
+    EXPECT_TRUE(intact);
     EXPECT_EQ(record->receivedTotal, kMessages * body.size());
     EXPECT_EQ(record->error, 0);
 }
