@@ -393,15 +393,38 @@ bool DrainTimeLeft(std::uint32_t start) {
     return platform::MillisecondsSinceStart() - start < kCloseDrainMilliseconds;
 }
 
+// The last steps of every close: the socket, the rings and the record.
+void ReleaseRecord(NetHandle* record) {
+    platform::WatchSocket(record->socket, 0);
+    platform::CloseSocket(record->socket);
+    DropQueuedEvents(record->socket);
+    g_network.receiveReserved -= record->receiveRing.capacity;
+    FreeRingBuffer(&record->receiveRing);
+    FreeRingBuffer(&record->sendRing);
+    record->inUse = 0;
+    record->connected = 0;
+    record->closing = 1;
+    UnlinkLinkNode(&record->node);
+    g_network.slots[SlotOfRecord(record)] = nullptr;
+    FreeTracked(record);
+    --g_network.count;
+}
+
 // The pump's close step: handles with the error flag, and finished ones (the peer closed)
-// that may be closed automatically.
+// that may be closed automatically. These closes wait for nothing: the peer is gone or the
+// handle has failed, and a close that waited for the rest of a message, or for a peer to read
+// what is held for it, held the whole pump up to a second a handle (and each close pumped, so
+// a pump closing many handles polled every socket once for each). What waits to be sent is
+// offered once.
 void CloseFinishedHandles() {
     LinkNode* node = g_network.listHead.next;
     while (node && node != &g_network.listTail) {
         LinkNode* next = node->next;
-        const NetHandle* record = static_cast<const NetHandle*>(node->data);
-        if (record->error || (!record->connected && record->closing && record->autoClose))
-            CloseNetHandle(node->value);
+        NetHandle* record = static_cast<NetHandle*>(node->data);
+        if (record->error || (!record->connected && record->closing && record->autoClose)) {
+            if (!record->error && record->sendRing.held != 0) SendSocket(node->value);
+            ReleaseRecord(record);
+        }
         node = next;
     }
 }
@@ -504,19 +527,7 @@ int CloseNetHandle(int handle) {
             platform::IsConnectionLost(platform::LastSocketError()))
             break;
     }
-    platform::WatchSocket(record->socket, 0);
-    platform::CloseSocket(record->socket);
-    DropQueuedEvents(record->socket);
-    g_network.receiveReserved -= record->receiveRing.capacity;
-    FreeRingBuffer(&record->receiveRing);
-    FreeRingBuffer(&record->sendRing);
-    record->inUse = 0;
-    record->connected = 0;
-    record->closing = 1;
-    UnlinkLinkNode(&record->node);
-    g_network.slots[SlotOfRecord(record)] = nullptr;
-    FreeTracked(record);
-    --g_network.count;
+    ReleaseRecord(record);
     return 0;
 }
 

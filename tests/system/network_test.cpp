@@ -594,6 +594,20 @@ TEST_F(NetworkTest, SendRingTakesOneWholeMessageBesideTheOneGoingOut) {
     EXPECT_TRUE(LogHas("送信するメッセージが上限の 16777216 byte を超えます"));
 }
 
+TEST_F(NetworkTest, PumpClosesAHandleWhosePeerHasGoneWithoutWaitingToSend) {
+    int peer = -1;
+    const int handle = SendIntoSmallBuffers(Pattern(1 << 20, 21), &peer);
+    // The peer sends nothing more and never reads what is still to come.
+    ::shutdown(peer, SHUT_WR);
+    // Each reading of the clock is a millisecond later: a close that waited for the peer to
+    // read, as the program's own close does, would take a second of readings.
+    qvtest::TestClock clock(1000);
+    const std::uint64_t start = clock.Microseconds();
+    ASSERT_TRUE(PumpUntil([&] { return LookupNetHandle(handle) == nullptr; }));
+    EXPECT_LT(clock.Microseconds() - start, 50000u);
+    EXPECT_EQ(g_network.count, 1);
+}
+
 TEST_F(NetworkTest, PeersAnnouncingLargeMessagesReserveNoMoreThanTheBound) {
     // Each announces the largest message allowed and sends none of it.
     const int fits = static_cast<int>(kMaxNetReservedBytes / (kMaxNetMessageBytes + 1000));
