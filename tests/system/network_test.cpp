@@ -2,7 +2,8 @@
 // POSIX sockets and a framing of its own): accept, receiving split and packed messages,
 // sending while data is added, slow peers, closing, oversized lengths, refused handles, a full
 // table and the end; and hostile peers: half length words, many peers at once, a peer that
-// streams, peers that announce large messages, and peers that stop halfway through a message.
+// streams, a flood to a program that takes no messages, an echo to a peer that never reads,
+// peers that announce large messages, and peers that stop halfway through a message.
 #include "system/network.h"
 
 #include <gtest/gtest.h>
@@ -560,6 +561,73 @@ TEST_F(NetworkTest, ProgramThatTakesNoMessagesLeavesAFloodInTheSocket) {
     EXPECT_TRUE(intact);
     EXPECT_EQ(record->receivedTotal, kMessages * body.size());
     EXPECT_EQ(record->error, 0);
+}
+
+TEST_F(NetworkTest, EchoToAPeerThatNeverReadsIsKeptUpToOneMessageThenRefused) {
+    int peer = -1;
+    const int handle = ConnectWithSmallBuffers(&peer);
+    NetHandle* record = LookupNetHandle(handle);
+    int good = -1;
+    const int goodHandle = Connect(0, &good);
+    const std::string body = Pattern(64 << 10, 17);
+    const int messages = static_cast<int>(kMaxNetMessageBytes / body.size()) + 16;
+    std::thread writer([&] {
+        for (int i = 0; i < messages && qvtest::PeerWriteAll(peer, Frame(body)); ++i) {
+        }
+    });
+    qvtest::TestClock clock(1000);
+    const std::uint64_t clockStart = clock.Microseconds();
+
+    // After each pump the program sends back every message it has completed; the peer reads
+    // nothing, so the send ring keeps it, until the next message would pass the largest one
+    // a peer takes.
+    std::uint32_t echoed = 0;
+    int steps = 0;
+    std::uint64_t refusedMessage = 0;
+    std::uint32_t refusedPut = 0;
+    std::string bytes;
+    ASSERT_TRUE(qvtest::WaitUntil([&] {
+        PumpNetworkWindow(1);
+        if (++steps % 16 == 0) {
+            const int checks = ChecksUntilAnswered(goodHandle, good);
+            EXPECT_GE(checks, 1);
+            EXPECT_LE(checks, 3);
+        }
+        const std::uint32_t complete = record->receivedTotal - echoed;
+        bytes.resize(complete);
+        TakeRingBytes(&record->receiveRing, bytes.data(), complete);
+        const std::uint64_t nextMessage =
+            std::uint64_t{record->sendRing.held} - record->sendRemaining + complete;
+        if (PutSendBytes(handle, bytes.data(), complete) < 0) {
+            refusedMessage = nextMessage;
+            refusedPut = complete;
+            return true;
+        }
+        EXPECT_LE(nextMessage, kMaxNetMessageBytes);
+        echoed += complete;
+        EXPECT_EQ(SendSocket(handle), 0);
+        return false;
+    }));
+    // Refused with nearly a whole message kept, short of it by less than one step's share.
+    EXPECT_GT(refusedMessage, kMaxNetMessageBytes);
+    EXPECT_GT(refusedMessage - refusedPut,
+              kMaxNetMessageBytes - kReceiveBytesPerCall - body.size());
+    EXPECT_EQ(record->error, 1);
+    EXPECT_EQ(record->sendRing.held, 0u);
+    EXPECT_EQ(record->sendRing.capacity, 0u);
+    EXPECT_TRUE(LogHas("送信するメッセージが上限の 16777216 byte を超えます"));
+    EXPECT_TRUE(LogHas("リングバッファの再確保に失敗しました"));
+    EXPECT_EQ(SendSocket(handle), -1);
+
+    // The next pump closes the handle without waiting for the peer.
+    const std::uint64_t beforeClose = clock.Microseconds();
+    PumpNetworkWindow(1);
+    EXPECT_EQ(LookupNetHandle(handle), nullptr);
+    EXPECT_LT(clock.Microseconds() - beforeClose, 50000u);
+    writer.join();
+    EXPECT_GT(ChecksUntilAnswered(goodHandle, good), 0);
+    // Only the log lines read the clock: no pump waited on it.
+    EXPECT_LT(clock.Microseconds() - clockStart, 50000u);
 }
 
 struct SendBoundCase {
