@@ -10,13 +10,23 @@
 // - EndWithHalfSentPeers: 20 peers halfway through a message, still connected or gone; how
 //   long the end of the network takes;
 // - AnnouncingPeers: peers that each announce a 16 MiB message and send none of it; what the
-//   receive rings hold together once every announcement was reserved or refused.
+//   receive rings hold together once every announcement was reserved or refused (and the
+//   refused handles closed), and the longest pump call;
+// - UnreadFlood: a peer writing messages back to back to a program that never takes them;
+// - EchoToNonReader: a peer writing messages and never reading, to a program that echoes them.
+// The last two run beside a well-behaved peer that asks again and again on a handle of its
+// own, and give the longest pump call (in wall time and in the pumping thread's processor
+// time: on one core the peers' threads take turns with it), the process's memory above its
+// start, and the most pumps the well-behaved peer waited. The peers are the ones the network
+// tests use (tests/support/loopback_peer.h).
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +60,108 @@ int PumpUntil(Done done) {
     }
     return pumps;
 }
+
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The process's resident memory now, in MiB.
+double ResidentMiB() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// Pump calls one at a time: the longest in wall time, and in the pumping thread's own
+// processor time (on one core the difference is the time the peers' threads had the core);
+// and the most memory the process held above what it held at the start.
+struct PumpMeter {
+    double longestMs = 0;
+    double longestCpuMs = 0;
+    double startMiB = ResidentMiB();
+    double peakMiB = 0;
+    std::uint64_t peakReserved = 0;
+    int pumps = 0;
+
+    void Pump() {
+        const double cpu = ThreadCpuMilliseconds();
+        const std::uint64_t start = platform::MicrosecondsSinceStart();
+        PumpNetworkWindow(1);
+        longestMs = std::max(longestMs, Milliseconds(start));
+        longestCpuMs = std::max(longestCpuMs, ThreadCpuMilliseconds() - cpu);
+        ++pumps;
+        Sample();
+    }
+    void Sample() {
+        peakMiB = std::max(peakMiB, ResidentMiB() - startMiB);
+        peakReserved = std::max(peakReserved, g_network.receiveReserved);
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["max_pump_ms"] = longestMs;
+        state.counters["max_pump_cpu_ms"] = longestCpuMs;
+        state.counters["pumps"] = pumps;
+        state.counters["peak_rss_MiB"] = peakMiB;
+        state.counters["peak_reserved_MiB"] = static_cast<double>(peakReserved) / (1 << 20);
+    }
+};
+
+// A well-behaved peer on a handle of its own, asking "ping" and answered "pong" again and
+// again while the library pumps: the most pump calls from a question being sent to its
+// arrival in the handle. The answer is read without waiting: the library sends its length
+// word and its body apart, and the body may wait for the peer's delayed acknowledgement.
+class PingingPeer {
+public:
+    PingingPeer(int handle, int fd) : handle_(handle), fd_(fd) {}
+    // Before a pump: reads what has come of the answer, and asks again once it is whole.
+    void Ask() {
+        if (answering_) {
+            char buffer[8];
+            const ssize_t got = ::recv(fd_, buffer, 8 - reply_.size(), MSG_DONTWAIT);
+            if (got > 0) reply_.append(buffer, static_cast<std::size_t>(got));
+            if (reply_.size() < 8) return;
+            wrongReplies += reply_ == Frame("pong") ? 0 : 1;
+            reply_.clear();
+            answering_ = false;
+        }
+        if (waiting_) return;
+        PeerWriteAll(fd_, Frame("ping"));
+        waiting_ = true;
+        pumps_ = 0;
+    }
+    // After a pump: answers once the question has arrived. False once the handle is gone.
+    bool Answer() {
+        NetHandle* record = LookupNetHandle(handle_);
+        if (!record) return false;
+        if (!waiting_) return true;
+        ++pumps_;
+        if (record->receivedTotal - taken_ < 4) return true;
+        taken_ += TakeRingBytes(&record->receiveRing, nullptr, 4);
+        PutSendBytes(handle_, "pong", 4);
+        SendSocket(handle_);
+        longestPumps = std::max(longestPumps, pumps_);
+        ++answers;
+        waiting_ = false;
+        answering_ = true;
+        return true;
+    }
+    int longestPumps = 0;
+    int answers = 0;
+    int wrongReplies = 0;
+
+private:
+    int handle_;
+    int fd_;
+    bool waiting_ = false;    // a question is on its way to the handle
+    bool answering_ = false;  // its answer is on its way back
+    int pumps_ = 0;
+    std::uint32_t taken_ = 0;
+    std::string reply_;
+};
 
 // A fresh network for one run, ended with the run.
 struct Network {
@@ -206,31 +318,148 @@ void BM_AnnouncingPeers(benchmark::State& state) {
     const int peers = static_cast<int>(state.range(0));
     double reservedMiB = 0, settleMs = 0;
     int open = 0;
+    PumpMeter meter;
     for (auto _ : state) {
         Network net;
         std::vector<int> handles;
         int fd = -1;
         for (int i = 0; i < peers; ++i) handles.push_back(net.Accept(&fd));
         const std::string word = Frame(std::string(kMaxNetMessageBytes, '\0')).substr(0, 4);
+        meter = PumpMeter{};
         const std::uint64_t start = platform::MicrosecondsSinceStart();
         for (int peer : net.peers) PeerWriteAll(peer, word);
-        // Until every announcement was reserved or refused (its handle closed).
-        PumpUntil([&] {
+        // Until every announcement was reserved, or refused and its handle closed.
+        const std::uint64_t giveUp = start + 20000000;
+        for (bool settled = false; !settled && platform::MicrosecondsSinceStart() < giveUp;) {
+            meter.Pump();
+            settled = true;
             for (int handle : handles) {
                 const NetHandle* record = LookupNetHandle(handle);
-                if (record && record->receiveRemaining == 0) return false;
+                if (record && (record->receiveRemaining == 0 || record->error)) settled = false;
             }
-            return true;
-        });
+        }
         settleMs = Milliseconds(start);
-        PumpNetworkWindow(1);  // closes the refused handles
         reservedMiB = static_cast<double>(g_network.receiveReserved) / (1 << 20);
         open = g_network.count - 1;
         state.SetIterationTime(settleMs / 1000.0);
     }
+    meter.Report(state);
     state.counters["reserved_MiB"] = reservedMiB;
     state.counters["handles_left"] = open;
     state.counters["settle_ms"] = settleMs;
+}
+
+// Sends a message's frame again and again until the connection fails (the library closed it,
+// or the run shut the socket down to end), or (count above 0) that many times and then shuts
+// its sending side down; never reads.
+std::thread HostileWriter(int fd, const std::string& frame, int count) {
+    return std::thread([fd, &frame, count] {
+        for (int i = 0; (count == 0 || i < count) && PeerWriteAll(fd, frame); ++i) {
+        }
+        if (count > 0) ::shutdown(fd, SHUT_WR);
+    });
+}
+
+// One run of a hostile peer beside a well-behaved pinging peer: a fresh network, the two
+// handles, the hostile peer's writer and the meter. It lasts until the hostile handle is
+// closed, 30 s have passed, or the process holds 2 GiB more than at its start.
+struct PingedRun {
+    Network net;
+    int peer = -1;
+    int good = -1;
+    int handle = net.Accept(&peer);
+    int goodHandle = net.Accept(&good);
+    PingingPeer pinger{goodHandle, good};
+    std::thread writer;
+    PumpMeter meter;
+    std::uint64_t start = platform::MicrosecondsSinceStart();
+
+    PingedRun(const std::string& frame, int count) : writer(HostileWriter(peer, frame, count)) {}
+
+    // One pump between a question of the pinging peer and its answer; false once the run is
+    // over.
+    bool Step(benchmark::State& state) {
+        if (!LookupNetHandle(handle) || platform::MicrosecondsSinceStart() - start > 30000000 ||
+            meter.peakMiB >= 2048)
+            return false;
+        pinger.Ask();
+        meter.Pump();
+        if (pinger.Answer()) return true;
+        state.SkipWithError("the pinging peer was not answered");
+        return false;
+    }
+
+    // Stops the writer and reports the pumps, the memory and the pinging peer's waits.
+    void Finish(benchmark::State& state) {
+        state.counters["closed"] = LookupNetHandle(handle) ? 0 : 1;
+        ::shutdown(peer, SHUT_RDWR);
+        writer.join();
+        state.SetIterationTime(Milliseconds(start) / 1000.0);
+        meter.Report(state);
+        state.counters["answer_pumps"] = pinger.longestPumps;
+        state.counters["answers"] = pinger.answers;
+        if (pinger.wrongReplies > 0) state.SkipWithError("the pinging peer got a wrong answer");
+    }
+};
+
+// A peer writing messages of the given size back to back to a program that never takes them
+// out of the receive ring: the longest pump call, the memory, what the ring holds, whether
+// the handle was closed, and the most pumps the pinging peer waited.
+void BM_UnreadFlood(benchmark::State& state) {
+    const std::string frame = Frame(std::string(static_cast<std::size_t>(state.range(0)), 'f'));
+    for (auto _ : state) {
+        PingedRun run(frame, 0);
+        double heldMiB = 0;
+        while (run.Step(state)) {
+            if (const NetHandle* record = LookupNetHandle(run.handle))
+                heldMiB = std::max(heldMiB, record->receiveRing.held / double(1 << 20));
+        }
+        state.counters["held_MiB"] = heldMiB;
+        run.Finish(state);
+    }
+}
+
+// A peer writing messages of the given size back to back and never reading, to a program that
+// echoes every message it completes (taken from the receive ring and put into the send ring
+// after each pump, then sent). The peer writes until its connection fails, or (second
+// argument above 0) that many messages and then shuts its sending side down. The longest
+// pump call, and the longest step (the pump and the echo) with its put and send; the memory,
+// what the send ring held, and the most pumps the pinging peer waited.
+void BM_EchoToNonReader(benchmark::State& state) {
+    const std::string frame = Frame(std::string(static_cast<std::size_t>(state.range(0)), 'e'));
+    for (auto _ : state) {
+        PingedRun run(frame, static_cast<int>(state.range(1)));
+        double longestStepMs = 0, longestPutMs = 0, longestSendMs = 0, sendHeldMiB = 0;
+        int refusedPuts = 0;
+        std::uint32_t echoed = 0;
+        std::string bytes;
+        for (std::uint64_t step = platform::MicrosecondsSinceStart(); run.Step(state);
+             step = platform::MicrosecondsSinceStart()) {
+            NetHandle* record = LookupNetHandle(run.handle);
+            if (!record) break;
+            const std::uint32_t complete = record->receivedTotal - echoed;
+            bytes.resize(complete);
+            TakeRingBytes(&record->receiveRing, bytes.data(), complete);
+            echoed += complete;
+            const std::uint64_t put = platform::MicrosecondsSinceStart();
+            if (PutSendBytes(run.handle, bytes.data(), complete) < 0) ++refusedPuts;
+            longestPutMs = std::max(longestPutMs, Milliseconds(put));
+            const std::uint64_t send = platform::MicrosecondsSinceStart();
+            SendSocket(run.handle);
+            longestSendMs = std::max(longestSendMs, Milliseconds(send));
+            if (const NetHandle* after = LookupNetHandle(run.handle))
+                sendHeldMiB = std::max(sendHeldMiB, after->sendRing.held / double(1 << 20));
+            longestStepMs = std::max(longestStepMs, Milliseconds(step));
+            run.meter.Sample();
+        }
+        state.counters["max_step_ms"] = longestStepMs;
+        state.counters["max_put_ms"] = longestPutMs;
+        state.counters["max_send_ms"] = longestSendMs;
+        state.counters["send_held_MiB"] = sendHeldMiB;
+        state.counters["echoed_MiB"] = echoed / double(1 << 20);
+        state.counters["refused_puts"] = refusedPuts;
+        run.Finish(state);
+    }
 }
 
 }  // namespace
@@ -239,4 +468,11 @@ BENCHMARK(BM_HalfWordPeers)->Arg(1000)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_AcceptAfterFullTable)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_StreamingPeer)->Arg(256)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_EndWithHalfSentPeers)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime();
-BENCHMARK(BM_AnnouncingPeers)->Arg(500)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_AnnouncingPeers)->Arg(140)->Arg(500)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_UnreadFlood)->Arg(1 << 20)->Arg(64 << 10)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_EchoToNonReader)
+    ->Args({1 << 20, 0})
+    ->Args({64 << 10, 0})
+    ->Args({64 << 10, 192})
+    ->Iterations(1)
+    ->UseManualTime();
