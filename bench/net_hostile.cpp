@@ -362,7 +362,7 @@ std::thread HostileWriter(int fd, const std::string& frame, int count) {
 
 // One run of a hostile peer beside a well-behaved pinging peer: a fresh network, the two
 // handles, the hostile peer's writer and the meter. It lasts until the hostile handle is
-// closed, 30 s have passed, or the process holds 2 GiB more than at its start.
+// closed, 10 s have passed, or the process holds 2 GiB more than at its start.
 struct PingedRun {
     Network net;
     int peer = -1;
@@ -379,7 +379,7 @@ struct PingedRun {
     // One pump between a question of the pinging peer and its answer; false once the run is
     // over.
     bool Step(benchmark::State& state) {
-        if (!LookupNetHandle(handle) || platform::MicrosecondsSinceStart() - start > 30000000 ||
+        if (!LookupNetHandle(handle) || platform::MicrosecondsSinceStart() - start > 10000000 ||
             meter.peakMiB >= 2048)
             return false;
         pinger.Ask();
