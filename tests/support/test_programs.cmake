@@ -86,7 +86,9 @@ function(qv_test_suites target)
   add_custom_target(${target}${arg_SUFFIX}_suites ALL DEPENDS ${list_file})
   add_dependencies(qv_suite ${target}${arg_SUFFIX}_suites)
 
-  set(environment "QV_TEST_SCRATCH=${CMAKE_BINARY_DIR}/test-scratch" ${arg_ENVIRONMENT})
+  # The device runs on llvmpipe too, so its tests run on machines without a GPU.
+  set(environment "QV_TEST_SCRATCH=${CMAKE_BINARY_DIR}/test-scratch"
+                  "RUDUR_ALLOW_SOFTWARE_GL=1" ${arg_ENVIRONMENT})
   string(REPLACE ";" "\\;" environment "${environment}")
   set(properties "")
   foreach(item IN LISTS arg_PROPERTIES)
