@@ -272,7 +272,8 @@ void DrawFpsMeter() {
             FpsMeter.count += 1;
         }
     }
-    if (FpsMeter.figure != 0) PrintFormattedText(565, 465, ColorWhite, "FPS %.1f", FpsMeter.figure);
+    if (FpsMeter.figure != 0)
+        PrintFormattedText(kFpsMeterX, kFpsMeterY, ColorWhite, "FPS %.1f", FpsMeter.figure);
 }
 
 void ExitFrame() {

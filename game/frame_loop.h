@@ -19,7 +19,10 @@ void AdvanceFrameCounters();
 
 // Handler of the exit scene.
 void ExitFrame();
+// Prints the frames-per-second figure (the default font) over every scene at this place.
 void DrawFpsMeter();
+inline constexpr int kFpsMeterX = 565;
+inline constexpr int kFpsMeterY = 465;
 // Updates the pause-key state; returns the number of F5 presses so far (odd = paused).
 int CountPauseKey();
 // True in the stage (or editor) scene while no event freezes play.

@@ -8,6 +8,7 @@
 #include "game/game_math.h"
 #include "game/game_state.h"
 #include "game/library_calls.h"
+#include "game/menu_layout.h"
 #include "game/save_files.h"
 #include "game/scenes/title.h"
 #include "game/stage/effects.h"
@@ -26,11 +27,9 @@ constexpr int kBlendNone = 0;
 constexpr int kBlendAlpha = 1;
 constexpr int kBlendAdd = 2;
 
-constexpr int kLogoRestX = 214;
+using namespace menu_layout;
+
 constexpr int kRibbonAlpha = 48;
-constexpr int kItemX = 112;
-constexpr int kItemFirstY = 195;
-constexpr int kItemSpacing = 45;
 
 // Stage pick: the per-stage rows of the panel.
 constexpr int kLapCounts[kStageCount] = {1, 2, 3, 5, 6, 7, 8, 10};
@@ -103,7 +102,7 @@ int SubScreenItem() {
 void PutDimItem(int k, int x, int y) {
     Blend(kBlendAlpha, 160);
     ChangeBrightColor(192, 192, 192);
-    PutAt(x, y, Graph(AssetFont07, k), 0.75);
+    PutAt(x, y, Graph(AssetFont07, k), kDimItemScale);
     ChangeBrightColor(255, 255, 255);
     BlendOff();
 }
@@ -195,9 +194,9 @@ void DrawSwellingSubtitle(int f) {
 
 void DrawLogoAt(int x, int y, int f, bool glint) {
     PutAt(x, y, Graph(AssetTit1, 0));
-    PutAt(x, y + 55, Graph(AssetTit2, 0));
-    if (glint) DrawGlint(x, y + 55, f);
-    PutAt(x, static_cast<int>(y + 90 + Bob(f - 168)), Graph(AssetTit3, 0));
+    PutAt(x, y + kLogoSubtitleDrop, Graph(AssetTit2, 0));
+    if (glint) DrawGlint(x, y + kLogoSubtitleDrop, f);
+    PutAt(x, static_cast<int>(y + kLogoLineDrop + Bob(f - 168)), Graph(AssetTit3, 0));
 }
 
 void DrawLogoAndRibbons(int f) {
@@ -228,13 +227,13 @@ void DrawLogoAndRibbons(int f) {
         DrawRibbon(120 - e, 640 - f % 640, 192);
         DrawRibbon(700 + e, 640 - f % 640, 64);
         BlendOff();
-        DrawLogoAt(kLogoRestX, 60 + g, f, false);
+        DrawLogoAt(kLogoRestX, kLogoY + g, f, false);
     } else {
         Blend(kBlendAdd, kRibbonAlpha);
         DrawRibbon(120, 640 - f % 640, 192);
         DrawRibbon(700, 640 - f % 640, 64);
         BlendOff();
-        DrawLogoAt(kLogoRestX, 60, f, true);
+        DrawLogoAt(kLogoRestX, kLogoY, f, true);
     }
 }
 
@@ -251,7 +250,7 @@ void DrawMenuItems() {
         const int lift = a >= 12 ? static_cast<int>(y + Bob(a)) : y;
         PutAt(kItemX, lift, Graph(AssetFont07, k));
         const int s = SceneId == SceneTitle && a < 12 ? -(12 - a) * (12 - a) / 9 : 0;
-        PutAt(kItemX + s, y + 20, Graph(AssetFont17, k));
+        PutAt(kItemX + s, y + kCaptionDrop, Graph(AssetFont17, k));
     }
 }
 
@@ -296,17 +295,18 @@ void DrawStagePick(int f) {
     BlendOff();
 
     const int font10 = AssetFont10;
-    PutAt(280, 240, Graph(font10, 1));
-    PutAt(330, 240, Graph(font10, 6 + stage / 3));
-    PutAt(280, 270, Graph(font10, 2));
-    for (int i = 0; i < kLapCounts[stage]; ++i) PutAt(330 + 14 * i, 270, Graph(font10, 4));
-    PutAt(280, 300, Graph(font10, 0));
+    PutAt(kPickLabelX, kPickMapY, Graph(font10, 1));
+    PutAt(kPickValueX, kPickMapY, Graph(font10, 6 + stage / 3));
+    PutAt(kPickLabelX, kPickLevelY, Graph(font10, 2));
+    for (int i = 0; i < kLapCounts[stage]; ++i)
+        PutAt(kPickValueX + 14 * i, kPickLevelY, Graph(font10, 4));
+    PutAt(kPickLabelX, kPickFoesY, Graph(font10, 0));
     int mark = 0;
     for (int kind = 1; kind <= 7; ++kind) {
         if ((kKindsPresent[stage] >> (kind - 1) & 1u) == 0) continue;
         const Tint& tint = kKindTints[kind - 1];
         ChangeBrightColor(tint.red, tint.green, tint.blue);
-        PutAt(330 + 16 * mark, 300, Graph(font10, 5));
+        PutAt(kPickValueX + 16 * mark, kPickFoesY, Graph(font10, 5));
         ++mark;
     }
     ChangeBrightColor(255, 255, 255);
@@ -314,18 +314,18 @@ void DrawStagePick(int f) {
     const StageScoreRecord& record = ScoreTable[stage];
     const int grade = record.grades[0];
     if (record.cleared != 0 && grade < 13) {
-        PutAt(280, 350, Graph(font10, 3));
-        PutAt(350 + m, 350, Graph(AssetRank, grade), 0.5);
-        PutAt(350 + m, 387, Graph(AssetRank2, grade), 0.6);
+        PutAt(kPickLabelX, kPickBestY, Graph(font10, 3));
+        PutAt(kPickGradeX + m, kPickBestY, Graph(AssetRank, grade), 0.5);
+        PutAt(kPickGradeX + m, 387, Graph(AssetRank2, grade), 0.6);
         if (f % 64 > 60) {
             Blend(kBlendAdd, 48);
-            PutAt(350 + m, 350, Graph(AssetRank, grade), 0.5);
-            PutAt(350 + m, 387, Graph(AssetRank2, grade), 0.6);
+            PutAt(kPickGradeX + m, kPickBestY, Graph(AssetRank, grade), 0.5);
+            PutAt(kPickGradeX + m, 387, Graph(AssetRank2, grade), 0.6);
             BlendOff();
         }
     } else {
         Blend(kBlendAlpha, 128);
-        PutAt(280, 350, Graph(font10, 3));
+        PutAt(kPickLabelX, kPickBestY, Graph(font10, 3));
         BlendOff();
     }
     const int pulse = 128 + (30 - f % 30) * 127 / 30;
@@ -361,8 +361,8 @@ void DrawArrivingItems() {
 }
 
 void DrawHeadingPair(int frame) {
-    PutAt(320, 40, Graph(AssetFont07, frame));
-    PutAt(320, 65, Graph(AssetFont17, frame));
+    PutAt(kHeadingX, kHeadingY, Graph(AssetFont07, frame));
+    PutAt(kHeadingX, kHeadingCaptionY, Graph(AssetFont17, frame));
 }
 
 void DrawHeading() {
@@ -371,9 +371,9 @@ void DrawHeading() {
         const int k = MenuCursor;
         const int spread = Cube(d) * 25 / 216;
         Blend(kBlendAlpha, (12 - d) * 255 / 12);
-        PutAt(320 - spread, 40, Graph(AssetFont07, k));
-        PutAt(320 + spread, 40, Graph(AssetFont07, k));
-        PutAt(320, 65, Graph(AssetFont17, k));
+        PutAt(kHeadingX - spread, kHeadingY, Graph(AssetFont07, k));
+        PutAt(kHeadingX + spread, kHeadingY, Graph(AssetFont07, k));
+        PutAt(kHeadingX, kHeadingCaptionY, Graph(AssetFont17, k));
         BlendOff();
     } else if (MenuCursor == kMenuStagePick) {
         DrawHeadingPair(0);
@@ -389,8 +389,8 @@ void DrawHeading() {
 void DrawFooter(int f) {
     if (f < 192) return;
     const int cycle = (f - 192) % 400;
-    const int y = cycle < 32 ? static_cast<int>(472 + Bob(cycle)) : 472;
-    PutAt(320, y, Graph(AssetFont08, 0));
+    const int y = cycle < 32 ? static_cast<int>(kFooterY + Bob(cycle)) : kFooterY;
+    PutAt(kFooterX, y, Graph(AssetFont08, 0));
 }
 
 void DrawStagePickExit() {

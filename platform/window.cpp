@@ -3,11 +3,16 @@
 
 #include <SDL2/SDL.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>  // program_invocation_name
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 
@@ -305,7 +310,55 @@ void SetFullScreenMode(int width, int height) {
     }
 }
 
+// True when `name` is one of the comma-separated drivers of SDL_VIDEODRIVER.
+bool VideoDriverAskedFor(const char* name) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!asked) return false;
+    const std::string list(asked);
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (strcasecmp(list.substr(start, end - start).c_str(), name) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// SDL falls back to a driver that shows nothing when no display answers; a window there would
+// run unseen until killed. Such a driver counts only when the person named it.
+bool IsUnseenDriver(const char* name) {
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+std::string g_virtualDisplayCommand;
+// Set once no display answered: later tries would only ask the same absent display again.
+bool g_noDisplay = false;
+
+void PrintNoDisplay() {
+    const std::string command = g_virtualDisplayCommand.empty()
+                                    ? std::string("xvfb-run -a ") + program_invocation_name
+                                    : g_virtualDisplayCommand;
+    std::fprintf(stderr,
+                 "%s: no display answers (DISPLAY is unset or unreachable), so no window can "
+                 "open; run it on a desktop, or on a virtual display: %s\n",
+                 program_invocation_short_name, command.c_str());
+    std::fflush(stderr);
+}
+
+// One line on standard error, so the person learns why no window came: printed at exit, below
+// the copy of the log that the failed start-up wrote there.
+void TellNoDisplay() {
+    if (g_noDisplay) return;
+    g_noDisplay = true;
+    std::atexit(PrintNoDisplay);
+}
+
 }  // namespace
+
+void SetVirtualDisplayCommand(std::string_view command) {
+    g_virtualDisplayCommand = std::string(command);
+}
 
 bool OpenVideo() {
     // Video starts once and stays up for the rest of the process, with the GL driver loaded:
@@ -313,9 +366,19 @@ bool OpenVideo() {
     // leaks of unknown code, and the next window would load it all again. It starts again
     // only if someone else shut SDL down meanwhile.
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (g_noDisplay) return false;
         // Long compositions arrive whole instead of cut at an event's 32 bytes.
         SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            TellNoDisplay();
+            return false;
+        }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (IsUnseenDriver(driver) && !VideoDriverAskedFor(driver)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            TellNoDisplay();
+            return false;
+        }
         MessageEventType();
         SDL_GL_LoadLibrary(nullptr);  // may fail on a display without GL; windows still open
     }

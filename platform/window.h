@@ -81,8 +81,13 @@ struct DisplayMode {
     int refreshRate = 0;
 };
 
-// Video start and end; counted, so queries made before the window exists are fine.
+// Video start and end; counted, so queries made before the window exists are fine. Video
+// does not start on SDL's offscreen or dummy driver unless SDL_VIDEODRIVER names it: with no
+// display answering, OpenVideo fails and says so once on standard error, with the command
+// that gives the program a virtual display.
 bool OpenVideo();
+// The command that line suggests (default: xvfb-run -a and the program as it was started).
+void SetVirtualDisplayCommand(std::string_view command);
 void CloseVideo();
 
 DesktopInfo QueryDesktop();

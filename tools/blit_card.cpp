@@ -10,12 +10,12 @@
 #include "graphics/images/image_save.h"
 #include "pixels/graph_image.h"
 #include "platform/codepage.h"
+#include "platform/help_flag.h"
 #include "softrender/blend_tables.h"
 #include "softrender/blit_rotate.h"
 #include "softrender/blit_stretch.h"
 #include "softrender/mem_img.h"
 #include "softrender/render_state.h"
-#include "tools/help_flag.h"
 
 namespace {
 

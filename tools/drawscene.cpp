@@ -16,12 +16,13 @@
 #include "graphics/draw_calls.h"
 #include "graphics/draw_settings.h"
 #include "graphics/screen.h"
+#include "platform/gpu/gpu.h"
+#include "platform/help_flag.h"
 #include "system/input.h"
 #include "system/library.h"
 #include "system/message_pump.h"
 #include "system/window.h"
 #include "tools/drawscene/scene.h"
-#include "tools/help_flag.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ int Usage() {
 
 int main(int argc, char** argv) {
     if (AnswerHelp(argc, argv, kUsage)) return 0;
+    // The OpenGL device wherever one can be made, on a software renderer too
+    // (--software shows the other path).
+    setenv(platform::gpu::kAllowSoftwareGlSwitch, "1", 0);
     const char* out = nullptr;
     const char* title = "drawscene";
     long seconds = 0;

@@ -8,7 +8,7 @@
 #include "graphics/images/image_save.h"
 #include "pixels/graph_image.h"
 #include "platform/codepage.h"
-#include "tools/help_flag.h"
+#include "platform/help_flag.h"
 
 namespace {
 

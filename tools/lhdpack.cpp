@@ -8,13 +8,13 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/help_flag.h"
 #include "system/base_util.h"
 #include "system/files/archive.h"
 #include "system/files/archive_bytes.h"
 #include "system/files/archive_member.h"
 #include "system/files/archive_table.h"
 #include "system/files/archive_writer.h"
-#include "tools/help_flag.h"
 
 namespace {
 

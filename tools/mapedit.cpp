@@ -12,7 +12,7 @@
 #include "game/assets.h"
 #include "game/frame_loop.h"
 #include "game/game_state.h"
-#include "tools/help_flag.h"
+#include "platform/help_flag.h"
 
 int main(int argc, char** argv) {
     const char* usage =

@@ -11,11 +11,11 @@
 #include "graphics/images/image_save.h"
 #include "pixels/graph_image.h"
 #include "platform/codepage.h"
+#include "platform/help_flag.h"
 #include "platform/threads.h"
 #include "sound/movie.h"
 #include "sound/movie/theora_movie.h"
 #include "sound/yuv_tables.h"
-#include "tools/help_flag.h"
 
 namespace {
 

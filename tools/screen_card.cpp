@@ -16,13 +16,14 @@
 #include "graphics/device/screen_state.h"
 #include "graphics/draw_settings.h"
 #include "graphics/screen.h"
+#include "platform/gpu/gpu.h"
+#include "platform/help_flag.h"
 #include "softrender/mem_img_fill.h"
 #include "system/input.h"
 #include "system/library.h"
 #include "system/message_pump.h"
 #include "system/system_state.h"
 #include "system/window.h"
-#include "tools/help_flag.h"
 
 namespace {
 
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
         "usage: screen_card [--software] [--frames N] [--scale S] [--small] [--depth D] "
         "[--still]\n";
     if (AnswerHelp(argc, argv, usage)) return 0;
+    // The OpenGL device wherever one can be made, on a software renderer too
+    // (--software shows the other path).
+    setenv(platform::gpu::kAllowSoftwareGlSwitch, "1", 0);
     long frames = -1;
     bool still = false;
     for (int i = 1; i < argc; ++i) {

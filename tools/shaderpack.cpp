@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/help_flag.h"
 #include "system/files/archive_lz_encoder.h"
 #include "system/files/archive_writer.h"
-#include "tools/help_flag.h"
 
 namespace {
 

@@ -15,7 +15,8 @@
 #   --display   the X display; when no server answers there, Xvfb is started on it (without
 #               key autorepeat) and ended afterwards. Default :45.
 #   --audio     SDL's audio driver: dummy, or disk (writes the mix to /dev/null in real time).
-#   --software  draws on the software path (RUDUR_SOFTWARE_SCREEN=1) instead of OpenGL.
+#   --software  draws on the software path (RUDUR_SOFTWARE_SCREEN=1) instead of the OpenGL
+#               device, which otherwise runs even on a software renderer (RUDUR_ALLOW_SOFTWARE_GL=1).
 #   --core      runs the game pinned to this core (taskset).
 #   --out       folder for the play folder, the game's output, Log.txt, the samples, the
 #               driver's log and the pictures of each phase (shots/).
@@ -137,7 +138,8 @@ done
 
 export SDL_AUDIODRIVER=$audio
 export SDL_DISKAUDIOFILE=/dev/null
-if [ $software = 1 ]; then export RUDUR_SOFTWARE_SCREEN=1; fi
+# The default run soaks the OpenGL device, also where only a software renderer gives one.
+if [ $software = 1 ]; then export RUDUR_SOFTWARE_SCREEN=1; else export RUDUR_ALLOW_SOFTWARE_GL=1; fi
 # Sanitizer reports go to the game's output; TSan's exit status says whether it reported.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/soak-lsan.supp}

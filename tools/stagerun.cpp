@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "game/stage/stage_driver.h"
-#include "tools/help_flag.h"
+#include "platform/help_flag.h"
 
 int main(int argc, char** argv) {
     const char* usage = "usage: stagerun STAGE SEED PASSES [WORDS] [--dump PASS]\n";

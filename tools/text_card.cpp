@@ -19,6 +19,8 @@
 #include "graphics/images/image_save.h"
 #include "graphics/screen.h"
 #include "pixels/graph_image.h"
+#include "platform/gpu/gpu.h"
+#include "platform/help_flag.h"
 #include "softrender/mem_img_fill.h"
 #include "system/input.h"
 #include "system/library.h"
@@ -26,7 +28,6 @@
 #include "system/screen_log.h"
 #include "system/screen_log_state.h"
 #include "system/window.h"
-#include "tools/help_flag.h"
 
 namespace {
 
@@ -70,6 +71,9 @@ int SaveScreen(const char* fileName) {
 int main(int argc, char** argv) {
     const char* usage = "usage: text_card [--software] [--frames N] [--depth D] [--png FILE]\n";
     if (AnswerHelp(argc, argv, usage)) return 0;
+    // The OpenGL device wherever one can be made, on a software renderer too
+    // (--software shows the other path).
+    setenv(platform::gpu::kAllowSoftwareGlSwitch, "1", 0);
     long frames = 30;
     std::string png = "text_card.png";
     for (int i = 1; i < argc; ++i) {

@@ -14,6 +14,7 @@
 #include "game/library_calls.h"
 #include "game/save_files.h"
 #include "game/scene_handlers.h"
+#include "game/scenes/extras_room_layout.h"
 #include "game/scenes/menu_input.h"
 #include "game/stage/camera.h"
 #include "game/stage/effects.h"
@@ -25,9 +26,11 @@
 // ---------------------------------------------------------------------------------------------
 // Constants
 
+using namespace extras_layout;
+
 namespace {
 
-constexpr int kMenuItemCount = 8;
+constexpr int kMenuItemCount = kMenuRowCount;
 constexpr int kBackItem = 7;
 constexpr int kAchievementColumn = 10;
 constexpr int kWallpaperCount = 10;
@@ -65,18 +68,15 @@ struct MenuItem {
     bool isSwitch;
 };
 constexpr MenuItem kMenuItems[kMenuItemCount] = {
-    {2, 110, nullptr, 0, false},
-    {3, 145, nullptr, 0, false},
-    {4, 180, &ProgressRecord::extraEntry1, 1, false},
-    {5, 215, &ProgressRecord::extraEntry2, 1, false},
-    {6, 250, &ProgressRecord::baseBonusSwitch, 2, true},
-    {7, 285, &ProgressRecord::fastPlaySwitch, 2, true},
-    {8, 320, &ProgressRecord::newsSwitch, 2, true},
-    {9, 370, nullptr, 0, false},
+    {2, kMenuRowYs[0], nullptr, 0, false},
+    {3, kMenuRowYs[1], nullptr, 0, false},
+    {4, kMenuRowYs[2], &ProgressRecord::extraEntry1, 1, false},
+    {5, kMenuRowYs[3], &ProgressRecord::extraEntry2, 1, false},
+    {6, kMenuRowYs[4], &ProgressRecord::baseBonusSwitch, 2, true},
+    {7, kMenuRowYs[5], &ProgressRecord::fastPlaySwitch, 2, true},
+    {8, kMenuRowYs[6], &ProgressRecord::newsSwitch, 2, true},
+    {9, kMenuRowYs[7], nullptr, 0, false},
 };
-constexpr int kLabelX = 140;
-constexpr int kLockMarkX = 320;
-constexpr int kSwitchOffX = 370;
 
 // The three sizes each wallpaper is exported in.
 constexpr const char* kWallpaperSizes[] = {"1600_1200", "1280_960", "1024_768"};
@@ -461,13 +461,14 @@ void DrawMenu() {
 }
 
 void DrawAchievementList() {
-    PutGraph(36, 70, Font20(2), 1);
+    PutGraph(kPageTitleX, kPageTitleY, Font20(2), 1);
     for (int i = 0; i < kAchievementCount; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "%s", kUnrevealed);
         if (ProgressData.achievements[i] != 0) AchievementName(name, sizeof name, i);
         Blend(ExtrasSubCursor != i, kDimAlpha);
-        PrintFormattedText(i / kAchievementColumn * 300 + 49, i % kAchievementColumn * 24 + 118,
+        PrintFormattedText(i / kAchievementColumn * kAchievementColumnStep + kListX,
+                           i % kAchievementColumn * kAchievementRowStep + kAchievementFirstY,
                            ColorWhite, "%s", name);
     }
     ChangeBlendMode(0, 255);
@@ -480,16 +481,16 @@ void DrawAchievementList() {
         chosen >= 8 && ProgressData.achievements[7] == 0 && ProgressData.achievements[chosen] == 0;
     std::snprintf(condition, sizeof condition, "%s", kUnrevealed);
     if (!hidden) AchievementCondition(condition, sizeof condition, chosen);
-    PrintFormattedTextWithFont(37, 390, ColorPink, MainFont, "「%s」", name);
-    PrintFormattedTextWithFont(75, 410, ColorWhite, MainFont, "%s", condition);
+    PrintFormattedTextWithFont(kChosenNameX, kChosenNameY, ColorPink, MainFont, "「%s」", name);
+    PrintFormattedTextWithFont(kConditionX, kConditionY, ColorWhite, MainFont, "%s", condition);
 }
 
 void DrawGallery() {
-    PutGraph(36, 70, Font20(3), 1);
+    PutGraph(kPageTitleX, kPageTitleY, Font20(3), 1);
     const int chosen = Wrap(ExtrasSubCursor, kWallpaperCount);
     for (int n = 0; n < kWallpaperCount; ++n) {
-        const int x = n % kWallpaperRow * 115 + 90;
-        const int y = n / kWallpaperRow * 140 + 170;
+        const int x = n % kWallpaperRow * kCardStepX + kCardFirstX;
+        const int y = n / kWallpaperRow * kCardStepY + kCardFirstY;
         const int frame = ProgressData.wallpapers[n] != 0 ? n + kWallpaperCount : n;
         Blend(n != chosen, kThumbnailAlpha);
         PutCentred(x, y, AssetGraphs[AssetWallList][frame]);
@@ -502,18 +503,18 @@ void DrawGallery() {
     ChangeBlendMode(0, 255);
     const char* caption =
         ProgressData.wallpapers[chosen] != 0 ? WallpaperCaptionTexts[chosen] : kLockedWallpaper;
-    PrintFormattedTextWithFont(57, 390, ColorWhite, MainFont, "%s", caption);
+    PrintFormattedTextWithFont(kCaptionX, kCaptionY, ColorWhite, MainFont, "%s", caption);
 }
 
 void DrawArticleList() {
-    PutGraph(36, 70, Font20(4), 1);
+    PutGraph(kPageTitleX, kPageTitleY, Font20(4), 1);
     int read = 0;
     for (std::uint8_t flag : ProgressData.articlesRead) read += flag != 0;
-    DrawNumber(220, 81, static_cast<std::uint32_t>(read), 2, kDigitStyle, 0);
+    DrawNumber(kReadCountX, kCountY, static_cast<std::uint32_t>(read), 2, kDigitStyle, 0);
     ChangeFilterMode(1);
-    PutCentred(231, 81, GlyphSheetLarge[kArticleReadGlyph], 0.75);
+    PutCentred(kSlashX, kCountY, GlyphSheetLarge[kArticleReadGlyph], 0.75);
     ChangeFilterMode(0);
-    DrawNumber(264, 81, kArticleCount, 2, kDigitStyle, 0);
+    DrawNumber(kAllCountX, kCountY, kArticleCount, 2, kDigitStyle, 0);
     const int chosen = Wrap(ExtrasSubCursor, kArticleCount);
     const int first = chosen / kArticlePage * kArticlePage;
     for (int k = 0; k < kArticlePage; ++k) {
@@ -525,17 +526,18 @@ void DrawArticleList() {
             std::snprintf(title, sizeof title, "No.%03d ---- 未購読記事 ----", index + 1);
         }
         Blend(index != chosen, kDimAlpha);
-        PrintFormattedText(49, 96 + 16 * k, ColorWhite, "%s", title);
+        PrintFormattedText(kListX, kArticleFirstY + kArticleRowStep * k, ColorWhite, "%s", title);
     }
     ChangeBlendMode(0, 255);
     DrawEventBox();
 }
 
 void DrawMusicRoom() {
-    PutGraph(36, 70, Font20(5), 1);
+    PutGraph(kPageTitleX, kPageTitleY, Font20(5), 1);
     for (int i = 0; i < kTuneCount; ++i) {
         Blend(ExtrasSubCursor != i, kThumbnailAlpha);
-        PrintFormattedText(49, 108 + 20 * i, ColorWhite, "%s", TuneTitleTexts[i]);
+        PrintFormattedText(kListX, kTuneFirstY + kTuneRowStep * i, ColorWhite, "%s",
+                           TuneTitleTexts[i]);
     }
     ChangeBlendMode(0, 255);
 }
@@ -543,33 +545,33 @@ void DrawMusicRoom() {
 void DrawPurchaseDialog() {
     if (ExtrasDialogState < DialogYes || ExtrasDialogState > DialogBought) return;
     ChangeBlendMode(1, 96);
-    PaintBox(0, 185, 640, 295, ColorBlack, 1);
+    PaintBox(0, kBandTop, 640, kBandBottom, ColorBlack, 1);
     ChangeBlendMode(0, 255);
-    PaintBox(0, 180, 640, 185, ColorWhite, 1);
-    PaintBox(0, 295, 640, 300, ColorWhite, 1);
+    PaintBox(0, kBandTop - kLineHeight, 640, kBandTop, ColorWhite, 1);
+    PaintBox(0, kBandBottom, 640, kBandBottom + kLineHeight, ColorWhite, 1);
     if (ExtrasDialogState == DialogBought) {
-        PutCentred(320, 240, AssetGraphs[AssetFont21][0]);
+        PutCentred(kBoughtX, kBoughtY, AssetGraphs[AssetFont21][0]);
         return;
     }
-    PutCentred(267, 220, Font20(0));
-    PutCentred(421, 220, Font20(1));
+    PutCentred(kQuestionFirstX, kQuestionY, Font20(0));
+    PutCentred(kQuestionSecondX, kQuestionY, Font20(1));
     Blend(ExtrasDialogState != DialogYes, kDimAlpha);
-    PutGraph(334, 260, Font20(13), 1);
+    PutGraph(kYesX, kAnswerY, Font20(13), 1);
     Blend(ExtrasDialogState != DialogNo, kDimAlpha);
-    PutGraph(414, 260, Font20(14), 1);
+    PutGraph(kNoX, kAnswerY, Font20(14), 1);
     ChangeBlendMode(0, 255);
 }
 
 void DrawHeader() {
     const std::uint32_t frames = ProgressData.playTimeFrames;
-    PutCentred(482, 42, Font20(16));
-    DrawNumber(523, 41, frames / kFramesPerHour, 1, kDigitStyle, 0);
-    PutCentred(536, 40, GlyphSheetLarge[kTimeColonGlyph], 0.75);
-    DrawNumber(559, 41, frames / kFramesPerMinute % 60, 1, kDigitStyle, 0);
-    PutCentred(571, 40, GlyphSheetLarge[kTimeColonGlyph], 0.75);
-    DrawNumber(595, 41, frames / kFramesPerSecond % 60, 1, kDigitStyle, 0);
-    PutCentred(575, 66, Font20(15));
-    DrawNumber(595, 65, ProgressData.points, 1, kDigitStyle, 0);
+    PutCentred(kPlayTimeX, kPlayTimeY, Font20(16));
+    DrawNumber(kHoursX, kTimeDigitsY, frames / kFramesPerHour, 1, kDigitStyle, 0);
+    PutCentred(kFirstColonX, kColonY, GlyphSheetLarge[kTimeColonGlyph], 0.75);
+    DrawNumber(kMinutesX, kTimeDigitsY, frames / kFramesPerMinute % 60, 1, kDigitStyle, 0);
+    PutCentred(kSecondColonX, kColonY, GlyphSheetLarge[kTimeColonGlyph], 0.75);
+    DrawNumber(kSecondsX, kTimeDigitsY, frames / kFramesPerSecond % 60, 1, kDigitStyle, 0);
+    PutCentred(kPointsWordX, kPointsWordY, Font20(15));
+    DrawNumber(kPointsX, kPointsY, ProgressData.points, 1, kDigitStyle, 0);
 }
 
 void WhiteScreen(int alpha) {

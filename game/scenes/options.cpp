@@ -13,24 +13,17 @@
 #include "game/save_files.h"
 #include "game/scene_handlers.h"
 #include "game/scenes/menu_input.h"
+#include "game/scenes/options_layout.h"
 #include "game/scenes/results.h"
 #include "game/stage/effects.h"
 
 // ---------------------------------------------------------------------------------------------
 // Constants
 
+using namespace options_layout;
+
 namespace {
 
-enum OptionItem : int {
-    ItemSmoothDrawing,
-    ItemMusicVolume,
-    ItemEffectVolume,
-    ItemKeyConfig,
-    ItemEvents,
-    ItemBack,
-    kOptionItemCount
-};
-constexpr int kKeyRowCount = 5;
 constexpr int kExitRow = 4;
 constexpr int kBoundRowCount = 4;  // the fifth binding is never changed here
 constexpr int kPadButtonCount = 8;
@@ -41,24 +34,7 @@ constexpr int kMenuSoundCount = 3;
 constexpr int kDimAlpha = 96;
 constexpr int kRepeatEvery = 3;  // on every third frame: 20 steps a second
 
-// One picture of the options: a frame of font12, and for the value labels the value of the
-// item's switch it names (-1 for the labels that follow the cursor).
-struct OptionLabel {
-    int item;
-    int frame;
-    int x, y;
-    int value;
-};
-constexpr OptionLabel kOptionLabels[] = {
-    {ItemSmoothDrawing, 0, 160, 120, -1}, {ItemSmoothDrawing, 6, 360, 120, 0},
-    {ItemSmoothDrawing, 7, 440, 120, 1},  {ItemMusicVolume, 1, 160, 170, -1},
-    {ItemEffectVolume, 2, 160, 220, -1},  {ItemKeyConfig, 3, 160, 270, -1},
-    {ItemKeyConfig, 8, 360, 270, -1},     {ItemEvents, 4, 160, 320, -1},
-    {ItemEvents, 9, 360, 320, 0},         {ItemEvents, 10, 440, 320, 1},
-    {ItemBack, 5, 320, 370, -1},
-};
-
-// The two volume bars: 7 pixels a step from x 330, a track 140 wide under the cursor.
+// The two volume bars: the step they show and their colour.
 struct VolumeBar {
     int item;
     std::int32_t ConfigRecord::*step;
@@ -66,27 +42,9 @@ struct VolumeBar {
     int top;
 };
 const VolumeBar kVolumeBars[] = {
-    {ItemMusicVolume, &ConfigRecord::bgmVolume, &ColorGreen, 165},
-    {ItemEffectVolume, &ConfigRecord::seVolume, &ColorCyan, 215},
+    {ItemMusicVolume, &ConfigRecord::bgmVolume, &ColorGreen, kMusicBarTop},
+    {ItemEffectVolume, &ConfigRecord::seVolume, &ColorCyan, kEffectBarTop},
 };
-constexpr int kBarX = 330;
-constexpr int kBarStepWidth = 7;
-constexpr int kBarHeight = 10;
-constexpr int kTrackWidth = 140;
-constexpr int kTrackTop = 4;  // the track lies 4 to 6 pixels below the bar's top
-constexpr int kShadowOffset = 2;
-
-struct KeyRow {
-    const char* word;
-    int y;
-    int firstLetterX;
-};
-constexpr KeyRow kKeyRows[kKeyRowCount] = {
-    {"ATTACK", 160, 240}, {"JUMP", 200, 240}, {"ORDER", 240, 240},
-    {"TEXT", 280, 240},   {"EXIT", 340, 285},
-};
-constexpr int kLetterSpacing = 14;
-constexpr int kDigitX = 375;
 
 }  // namespace
 
@@ -244,7 +202,7 @@ void BindHeldButtons(std::uint32_t padBits) {
 }
 
 void DrawKeyRows() {
-    PutGraphRotated(240, 120, 1.0, 0.0, AssetGraphs[AssetFont12][3], 1, 0);
+    PutGraphRotated(kKeyHeadingX, kKeyHeadingY, 1.0, 0.0, AssetGraphs[AssetFont12][3], 1, 0);
     for (int row = 0; row < kKeyRowCount; ++row) {
         const KeyRow& k = kKeyRows[row];
         Dim(OptionsCursor != row);

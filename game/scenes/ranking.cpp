@@ -14,11 +14,14 @@
 #include "game/scene_handlers.h"
 #include "game/scenes/menu_input.h"
 #include "game/scenes/results.h"
+#include "game/scenes/score_lists_layout.h"
 #include "game/scenes/title.h"
 #include "game/stage/camera.h"
 #include "game/stage/effects.h"
 
 RankingBlock Ranking;
+
+using namespace score_lists_layout;
 
 namespace {
 
@@ -71,18 +74,18 @@ void DrawRankingPage() {
     const int o = MenuPageOffset(MenuPageSlide);
     const StageScoreRecord& table = ScoreTable[RankingStage];
     ChangeBrightColor(255, 255, HeadingBlue(SceneFrame));
-    static constexpr int kRankXs[4] = {58, 72, 86, 100};
-    static constexpr int kNameXs[4] = {123, 137, 151, 165};
-    Word("RANK", kRankXs, 0, 156);
-    Word("NAME", kNameXs, 0, 156);
-    PutGraphRotated(285, 170, 1.0, 0.0, AssetGraphs[kRowFont01][2], 1, 0);
-    PutGraphRotated(403, 170, 1.0, 0.0, AssetGraphs[kRowFont01][4], 1, 0);
-    PutGraphRotated(512, 170, 1.0, 0.0, AssetGraphs[kRowFont01][3], 1, 0);
+    Word("RANK", kRankLetterXs, 0, kRankingWordY);
+    Word("NAME", kRankingNameLetterXs, 0, kRankingWordY);
+    PutGraphRotated(kScoreHeadX, kRankingHeadY, 1.0, 0.0, AssetGraphs[kRowFont01][2], 1, 0);
+    PutGraphRotated(kBestHeadX, kRankingHeadY, 1.0, 0.0, AssetGraphs[kRowFont01][4], 1, 0);
+    PutGraphRotated(kAverageHeadX, kRankingHeadY, 1.0, 0.0, AssetGraphs[kRowFont01][3], 1, 0);
     ChangeBrightColor(255, 255, 255);
     DrawArrows(o);
-    PutGraphRotated(o + 160, 116, 1.0, 0.0, AssetGraphs[AssetFont09][RankingStage], 1, 0);
+    PutGraphRotated(o + kStageNameX, kStageNameY, 1.0, 0.0, AssetGraphs[AssetFont09][RankingStage],
+                    1, 0);
     if (table.cleared != 0) {
-        DrawGradePictures(o + 280, 116, 0.5, o + 280, 153, 0.6, table.grades[0], SceneFrame);
+        DrawGradePictures(o + kGradeX, kGradeY, kGradeScale, o + kGradeX, kGradeWordY,
+                          kGradeWordScale, table.grades[0], SceneFrame);
     }
     for (int k = 0; k < 5; ++k) {
         const int y = 199 + 40 * k;
@@ -156,11 +159,10 @@ void DrawBrowserPage() {
     const int last = LastPage();
     const int o = last > 0 ? MenuPageOffset(MenuPageSlide) : 0;
     ChangeBrightColor(255, 255, HeadingBlue(SceneFrame));
-    static constexpr int kNameXs[4] = {175, 189, 203, 217};
-    static constexpr int kMapXs[3] = {423, 437, 451};
-    Word("NAME", kNameXs, o, 86);
-    PutGraphRotated(o + 335, 100, 1.0, 0.0, AssetGraphs[kRowFont01][2], 1, 0);
-    Word("MAP", kMapXs, o, 86);
+    Word("NAME", kBrowserNameLetterXs, o, kBrowserWordY);
+    PutGraphRotated(o + kBrowserScoreHeadX, kBrowserScoreHeadY, 1.0, 0.0,
+                    AssetGraphs[kRowFont01][2], 1, 0);
+    Word("MAP", kBrowserMapLetterXs, o, kBrowserWordY);
     ChangeBrightColor(255, 255, 225);
     if (last > 0) DrawArrows(o);
     if (SceneId == SceneReplayBrowser) {

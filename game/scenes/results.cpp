@@ -18,6 +18,7 @@
 #include "game/save_files.h"
 #include "game/scene_handlers.h"
 #include "game/scenes/menu_input.h"
+#include "game/scenes/score_lists_layout.h"
 #include "game/stage/bases.h"
 #include "game/stage/camera.h"
 #include "game/stage/event_engine.h"
@@ -28,6 +29,8 @@
 // State
 
 ResultsBlock Results;
+
+using namespace score_lists_layout;
 
 namespace {
 
@@ -486,9 +489,8 @@ void DrawSlotRow(int i, int y) {
     if (slot.nameChars[0] == kGlyphEmpty) {
         if (!chosen) ChangeBlendMode(1, 64);
         for (int x = 192; x <= 240; x += 12) Glyph(x, y, kGlyphCursor);
-        static constexpr int kNoEntryXs[7] = {264, 276, 300, 312, 324, 336, 348};
         static constexpr char kNoEntry[] = "NOENTRY";
-        for (int c = 0; c < 7; ++c) Glyph(kNoEntryXs[c], y, LetterGlyph(kNoEntry[c]));
+        for (int c = 0; c < 7; ++c) Glyph(kNoEntryLetterXs[c], y, LetterGlyph(kNoEntry[c]));
         for (int x = 372; x <= 422; x += 12) Glyph(x, y, kGlyphCursor);
         return;
     }
@@ -503,11 +505,9 @@ void DrawSlotPicker() {
     DrawBand();
     PutGraphRotated(320, 98, 1.0, 0.0, Graph(kRowFont05, 2), 1, 0);
     ChangeBrightColor(255, 255, HeadingBlue(SceneFrame));
-    static constexpr int kNameXs[4] = {164, 178, 192, 206};
-    static constexpr int kMapXs[3] = {403, 417, 431};
-    Word("NAME", kNameXs, 116);
-    PutGraphRotated(308, 130, 1.0, 0.0, Graph(kRowFont01, 2), 1, 0);
-    Word("MAP", kMapXs, 116);
+    Word("NAME", kSlotNameLetterXs, kSlotWordY);
+    PutGraphRotated(kSlotScoreHeadX, kSlotScoreHeadY, 1.0, 0.0, Graph(kRowFont01, 2), 1, 0);
+    Word("MAP", kSlotMapLetterXs, kSlotWordY);
     ChangeBrightColor(255, 255, 255);
     for (int i = 0; i < kReplaySlotCount; ++i) {
         if (i == ReplaySlotCursor) {
@@ -515,7 +515,7 @@ void DrawSlotPicker() {
         } else {
             ChangeBlendMode(1, 96);
         }
-        DrawSlotRow(i, 145 + 26 * i);
+        DrawSlotRow(i, kFirstSlotY + 26 * i);
     }
     ChangeBlendMode(0, 255);
 }

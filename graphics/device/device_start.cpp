@@ -55,12 +55,44 @@ int CreateDirectDrawObject() {
     return 0;
 }
 
+// Why the OpenGL device was not made, so a person reading the log knows which path runs and
+// how to change it.
+void LogDeviceRefusal() {
+    const gpu::DeviceCreationNote& note = gpu::LastDeviceCreation();
+    switch (note.refusal) {
+        case gpu::DeviceRefusal::SoftwareScreenAsked:
+            WriteLog("RUDUR_SOFTWARE_SCREEN が指定されたためソフトウエア描画を使用します\n");
+            break;
+        case gpu::DeviceRefusal::NoOpenGLWindow:
+            WriteLog("ウインドウが OpenGL に対応していないためソフトウエア描画を使用します\n");
+            break;
+        case gpu::DeviceRefusal::NoContext:
+            WriteLog("OpenGL 3.3 のコンテキストが作成できないためソフトウエア描画を使用します\n");
+            break;
+        case gpu::DeviceRefusal::MissingFeatures:
+            WriteLog("OpenGL の機能が足りないためソフトウエア描画を使用します\n");
+            break;
+        case gpu::DeviceRefusal::SoftwareRenderer:
+            WriteLogFormat(
+                "OpenGL のレンダラー %s はハードウエアではないためソフトウエア描画を使用します"
+                "( RUDUR_ALLOW_SOFTWARE_GL=1 でこのレンダラーを使用します)\n",
+                note.renderer.c_str());
+            break;
+        case gpu::DeviceRefusal::None:
+            break;
+    }
+}
+
 int CreateDirect3DObject() {
     g_device.deviceCreated = 0;
     g_device.direct3D.reset();
     WriteLog("IDirect3D9 オブジェクトを取得します.... ");
     g_device.direct3D = g_graphicsDeviceFactory(QueryMainWindow());
-    if (!g_device.direct3D) return WriteLog("IDirect3D9 オブジェクトの取得に失敗しました\n");
+    if (!g_device.direct3D) {
+        WriteLog("IDirect3D9 オブジェクトの取得に失敗しました\n");
+        LogDeviceRefusal();
+        return -1;
+    }
     WriteLog("成功\n");
     return 0;
 }

@@ -548,9 +548,50 @@ Result GlDevice::Present(const Rect* source, const Rect* destination) {
 
 namespace platform::gpu {
 
-bool IsSoftwareScreenForced() {
-    const char* value = std::getenv(kSoftwareScreenSwitch);
+namespace {
+
+bool SwitchIsOn(const char* name) {
+    const char* value = std::getenv(name);
     return value && *value && std::strcmp(value, "0") != 0;
+}
+
+DeviceCreationNote g_lastCreation;
+
+std::unique_ptr<Device> Refuse(DeviceRefusal refusal) {
+    g_lastCreation.refusal = refusal;
+    return nullptr;
+}
+
+// Whether the current context rasterizes on the CPU. Under GLX the context answers itself
+// (Mesa's renderer query); the renderer's name is the second witness, and the only one where
+// the query is missing (EGL).
+bool IsSoftwareRenderer(const std::string& renderer) {
+    using QueryRendererInteger = int (*)(int attribute, unsigned int* value);
+    constexpr int kRendererAccelerated = 0x8186;  // GLX_RENDERER_ACCELERATED_MESA
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+        const auto query = reinterpret_cast<QueryRendererInteger>(
+            SDL_GL_GetProcAddress("glXQueryCurrentRendererIntegerMESA"));
+        unsigned int accelerated = 1;
+        if (query && query(kRendererAccelerated, &accelerated) && accelerated == 0) return true;
+    }
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (renderer.find(name) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsSoftwareScreenForced() {
+    return SwitchIsOn(kSoftwareScreenSwitch);
+}
+
+bool IsSoftwareGlAllowed() {
+    return SwitchIsOn(kAllowSoftwareGlSwitch);
+}
+
+const DeviceCreationNote& LastDeviceCreation() {
+    return g_lastCreation;
 }
 
 namespace {
@@ -570,20 +611,27 @@ void KeepFreedMemory() {
 }  // namespace
 
 std::unique_ptr<Device> CreateOpenGLDevice(SDL_Window* window) {
+    g_lastCreation = DeviceCreationNote{};
     // A person can ask for the software path; the device then cannot be made.
-    if (IsSoftwareScreenForced()) return nullptr;
+    if (IsSoftwareScreenForced()) return Refuse(DeviceRefusal::SoftwareScreenAsked);
     DriverScope driver;
-    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return nullptr;
+    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+        return Refuse(DeviceRefusal::NoOpenGLWindow);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         WriteDebugOutput(std::string("OpenGL context: ") + SDL_GetError() + "\n");
-        return nullptr;
+        return Refuse(DeviceRefusal::NoContext);
     }
     auto device = std::make_unique<gl::GlDevice>(window, context);
-    if (!device->Probe()) return nullptr;
+    if (!device->Probe()) return Refuse(DeviceRefusal::MissingFeatures);
+    AdapterIdentifier id;
+    device->GetAdapterIdentifier(id);
+    g_lastCreation.renderer = id.description;
+    if (!IsSoftwareGlAllowed() && IsSoftwareRenderer(id.description))
+        return Refuse(DeviceRefusal::SoftwareRenderer);
     KeepFreedMemory();
     return device;
 }

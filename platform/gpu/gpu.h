@@ -517,9 +517,33 @@ public:
 constexpr const char* kSoftwareScreenSwitch = "RUDUR_SOFTWARE_SCREEN";
 bool IsSoftwareScreenForced();
 
+// A software OpenGL renderer (Mesa's llvmpipe, softpipe, swrast) is a CPU rasterizer behind a
+// hardware interface: it counts as no hardware device, so the graphics code takes its software
+// path, which draws the same frames for far less. This environment switch (anything but empty
+// or "0") lets the device run on such a renderer anyway; the suite, the benchmarks and the
+// headless tools set it, so the device path stays tested on machines without a GPU.
+constexpr const char* kAllowSoftwareGlSwitch = "RUDUR_ALLOW_SOFTWARE_GL";
+bool IsSoftwareGlAllowed();
+
+// Why the last CreateOpenGLDevice call gave no device.
+enum class DeviceRefusal {
+    None,                 // it gave one
+    SoftwareScreenAsked,  // RUDUR_SOFTWARE_SCREEN is set
+    NoOpenGLWindow,       // no window, or one made without OpenGL
+    NoContext,            // no OpenGL 3.3 core context
+    MissingFeatures,      // the context lacks clip control or texture storage
+    SoftwareRenderer,     // a software rasterizer, and RUDUR_ALLOW_SOFTWARE_GL is not set
+};
+struct DeviceCreationNote {
+    DeviceRefusal refusal = DeviceRefusal::None;
+    std::string renderer;  // the context's renderer name, when a context was made
+};
+const DeviceCreationNote& LastDeviceCreation();
+
 // The OpenGL device for a window made with SDL_WINDOW_OPENGL; null when no OpenGL 3.3 context
-// with the needed features can be made (the caller then takes the software path). The device
-// owns its GL context; drawing happens on the calling thread.
+// with the needed features can be made, or only a software one (the caller then takes the
+// software path; LastDeviceCreation says why). The device owns its GL context; drawing
+// happens on the calling thread.
 std::unique_ptr<Device> CreateOpenGLDevice(SDL_Window* window);
 
 }  // namespace platform::gpu

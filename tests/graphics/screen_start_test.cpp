@@ -100,6 +100,39 @@ TEST_F(ScreenStart, EnvironmentSwitchGivesTheSoftwarePath) {
     ASSERT_EQ(StartLibrary(), 0);
     EXPECT_EQ(IsDirect3DInUse(), 0);
     EXPECT_TRUE(LogContains(dir_, "IDirect3D9 オブジェクトの取得に失敗しました"));
+    EXPECT_TRUE(
+        LogContains(dir_, "RUDUR_SOFTWARE_SCREEN が指定されたためソフトウエア描画を使用します"));
+    EXPECT_EQ(PresentFrame(), 0);
+}
+
+// A software OpenGL renderer is no hardware device unless the switch allows it: start-up takes
+// the software path and the log names the renderer and the switch. The machines this project
+// runs on have no GPU (Mesa's llvmpipe); a hardware renderer keeps the device.
+TEST_F(ScreenStart, SoftwareOpenGLRendererGivesTheSoftwarePathUnlessAllowed) {
+    setenv(gpu::kAllowSoftwareGlSwitch, "1", 1);
+    ASSERT_EQ(StartLibrary(), 0);
+    ASSERT_EQ(IsDirect3DInUse(), 1);
+    gpu::AdapterIdentifier id;
+    GraphicsDevice()->GetAdapterIdentifier(id);
+    const std::string renderer = id.description;
+    EXPECT_EQ(EndLibrary(), 0);
+
+    unsetenv(gpu::kAllowSoftwareGlSwitch);
+    qvtest::ScratchDir dir;
+    ASSERT_EQ(StartLibrary(), 0);
+    if (renderer.find("llvmpipe") == std::string::npos) {
+        EXPECT_EQ(IsDirect3DInUse(), 1) << renderer;
+        return;
+    }
+    EXPECT_EQ(IsDirect3DInUse(), 0);
+    EXPECT_EQ(GraphicsDevice(), nullptr);
+    EXPECT_EQ(gpu::LastDeviceCreation().refusal, gpu::DeviceRefusal::SoftwareRenderer);
+    EXPECT_EQ(gpu::LastDeviceCreation().renderer, renderer);
+    EXPECT_TRUE(LogContains(dir, "IDirect3D9 オブジェクトの取得に失敗しました"));
+    const std::string reason = "OpenGL のレンダラー " + renderer +
+                               " はハードウエアではないためソフトウエア描画を使用します"
+                               "( RUDUR_ALLOW_SOFTWARE_GL=1 でこのレンダラーを使用します)";
+    EXPECT_TRUE(LogContains(dir, reason.c_str()));
     EXPECT_EQ(PresentFrame(), 0);
 }
 

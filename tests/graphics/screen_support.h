@@ -82,6 +82,7 @@ protected:
         ChangeScreenMode(640, 480, 16, 0);
         g_screen.emulation = 0;
         unsetenv(gpu::kSoftwareScreenSwitch);
+        setenv(gpu::kAllowSoftwareGlSwitch, "1", 1);
     }
     ScratchDir dir_;
 };

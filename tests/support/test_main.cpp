@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
     // Headless unless the caller chose otherwise.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The device runs on a software OpenGL renderer too, so its tests run without a GPU.
+    setenv("RUDUR_ALLOW_SOFTWARE_GL", "1", 0);
     // llvmpipe rasterises on the calling thread: its worker threads, still parked at exit,
     // make LeakSanitizer's thread-stopping tracer crash after a passing test.
     setenv("LP_NUM_THREADS", "0", 0);

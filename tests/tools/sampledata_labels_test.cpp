@@ -50,7 +50,7 @@ TEST(SampleDataLabels, ExtrasHeaderWordsStopLeftOfTheirNumbers) {
     }
 }
 
-// The grade medal's rim (between its dark ring, radius 41 to 46, and its edge at 52) is gold for
+// The grade medal's rim (between its dark ring, radius 38 to 42, and its edge at 48) is gold for
 // the best grade and grey-blue for grade 0, which every stage without a felled base gets.
 TEST(SampleDataLabels, GradeMedalsRunFromWorstToBest) {
     const Sheet sheet = FindSheet("rank");
@@ -59,7 +59,7 @@ TEST(SampleDataLabels, GradeMedalsRunFromWorstToBest) {
     sampledata::DrawSheet(sheet, canvas);
     auto rim = [&](int frame) {
         const int x = (frame % sheet.across) * sheet.width + sheet.width / 2;
-        const int y = (frame / sheet.across) * sheet.height + sheet.height / 2 + 49;
+        const int y = (frame / sheet.across) * sheet.height + sheet.height / 2 + 45;
         return canvas.At(x, y);
     };
     EXPECT_GT(rim(12).r, rim(12).b + 0.3f) << "grade 12 gold";

@@ -1,9 +1,10 @@
-// The sample art where the screens draw it: each label's ink (the pixels of its frame that are
+// The sample art where the screens draw it: each picture's ink (the pixels of its frame that are
 // not the transparent colour), placed where the title, the menu pages, the stage pick, the
-// replay slot list and the extras room draw that frame, keeps clear of the labels it shares the
-// screen with; the extras room's labels stand on the door's panels; the gallery's thumbnails
-// are small copies of their wallpapers. Positions are the screens' own, frame centres but for the
-// glyphs and the extras room's marks (drawn from their top-left corners).
+// replay lists, the options and every page and dialog of the extras room draw that frame,
+// keeps a clear gap to everything it shares the screen with; a label that shows nothing fails.
+// The extras room's doors, drawn under every page, are plain wood wherever a page draws; the
+// gallery's thumbnails are small copies of their wallpapers. Positions come from the game's
+// own layout constants.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,26 +15,50 @@
 #include <vector>
 
 #include "game/asset_table.h"
+#include "game/frame_loop.h"
+#include "game/menu_layout.h"
+#include "game/scenes/extras_room_layout.h"
+#include "game/scenes/options_layout.h"
+#include "game/scenes/score_lists_layout.h"
 #include "tests/tools/sampledata_set.h"
 
 namespace {
 
 constexpr std::uint32_t kKey = 0x00FF00;  // the transparent colour of keyed pictures
-constexpr int kBob = 6;                   // the menu's bob lifts a picture up to 6 pixels
+// Two things that should not meet keep at least this many pixels between them: touching reads
+// as colliding, and bilinear drawing spreads a picture by a pixel.
+constexpr int kGap = 2;
+// Text lines of the game's fonts (the default font is 12 pixels, the main font 14, each with an
+// edge): the height a line takes below its y.
+constexpr int kDefaultLine = 15;
+constexpr int kMainLine = 18;
 
 struct Box {
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
     bool Empty() const { return right <= left || bottom <= top; }
 };
 
-bool Overlap(const Box& a, const Box& b) {
-    return !a.Empty() && !b.Empty() && a.left < b.right && b.left < a.right && a.top < b.bottom &&
-           b.top < a.bottom;
+// Closer than kGap, or overlapping.
+bool Meet(const Box& a, const Box& b) {
+    return !a.Empty() && !b.Empty() && a.left < b.right + kGap && b.left < a.right + kGap &&
+           a.top < b.bottom + kGap && b.top < a.bottom + kGap;
 }
 
-Box Lifted(Box b, int dy) {
-    b.top -= dy;
+// The box a picture sweeps while it moves up to `up` pixels up and `down` pixels down.
+Box Swept(Box b, int up, int down) {
+    b.top -= up;
+    b.bottom += down;
     return b;
+}
+
+Box Union(const Box& a, const Box& b) {
+    return Box{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+               std::max(a.bottom, b.bottom)};
+}
+
+std::string Show(const Box& b) {
+    return "[" + std::to_string(b.left) + "," + std::to_string(b.top) + " " +
+           std::to_string(b.right) + "," + std::to_string(b.bottom) + "]";
 }
 
 struct Grid {
@@ -72,8 +97,9 @@ public:
         return GetGraphImagePixelArgb(&Image(name), x, y) & 0xFFFFFF;
     }
 
-    // The ink of one frame, relative to the frame's top-left corner.
-    Box Ink(const std::string& name, int frame) {
+    // The ink of one frame, relative to the frame's top-left corner; empty only for the
+    // pictures the art leaves blank on purpose.
+    Box Ink(const std::string& name, int frame, bool mayBeBlank = false) {
         const Grid g = GridOf(name);
         const int fx = frame % g.across * g.width;
         const int fy = frame / g.across * g.height;
@@ -86,13 +112,16 @@ public:
                 ink.right = std::max(ink.right, x + 1);
                 ink.bottom = std::max(ink.bottom, y + 1);
             }
-        return ink;
+        if (ink.Empty() && !mayBeBlank)
+            ADD_FAILURE() << name << " frame " << frame << " shows nothing";
+        return ink.Empty() ? Box{} : ink;
     }
 
     // The ink of a frame drawn centred at (x, y) at the scale.
-    Box Centred(const std::string& name, int frame, double x, double y, double scale = 1.0) {
+    Box Centred(const std::string& name, int frame, double x, double y, double scale = 1.0,
+                bool mayBeBlank = false) {
         const Grid g = GridOf(name);
-        const Box ink = Ink(name, frame);
+        const Box ink = Ink(name, frame, mayBeBlank);
         if (ink.Empty()) return {};
         const auto at = [&](double origin, int offset, int size) {
             return origin + (offset - size / 2.0) * scale;
@@ -113,6 +142,20 @@ public:
     // A glyph of the large glyph sheet drawn from its top-left corner.
     Box Glyph(int code, int x, int y) { return FromCorner("font00", code, x, y); }
 
+    // Whether a frame's ink is solid: no transparent pixel inside its ink box (a picture that
+    // brings its own plate).
+    bool Solid(const std::string& name, int frame) {
+        const Grid g = GridOf(name);
+        const Box ink = Ink(name, frame);
+        const int fx = frame % g.across * g.width;
+        const int fy = frame / g.across * g.height;
+        // The plate's rounded corners leave a few pixels out; its middle rows must be whole.
+        for (int y = ink.top + 6; y < ink.bottom - 6; ++y)
+            for (int x = ink.left; x < ink.right; ++x)
+                if (Pixel(name, fx + x, fy + y) == kKey) return false;
+        return !ink.Empty();
+    }
+
 private:
     std::map<std::string, GraphImage> images_;
 };
@@ -122,64 +165,99 @@ struct Label {
     Box box;
 };
 
-// Every pair of the labels keeps clear of each other.
+// Every pair of the labels keeps its gap.
 void ExpectApart(const std::string& screen, const std::vector<Label>& labels) {
     for (std::size_t i = 0; i < labels.size(); ++i)
         for (std::size_t j = i + 1; j < labels.size(); ++j) {
             const Box& a = labels[i].box;
             const Box& b = labels[j].box;
-            EXPECT_FALSE(Overlap(a, b))
-                << screen << ": " << labels[i].what << " [" << a.left << "," << a.top << " "
-                << a.right << "," << a.bottom << "] and " << labels[j].what << " [" << b.left << ","
-                << b.top << " " << b.right << "," << b.bottom << "]";
+            EXPECT_FALSE(Meet(a, b)) << screen << ": " << labels[i].what << " " << Show(a)
+                                     << " and " << labels[j].what << " " << Show(b);
         }
+}
+
+// Every label of one list keeps its gap to every label of the other.
+void ExpectClearOf(const std::string& screen, const std::vector<Label>& labels,
+                   const std::vector<Label>& others) {
+    for (const Label& a : labels)
+        for (const Label& b : others)
+            EXPECT_FALSE(Meet(a.box, b.box)) << screen << ": " << a.what << " " << Show(a.box)
+                                             << " and " << b.what << " " << Show(b.box);
 }
 
 int Letter(char c) {
     return 26 + (c - 'A');
 }
 
-// The logo as the menu pages draw it, and the heading pair of the open page (frame k of the
-// item pictures and of their captions).
-std::vector<Label> LogoAndHeading(Layout& l, int k) {
-    return {{"logo", l.Centred("tit1", 0, 214, 60)},
-            {"logo subtitle", l.Centred("tit2", 0, 214, 115)},
-            {"logo line", Lifted(l.Centred("tit3", 0, 214, 150), kBob)},
-            {"heading", l.Centred("font07", k, 320, 40)},
-            {"heading caption", l.Centred("font17", k, 320, 65)}};
-}
-
+// A word spelt in glyphs from their top-left corners: its letters stand side by side without
+// overlapping (they may touch, as letters do), and the word is one label for the rest.
 void AddWord(Layout& l, std::vector<Label>& labels, const char* word, const int* xs, int y) {
-    for (int i = 0; word[i]; ++i)
-        labels.push_back({std::string("glyph ") + word[i], l.Glyph(Letter(word[i]), xs[i], y)});
+    Box whole;
+    for (int i = 0; word[i]; ++i) {
+        const Box letter = l.Glyph(Letter(word[i]), xs[i], y);
+        if (i > 0) {
+            EXPECT_LE(whole.right, letter.left) << word << ": letter " << i << " overlaps";
+        }
+        whole = i == 0 ? letter : Union(whole, letter);
+    }
+    labels.push_back({std::string("word ") + word, whole});
 }
 
-// The heads of a replay list: NAME and MAP spelt in glyphs 14 pixels apart from their first
-// letters' x, and the score head centred at scoreX, 14 pixels below their tops.
-void AddListHeads(Layout& l, std::vector<Label>& labels, int nameX, int mapX, int scoreX, int y) {
-    const int name[4] = {nameX, nameX + 14, nameX + 28, nameX + 42};
-    const int map[3] = {mapX, mapX + 14, mapX + 28};
-    AddWord(l, labels, "NAME", name, y);
-    AddWord(l, labels, "MAP", map, y);
-    labels.push_back({"score head", l.Centred("font01", 2, scoreX, y + 14)});
+// A number of style 2 (centred glyphs at three-quarter size, 11 apart leftwards from the last
+// digit's place), `digits` long, in its widest digits: one label.
+Box Number(Layout& l, int lastX, int y, int digits) {
+    Box whole;
+    for (int k = 0; k < digits; ++k) {
+        const Box digit = l.Centred("font00", 8, lastX - 11 * k, y, 0.75);
+        if (k > 0) {
+            EXPECT_LE(digit.right, whole.left) << "digit " << k << " overlaps";
+        }
+        whole = k == 0 ? digit : Union(whole, digit);
+    }
+    return whole;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The title and the menu pages
+
+// The logo at rest (its subtitle and line are blank in the sample art; the line bobs).
+std::vector<Label> Logo(Layout& l) {
+    using namespace menu_layout;
+    const int y = kLogoY;
+    return {{"logo", l.Centred("tit1", 0, kLogoRestX, y)},
+            {"logo subtitle", l.Centred("tit2", 0, kLogoRestX, y + kLogoSubtitleDrop, 1.0, true)},
+            {"logo line", Swept(l.Centred("tit3", 0, kLogoRestX, y + kLogoLineDrop, 1.0, true),
+                                kBobPixels, kBobPixels)}};
+}
+
+// The logo as the menu pages draw it, and the heading pair of the open page (frame k of the
+// items and of their captions).
+std::vector<Label> LogoAndHeading(Layout& l, int k) {
+    using namespace menu_layout;
+    std::vector<Label> labels = Logo(l);
+    labels.push_back({"heading", l.Centred("font07", k, kHeadingX, kHeadingY)});
+    labels.push_back({"heading caption", l.Centred("font17", k, kHeadingX, kHeadingCaptionY)});
+    return labels;
 }
 
 TEST_F(Layout, TitleMenuItemsCaptionsAndLogoKeepApart) {
+    using namespace menu_layout;
     for (int k = 0; k < 6; ++k) {
-        std::vector<Label> labels = {{"logo", Centred("tit1", 0, 214, 60)},
-                                     {"logo subtitle", Centred("tit2", 0, 214, 115)},
-                                     {"logo line", Lifted(Centred("tit3", 0, 214, 150), kBob)},
-                                     {"footer", Lifted(Centred("font08", 0, 320, 472), kBob)}};
+        std::vector<Label> labels = Logo(*this);
+        labels.push_back(
+            {"footer", Swept(Centred("font08", 0, kFooterX, kFooterY), kBobPixels, kBobPixels)});
         for (int j = 0; j < 6; ++j) {
-            const int y = 195 + 45 * j;
+            const int y = kItemFirstY + kItemSpacing * j;
             if (j == k) {
-                labels.push_back({"chosen item", Lifted(Centred("font07", j, 112, y), kBob)});
-                // The caption slides in from 16 pixels left of its place.
-                Box caption = Centred("font17", j, 112, y + 20);
-                caption.left -= 16;
+                // The chosen item bobs up and down; its caption slides in from the left.
+                labels.push_back({"chosen item",
+                                  Swept(Centred("font07", j, kItemX, y), kBobPixels, kBobPixels)});
+                Box caption = Centred("font17", j, kItemX, y + kCaptionDrop);
+                caption.left -= kCaptionSlide;
                 labels.push_back({"caption", caption});
             } else {
-                labels.push_back({"item " + std::to_string(j), Centred("font07", j, 112, y, 0.75)});
+                labels.push_back(
+                    {"item " + std::to_string(j), Centred("font07", j, kItemX, y, kDimItemScale)});
             }
         }
         ExpectApart("title, item " + std::to_string(k), labels);
@@ -187,99 +265,310 @@ TEST_F(Layout, TitleMenuItemsCaptionsAndLogoKeepApart) {
 }
 
 TEST_F(Layout, RankingPageKeepsClearOfTheLogo) {
+    using namespace score_lists_layout;
     std::vector<Label> labels = LogoAndHeading(*this, 1);
-    static constexpr int kRank[4] = {58, 72, 86, 100};
-    static constexpr int kName[4] = {123, 137, 151, 165};
-    AddWord(*this, labels, "RANK", kRank, 156);
-    AddWord(*this, labels, "NAME", kName, 156);
-    labels.push_back({"score head", Centred("font01", 2, 285, 170)});
-    labels.push_back({"best head", Centred("font01", 4, 403, 170)});
-    labels.push_back({"average head", Centred("font01", 3, 512, 170)});
+    AddWord(*this, labels, "RANK", kRankLetterXs, kRankingWordY);
+    AddWord(*this, labels, "NAME", kRankingNameLetterXs, kRankingWordY);
+    labels.push_back({"score head", Centred("font01", 2, kScoreHeadX, kRankingHeadY)});
+    labels.push_back({"best head", Centred("font01", 4, kBestHeadX, kRankingHeadY)});
+    labels.push_back({"average head", Centred("font01", 3, kAverageHeadX, kRankingHeadY)});
     for (int stage = 0; stage < 8; ++stage) {
         std::vector<Label> page = labels;
-        Box title = Centred("font09", stage, 160, 116);
+        Box title = Centred("font09", stage, kStageNameX, kStageNameY);
         title.left -= 16, title.right += 16;  // the page slide
         page.push_back({"stage title", title});
-        page.push_back({"grade", Centred("rank", 12, 280, 116, 0.5)});
-        page.push_back({"grade strip", Centred("rank2", 12, 280, 153, 0.6)});
+        page.push_back({"grade", Centred("rank", 12, kGradeX, kGradeY, kGradeScale)});
+        page.push_back({"grade word", Centred("rank2", 12, kGradeX, kGradeWordY, kGradeWordScale)});
         ExpectApart("ranking, stage " + std::to_string(stage), page);
     }
 }
 
 TEST_F(Layout, ReplayBrowserKeepsClearOfTheLogo) {
+    using namespace score_lists_layout;
     std::vector<Label> labels = LogoAndHeading(*this, 2);
-    AddListHeads(*this, labels, 175, 423, 335, 86);
+    AddWord(*this, labels, "NAME", kBrowserNameLetterXs, kBrowserWordY);
+    AddWord(*this, labels, "MAP", kBrowserMapLetterXs, kBrowserWordY);
+    labels.push_back({"score head", Centred("font01", 2, kBrowserScoreHeadX, kBrowserScoreHeadY)});
     ExpectApart("replay browser", labels);
 }
 
-TEST_F(Layout, OptionsAndKeyConfigurationKeepClearOfTheLogo) {
-    std::vector<Label> options = LogoAndHeading(*this, 3);
-    const int rows[6][2] = {{160, 120}, {160, 170}, {160, 220}, {160, 270}, {160, 320}, {320, 370}};
-    for (int item = 0; item < 6; ++item)
-        options.push_back({"option " + std::to_string(item),
-                           Centred("font12", item, rows[item][0], rows[item][1])});
-    for (int value : {6, 7}) {
-        std::vector<Label> both = options;
-        both.push_back({"smooth value", Centred("font12", value, value == 6 ? 360 : 440, 120)});
-        both.push_back({"change", Centred("font12", 8, 360, 270)});
-        both.push_back({"events value", Centred("font12", value + 3, value == 6 ? 360 : 440, 320)});
-        ExpectApart("options", both);
-    }
-    std::vector<Label> keys = LogoAndHeading(*this, 3);
-    keys.push_back({"key heading", Centred("font12", 3, 240, 120)});
-    static constexpr int kLetters[6] = {240, 254, 268, 282, 296, 310};
-    AddWord(*this, keys, "ATTACK", kLetters, 160);
-    ExpectApart("key configuration", keys);
-}
-
 TEST_F(Layout, StagePickLabelsStandApartFromTheirValues) {
+    using namespace menu_layout;
     for (int stage = 0; stage < 8; ++stage) {
         const int size = stage <= 2 ? 6 : stage <= 5 ? 7 : 8;
-        ExpectApart("stage pick map row", {{"MAP", Centred("font10", 1, 280, 240)},
-                                           {"size", Centred("font10", size, 330, 240)}});
+        ExpectApart("stage pick map row",
+                    {{"MAP", Centred("font10", 1, kPickLabelX, kPickMapY)},
+                     {"size", Centred("font10", size, kPickValueX, kPickMapY)}});
     }
-    ExpectApart("stage pick level row", {{"LEVEL", Centred("font10", 2, 280, 270)},
-                                         {"star", Centred("font10", 4, 330, 270)}});
-    ExpectApart("stage pick foes row", {{"FOES", Centred("font10", 0, 280, 300)},
-                                        {"mark", Centred("font10", 5, 330, 300)}});
-    ExpectApart("stage pick best row", {{"BEST", Centred("font10", 3, 280, 350)},
-                                        {"grade", Centred("rank", 12, 350, 350, 0.5)}});
+    ExpectApart("stage pick level row", {{"LEVEL", Centred("font10", 2, kPickLabelX, kPickLevelY)},
+                                         {"star", Centred("font10", 4, kPickValueX, kPickLevelY)}});
+    ExpectApart("stage pick foes row", {{"FOES", Centred("font10", 0, kPickLabelX, kPickFoesY)},
+                                        {"mark", Centred("font10", 5, kPickValueX, kPickFoesY)}});
+    ExpectApart("stage pick best row",
+                {{"BEST", Centred("font10", 3, kPickLabelX, kPickBestY)},
+                 {"grade", Centred("rank", 12, kPickGradeX, kPickBestY, 0.5)}});
 }
 
 TEST_F(Layout, EmptyReplaySlotsSpellNoEntryWithoutOverlaps) {
+    using namespace score_lists_layout;
     std::vector<Label> labels;
-    static constexpr int kXs[7] = {264, 276, 300, 312, 324, 336, 348};
-    AddWord(*this, labels, "NOENTRY", kXs, 145);
+    AddWord(*this, labels, "NOENTRY", kNoEntryLetterXs, kFirstSlotY);
     ExpectApart("replay slot list", labels);
     std::vector<Label> heads;
-    AddListHeads(*this, heads, 164, 403, 308, 116);
+    AddWord(*this, heads, "NAME", kSlotNameLetterXs, kSlotWordY);
+    AddWord(*this, heads, "MAP", kSlotMapLetterXs, kSlotWordY);
+    heads.push_back({"score head", Centred("font01", 2, kSlotScoreHeadX, kSlotScoreHeadY)});
     ExpectApart("replay slot list heads", heads);
 }
 
-// The door's panels are lighter than the door around them.
-TEST_F(Layout, ExtrasRoomLabelsStandOnTheDoorsPanels) {
-    const auto onPanel = [&](const Box& box) {
-        int off = 0;
-        for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right; ++x) {
-                const std::uint32_t v =
-                    Pixel("back2", x, y);  // the doors drawn at (0, 0), (320, 0)
-                off += ((v >> 16) & 0xFF) < 0x70;
-            }
-        return off;
-    };
-    const int rows[8] = {110, 145, 180, 215, 250, 285, 320, 370};
-    for (int item = 0; item < 8; ++item) {
-        const Box label = Centred("font20", item + 2, 140, rows[item]);
-        EXPECT_EQ(onPanel(label), 0) << "item " << item;
-        if (item >= 2 && item <= 6) {
-            EXPECT_EQ(onPanel(FromCorner("font20", 10, 320, rows[item])), 0) << "lock " << item;
+// ---------------------------------------------------------------------------------------------
+// The options and the key configuration
+
+// The title's six items as the menu pages show them under their band: all dimmed.
+std::vector<Label> DimItems(Layout& l) {
+    using namespace menu_layout;
+    std::vector<Label> labels;
+    for (int j = 0; j < 6; ++j)
+        labels.push_back(
+            {"item " + std::to_string(j),
+             l.Centred("font07", j, kItemX, kItemFirstY + kItemSpacing * j, kDimItemScale)});
+    return labels;
+}
+
+// The options with each item under the cursor: the labels, the value labels and the volume
+// bars at their fullest with the track and shadow of the chosen one, over the title's items.
+TEST_F(Layout, OptionsLabelsValuesAndVolumeBarsKeepApart) {
+    using namespace options_layout;
+    for (int cursor = 0; cursor < kOptionItemCount; ++cursor) {
+        std::vector<Label> labels = LogoAndHeading(*this, 3);
+        for (const Label& item : DimItems(*this)) labels.push_back(item);
+        for (const OptionLabel& label : kOptionLabels)
+            labels.push_back({"font12 frame " + std::to_string(label.frame),
+                              FromCorner("font12", label.frame, label.x, label.y)});
+        const int bars[2][2] = {{ItemMusicVolume, kMusicBarTop}, {ItemEffectVolume, kEffectBarTop}};
+        for (const auto& [item, top] : bars) {
+            const int full = 20 * kBarStepWidth;
+            const int shadow = item == cursor ? kShadowOffset : 0;
+            Box bar{kBarX, top, kBarX + std::max(full, kTrackWidth) + shadow,
+                    top + kBarHeight + shadow};
+            labels.push_back({"volume bar " + std::to_string(item), bar});
         }
-        if (item >= 4 && item <= 6) {
-            EXPECT_EQ(onPanel(FromCorner("font20", 11, 320, rows[item])), 0) << "on " << item;
-            EXPECT_EQ(onPanel(FromCorner("font20", 12, 370, rows[item])), 0) << "off " << item;
-        }
+        ExpectApart("options, item " + std::to_string(cursor), labels);
     }
+    std::vector<Label> keys = LogoAndHeading(*this, 3);
+    for (const Label& item : DimItems(*this)) keys.push_back(item);
+    keys.push_back({"key heading", Centred("font12", 3, kKeyHeadingX, kKeyHeadingY)});
+    for (int r = 0; r < kKeyRowCount; ++r) {
+        const KeyRow& row = kKeyRows[r];
+        int xs[8];
+        for (int i = 0; row.word[i]; ++i) xs[i] = row.firstLetterX + kLetterSpacing * i;
+        AddWord(*this, keys, row.word, xs, row.y);
+        // The bound button's digit, on every row but the last (EXIT).
+        if (r + 1 < kKeyRowCount) keys.push_back({"digit", Glyph(9, kDigitX, row.y)});
+    }
+    ExpectApart("key configuration", keys);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The extras room
+
+// The header every page shows: the play time's word, its hours, minutes and seconds with the
+// colons between them, the points' word and the points (two digits each); and the frame meter
+// the game prints over every scene.
+std::vector<Label> ExtrasHeader(Layout& l) {
+    using namespace extras_layout;
+    return {
+        {"play time", l.Centred("font20", 16, kPlayTimeX, kPlayTimeY)},
+        {"hours", Number(l, kHoursX, kTimeDigitsY, 2)},
+        {"first colon", l.Centred("font00", 72, kFirstColonX, kColonY, 0.75)},
+        {"minutes", Number(l, kMinutesX, kTimeDigitsY, 2)},
+        {"second colon", l.Centred("font00", 72, kSecondColonX, kColonY, 0.75)},
+        {"seconds", Number(l, kSecondsX, kTimeDigitsY, 2)},
+        {"points", l.Centred("font20", 15, kPointsWordX, kPointsWordY)},
+        {"points number", Number(l, kPointsX, kPointsY, 2)},
+        {"frame meter", Box{kFpsMeterX, kFpsMeterY, 632, kFpsMeterY + kDefaultLine}},
+    };
+}
+
+Box TextLine(int x, int y, int right, int height) {
+    return Box{x, y, right, y + height};
+}
+
+// What each page draws: pictures of the sample art, and the boxes of its text lines.
+struct Page {
+    std::string name;
+    std::vector<Label> pictures;
+    std::vector<Label> text;
+};
+
+std::vector<Page> ExtrasPages(Layout& l) {
+    using namespace extras_layout;
+    std::vector<Page> pages;
+    // The menu with everything locked (the lock mark beside items 2 to 6), and with everything
+    // bought (the switches' on and off marks beside items 4 to 6).
+    for (const bool bought : {false, true}) {
+        Page menu{bought ? "menu, all bought" : "menu, all locked", {}, {}};
+        for (int item = 0; item < kMenuRowCount; ++item) {
+            const int y = kMenuRowYs[item];
+            menu.pictures.push_back(
+                {"label " + std::to_string(item), l.Centred("font20", item + 2, kLabelX, y)});
+            if (item < 2 || item > 6) continue;
+            if (!bought) {
+                menu.pictures.push_back({"lock", l.FromCorner("font20", 10, kLockMarkX, y)});
+            } else if (item >= 4) {
+                menu.pictures.push_back({"on mark", l.FromCorner("font20", 11, kLockMarkX, y)});
+                menu.pictures.push_back({"off mark", l.FromCorner("font20", 12, kSwitchOffX, y)});
+            }
+        }
+        pages.push_back(menu);
+    }
+
+    Page achievements{
+        "achievement list", {{"title", l.FromCorner("font20", 2, kPageTitleX, kPageTitleY)}}, {}};
+    for (int i = 0; i < 20; ++i) {
+        const int x = i / 10 * kAchievementColumnStep + kListX;
+        const int right = i < 10 ? x + kAchievementColumnStep - 2 * kGap - 1 : 630;
+        achievements.text.push_back(
+            {"achievement " + std::to_string(i),
+             TextLine(x, i % 10 * kAchievementRowStep + kAchievementFirstY, right, kDefaultLine)});
+    }
+    achievements.text.push_back(
+        {"chosen name", TextLine(kChosenNameX, kChosenNameY, 630, kMainLine)});
+    achievements.text.push_back({"condition", TextLine(kConditionX, kConditionY, 630, kMainLine)});
+    pages.push_back(achievements);
+
+    Page gallery{"wallpaper gallery",
+                 {{"title", l.FromCorner("font20", 3, kPageTitleX, kPageTitleY)}},
+                 {{"caption", TextLine(kCaptionX, kCaptionY, 630, kMainLine)}}};
+    for (int n = 0; n < 10; ++n) {
+        const int x = n % 5 * kCardStepX + kCardFirstX;
+        const int y = n / 5 * kCardStepY + kCardFirstY;
+        gallery.pictures.push_back(
+            {"card " + std::to_string(n),
+             Union(l.Centred("w_list", n, x, y), l.Centred("w_list", n + 10, x, y))});
+    }
+    pages.push_back(gallery);
+
+    Page articles{"article list",
+                  {{"title", l.FromCorner("font20", 4, kPageTitleX, kPageTitleY)},
+                   {"read", Number(l, kReadCountX, kCountY, 3)},
+                   {"slash", l.Centred("font00", 59, kSlashX, kCountY, 0.75)},
+                   {"all", Number(l, kAllCountX, kCountY, 3)}},
+                  {}};
+    for (int k = 0; k < 20; ++k)
+        articles.text.push_back(
+            {"article " + std::to_string(k),
+             TextLine(kListX, kArticleFirstY + kArticleRowStep * k, 600, kDefaultLine)});
+    pages.push_back(articles);
+
+    Page music{"music room", {{"title", l.FromCorner("font20", 5, kPageTitleX, kPageTitleY)}}, {}};
+    for (int i = 0; i < 15; ++i)
+        music.text.push_back({"tune " + std::to_string(i),
+                              TextLine(kListX, kTuneFirstY + kTuneRowStep * i, 500, kDefaultLine)});
+    pages.push_back(music);
+    return pages;
+}
+
+// Whether the doors (frame 0 at x 0, frame 1 at x 320) are one plain colour down every column
+// of the box: no panel, band or edge of one under it.
+bool DoorsPlainUnder(Layout& l, Box box) {
+    box.left = std::max(0, box.left - kGap), box.right = std::min(640, box.right + kGap);
+    box.top = std::max(0, box.top - kGap), box.bottom = std::min(480, box.bottom + kGap);
+    for (int x = box.left; x < box.right; ++x) {
+        const std::uint32_t first = l.Pixel("back2", x, box.top);
+        for (int y = box.top + 1; y < box.bottom; ++y)
+            if (l.Pixel("back2", x, y) != first) return false;
+    }
+    return true;
+}
+
+// Every page's pictures and text lines keep apart from each other and from the header, and
+// none of them crosses an edge of the doors' panels: the header stands inside its plate, the
+// pages on bare wood.
+TEST_F(Layout, ExtrasRoomPagesAndHeaderKeepApartOnPlainDoors) {
+    const std::vector<Label> header = ExtrasHeader(*this);
+    ExpectApart("extras header", header);
+    for (const Label& label : header)
+        EXPECT_TRUE(DoorsPlainUnder(*this, label.box))
+            << "header " << label.what << " " << Show(label.box);
+    for (const Page& page : ExtrasPages(*this)) {
+        ExpectApart("extras " + page.name, page.pictures);
+        ExpectClearOf("extras " + page.name, page.pictures, header);
+        ExpectClearOf("extras " + page.name, page.text, header);
+        ExpectClearOf("extras " + page.name, page.pictures, page.text);
+        for (const std::vector<Label>* list : {&page.pictures, &page.text})
+            for (const Label& label : *list)
+                EXPECT_TRUE(DoorsPlainUnder(*this, label.box))
+                    << page.name << ": " << label.what << " " << Show(label.box)
+                    << " crosses a panel of the doors";
+    }
+}
+
+// The menu's labels, also the pages' titles, bring their own panels.
+TEST_F(Layout, ExtrasRoomMenuLabelsBringTheirOwnPanels) {
+    for (int frame = 2; frame <= 9; ++frame)
+        EXPECT_TRUE(Solid("font20", frame)) << "frame " << frame;
+}
+
+// The purchase dialog over the menu and over the gallery: the question reads as one line on one
+// plate, yes and no stand apart on plates of their own, clear of the menu's labels and marks, and
+// the question and the bought notice keep clear of the gallery's cards.
+TEST_F(Layout, PurchaseDialogReadsAsOneLineClearOfWhatItCovers) {
+    using namespace extras_layout;
+    const Box first = Centred("font20", 0, kQuestionFirstX, kQuestionY);
+    const Box second = Centred("font20", 1, kQuestionSecondX, kQuestionY);
+    // One plate across the two frames: the halves meet at the seam, on the same rows.
+    EXPECT_EQ(first.right, second.left);
+    EXPECT_EQ(first.top, second.top);
+    EXPECT_EQ(first.bottom, second.bottom);
+    EXPECT_TRUE(Solid("font20", 0));
+    EXPECT_TRUE(Solid("font20", 1));
+    // No wider gap between the halves' words than one letter: the light pixels (the words) of
+    // the first frame end, and those of the second begin, within 14 pixels of each other. The
+    // rows of the plate's light rim are left out.
+    const auto lightColumns = [&](int frame, int x0) {
+        const Grid g = GridOf("font20");
+        const int fx = frame % g.across * g.width;
+        const int fy = frame / g.across * g.height;
+        std::vector<int> columns;
+        for (int x = 0; x < g.width; ++x)
+            for (int y = 5; y < g.height - 5; ++y) {
+                const std::uint32_t v = Pixel("font20", fx + x, fy + y);
+                if (v != kKey && ((v >> 8) & 0xFF) > 0xC0) {
+                    columns.push_back(x0 + x);
+                    break;
+                }
+            }
+        return columns;
+    };
+    const std::vector<int> firstWords = lightColumns(0, kQuestionFirstX - 77);
+    const std::vector<int> secondWords = lightColumns(1, kQuestionSecondX - 77);
+    ASSERT_FALSE(firstWords.empty());
+    ASSERT_FALSE(secondWords.empty());
+    EXPECT_LE(secondWords.front() - firstWords.back(), 14);
+
+    const Box yes = FromCorner("font20", 13, kYesX, kAnswerY);
+    const Box no = FromCorner("font20", 14, kNoX, kAnswerY);
+    EXPECT_TRUE(Solid("font20", 13));
+    EXPECT_TRUE(Solid("font20", 14));
+    const std::vector<Label> dialog = {
+        {"question", Union(first, second)}, {"yes", yes}, {"no", no}};
+    ExpectApart("purchase dialog", dialog);
+    for (const Label& label : dialog) {
+        EXPECT_GE(label.box.top, kBandTop + kGap) << label.what;
+        EXPECT_LE(label.box.bottom, kBandBottom - kGap) << label.what;
+    }
+    const std::vector<Page> pages = ExtrasPages(*this);
+    // Over the menu: the answers, drawn dimmed when not chosen, cover no label or mark.
+    ExpectClearOf("purchase dialog over the locked menu", {dialog[1], dialog[2]},
+                  pages[0].pictures);
+    ExpectClearOf("purchase dialog over the bought menu", {dialog[1], dialog[2]},
+                  pages[1].pictures);
+    // Over the gallery: the question and the bought notice cover no card.
+    const Box bought = Centred("font21", 0, kBoughtX, kBoughtY);
+    EXPECT_TRUE(Solid("font21", 0));
+    ExpectClearOf("purchase dialog over the gallery", {dialog[0], {"bought", bought}},
+                  pages[3].pictures);
 }
 
 // A bought wallpaper's thumbnail shows its wallpaper: the thumbnail's picture (a 4:3 window at

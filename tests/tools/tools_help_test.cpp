@@ -1,5 +1,5 @@
-// Every developer tool answers --help with its usage on standard output and status 0, and does
-// nothing else: no window, no file written, no work started.
+// The game and every developer tool answer --help with their usage on standard output and
+// status 0, and do nothing else: no window, no file written, no work started.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -18,9 +18,9 @@ std::string ToolPath(const std::string& name) {
 }
 
 TEST(ToolsHelp, EveryToolPrintsItsUsageAndDoesNothingElse) {
-    const char* tools[] = {"blit_card",   "drawscene",  "eventtext", "img2png",
-                           "lhdpack",     "mapedit",    "movie2png", "sampledata",
-                           "screen_card", "shaderpack", "stagerun",  "text_card"};
+    const char* tools[] = {"blit_card",  "drawscene", "eventtext", "img2png",    "lhdpack",
+                           "mapedit",    "movie2png", "rudur",     "sampledata", "screen_card",
+                           "shaderpack", "stagerun",  "text_card"};
     for (const char* name : tools) {
         qvtest::ScratchDir scratch;
         const std::string path = ToolPath(name);

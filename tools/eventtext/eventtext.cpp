@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/help_flag.h"
+#include "platform/help_flag.h"
 
 namespace {
 

@@ -24,14 +24,14 @@ struct LabelSheet {
 
 // clang-format off
 const LabelSheet kLabels[] = {
-    {"font01", kGold, 0.55f, {"TRAINING", "GAUGE", "SCORE", "AVERAGE", "BEST", "LAP"}},
+    {"font01", kGold, 0.5f, {"TRAINING", "GAUGE", "SCORE", "AVERAGE", "BEST", "LAP"}},
     {"font02", kGold, 0.7f, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
     {"font03", kRed, 0.6f, {"FINAL LAP", "LAP"}},
     {"font04", kGold, 0.62f, {"READY", "STAGE CLEAR", "DEFEATED"}},
     {"font05", kWhite, 0.5f, {"RESULT", "RANKING", "SAVE REPLAY", "GO FOR IT!", "WELL DONE!", "TRY AGAIN"}},
-    // Item words small enough that the chosen item's caption fits between it and the next
-    // item, 45 pixels apart.
-    {"font07", kWhite, 0.34f, {"START", "RANKING", "REPLAY", "OPTION", "EXTRA", "EXIT"}},
+    // Item words small enough that the chosen item's caption fits between it (bobbing 6 pixels
+    // up and down) and the next item, 45 pixels apart.
+    {"font07", kWhite, 0.29f, {"START", "RANKING", "REPLAY", "OPTION", "EXTRA", "EXIT"}},
     {"font08", kPlain, 0.62f, {"PRESS Z KEY"}},
     {"font09", kGold, 0.5f, {"STAGE A", "STAGE B", "STAGE C", "STAGE D", "STAGE E", "STAGE F", "STAGE G", "STAGE H"}},
     {"font10", kPlain, 0.55f, {"FOES", "MAP", "LEVEL", "BEST", "*", "", "SMALL", "MID", "LARGE"}},
@@ -40,12 +40,12 @@ const LabelSheet kLabels[] = {
     {"font14", kWhite, 0.5f, {"ON", "OFF"}},
     {"font15", kGreen, 0.62f, {"DRAIN!", "HELP!"}},
     {"font16", kRed, 0.55f, {"RITUAL", "HOLD ON!", "INVOCATION", "FULL POWER", "WARNING", "DANGER"}},
-    {"font17", kBlue, 0.28f, {"PLAY A STAGE", "BEST SCORES", "WATCH A RUN", "SETTINGS", "BONUS ROOM", "QUIT GAME"}},
+    {"font17", kBlue, 0.22f, {"PLAY A STAGE", "BEST SCORES", "WATCH A RUN", "SETTINGS", "BONUS ROOM", "QUIT GAME"}},
     {"font18", kBlue, 0.5f, {"MEADOW", "CAVERN", "FOREST", "CASTLE", "FACTORY", "GLACIER", "RUINS", "SKY GARDEN"}},
     {"font19", kRed, 0.6f, {"GUARDIAN"}},
     {"font20", kWhite, 0.55f, {"BUY THIS", "FOR 1 POINT?", "ACHIEVEMENTS", "WALLPAPERS", "ARTICLES", "MUSIC ROOM", "BONUS BASES", "FAST PLAY", "EXTRA NEWS", "BACK", "LOCKED", "ON", "OFF", "YES", "NO", "POINTS", "PLAY TIME"}},
     {"font21", kGold, 0.55f, {"WALLPAPER UNLOCKED!"}},
-    {"rank2", kWhite, 0.5f, {"LOST", "SLEEPY", "BEGINNER", "NOVICE", "ROOKIE", "FAIR", "GOOD", "SKILLED", "ACE", "STAR", "EXPERT", "MASTER", "LEGEND"}},
+    {"rank2", kWhite, 0.42f, {"LOST", "SLEEPY", "BEGINNER", "NOVICE", "ROOKIE", "FAIR", "GOOD", "SKILLED", "ACE", "STAR", "EXPERT", "MASTER", "LEGEND"}},
     {"xx3", kWhite, 0.5f, {"SAMPLE SET MADE BY CODE", "PICTURES: STROKES AND GLOWS", "SOUNDS: LITTLE SYNTHS", "MUSIC: A TINY SEQUENCER", "MAPS: EIGHT STAGES", "PROGRAM: THE TEAM", "TESTING: THE ROBOTS", "THANKS: EVERY PLAYER", "SPECIAL THANKS: YOU", "SEE YOU AGAIN", "THE END", "THANK YOU FOR PLAYING"}},
     {"c_logo2", kPlain, 0.8f, {"PRESENTS"}},
 };
@@ -55,6 +55,20 @@ const LabelSheet kLabels[] = {
 // clang-format off
 const char kSigns[] = "!?%#&*-/=+<>(),.'~@$:";  // frames 52 to 72 ('@' heart, '$' star)
 // clang-format on
+
+// The dialog's plates: dark, opaque, with a light rim.
+const Style kDialogPlate = Filled(Hex(0x101828), Hex(0xC0D0FF), 1.5f);
+// The space between the question's two halves, about one letter wide.
+constexpr float kQuestionGap = 10;
+// The options' labels begin this far in from their frames' left edges and are at most this
+// wide, so they end well before the volume bars (170 pixels on).
+constexpr float kOptionLabelLeft = 18;
+constexpr float kOptionLabelWidth = 136;
+// Where yes and no begin in their frames: the dialog draws them from x 334 and 414 over the
+// menu's lock and switch marks, which end before x 405, so the words stand side by side right
+// of them (from x 418 and 472), each on its own plate.
+constexpr float kYesLeft = 84;
+constexpr float kNoLeft = 58;
 
 const LabelSheet* FindLabel(const std::string& name) {
     for (const LabelSheet& sheet : kLabels)
@@ -136,6 +150,9 @@ void DrawGlyphFrame(const Sheet& sheet, Canvas& canvas, const Frame& frame) {
         if (sign == '$')
             return DrawStar(canvas, c, frame.w * 0.45f, Filled(Hex(0xFFE060), Hex(0x4A1E00), 1.5f));
         text = std::string(1, sign);
+        // The article count draws the slash at three-quarter size between two numbers whose
+        // digits stand 11 pixels from it: a narrower stroke keeps clear of both.
+        if (sign == '/') style.maxWidth = 4.0f;
     } else if (i == 73) {  // end mark: a filled square tag
         FillRoundBox(canvas, c.x - 7, c.y - 7, c.x + 7, c.y + 7, 2,
                      Filled(Hex(0x60FF90), Hex(0x003010), 1.5f));
@@ -159,6 +176,51 @@ void DrawGlyphFrame(const Sheet& sheet, Canvas& canvas, const Frame& frame) {
         return;  // space and the frames after it stay empty
     }
     DrawTextCentred(canvas, text, c.x, c.y, style);
+}
+
+// A dark plate just around a word, so nothing under a see-through band shows between its
+// letters; the word centred on it.
+void DrawOnPlate(Canvas& canvas, const char* text, float cx, float cy, const TextStyle& style,
+                 const Frame& frame) {
+    const float half = std::min(TextWidth(text, style), style.maxWidth) / 2 + 8;
+    const float left = std::max(frame.x + 1, cx - half);
+    const float right = std::min(frame.x + frame.w - 1, cx + half);
+    FillRoundBox(canvas, left, frame.y + 1, right, frame.y + frame.h - 1, 5, kDialogPlate);
+    DrawTextCentred(canvas, text, cx, cy, style);
+}
+
+// The extras room's words. Its background is drawn on every page, so it carries no panel for
+// the menu's rows: each menu label (frames 2 to 9, also the pages' titles) brings its own. The
+// dialog's question is two frames centred 154 pixels apart that read as one line: the first
+// half keeps to its frame's right edge and the second to its left, on one plate across both.
+// Yes and no stand on plates of their own over the see-through band. The lock and switch marks
+// (10 to 12) stand bare at their frames' left, clear of yes and no; the header words (15, 16)
+// are centred on a point just left of the numbers drawn after them, so they keep to the
+// frame's left part too.
+void DrawExtrasLabel(Canvas& canvas, const Frame& frame, const char* text, const TextStyle& style) {
+    const Point c = frame.Centre();
+    const int i = frame.index;
+    const float width = std::min(TextWidth(text, style), style.maxWidth);
+    if (i >= 2 && i <= 9) {
+        FillRoundBox(canvas, frame.x + 1, frame.y + 1, frame.x + frame.w - 1, frame.y + frame.h - 1,
+                     5, Filled(Hex(0x905830), Hex(0x200800), 1.5f));
+        DrawTextCentred(canvas, text, c.x, c.y, style);
+    } else if (i == 0) {
+        const float left = frame.x + frame.w - kQuestionGap / 2 - width;
+        FillRoundBox(canvas, left - 8, frame.y + 1, frame.x + frame.w + 6, frame.y + frame.h - 1, 5,
+                     kDialogPlate);
+        DrawTextLeft(canvas, text, left, c.y, style);
+    } else if (i == 1) {
+        FillRoundBox(canvas, frame.x - 6, frame.y + 1, frame.x + kQuestionGap / 2 + width + 8,
+                     frame.y + frame.h - 1, 5, kDialogPlate);
+        DrawTextLeft(canvas, text, frame.x + kQuestionGap / 2, c.y, style);
+    } else if (i == 13 || i == 14) {
+        const float left = frame.x + (i == 13 ? kYesLeft : kNoLeft);
+        DrawOnPlate(canvas, text, left + width / 2, c.y, style, frame);
+    } else {
+        // The marks beside the menu's rows and the header words keep to the frame's left part.
+        DrawTextLeft(canvas, text, frame.x + style.outlineWidth + 2, c.y, style);
+    }
 }
 
 }  // namespace
@@ -197,12 +259,24 @@ Output DrawLabelFrame(const Sheet& sheet, Canvas& canvas, const Frame& frame) {
         else
             DrawTextLeft(canvas, text, frame.x + 12, c.y, style);
     } else if (sheet.name == "font17" && text) {
-        // The caption sits under its item: a little below the frame's middle.
-        DrawTextCentred(canvas, text, c.x, c.y + 3.5f, style);
-    } else if (sheet.name == "font20" && frame.index >= 15 && text) {
-        // The extras room centres these header words on a point just left of the numbers it
-        // draws after them, so the words keep to the frame's left part.
-        DrawTextLeft(canvas, text, frame.x + style.outlineWidth + 2, c.y, style);
+        // The caption sits under its item, drawn 20 pixels below it: in the frame's lower part.
+        DrawTextCentred(canvas, text, c.x, c.y + 7, style);
+    } else if (sheet.name == "font12" && frame.index <= 4 && text) {
+        // The options draw these labels from x 160, between the title's items (which end near
+        // x 155) and the volume bars (from x 330): the labels form a column a little in from
+        // the frame's left edge, clear of both.
+        style.height = frame.h * 0.52f;
+        style.maxWidth = kOptionLabelWidth;
+        DrawTextLeft(canvas, text, frame.x + kOptionLabelLeft, c.y, style);
+    } else if (sheet.name == "font20" && text) {
+        DrawExtrasLabel(canvas, frame, text, style);
+    } else if (sheet.name == "font21" && text) {
+        // The bought notice stands between the gallery's two rows of cards (y 206 to 250, the
+        // frame's top at 220): on a plate of its own in the frame's upper part.
+        style.height = 16;
+        Frame upper = frame;
+        upper.h = 24;
+        DrawOnPlate(canvas, text, c.x, frame.y + upper.h / 2, style, upper);
     } else if (text && *text) {
         DrawTextCentred(canvas, text, c.x, c.y, style);
     }

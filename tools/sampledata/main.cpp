@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/codepage.h"
-#include "tools/help_flag.h"
+#include "platform/help_flag.h"
 #include "tools/sampledata/sample_set.h"
 
 namespace {

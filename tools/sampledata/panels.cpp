@@ -78,29 +78,22 @@ void TitleLogo(Canvas& canvas, const Frame& f, int part) {
 }
 
 // The extras room's doors, two halves of one carved gate (the left half at x 0, the right at
-// x 320). The room's menu labels are centred at x 140 on the rows below, and the lock and
-// switch marks of rows 2 to 6 are drawn from their frames' top-left corners at (320, row) and
-// (370, row), their words in the middle of the 154 x 22 frames: each label gets a carved panel
-// under it on the left door, and the marks of each row one on the right door.
-constexpr float kDoorRows[8] = {110, 145, 180, 215, 250, 285, 320, 370};
-
+// x 320). They are drawn under every page of the room, so they carry only what every page
+// shares: a carved plate under the header (the play time and points, x 400 to 610, y 28 to 78)
+// and a band low on the door, below everything the pages draw (their last line ends at
+// y 426) and above the frame meter (from y 465). Between them the door is bare, so the menu's rows
+// (whose labels bring their own panels), the lists, the gallery and the dialog all stand on the
+// same plain wood.
 void ExtrasDoor(Canvas& canvas, const Frame& f) {
     FillAll(canvas, Linear(Hex(0x603018), Hex(0x301008), {f.x, 0}, {f.x + f.w, 0}));
-    const Style panel = Filled(Hex(0x905830), Hex(0x200800), 2);
-    for (int row = 0; row < 8; ++row) {
-        const float y = f.y + kDoorRows[row];
-        if (f.index == 0) {
-            FillRoundBox(canvas, f.x + 40, y - 15, f.x + 240, y + 15, 6, panel);
-        } else if (row >= 2 && row <= 6) {
-            FillRoundBox(canvas, f.x + 24, y - 4, f.x + 168, y + 26, 6, panel);
-        }
-    }
-    // Carved bands above and below the rows, and the knobs low on the seam.
-    for (const float y : {f.y + 40.0f, f.y + 420.0f})
-        FillRoundBox(canvas, f.x + 24, y, f.x + f.w - 24, y + 30, 6,
-                     Filled(Hex(0x703c20), Hex(0x200800), 2));
+    const Style carved = Filled(Hex(0x703c20), Hex(0x200800), 2);
+    if (f.index == 1) FillRoundBox(canvas, f.x + 68, f.y + 20, f.x + f.w - 12, f.y + 86, 8, carved);
+    const float bandLeft = f.index == 0 ? f.x + 24 : f.x + 44;
+    const float bandRight = f.index == 0 ? f.x + f.w - 44 : f.x + f.w - 24;
+    FillRoundBox(canvas, bandLeft, f.y + 434, bandRight, f.y + 458, 6, carved);
+    // The knobs, low on the seam.
     const float kx = f.index == 0 ? f.x + f.w - 22 : f.x + 22;
-    FillCircle(canvas, {kx, f.y + 450}, 10, Filled(Hex(0xFFD040), Hex(0x402000), 2));
+    FillCircle(canvas, {kx, f.y + 446}, 10, Filled(Hex(0xFFD040), Hex(0x402000), 2));
 }
 
 void CompanyLogo(Canvas& canvas, const Frame& f) {
@@ -125,18 +118,18 @@ constexpr const char* kGrades[13] = {"F",  "E", "D",  "D+", "C",  "C+", "B",
                                      "B+", "A", "A+", "S",  "SS", "SSS"};
 
 // The ranking page draws the medal at half size between the stage's name and the grade's word
-// (the rank2 strip), the results at full size above the strip: a medal of radius 52 keeps
+// (the rank2 strip), the results at full size above the strip: a medal of radius 48 keeps
 // clear of both.
 void GradeMedal(Canvas& canvas, const Frame& f) {
     const Point c = f.Centre();
     const float t = static_cast<float>(12 - f.index) / 12.0f;  // 0 gold for the best grade
     const Color rim = Mix(Hex(0xFFD040), Hex(0x8080A0), t);
-    FillCircle(canvas, c, 52,
-               {Radial(Mix(rim, Hex(0xFFFFFF), 0.5f), rim, {c.x - 14, c.y - 17}, 74), Hex(0x302010),
+    FillCircle(canvas, c, 48,
+               {Radial(Mix(rim, Hex(0xFFFFFF), 0.5f), rim, {c.x - 13, c.y - 16}, 68), Hex(0x302010),
                 3, false});
-    FillRing(canvas, c, 41, 46, Filled(Mix(rim, Hex(0x000000), 0.3f)));
+    FillRing(canvas, c, 38, 42, Filled(Mix(rim, Hex(0x000000), 0.3f)));
     TextStyle s;
-    s.height = std::string(kGrades[f.index]).size() > 2 ? 27 : 40;
+    s.height = std::string(kGrades[f.index]).size() > 2 ? 25 : 37;
     s.top = Hex(0xFFFFFF), s.bottom = Mix(Hex(0xFF4060), Hex(0x4060FF), t);
     s.outline = Hex(0x200010), s.outlineWidth = 3;
     DrawTextCentred(canvas, kGrades[f.index], c.x, c.y, s);
@@ -150,11 +143,14 @@ Color WallpaperTint(int n) {
 
 // A wallpaper's card in the gallery: the wallpaper itself, small, in a window at the top of
 // the card (x 10 to 98, y 10 to 76), veiled and marked "?" while it is locked, and its number
-// below.
+// below. The card ends 32 pixels above its frame's foot: the purchase dialog's question
+// (y 209 to 231) stands just below the first row of cards, never over their numbers.
+constexpr float kCardFoot = 96;
+
 void Thumbnail(Canvas& canvas, const Frame& f, int n, bool bought) {
     const Color tint = WallpaperTint(n);
     FillRoundBox(
-        canvas, f.x + 4, f.y + 4, f.x + f.w - 4, f.y + f.h - 4, 6,
+        canvas, f.x + 4, f.y + 4, f.x + f.w - 4, f.y + kCardFoot, 6,
         {Linear(bought ? Mix(tint, Hex(0x102040), 0.5f) : Hex(0x404050),
                 bought ? Mix(tint, Hex(0x102040), 0.8f) : Hex(0x202028), {0, f.y}, {0, f.y + f.h}),
          Hex(0xFFFFFF), 2, false});
@@ -171,23 +167,22 @@ void Thumbnail(Canvas& canvas, const Frame& f, int n, bool bought) {
     canvas.Clip(static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w),
                 static_cast<int>(f.h));
     TextStyle s;
-    s.height = 16;
+    s.height = 13;
     if (!bought) s.top = s.bottom = Hex(0xA0A0B0);
     char text[8];
     std::snprintf(text, sizeof text, "%02d", n + 1);
-    DrawTextCentred(canvas, text, f.x + f.w / 2, f.y + f.h - 26, s);
+    DrawTextCentred(canvas, text, f.x + f.w / 2, f.y + 85, s);
 }
 
 void GalleryCursor(Canvas& canvas, const Frame& f) {
-    // The chosen-cell frame of the gallery: a bright rounded border only.
+    // The chosen-cell frame of the gallery: a bright rounded border around the card only.
     for (float inset : {3.0f}) {
         const Style edge = Filled(Hex(0xFFF0A0));
         FillRoundBox(canvas, f.x + inset, f.y + inset, f.x + f.w - inset, f.y + inset + 4, 2, edge);
-        FillRoundBox(canvas, f.x + inset, f.y + f.h - inset - 4, f.x + f.w - inset,
-                     f.y + f.h - inset, 2, edge);
-        FillRoundBox(canvas, f.x + inset, f.y + inset, f.x + inset + 4, f.y + f.h - inset, 2, edge);
-        FillRoundBox(canvas, f.x + f.w - inset - 4, f.y + inset, f.x + f.w - inset,
-                     f.y + f.h - inset, 2, edge);
+        const float foot = f.y + kCardFoot + 1;
+        FillRoundBox(canvas, f.x + inset, foot - 4, f.x + f.w - inset, foot, 2, edge);
+        FillRoundBox(canvas, f.x + inset, f.y + inset, f.x + inset + 4, foot, 2, edge);
+        FillRoundBox(canvas, f.x + f.w - inset - 4, f.y + inset, f.x + f.w - inset, foot, 2, edge);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "game/save_files.h"
 #include "game/scenes/title.h"
 #include "game/stage/event_engine.h"
+#include "graphics/screen.h"
 #include "platform/input.h"
 
 namespace gamerun {
@@ -70,6 +71,12 @@ int Start(const RunOptions& options) {
     if (options.virtualPad) g_padDevice = platform::AttachVirtualPad(6, 24, 0);
     ChangeHardwareUse(options.hardware ? 1 : 0);
     const int started = GameStart();
+    // A run that asked for the device and got the software path would compare the software
+    // path with itself: it fails instead.
+    if (started != -1 && options.hardware && IsDirect3DInUse() == 0) {
+        std::fprintf(stderr, "gamerun: the OpenGL device did not start\n");
+        return -1;
+    }
     // The library seeds its generator from the clock; runs compare from here on.
     if (started != -1) SeedRandom(options.seed);
     return started;

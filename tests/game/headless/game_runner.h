@@ -29,7 +29,8 @@ struct PassDigest {
     bool operator==(const PassDigest&) const = default;
 };
 
-// Starts the game (GameStart) with the options; the result of GameStart.
+// Starts the game (GameStart) with the options; the result of GameStart, or -1 when the
+// device was asked for and the software path started.
 int Start(const RunOptions& options);
 // One pass; its result (1 once the loop must end: Escape, a closed window or the quit flag) and
 // the digest after it.

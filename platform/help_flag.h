@@ -1,5 +1,5 @@
-// Every tool answers --help (or -h) with its usage on standard output and exit status 0, before
-// it reads any other argument.
+// The game and every tool answer --help (or -h) with their usage on standard output and exit
+// status 0, before they read any other argument.
 #pragma once
 
 #include <cstdio>
