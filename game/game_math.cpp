@@ -27,7 +27,7 @@ std::uint16_t ArctanTable[kArctanEntries];
 
 namespace {
 
-// 32-bit products and sums wrap as they did on the original processor.
+// 32-bit products and sums wrap, as 32-bit x86 integers do.
 std::int32_t WrappingMul(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }

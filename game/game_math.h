@@ -38,6 +38,6 @@ double WeightedMean(float a, float b, std::int32_t wa, std::int32_t wb);
 // Frames of the companion's training from the timer field of its record.
 std::int32_t TrainingTimerLength(std::int16_t timer);
 
-// A float truncated toward zero as the original processor did: NaN and values outside the
+// A float truncated toward zero as x86's conversion instruction does: NaN and values outside the
 // 32-bit range give INT32_MIN instead of undefined behaviour.
 std::int32_t TruncToInt32(double value);

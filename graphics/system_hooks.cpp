@@ -1,7 +1,7 @@
 // Graphics' part in what the system layer drives: its steps in the library's start and end,
 // what the window procedure, the pump, the mouse rules and the on-screen log ask of the screen,
-// and the device that movie frames go to. The system sits below graphics and cannot call it by
-// name, so graphics registers these when the program loads.
+// and the device that movie frames go to. The system sits below graphics and includes nothing
+// of it: it declares RegisterGraphicsWithSystem itself and calls it as the program loads.
 #include "graphics/device/present_internal.h"
 #include "graphics/draw_settings.h"
 #include "graphics/fonts/font_handles.h"
@@ -11,6 +11,7 @@
 #include "graphics/screen.h"
 #include "graphics/soft_image_handles.h"
 #include "sound/movie/theora_movie.h"
+#include "system/layer_registration.h"
 #include "system/library_steps.h"
 #include "system/upper_layer_calls.h"
 
@@ -56,15 +57,10 @@ void FillGraphicsCalls(UpperLayerCalls& calls) {
     calls.printTextWithFont = PrintTextWithFont;
 }
 
-int RegisterGraphicsHooks() {
+}  // namespace
+
+void RegisterGraphicsWithSystem() {
     RegisterLibrarySteps(FillGraphicsSteps);
     FillGraphicsCalls(g_upperLayerCalls);
     SetMovieDeviceQuery(QueryDirect3DDevice);
-    return 1;
 }
-
-}  // namespace
-
-// Named on the link line (CMakeLists.txt), so that every program linking the library keeps
-// this file, and so its registration, although nothing calls into it.
-extern "C" const int qv_graphics_hooks_registered = RegisterGraphicsHooks();

@@ -5,7 +5,7 @@
 
 constexpr int kBufferHandleLimit = 512;
 
-// Seven 32-bit words in the original layout; the buffer is a real pointer here.
+// Seven 32-bit words as a 32-bit build lays the slot out; the buffer is a real pointer here.
 struct BufferSlot {
     int check;
     void* buffer;  // a tracked block, or null

@@ -1,6 +1,6 @@
 // The input system's start and end, the keyboard table and the mouse buttons. The input
-// devices are the window layer's keyboard table and the SDL pads; they stand where the Parts
-// have DirectInput 7, and the start reports itself in those terms.
+// devices are the window layer's keyboard table and the SDL pads; they stand in for
+// DirectInput 7, and the start reports itself in its terms.
 #include "system/input.h"
 
 #include "platform/input.h"

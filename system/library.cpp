@@ -18,6 +18,7 @@
 #include "system/files/archive_table.h"
 #include "system/files/file_functions.h"
 #include "system/input.h"
+#include "system/layer_registration.h"
 #include "system/library_steps.h"
 #include "system/log.h"
 #include "system/message_pump.h"
@@ -48,8 +49,7 @@ int Succeed() {
     return 0;
 }
 
-// The system's own steps; those of graphics and sound succeed without doing anything until
-// those layers register theirs.
+// The system's own steps; graphics and sound put theirs in as the program loads (below).
 constexpr LibrarySteps kSystemSteps = {
     .countDisplayModes = Succeed,
     .queryDisplayMode =
@@ -205,6 +205,19 @@ void FallBackToWindowWhenNoMode() {
 }  // namespace
 
 constinit LibrarySteps g_librarySteps = kSystemSteps;
+
+namespace {
+
+// Graphics and sound fill in their parts as the program loads, before anything can start the
+// library or change a step. Called by name here, their registrations come with every program
+// that links the system: none can start with graphics or sound left out of its link.
+[[maybe_unused]] const bool g_upperLayersRegistered = [] {
+    RegisterGraphicsWithSystem();
+    RegisterSoundWithSystem();
+    return true;
+}();
+
+}  // namespace
 
 void ResetLibrarySteps() {
     g_librarySteps = g_registeredSteps;

@@ -1,7 +1,7 @@
 // The steps of the start and end sequences that belong to other components, called through
 // one table so that tests can watch their order and make chosen steps fail. The system's own
 // steps are in it from the start; graphics and sound, which sit above the system, put theirs
-// in when the program loads (until then those steps do nothing and succeed).
+// in as the program loads, when the system calls their registrations (layer_registration.h).
 #pragma once
 
 #include "system/display_mode_record.h"

@@ -1,7 +1,7 @@
 // What the window, the pump, the mouse rules and the on-screen log ask of graphics and sound.
-// Those layers sit above this one, so they register their functions here when the program
-// loads; until they do (a program with the system layer alone), each call answers as if no
-// screen had been set up and no movie or music were open.
+// Those layers sit above this one, so they register their functions here as the program loads
+// (layer_registration.h); until then each call answers as if no screen had been set up and no
+// movie or music were open.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Extras room: the state other Parts reach.
+// Extras room: the state that the rest of the game reaches.
 #pragma once
 
 // The room's state; nothing of it is set anew on entry: leaving the room puts the cursor back

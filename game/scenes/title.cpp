@@ -207,8 +207,8 @@ int HighestSelectableStage() {
 }
 
 void ScanReplayFolder() {
-    // The original platform listed a folder by name; Linux lists it unsorted, so the names are
-    // gathered and put in name order (ignoring case) first.
+    // The replays are taken in the order of a folder listing sorted by name; Linux lists a
+    // folder unsorted, so the names are gathered and put in name order (ignoring case) first.
     std::vector<std::string> names;
     platform::FindEntry found;
     if (platform::FindState* find = platform::FindFirstFile("Replay\\mxr_*.rep", &found)) {

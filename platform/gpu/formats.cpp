@@ -55,7 +55,7 @@ std::uint32_t RowPitch(Format format, std::uint32_t width) {
     // Half of a YV12 pitch must stay whole rows of 4 bytes for the chroma planes.
     if (format == Format::YV12) return (width + 7) & ~7u;
     if (format == Format::YUY2 || format == Format::UYVY) return (width * 2 + 3) & ~3u;
-    // Rows start on 4-byte boundaries, as the original device's locks do.
+    // Rows start on 4-byte boundaries, as Direct3D 9's locks hand them out.
     return (width * BytesPerPixel(format) + 3) & ~3u;
 }
 

@@ -3,8 +3,8 @@
 // Mapping:
 // - Every surface with device storage is a GL texture (render targets, the back buffer, default
 //   offscreen surfaces, texture levels); depth surfaces are renderbuffers. Row 0 of a GL image is
-//   the surface's top row, so uploads, read-backs, blits, viewport and scissor use the original
-//   device's rows unchanged. glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE) gives depth 0..1 and
+//   the surface's top row, so uploads, read-backs, blits, viewport and scissor use Direct3D 9's
+//   rows unchanged. glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE) gives depth 0..1 and
 //   y downward; the generated vertex shader moves vertices onto GL's pixel centres and lifts
 //   them by 1/256 pixel so that centres on horizontal edges follow the top-left rule.
 // - Non-render-target textures and system-memory surfaces keep a CPU copy: LockRect hands it

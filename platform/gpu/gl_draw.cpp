@@ -1,4 +1,4 @@
-// The OpenGL device's states and drawing. States are kept as the original device holds them;
+// The OpenGL device's states and drawing. States are kept as Direct3D 9 holds them;
 // a draw resolves them into what GL needs (target, clip, blend, depth, cull, the generated
 // program and its uniforms, textures and samplers) and joins the pending run when that state
 // and its list primitive are the same as the run's, so draws split only by state changes that

@@ -5,7 +5,7 @@
 // Vertices arrive pre-transformed: (x, y) in target pixels with pixel centres on whole numbers,
 // z in 0..1, rhw = 1/w. The vertex shader moves x and y by half a pixel onto GL's pixel centres
 // (y less 1/256, for the tie rule of horizontal edges) and multiplies by w so that colours and
-// coordinates are interpolated with perspective as the original device does. Each stage computes
+// coordinates are interpolated with perspective, as Direct3D 9 does. Each stage computes
 // clamp(op(arg1, arg2)) for colour and alpha; the first stage's CURRENT is the diffuse colour; a
 // stage without a texture reads TEXTURE as (0, 0, 0, 1). The alpha test compares the 8-bit alpha
 // (rounded) with the reference as integers.
@@ -178,7 +178,7 @@ std::string VertexShaderSource(const ProgramKey& key) {
     s += "void main() {\n"
          "    float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;\n"
          // Upper-left clip control: NDC y = +1 is row 0. llvmpipe breaks ties on horizontal
-         // edges toward the lower row, the original device toward the upper one: lifting every
+         // edges toward the lower row, Direct3D 9 toward the upper one: lifting every
          // vertex by one step of the rasteriser's 1/256-pixel grid puts a centre lying on a top
          // edge inside and one on a bottom edge outside, and moves nothing else.
          "    vec2 window = aPosition.xy + vec2(0.5, 0.5 - 1.0 / 256.0);\n"

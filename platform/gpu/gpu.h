@@ -4,7 +4,7 @@
 // (recording_device.h). Numeric values of formats, states and operations are the Direct3D 9
 // ones, so values the graphics code stores or logs keep their meaning.
 //
-// Coordinates are those of the original device: pixel (i, j) of a target has its centre at
+// Coordinates follow Direct3D 9's pixel centres: pixel (i, j) of a target has its centre at
 // (i, j); a pre-transformed vertex at (x, y) lies x pixels right of and y pixels below the
 // target's top-left pixel centre; depth runs 0 (near) to 1 (far). Row 0 of every surface is its
 // top row, in memory as on screen.

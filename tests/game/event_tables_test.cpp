@@ -210,7 +210,7 @@ TEST_F(EventTablesTest, StoryEventsMatchTheirShapesInEveryStageAndOrder) {
         for (int stage : order) {
             StageIndex = stage;
             FillStageStoryTable();
-            if (TableIsEmpty(0)) GTEST_SKIP() << "the story texts are not written yet";
+            ASSERT_FALSE(TableIsEmpty(0)) << "no story texts for stage " << stage;
             for (int e = 0; e < 8; ++e) {
                 const StoryShape& shape = kStoryShapes[stage * 8 + e];
                 const std::vector<int> portraits = Numbers(shape.portraits);
@@ -275,7 +275,7 @@ TEST_F(EventTablesTest, ConversationsMatchTheirShapesAndKeepNothingOfTheStageBef
         for (int stage : order) {
             StageIndex = stage;
             FillStageConversationTable();
-            if (TableIsEmpty(5)) GTEST_SKIP() << "the conversation texts are not written yet";
+            ASSERT_FALSE(TableIsEmpty(5)) << "no conversation texts for stage " << stage;
             const std::string where = "stage " + std::to_string(stage);
             EXPECT_EQ(UsedLines(5, 0), gateLines[stage]) << where;
             ExpectEventRules(5, 0, gateLines[stage], 51, where + " gate");
@@ -358,13 +358,13 @@ void ExpectNewsShape(const NewsShape& shape) {
 
 TEST_F(EventTablesTest, FollowUpNews) {
     FillNewspaperTableA();
-    if (TableIsEmpty(2)) GTEST_SKIP() << "the follow-up news texts are not written yet";
+    ASSERT_FALSE(TableIsEmpty(2)) << "no follow-up news texts";
     ExpectNewsShape({2, {5, 3, 3, 3, 4, 2, 9, 2, 4}, {1, 3}, {{10, 35}}, {{192, 32}, {160, 3}}});
 }
 
 TEST_F(EventTablesTest, News) {
     FillNewspaperTableB();
-    if (TableIsEmpty(3)) GTEST_SKIP() << "the news texts are not written yet";
+    ASSERT_FALSE(TableIsEmpty(3)) << "no news texts";
     int total = 0;
     std::vector<int> lines;
     for (int e = 0; e < 58; ++e) {
@@ -385,7 +385,7 @@ TEST_F(EventTablesTest, News) {
 
 TEST_F(EventTablesTest, ArticlesEachHaveAHeadline) {
     FillNewspaperTableC();
-    if (TableIsEmpty(4)) GTEST_SKIP() << "the article texts are not written yet";
+    ASSERT_FALSE(TableIsEmpty(4)) << "no article texts";
     int total = 0;
     std::vector<int> lines;
     for (int e = 0; e < 200; ++e) {

@@ -17,6 +17,7 @@
 #include "game/stage/event_engine.h"
 #include "game/stage/stage_driver.h"
 #include "tests/game/stage_fixture.h"
+#include "tests/support/process_per_test.h"
 
 namespace gametest {
 namespace {
@@ -317,6 +318,8 @@ RunTrace Play(const std::vector<std::uint32_t>& words, int dumpAt = 0) {
     return trace;
 }
 
+QV_TEST_NEEDS_SECONDS("LapRunTest.BotFellsEveryBaseAndTheGuardianAndTheStageClearsIntoTheResults",
+                      180);
 TEST_F(LapRunTest, BotFellsEveryBaseAndTheGuardianAndTheStageClearsIntoTheResults) {
     const RunTrace run = Play({});
     int expectedBases = 0;

@@ -33,6 +33,7 @@
 #include "softrender/mem_img_triangle.h"
 #include "softrender/render_state.h"
 #include "tests/graphics/screen_support.h"
+#include "tests/support/process_per_test.h"
 #include "tools/drawscene/scene.h"
 
 namespace {
@@ -84,8 +85,13 @@ protected:
             g_system.windowMode = 0;
         }
         ChangeHardwareUse(path == Path::Software ? 0 : 1);
-        if (StartLibrary() != 0) return false;
-        if (IsDirect3DInUse() != (path != Path::Software)) return false;
+        // Only the OpenGL device may be missing (the machine's lack, which the caller skips
+        // for); the other paths always start.
+        const bool started = StartLibrary() == 0 && IsDirect3DInUse() == (path != Path::Software);
+        if (!started) {
+            if (path != Path::OpenGL) ADD_FAILURE() << "the library did not start on its path";
+            return false;
+        }
         ChangeVSyncWait(0);
         ClearDrawTarget();
         return true;
@@ -279,7 +285,7 @@ TEST_F(DrawCalls, PutGraphPartDrawsThePartAndRestoresTheRegionOnEveryWayOut) {
 
 TEST_F(DrawCalls, RotatedAboutWithNoTurnNoScaleAndNoOffsetIsPutGraph) {
     for (Path path : {Path::Software, Path::OpenGL}) {
-        if (!Start(path)) GTEST_SKIP() << "no OpenGL device";
+        if (!Start(path)) QV_SKIP_LACKING("opengl", "no OpenGL device");
         const int image = MakePatternGraph(37, 21);
         PutGraph(101, 57, image, 0);
         const Frame plain = Snapshot();
@@ -363,7 +369,7 @@ void DrawShapes() {
 TEST_F(DrawCalls, DiscsAndOutlinesCoverTheMidpointPixelsOnBothPaths) {
     Frame soft;
     for (Path path : {Path::Software, Path::OpenGL}) {
-        if (!Start(path)) GTEST_SKIP() << "no OpenGL device";
+        if (!Start(path)) QV_SKIP_LACKING("opengl", "no OpenGL device");
         const std::uint32_t white = MakeScreenColor(255, 255, 255) & 0xFFFFFF;
         PaintCircle(100, 100, 2, white, 1);
         PaintCircle(200, 100, 10, white, 1);
@@ -411,7 +417,7 @@ TEST_F(DrawCalls, PointsAndLinesOnTheRegionsLastRowAndColumnAreDrawnAndNoFurther
         {130, 150, false}, {130, 144, true},
     };
     for (Path path : {Path::Software, Path::OpenGL}) {
-        if (!Start(path)) GTEST_SKIP() << "no OpenGL device";
+        if (!Start(path)) QV_SKIP_LACKING("opengl", "no OpenGL device");
         const std::uint32_t white = MakeScreenColor(255, 255, 255);
         ChangeDrawRegion(100, 100, 200, 150);
         PaintCircle(150, 140, 9, white, 0);
@@ -436,7 +442,7 @@ TEST_F(DrawCalls, PointsAndLinesOnTheRegionsLastRowAndColumnAreDrawnAndNoFurther
 
 TEST_F(DrawCalls, AddedOutlineOverGreyPaintsEachPixelOnce) {
     for (Path path : {Path::Software, Path::OpenGL}) {
-        if (!Start(path)) GTEST_SKIP() << "no OpenGL device";
+        if (!Start(path)) QV_SKIP_LACKING("opengl", "no OpenGL device");
         PaintBoxFilled(0, 0, 200, 200, MakeScreenColor(64, 64, 64));
         ChangeBlendMode(2, 128);
         PaintBoxOutline(10, 10, 60, 40, MakeScreenColor(255, 255, 255));
@@ -470,7 +476,7 @@ Frame DrawSubtracted() {
 }
 
 TEST_F(DrawCalls, ThreePassSubtractMatchesReverseSubtractionWithinOne) {
-    if (!Start(Path::OpenGL)) GTEST_SKIP() << "no OpenGL device";
+    if (!Start(Path::OpenGL)) QV_SKIP_LACKING("opengl", "no OpenGL device");
     ASSERT_EQ(g_deviceFacts.blendOpSupported, 1);
     const Frame reverse = DrawSubtracted();
     EndLibrary();
@@ -1001,7 +1007,7 @@ TEST_P(DrawScene, EveryCallInItsCellAgreesOnBothPaths) {
                 tinted = DrawSceneFrame(DrawnWrong(cells, Wrong::Tinted)),
                 turned = DrawSceneFrame(DrawnWrong(cells, Wrong::TurnedFurther));
     EndLibrary();
-    if (!Start(Path::OpenGL, depth)) GTEST_SKIP() << "no OpenGL device";
+    if (!Start(Path::OpenGL, depth)) QV_SKIP_LACKING("opengl", "no OpenGL device");
     const Frame gl = DrawSceneFrame(cells);
     const bool is16 = depth == 16;
     ASSERT_EQ(soft.bits, depth);

@@ -25,6 +25,7 @@
 #include "softrender/render_state.h"
 #include "tests/graphics/image_draw_support.h"
 #include "tests/graphics/screen_support.h"
+#include "tests/support/process_per_test.h"
 
 namespace {
 
@@ -271,6 +272,7 @@ Rgba Expected(const Case& k, const Rgba& texel, const Rgba& dst, int imageHasAlp
     return out;
 }
 
+QV_TEST_NEEDS_SECONDS("ImageDrawGl.EveryModeKindBrightParameterAndFilterMatchesTheRows", 180);
 TEST_F(ImageDrawGl, EveryModeKindBrightParameterAndFilterMatchesTheRows) {
     for (int depth : {32, 16}) {
         SCOPED_TRACE(testing::Message() << "depth " << depth);

@@ -18,6 +18,7 @@
 #include "system/sysinfo.h"
 #include "system/upper_layer_calls.h"
 #include "tests/graphics/screen_support.h"
+#include "tests/support/process_per_test.h"
 
 namespace {
 
@@ -191,6 +192,7 @@ TEST_F(ScreenStart, FactoryWithoutDeviceGivesTheSoftwarePath) {
     EXPECT_TRUE(LogContains(dir_, "IDirect3D9 オブジェクトの取得に失敗しました"));
 }
 
+QV_TEST_NEEDS_SECONDS("ScreenStart.TwentyCyclesOnBothPathsLeaveNothingBehind", 300);
 TEST_F(ScreenStart, TwentyCyclesOnBothPathsLeaveNothingBehind) {
     for (int i = 0; i < 20; ++i) {
         const int hardware = i % 2;

@@ -1,5 +1,5 @@
 // The texture-stage configurations, blend states and alpha tests the drawing path uses, drawn
-// on the OpenGL device and compared with a reference of the original device's arithmetic
+// on the OpenGL device and compared with a reference of Direct3D 9's texture-stage arithmetic
 // written here. Channels are compared as bytes: exact where the reference is a whole 8-bit
 // value (factors 0 and 255, selections, point-sampled texels), within 1 elsewhere.
 #include <array>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/platform/gpu_gl_fixture.h"
+#include "tests/support/process_per_test.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ TEST_F(GlDeviceTest, TextureFormatsSampleWithTheirSwizzles) {
 TEST_F(GlDeviceTest, Dxt1BlocksDecodeWhenOffered) {
     if (device_->CheckDeviceFormat(Format::X8R8G8B8, 0, gpu::ResourceType::Texture, Format::DXT1) !=
         Result::Ok)
-        GTEST_SKIP() << "no S3TC on this GL";
+        QV_SKIP_LACKING("s3tc", "no S3TC on this GL");
     // One block: colour 0 red, colour 1 blue (c0 > c1: four-colour mode); index 0 everywhere
     // but texel (1, 0), which takes colour 1.
     const std::uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x04, 0x00, 0x00, 0x00};
@@ -740,7 +741,7 @@ TEST_F(GlDeviceTest, DrawLargerThanTheStreamBufferIsDrawnWhole) {
 TEST_F(GlDeviceTest, BlockFormatsLockWholeBlocks) {
     if (device_->CheckDeviceFormat(Format::X8R8G8B8, 0, gpu::ResourceType::Texture, Format::DXT5) !=
         Result::Ok)
-        GTEST_SKIP() << "no S3TC on this GL";
+        QV_SKIP_LACKING("s3tc", "no S3TC on this GL");
     gpu::TextureId tex;
     ASSERT_EQ(device_->CreateTexture(6, 6, 1, 0, Format::DXT5, gpu::Pool::Managed, tex),
               Result::Ok);

@@ -1,7 +1,7 @@
 // Conformance of the OpenGL device on Mesa's llvmpipe, headless under SDL's offscreen driver:
 // small targets are drawn and read back, and compared with references computed here.
 //
-// Pixel-centre rule verified here (the original device's): pixel (i, j) has its centre at
+// Pixel-centre rule verified here (Direct3D 9's): pixel (i, j) has its centre at
 // (i, j) in vertex coordinates.
 // - A box (two triangles) from (x0, y0) to (x1, y1) covers the pixels with x0 <= i < x1 and
 //   y0 <= j < y1: a centre on the left or top edge is inside, one on the right or bottom edge is

@@ -1,5 +1,5 @@
 // PutMemImgRotated against the naive model over every mode, format, source kind and flag at
-// a table of angles, scales, source sizes and centres; the Part's edge cases; clipping; and the
+// a table of angles, scales, source sizes and centres; the blit's edge cases; clipping; and the
 // mends: what draws nothing and what must still fill the screen.
 #include "softrender/blit_rotate.h"
 
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(ModesWithoutCode, RotateMatchesReference,
                                           testing::Values(5, 6, 7, 8, 9, 12, -1)),
                          ParamName);
 
-// ---- the Part's edge cases ----
+// ---- the rotated blit's edge cases ----
 
 constexpr std::uint32_t kSentinel = 0xDEADBEEF;
 

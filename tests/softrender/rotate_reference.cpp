@@ -1,8 +1,8 @@
 // The naive model of the rotated blit: the trigonometric integers, the corners and their box
-// in the Part's float order (64-bit corners), then for every pixel of the clipped box its own
-// u = U0 + r * DUY + i * DUX and v likewise, computed directly, the unsigned bounds test, and
-// the plain blit's per-pixel model with the rotated blit's texel rules. A draw whose mapping
-// would leave the exact 32-bit range (a pixel beyond 8191 of the centre, a quotient or a
+// in the blit's own order of float steps (64-bit corners), then for every pixel of the clipped
+// box its own u = U0 + r * DUY + i * DUX and v likewise, computed directly, the unsigned bounds
+// test, and the plain blit's per-pixel model with the rotated blit's texel rules. A draw whose
+// mapping would leave the exact 32-bit range (a pixel beyond 8191 of the centre, a quotient or a
 // position past 32 bits) draws nothing.
 #include "rotate_reference.h"
 

@@ -2,19 +2,32 @@
 // The library keeps global state, as a game library does, so no test may see what another left
 // behind; forking gives each test a fresh copy of the started program without paying for the
 // program's start (loading its libraries and the sanitizers' set-up) once per test.
+//
+// The runner prints each test's name as it starts and its outcome as it ends. The exit status
+// alone cannot tell a passed test from a skipped one, or from one whose code under test called
+// exit(0) before the test ended: the child reports its test's end through memory shared with
+// the runner, and a child that exits without that report fails. A test that runs past its time
+// limit is killed with every process it started (its process group) and fails by name; the
+// tests after it still run.
 #include "tests/support/process_per_test.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvtest {
@@ -45,8 +58,8 @@ bool AnyPatternMatches(const std::string& patterns, const std::string& name) {
 // an empty positive part selects every test.
 bool FilterSelects(const std::string& filter, const std::string& name) {
     const std::size_t dash = filter.find('-');
-    std::string positive = filter.substr(0, dash);
-    if (positive.empty()) positive = "*";
+    const std::string given = filter.substr(0, dash);
+    const std::string positive = given.empty() ? std::string("*") : given;
     if (!AnyPatternMatches(positive, name)) return false;
     return dash == std::string::npos || !AnyPatternMatches(filter.substr(dash + 1), name);
 }
@@ -74,14 +87,87 @@ std::vector<std::string> SelectedTests() {
     return names;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Time limits
+
+constexpr int kDefaultTimeLimitSeconds = 120;
+
+std::vector<std::pair<std::string, int>>& DeclaredTimeLimits() {
+    static std::vector<std::pair<std::string, int>> limits;
+    return limits;
+}
+
+// The default from QV_TEST_TIME_LIMIT (seconds, 0 for none), or 120.
+int DefaultTimeLimitSeconds() {
+    const char* text = std::getenv("QV_TEST_TIME_LIMIT");
+    if (text == nullptr || *text == '\0') return kDefaultTimeLimitSeconds;
+    char* end = nullptr;
+    const long seconds = std::strtol(text, &end, 10);
+    if (*end != '\0' || seconds < 0 || seconds > 1000000) {
+        std::fprintf(stderr, "QV_TEST_TIME_LIMIT=%s is not a number of seconds; using %d\n", text,
+                     kDefaultTimeLimitSeconds);
+        return kDefaultTimeLimitSeconds;
+    }
+    return static_cast<int>(seconds);
+}
+
+// The test's limit in seconds, 0 for none: the default, or what the test declared if longer.
+int TimeLimitSeconds(const std::string& name, int defaultSeconds) {
+    if (defaultSeconds == 0) return 0;
+    int seconds = defaultSeconds;
+    for (const auto& [pattern, declared] : DeclaredTimeLimits()) {
+        if (GlobMatches(pattern.c_str(), name.c_str())) seconds = std::max(seconds, declared);
+    }
+    return seconds;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The child and its report
+
+enum class Outcome { Passed, Skipped, Failed };
+
+// Lives in memory shared between the runner and the child of the moment.
+struct ChildReport {
+    int ended;  // 1 once the test's end was reported
+    Outcome outcome;
+    char skipMessage[512];
+};
+
+class ReportToRunner : public ::testing::EmptyTestEventListener {
+public:
+    explicit ReportToRunner(ChildReport* report) : report_(report) {}
+
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        const ::testing::TestResult& result = *test.result();
+        report_->outcome = result.Failed()    ? Outcome::Failed
+                           : result.Skipped() ? Outcome::Skipped
+                                              : Outcome::Passed;
+        for (int i = 0; i < result.total_part_count(); ++i) {
+            const ::testing::TestPartResult& part = result.GetTestPartResult(i);
+            if (part.skipped()) {
+                std::snprintf(report_->skipMessage, sizeof report_->skipMessage, "%s",
+                              part.message());
+                break;
+            }
+        }
+        report_->ended = 1;
+    }
+
+private:
+    ChildReport* report_;
+};
+
 // The child: the one test, then the normal end of the program (static destructors and the leak
 // check at exit run as they would in a program started for this test alone).
-[[noreturn]] void RunInChild(const std::string& name) {
+[[noreturn]] void RunInChild(const std::string& name, ChildReport* report) {
+    // A group of its own, so that a test past its limit is killed with what it started.
+    setpgid(0, 0);
     // Dies with the runner, so a runner killed by a timeout leaves no test behind.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     GTEST_FLAG_SET(filter, name);
     // The runner repeats; each child runs its test once.
     GTEST_FLAG_SET(repeat, 1);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ReportToRunner(report));
     std::exit(RUN_ALL_TESTS());
 }
 
@@ -100,7 +186,95 @@ long long MonotonicMilliseconds() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Waiting for the child
+
+enum class Waited { Ended, PastLimit, Error };
+
+// Waits until the child ends (its status in `status`) or until `deadline` (monotonic ms, 0 for
+// none) passes; on an error of waitpid, its errno goes to `error`. The child's pidfd becomes
+// readable when it ends; a kernel without pidfds gets a short polling sleep instead.
+Waited WaitForChild(pid_t child, long long deadline, int* status, int* error) {
+    // glibc 2.36 declares pidfd_open without C linkage for C++; the system call is the same.
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    Waited waited = Waited::Ended;
+    for (;;) {
+        const pid_t got = waitpid(child, status, WNOHANG);
+        if (got == child) break;
+        if (got < 0 && errno != EINTR) {
+            *error = errno;
+            waited = Waited::Error;
+            break;
+        }
+        int waitMs = -1;
+        if (deadline != 0) {
+            const long long left = deadline - MonotonicMilliseconds();
+            if (left <= 0) {
+                waited = Waited::PastLimit;
+                break;
+            }
+            waitMs = static_cast<int>(std::min(left, 1000LL * 1000 * 1000));
+        }
+        if (pidfd >= 0) {
+            pollfd ready{pidfd, POLLIN, 0};
+            poll(&ready, 1, waitMs);
+        } else {
+            const long long sleepMs = waitMs < 0 ? 5 : std::min(waitMs, 5);
+            const timespec pause{0, static_cast<long>(sleepMs) * 1000000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    if (pidfd >= 0) close(pidfd);
+    return waited;
+}
+
+// Kills the child's process group (the child and every process it started) and reaps it.
+void KillTestGroup(pid_t child) {
+    kill(-child, SIGKILL);
+    kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Skips
+
+// The names QV_TEST_ALLOW_LACKING lists (separated by commas or blanks).
+bool LackingAllowed(const std::string& what) {
+    const char* allowed = std::getenv("QV_TEST_ALLOW_LACKING");
+    if (allowed == nullptr) return false;
+    const std::string list = allowed;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find_first_of(", ", start);
+        if (end == std::string::npos) end = list.size();
+        if (list.compare(start, end - start, what) == 0 && end > start) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A skip through QV_SKIP_LACKING names what the machine lacks; every other skip names nothing.
+std::string LackingName(const std::string& message) {
+    const std::string prefix = "lacking ";
+    if (message.compare(0, prefix.size(), prefix) != 0) return "";
+    const std::size_t colon = message.find(':', prefix.size());
+    if (colon == std::string::npos) return "";
+    return message.substr(prefix.size(), colon - prefix.size());
+}
+
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 }  // namespace
+
+bool NeedsSeconds(const char* pattern, int seconds) {
+    DeclaredTimeLimits().emplace_back(pattern, seconds);
+    return true;
+}
 
 bool OneProcessAsked() {
     const char* oneProcess = std::getenv("QV_TEST_ONE_PROCESS");
@@ -109,34 +283,94 @@ bool OneProcessAsked() {
 
 int RunEachTestInItsOwnProcess() {
     const std::vector<std::string> names = SelectedTests();
+    const int defaultLimit = DefaultTimeLimitSeconds();
+    auto* report = static_cast<ChildReport*>(mmap(
+        nullptr, sizeof(ChildReport), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    if (report == MAP_FAILED) {
+        std::perror("runner: mmap");
+        return 1;
+    }
     std::vector<std::string> failed;
+    std::vector<std::string> skipped;
+    int passedCount = 0;
     const int repeat = GTEST_FLAG_GET(repeat);
     for (int round = 0; repeat < 0 || round < repeat; ++round) {
         for (const std::string& name : names) {
+            const int limit = TimeLimitSeconds(name, defaultLimit);
+            std::printf("[ RUN      ] %s\n", name.c_str());
             std::fflush(nullptr);
+            std::memset(report, 0, sizeof *report);
             const long long start = MonotonicMilliseconds();
             const pid_t child = fork();
             if (child < 0) {
-                std::perror("fork");
+                std::perror("runner: fork");
                 return 1;
             }
-            if (child == 0) RunInChild(name);
+            if (child == 0) RunInChild(name, report);
+            setpgid(child, child);  // as the child does, whichever runs first
             int status = 0;
-            while (waitpid(child, &status, 0) < 0) {
-            }
+            int error = 0;
+            const Waited waited =
+                WaitForChild(child, limit > 0 ? start + limit * 1000LL : 0, &status, &error);
             const long long elapsed = MonotonicMilliseconds() - start;
-            const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            std::printf("[ %s ] %s (%lld ms)%s%s\n", passed ? "  PASSED" : "  FAILED", name.c_str(),
-                        elapsed, passed ? "" : ", ", passed ? "" : DescribeStatus(status).c_str());
-            if (!passed) {
+            if (waited == Waited::Error) {
+                KillTestGroup(child);
+                std::printf("[   FAILED ] %s (%lld ms), the runner could not wait for it: %s\n",
+                            name.c_str(), elapsed, std::strerror(error));
+                std::fflush(nullptr);
+                return 1;
+            }
+            std::string verdict = "  PASSED";
+            std::string detail;
+            bool fails = false;
+            if (waited == Waited::PastLimit) {
+                KillTestGroup(child);
+                fails = true;
+                detail = "past its time limit of " + std::to_string(limit) +
+                         " s: killed with the processes it started";
+            } else if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+                fails = true;
+                detail = DescribeStatus(status);
+                if (!report->ended) detail += " before its test ended";
+            } else if (!report->ended) {
+                fails = true;
+                detail = "exited with status 0 before its test ended";
+            } else if (report->outcome == Outcome::Failed) {
+                fails = true;
+                detail = "failed, yet exited with status 0";
+            } else if (report->outcome == Outcome::Skipped) {
+                verdict = " SKIPPED";
+                const std::string message = OneLine(report->skipMessage);
+                const std::string lacking = LackingName(message);
+                if (!lacking.empty() && LackingAllowed(lacking)) {
+                    detail = message + " (allowed by QV_TEST_ALLOW_LACKING)";
+                } else {
+                    fails = true;
+                    detail =
+                        message + (lacking.empty()
+                                       ? " (a skip fails the run)"
+                                       : " (fails the run unless QV_TEST_ALLOW_LACKING=" + lacking +
+                                             " is set)");
+                }
+            }
+            if (fails && verdict == "  PASSED") verdict = "  FAILED";
+            std::printf("[ %s ] %s (%lld ms)%s%s\n", verdict.c_str(), name.c_str(), elapsed,
+                        detail.empty() ? "" : ", ", detail.c_str());
+            if (verdict == " SKIPPED") skipped.push_back(name);
+            if (fails) {
                 failed.push_back(name);
                 if (repeat != 1) break;
+            } else if (verdict == "  PASSED") {
+                passedCount += 1;
             }
         }
         if (!failed.empty()) break;
     }
-    std::printf("[==========] %zu tests, each in its own process: %zu failed\n", names.size(),
-                failed.size());
+    munmap(report, sizeof(ChildReport));
+    std::printf(
+        "[==========] %zu tests, each in its own process: %d passed, %zu skipped, %zu failed\n",
+        names.size(), passedCount, skipped.size(), failed.size());
+    for (const std::string& name : skipped) std::printf("[  SKIPPED ] %s\n", name.c_str());
     for (const std::string& name : failed) std::printf("[  FAILED  ] %s\n", name.c_str());
     std::fflush(nullptr);
     return failed.empty() ? 0 : 1;

@@ -61,10 +61,15 @@ int main(int argc, char** argv) {
     // record of that thread's thread-local blocks in the driver outlived it, and the check at
     // exit then scanned a wild range and its tracer crashed. Tests also leave no cache behind.
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-    // Each test's own process reports only failures; the runner prints a line per test.
+    // Each test's own process reports only failures; the runner prints its lines per test.
+    // gtest read GTEST_BRIEF before main: unless the caller set it, the flag is set here,
+    // before the result printer is chosen (a --gtest_brief argument still decides).
     const bool oneProcess = qvtest::OneProcessAsked();
-    if (!oneProcess) setenv("GTEST_BRIEF", "1", 0);
+    if (!oneProcess && std::getenv("GTEST_BRIEF") == nullptr) GTEST_FLAG_SET(brief, true);
     ::testing::InitGoogleTest(&argc, argv);
-    if (oneProcess || GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    // A death test's statement, run in a fresh copy of the program that gtest started for it,
+    // runs in that copy.
+    const bool deathTestCopy = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    if (oneProcess || deathTestCopy || GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     return qvtest::RunEachTestInItsOwnProcess();
 }

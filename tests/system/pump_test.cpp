@@ -16,6 +16,7 @@
 #include "system/mouse.h"
 #include "system/sysinfo.h"
 #include "system/window.h"
+#include "tests/support/process_per_test.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/wait_until.h"
 #include "tests/system/window_support.h"
@@ -202,7 +203,7 @@ std::int64_t CounterMicroseconds(std::uint64_t ticks, std::uint64_t ticksPerSeco
 TEST(Clocks, TimeStampCounterClockIsTheCounterAtItsMeasuredSpeed) {
     qvtest::ScratchDir dir;
     ASSERT_EQ(StartLibrary(), 0);
-    if (!g_systemInfo.timeStampCounterUsable) GTEST_SKIP() << "no time-stamp counter";
+    if (!g_systemInfo.timeStampCounterUsable) QV_SKIP_LACKING("tsc", "no time-stamp counter");
     const std::uint64_t speed = g_systemInfo.cpuClock;
     // The reading lies between two counter readings taken around it.
     const std::uint64_t before = platform::ReadTimeStampCounter();

@@ -12,6 +12,7 @@
 #include "system/log.h"
 #include "system/message_pump.h"
 #include "system/system_state.h"
+#include "tests/support/process_per_test.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_clock.h"
 
@@ -93,7 +94,7 @@ TEST(ProcessorReport, CounterSpeedIsMeasuredAndLoggedFirst) {
     qvtest::ScratchDir scratch;
     g_system.startDirectory = platform::FromHostName(scratch.path());
     StartLogFile();
-    if (platform::ReadTimeStampCounter() == 0) GTEST_SKIP() << "no time-stamp counter";
+    if (platform::ReadTimeStampCounter() == 0) QV_SKIP_LACKING("tsc", "no time-stamp counter");
     LogProcessorInfo(Cpu(true, kTsc | kMmx, ""));
     EXPECT_EQ(g_systemInfo.timeStampCounterUsable, 1);
     // At least 100 ms of counting at well over 10 MHz.

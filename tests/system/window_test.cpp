@@ -61,8 +61,8 @@ TEST(MainWindow, OpensAt640By480WithTheDefaultTitleAndClass) {
 // The log's copy on standard error shows the memory line as the log file does: no bare figure
 // of the free memory, sent on its own, follows it.
 TEST(MainWindow, MemoryLineReachesStandardErrorAsInTheLog) {
-    const char* quiet = std::getenv("QV_QUIET");
-    if (quiet && quiet[0] == '1') GTEST_SKIP() << "the log copy is off";
+    // The copy is what this test reads: on, whatever the run asked (read at the first line).
+    setenv("QV_QUIET", "0", 1);
     qvtest::ScratchDir dir;
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(StartLibrary(), 0);

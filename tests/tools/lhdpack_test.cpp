@@ -15,6 +15,7 @@
 #include "system/files/archive.h"
 #include "system/files/archive_bytes.h"
 #include "system/files/archive_table.h"
+#include "tests/support/process_per_test.h"
 #include "tests/system/archive_fixture.h"
 
 namespace {
@@ -206,6 +207,7 @@ TEST_F(Lhdpack, ExtractGivesBackTheFolderAndKeepsInsideIt) {
     EXPECT_FALSE(std::filesystem::exists("escaped.txt"));
 }
 
+QV_TEST_NEEDS_SECONDS("Lhdpack.CraftedArchivesFailWithAMessageNamingTheArchive", 180);
 TEST_F(Lhdpack, CraftedArchivesFailWithAMessageNamingTheArchive) {
     const std::vector<qvtest::CraftedArchive> crafted = qvtest::CraftedArchives("k");
     for (std::size_t i = 0; i < crafted.size(); ++i) {

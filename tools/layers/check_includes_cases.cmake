@@ -46,7 +46,8 @@ function(run_case name expected list_file)
 endfunction()
 
 # Within the layering: downward edges of the list, the movie header graphics may use, host
-# headers in platform/ and the ones listed for a folder, headers beside the including file.
+# headers in platform/ and the ones listed for a folder, headers beside the including file and
+# one reached through ".." within its own folder.
 run_case(clean PASS ${real_list}
   system/window.cpp "#include \"system/log.h\"|#include \"platform/window.h\"|#include <mutex>"
   pixels/clip_rect.h "#include <cstdint>|#include \"system/log.h\""
@@ -55,7 +56,8 @@ run_case(clean PASS ${real_list}
   sound/pcm.cpp "#include <vorbis/vorbisfile.h>|#include \"sound/movie.h\""
   graphics/device/draw.cpp "#include \"sound/movie.h\"|#include <png.h>|#include \"draw.inc\""
   graphics/device/draw.inc "// table"
-  game/main.cpp "#include \"graphics/draw_calls.h\"|#include \"system/log.h\"")
+  game/main.cpp "#include \"graphics/draw_calls.h\"|#include \"system/log.h\""
+  system/files/reader.cpp "#include \"../log.h\"")
 
 # refused(NAME FILE HEADER WHY [LINE ...]): FILE holds the clean LINEs, then an include of
 # HEADER (with its quotes or angle brackets); the real list must refuse it, the check saying
@@ -82,6 +84,21 @@ refused(pixels_includes_softrender pixels/image.cpp "\"softrender/mem_img.h\""
 # Graphics may include the movie headers of sound/, not the rest of it.
 refused(graphics_includes_sound_beyond_movies graphics/draw.cpp "\"sound/sound_system.h\""
         ": graphics/ may not include sound/" "#include \"sound/movie.h\"")
+
+# Includes judged by the file they reach: a path that climbs out of its folder, and a project
+# header written as a host header (which platform/ may include).
+run_case(system_climbs_into_graphics
+  "system/window.cpp: includes \"../graphics/screen.h\", which is graphics/screen.h: system/ may not include graphics/"
+  ${real_list} graphics/screen.h "// the screen"
+  system/window.cpp "#include \"system/log.h\"|#include \"../graphics/screen.h\"")
+run_case(platform_includes_graphics_in_angle_brackets
+  "platform/window.cpp: includes <graphics/screen.h>: platform/ may not include graphics/"
+  ${real_list} graphics/screen.h "// the screen"
+  platform/window.cpp "#include <SDL.h>|#include <graphics/screen.h>")
+run_case(game_climbs_into_a_state_block
+  "game/frame.cpp: includes \"stage/../../system/system_state.h\", which is system/system_state.h, an internal of the library"
+  ${real_list} system/system_state.h "// state" game/stage/stage.h "// stage"
+  game/frame.cpp "#include \"stage/../../system/system_state.h\"")
 
 # Host headers outside platform/.
 refused(sdl_in_system system/input.cpp "<SDL.h>" ": a host header outside platform/")

@@ -33,6 +33,7 @@
 #include "tests/game/headless/pictures.h"
 #include "tests/game/headless/play_folder.h"
 #include "tests/game/replay_digest.h"
+#include "tests/support/process_per_test.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/sampledata/stage_maps.h"
 
@@ -173,6 +174,7 @@ TEST(ResultsScreens, EventBoxOverStageZeroOnBothPaths) {
     ExpectPathsAgree("events", {"story-line"});
 }
 
+QV_TEST_NEEDS_SECONDS("ResultsScreens.TallyNameEntrySlotPickerRankingAndBrowserOnBothPaths", 180);
 TEST(ResultsScreens, TallyNameEntrySlotPickerRankingAndBrowserOnBothPaths) {
     RunOnBothPaths("results", [](Walk& walk) {
         fs::create_directory("Replay");
@@ -302,6 +304,7 @@ bool Until(Walk& walk, int limit, bool (*done)()) {
 
 // Title, stage pick, play to a defeat, results, "yes", slot 3, a name, back to the title, the
 // replay browser, the playback: the playback's stage passes digest as the recording's did.
+QV_TEST_NEEDS_SECONDS("ResultsScreens.EndToEndRecordSaveBrowseAndPlayBackOnBothPaths", 360);
 TEST(ResultsScreens, EndToEndRecordSaveBrowseAndPlayBackOnBothPaths) {
     RunOnBothPaths("endtoend", [](Walk& walk) {
         fs::create_directory("Replay");

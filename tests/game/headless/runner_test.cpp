@@ -17,6 +17,7 @@
 #include "game/input_word.h"
 #include "platform/input.h"
 #include "tests/game/headless/game_runner.h"
+#include "tests/support/process_per_test.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_clock.h"
 #include "tools/sampledata/demo_replay.h"
@@ -128,6 +129,7 @@ TEST(GameHeadless, StartsStepsEndsOnEscapeAndTearsDown) {
         << run.digests[27];
 }
 
+QV_TEST_NEEDS_SECONDS("GameHeadless.TwoRunsOfOneScriptGiveTheSameDigests", 180);
 TEST(GameHeadless, TwoRunsOfOneScriptGiveTheSameDigests) {
     gamerun::RunOptions options;
     options.words = Script();
@@ -149,6 +151,7 @@ TEST(GameHeadless, PassesAcrossTheClocksWrapGiveTheSameDigests) {
     EXPECT_EQ(first.digests, wrapped.digests);
 }
 
+QV_TEST_NEEDS_SECONDS("GameHeadless.BothDrawingPathsGiveTheSameDigests", 180);
 TEST(GameHeadless, BothDrawingPathsGiveTheSameDigests) {
     gamerun::RunOptions options;
     options.words = Script();
@@ -161,6 +164,7 @@ TEST(GameHeadless, BothDrawingPathsGiveTheSameDigests) {
     EXPECT_EQ(hardware.digests, software.digests);
 }
 
+QV_TEST_NEEDS_SECONDS("GameHeadless.StartsWithAndWithoutData", 240);
 TEST(GameHeadless, StartsWithAndWithoutData) {
     gamerun::RunOptions options;
     for (bool data : {false, true}) {
@@ -286,6 +290,7 @@ std::vector<std::uint32_t> WalkToTheExitItem() {
     return words;
 }
 
+QV_TEST_NEEDS_SECONDS("GameHeadless.LogoTitleMenuStagePickAndExitItemOnBothPaths", 240);
 TEST(GameHeadless, LogoTitleMenuStagePickAndExitItemOnBothPaths) {
     gamerun::RunOptions options;
     options.words = WalkToTheExitItem();

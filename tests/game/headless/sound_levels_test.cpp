@@ -20,6 +20,7 @@
 #include "sound/sound_internal.h"
 #include "tests/game/headless/game_runner.h"
 #include "tests/game/headless/play_folder.h"
+#include "tests/support/process_per_test.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/sampledata/demo_replay.h"
 
@@ -79,6 +80,7 @@ Levels RunTitleAndDemo() {
     return levels;
 }
 
+QV_TEST_NEEDS_SECONDS("SoundLevels.TitleAndAttractDemoNeverReachFullScale", 300);
 TEST(SoundLevels, TitleAndAttractDemoNeverReachFullScale) {
     const Levels levels = RunTitleAndDemo();
     // The demo starts at pass 2430 (logo 450, title 1980) and plays its stage to the end.
