@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "game/frame_loop.h"
@@ -174,6 +176,77 @@ TEST(StageBlocks, TheBlockListNamesEveryBlockOfTheStageState) {
     walk.Record("StageState", StageState);
     EXPECT_EQ(unseen, std::vector<std::string>{});
     EXPECT_EQ(miscounted, std::vector<std::string>{});
+}
+
+// Hands each block of the stage's state to f with its name, found from the record's layout and
+// not from any list. A block added to the record fails this binding until it is named here too.
+template <class F>
+void ForEachStageBlock(F&& f) {
+    auto& [camera, heroine, actors, laps, events, run] = StageState;
+    f("StageCamera", camera);
+    f("HeroineSide", heroine);
+    f("ActorSide", actors);
+    f("Laps", laps);
+    f("Events", events);
+    f("StageRun", run);
+}
+
+using NamedBlock = std::pair<std::string, const void*>;
+
+// Notes the records that the stage's walk visits at its top level, and the fields it visits
+// outside any block.
+struct TopLevelWalk {
+    std::vector<NamedBlock> blocks;
+    std::size_t looseFields = 0;
+    template <class T, class U>
+    void Reset(const char*, T&, const U&) {
+        ++looseFields;
+    }
+    template <class T>
+    void Kept(const char*, T&) {
+        ++looseFields;
+    }
+    template <class R>
+    void Record(const char* name, R& record) {
+        blocks.emplace_back(name, &record);
+    }
+};
+
+void FillBytes(void* block, std::size_t size) {
+    std::memset(block, 0xA5, size);
+}
+
+bool AllBytesFilled(const void* block, std::size_t size) {
+    const std::vector<unsigned char> filled(size, 0xA5);
+    return std::memcmp(block, filled.data(), size) == 0;
+}
+
+TEST(StageBlocks, TheStageWalkTheResetAndTheDigestReachEveryBlock) {
+    // A block left out of the walk (VisitStageBlocks) or of the reset would keep its fields
+    // from both with every block's own list still complete: here each block is found without
+    // the lists, and must be visited, read by the digest and reached by the reset.
+    std::vector<NamedBlock> blocks;
+    ForEachStageBlock([&](const char* name, auto& block) { blocks.emplace_back(name, &block); });
+    TopLevelWalk walk;
+    VisitStageBlocks(walk);
+    EXPECT_EQ(walk.blocks, blocks);
+    EXPECT_EQ(walk.looseFields, 0u);
+
+    const StageStateBlocks kept = StageState;
+    const std::uint64_t before = StageDigest();
+    ForEachStageBlock([&](const char* name, auto& block) {
+        FillBytes(&block, sizeof block);
+        EXPECT_NE(StageDigest(), before) << name;
+        StageState = kept;
+    });
+
+    // Every block has a field its list marks Reset.
+    ForEachStageBlock([](const char*, auto& block) { FillBytes(&block, sizeof block); });
+    ResetStageBlocks();
+    ForEachStageBlock([](const char* name, auto& block) {
+        EXPECT_FALSE(AllBytesFilled(&block, sizeof block)) << name;
+    });
+    StageState = kept;
 }
 
 TEST(StageBlocks, TheDigestSeesEveryFieldOfThePoolsAndTheirListCoversTheBlock) {
