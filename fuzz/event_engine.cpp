@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StageIndex = 0;
     ConfigData.eventsOn = 1;
     HeroineRecord = ActorRecord{};
-    LastLapState = 0;
-    StageClearCounter = 0;
-    GuardianSlot = kNoGuardian;
+    StageState.Laps.LastLapState = 0;
+    StageState.Laps.StageClearCounter = 0;
+    StageState.ActorSide.GuardianSlot = kNoGuardian;
     InitStageEvents();
 
     Reader in{data, size};
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 SceneId = (in.Byte() & 1) ? SceneExtrasRoom : SceneStage;
                 break;
             case 6:
-                GuardianSlot = in.Word();
+                StageState.ActorSide.GuardianSlot = in.Word();
                 break;
             case 7: {
                 const int button = in.Byte() % kButtonCount;
@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 HeroineRecord.state = in.Byte() % 8;
                 break;
             case 10:
-                LastLapState = static_cast<std::int8_t>(in.Byte());
-                StageClearCounter = in.Byte() % 3;
+                StageState.Laps.LastLapState = static_cast<std::int8_t>(in.Byte());
+                StageState.Laps.StageClearCounter = in.Byte() % 3;
                 break;
             default: {
                 char title[64];

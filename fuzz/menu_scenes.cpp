@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExtrasSubCursor = static_cast<std::int8_t>(data[2]);
     ExtrasDialogState = data[3] % 5;
     ExtrasViewTimer = data[4] % 31;
-    EventState = EventStateRecord{};
+    StageState.Events.EventState = EventStateRecord{};
     for (int p = 0; p < kPlayerCount; ++p) {
         HoldDown[p] = HoldUp[p] = HoldLeft[p] = HoldRight[p] = 0;
         for (auto& button : HoldButton) button[p] = 0;

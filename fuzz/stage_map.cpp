@@ -31,15 +31,15 @@ void RunEveryLap(const std::uint8_t* data, std::size_t size) {
     for (LiveBase& base : LiveBases) base = LiveBase{};
     for (ActorRecord& actor : ActorPool) actor = ActorRecord{};
     StageIndex = data[0 % size] % 8;
-    LapIndex = 0;
-    LapTimer = 48;
-    LastLapState = 0;
-    StageClearCounter = 0;
+    StageState.Laps.LapIndex = 0;
+    StageState.Laps.LapTimer = 48;
+    StageState.Laps.LastLapState = 0;
+    StageState.Laps.StageClearCounter = 0;
     HeroineRecord = ActorRecord{};
     HeroineRecord.value = Word(data, size, 8) % 40000;
     CompanionRecord = ActorRecord{};
     CompanionRecord.owner = 1;
-    for (int pass = 0; pass < 8 * 300 && StageClearCounter == 0; ++pass) {
+    for (int pass = 0; pass < 8 * 300 && StageState.Laps.StageClearCounter == 0; ++pass) {
         const std::size_t at = (static_cast<std::size_t>(pass) * 4) % size;
         HeroineRecord.x = static_cast<float>(Word(data, size, at) % 20000);
         HeroineRecord.y = static_cast<float>(Word(data, size, at + 2) % 20000);
@@ -56,7 +56,7 @@ void RunEveryLap(const std::uint8_t* data, std::size_t size) {
             reached.state = 4;
             reached.timer = 90;
         }
-        if (LapTimer < 64 + 24 * 8) continue;
+        if (StageState.Laps.LapTimer < 64 + 24 * 8) continue;
         for (LiveBase& base : LiveBases) {
             if (base.state >= 1 && base.state <= 3) base.state = 5;
         }
@@ -93,10 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int stage = 0; stage < 8; ++stage) {
         StageIndex = stage;
         for (int lap = 0; lap < 8; ++lap) {
-            LapIndex = static_cast<std::uint8_t>(lap);
+            StageState.Laps.LapIndex = static_cast<std::uint8_t>(lap);
             OpenLapGateTiles();
         }
-        LastLapState = 0;
+        StageState.Laps.LastLapState = 0;
         HeroineRecord.x = static_cast<float>(Word(data, size, 0) % 4000);
         HeroineRecord.y = static_cast<float>(Word(data, size, 4) % 4000);
         CheckLastLapGate();

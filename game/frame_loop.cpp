@@ -294,5 +294,6 @@ void ExitFrame() {
 }
 
 bool IsInPlay() {
-    return (SceneId == SceneStage || SceneId == SceneMapEditor) && EventState.freeze == 0;
+    return (SceneId == SceneStage || SceneId == SceneMapEditor) &&
+           StageState.Events.EventState.freeze == 0;
 }

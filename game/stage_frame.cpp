@@ -39,15 +39,15 @@ constexpr int kLongPlayFrames = 1080000;
 constexpr int kAchievementLongPlay = 18;
 
 void EndInvocation() {
-    InvocationFrames -= 1;
-    if (InvocationFrames != 0) return;
+    StageState.HeroineSide.InvocationFrames -= 1;
+    if (StageState.HeroineSide.InvocationFrames != 0) return;
     HeroineRecord.value -= kInvocationCost;
     if (HeroineRecord.value < 0) {
         HeroineRecord.value = 0;
-        GraceFrames = 0;
+        StageState.HeroineSide.GraceFrames = 0;
         HeroineRecord.timer = 0;
     }
-    InvocationFrames = -1;
+    StageState.HeroineSide.InvocationFrames = -1;
     EndInvocationTune();
     if (StageIndex == 1) StartEvent(1, 4);
 }
@@ -68,15 +68,15 @@ void RunPlayUpdates() {
 }
 
 void RunStageTimers() {
-    if (FlashTimer > 0) FlashTimer -= 1;
-    if (InvocationFrames > 0) EndInvocation();
+    if (StageState.StageCamera.FlashTimer > 0) StageState.StageCamera.FlashTimer -= 1;
+    if (StageState.HeroineSide.InvocationFrames > 0) EndInvocation();
     if (HeroineRecord.state == HeroineDefeat && HeroineRecord.age >= kDefeatDismissAge) {
         DismissAllActors();
     }
-    if (LastLapState > 1) LastLapState += 1;
-    if (StageClearCounter > 0) {
-        StageClearCounter += 1;
-        if (StageClearCounter == kStageClearFrames) {
+    if (StageState.Laps.LastLapState > 1) StageState.Laps.LastLapState += 1;
+    if (StageState.Laps.StageClearCounter > 0) {
+        StageState.Laps.StageClearCounter += 1;
+        if (StageState.Laps.StageClearCounter == kStageClearFrames) {
             if (ReplayMode == 2) {
                 PlaybackContinues = 0;
             } else {
@@ -126,7 +126,7 @@ void StartStage() {
         WriteLogFormat("stage %d has no map", StageIndex);
     }
     // The editor edits an empty map; play on one would clear itself at once, so it leaves.
-    if (!mapLoaded && SceneId != SceneMapEditor) StageRun.StageLeaveRequested = 1;
+    if (!mapLoaded && SceneId != SceneMapEditor) StageState.StageRun.StageLeaveRequested = 1;
     SpawnActorsFromMap();
     InitStageEvents();
 }
@@ -140,9 +140,9 @@ void StageFrame() {
         UpdateHeroine(&HeroineRecord);
         UpdateCompanion(&CompanionRecord);
         UpdateEffects();
-        if (SceneFrame == kIntroMusicFrame && StageRun.IntroMusicStarted == 0) {
+        if (SceneFrame == kIntroMusicFrame && StageState.StageRun.IntroMusicStarted == 0) {
             PlaySoundHandle(BgmHandle, 1, 1);
-            StageRun.IntroMusicStarted = 1;
+            StageState.StageRun.IntroMusicStarted = 1;
         }
     } else {
         const bool editorFollowing = SceneId == SceneMapEditor && EditorLocked == 0;

@@ -81,15 +81,15 @@ void SetUpStage() {
         a.trailX[0] = static_cast<std::int16_t>(a.x);
         a.trailY[0] = static_cast<std::int16_t>(a.y);
     }
-    GuardianSlot = kNoGuardian;
+    StageState.ActorSide.GuardianSlot = kNoGuardian;
     HeroineRecord = ActorRecord{};
     HeroineRecord.x = LiveBases[0].x + 150;
     HeroineRecord.y = LiveBases[0].y;
     HeroineRecord.value = 5000;
     HeroineRecord.timer = 30000;  // never hurt, so her state stays
-    LapIndex = 0;
-    LapTimer = 200;
-    StageClearCounter = 0;
+    StageState.Laps.LapIndex = 0;
+    StageState.Laps.LapTimer = 200;
+    StageState.Laps.StageClearCounter = 0;
 }
 
 // The stage's effect update frees effects as fast as the actors make them.

@@ -55,9 +55,9 @@ void SetUpStage() {
     HeroineRecord = ActorRecord{};
     HeroineRecord.x = HeroineRecord.y = 100000.0f;
     HeroineRecord.value = 5000;
-    LapIndex = 0;
-    LapTimer = 200;
-    StageClearCounter = 0;
+    StageState.Laps.LapIndex = 0;
+    StageState.Laps.LapTimer = 200;
+    StageState.Laps.StageClearCounter = 0;
 }
 
 // The sparks would fill the effect pool within a few hundred frames; the stage's effect

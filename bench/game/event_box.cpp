@@ -97,12 +97,12 @@ void BM_DrawEventBox(benchmark::State& state) {
     ColorPink = ScreenColour(255, 200, 220);
     ConfigData.eventsOn = 1;
     SceneId = SceneStage;
-    EventState.active = 1;
-    EventState.freeze = 1;
-    EventState.kind = static_cast<std::uint8_t>(pick.kind);
-    EventState.index = static_cast<std::uint8_t>(pick.index);
-    EventState.lineIndex = static_cast<std::uint8_t>(pick.line);
-    EventSlideIn = EventSlideOut = 0;
+    StageState.Events.EventState.active = 1;
+    StageState.Events.EventState.freeze = 1;
+    StageState.Events.EventState.kind = static_cast<std::uint8_t>(pick.kind);
+    StageState.Events.EventState.index = static_cast<std::uint8_t>(pick.index);
+    StageState.Events.EventState.lineIndex = static_cast<std::uint8_t>(pick.line);
+    StageState.Events.EventSlideIn = StageState.Events.EventSlideOut = 0;
     DrawEventBox();  // the rows' glyphs into the cache, as after a line's first frame
     for (auto _ : state) {
         ClearScreen();

@@ -52,7 +52,7 @@ void SetUpStage() {
     HeroineRecord = ActorRecord{};
     CompanionRecord = ActorRecord{};
     CompanionRecord.owner = 1;
-    InvocationFrames = 0;
+    StageState.HeroineSide.InvocationFrames = 0;
     SetUpActors();
 }
 
@@ -78,7 +78,7 @@ void ShotsScan255BulletsAgainst512Actors(benchmark::State& state) {
     SetUpStage();
     for (int i = 0; i < kShotCount; ++i)
         PlaceShot(i, 1, ActorX(i) + 32.0f, ActorY(i) + 32.0f).link = 1;
-    HeroineShotCount = kShotCount;
+    StageState.HeroineSide.HeroineShotCount = kShotCount;
     int frame = 0;
     for (auto _ : state) {
         UpdateShots();

@@ -111,8 +111,8 @@ void FillStage() {
     HeroineRecord.x = 500;
     HeroineRecord.y = 400;
     HeroineRecord.value = 2500;
-    CameraX = CameraTargetX = 314;
-    CameraY = CameraTargetY = 120;
+    StageState.StageCamera.CameraX = StageState.StageCamera.CameraTargetX = 314;
+    StageState.StageCamera.CameraY = StageState.StageCamera.CameraTargetY = 120;
     for (int i = 0; i < kActorCount; ++i) {
         ActorRecord& a = ActorPool[i];
         a = ActorRecord{};
@@ -213,8 +213,8 @@ std::vector<DrawTraceRow> TraceFrame() {
             continue;
         }
         if (r.world == 1) {
-            r.x -= CameraX;
-            r.y -= CameraY;
+            r.x -= StageState.StageCamera.CameraX;
+            r.y -= StageState.StageCamera.CameraY;
         }
         sprites.push_back(r);
     }

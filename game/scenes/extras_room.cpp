@@ -382,7 +382,7 @@ void RunGallery() {
 }
 
 void RunArticleList() {
-    if (EventState.active) {
+    if (StageState.Events.EventState.active) {
         UpdateEvent();
         return;
     }

@@ -110,7 +110,7 @@ bool StageHasTable() {
 }
 
 bool StageCleared() {
-    return StageClearCounter > 0;
+    return StageState.Laps.StageClearCounter > 0;
 }
 
 void WriteScoresAndProgress() {
@@ -365,7 +365,7 @@ void DrawTally(int s) {
     const StageScoreRecord& run = CurrentRunRecord;
     if (ResultsTimer > 16) PutGraphRotated(320 - s, 98, 1.0, 0.0, Graph(kRowFont05, 0), 1, 0);
     if (ResultsTimer > 40) {
-        RateRow(5, 160, static_cast<std::uint32_t>(LapIndex + 1), 100000, s);
+        RateRow(5, 160, static_cast<std::uint32_t>(StageState.Laps.LapIndex + 1), 100000, s);
     }
     if (ResultsTimer > 64) RateRow(4, 195, run.runBestGauge, 500, s);
     if (ResultsTimer > 88) RateRow(3, 230, run.runAverageGauge, 800, s);
@@ -623,7 +623,7 @@ std::uint8_t GradeFromScore(std::uint32_t score) {
             break;
         }
     }
-    return BaseFelledFlag == 0 ? 0 : grade;
+    return StageState.HeroineSide.BaseFelledFlag == 0 ? 0 : grade;
 }
 
 void ResetStageRunState() {
@@ -642,22 +642,22 @@ void ResetStageRunState() {
     CurrentRunRecord.runGrade = 0;
     CurrentRunRecord.runAverageGauge = 500;
     CurrentRunRecord.cleared = 0;
-    StageRun.StageStatisticsFrames = 0;
+    StageState.StageRun.StageStatisticsFrames = 0;
 }
 
 void UpdateStageStatistics() {
-    if (SceneId == SceneResults || EventState.freeze != 0) return;
+    if (SceneId == SceneResults || StageState.Events.EventState.freeze != 0) return;
     StageScoreRecord& run = CurrentRunRecord;
-    StageRun.StageStatisticsFrames += 1;
+    StageState.StageRun.StageStatisticsFrames += 1;
     if (run.runScore > run.scores[0]) run.scores[0] = run.runScore;
     const std::int32_t gauge = HeroineRecord.value;
     if (gauge > 0 && static_cast<std::uint32_t>(gauge) > run.runBestGauge) {
         run.runBestGauge = static_cast<std::uint32_t>(gauge);
     }
-    if (gauge > 0 && StageRun.StageStatisticsFrames > 60 &&
-        StageRun.StageStatisticsFrames % 60 == 1) {
+    if (gauge > 0 && StageState.StageRun.StageStatisticsFrames > 60 &&
+        StageState.StageRun.StageStatisticsFrames % 60 == 1) {
         // In 64 bits: the sum of n - 1 averages and the gauge can pass 32 bits.
-        const std::uint64_t n = StageRun.StageStatisticsFrames / 60;
+        const std::uint64_t n = StageState.StageRun.StageStatisticsFrames / 60;
         const std::uint64_t sum = (n - 1) * run.runAverageGauge + static_cast<std::uint64_t>(gauge);
         run.runAverageGauge = static_cast<std::uint32_t>(sum / n);
     }
@@ -669,9 +669,10 @@ void ResultsFrame() {
     if (ResultsTimer == 0) {
         ResetListedFields(Results);
         const StageScoreRecord& run = CurrentRunRecord;
-        const std::uint64_t score = std::uint64_t{run.runScore} +
-                                    10000ull * static_cast<std::uint64_t>(LapIndex + 1) +
-                                    80ull * run.runAverageGauge + 50ull * run.runBestGauge;
+        const std::uint64_t score =
+            std::uint64_t{run.runScore} +
+            10000ull * static_cast<std::uint64_t>(StageState.Laps.LapIndex + 1) +
+            80ull * run.runAverageGauge + 50ull * run.runBestGauge;
         ResultsScore = static_cast<std::uint32_t>(score);
         CurrentRunRecord.runGrade = GradeFromScore(ResultsScore);
     }

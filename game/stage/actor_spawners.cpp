@@ -66,7 +66,7 @@ void FillBaseCreature(ActorRecord* r, int slot, int type, LiveBase* base, int li
     ++base->spawnCount;
     int kind = base->type;
     if (base->specialEvery != 0 && base->spawnCount % base->specialEvery == 0 &&
-        base->specialQuota > 0 && (LapIndex < 7 || liveBases <= 1)) {
+        base->specialQuota > 0 && (StageState.Laps.LapIndex < 7 || liveBases <= 1)) {
         kind = kCapturableKind;
         --base->specialQuota;
     }
@@ -96,12 +96,12 @@ void FillBaseCreature(ActorRecord* r, int slot, int type, LiveBase* base, int li
     r->baseLink = static_cast<std::uint8_t>(base->slot);
     if (kind == kCapturableKind) {
         r->flag = 0;
-    } else if (MarkedSpawnCounter >= 500) {
+    } else if (StageState.ActorSide.MarkedSpawnCounter >= 500) {
         r->flag = 1;
-        MarkedSpawnCounter = 0;
+        StageState.ActorSide.MarkedSpawnCounter = 0;
     } else {
         r->flag = 0;
-        ++MarkedSpawnCounter;
+        ++StageState.ActorSide.MarkedSpawnCounter;
     }
     r->facing = static_cast<std::uint8_t>(RandomUpTo(1));
     r->value = CreatureLife(kind);
@@ -126,9 +126,9 @@ void FillFieldCreature(ActorRecord* r, int slot, const LiveBase* base) {
     r->age = 0;
     r->link = 0;
     r->owner = static_cast<std::uint16_t>(slot);
-    FieldCreatureLive = 1;
-    FieldCreatureSlot = static_cast<std::uint8_t>(slot);
-    FieldCreatureBase = static_cast<std::uint8_t>(base->slot);
+    StageState.ActorSide.FieldCreatureLive = 1;
+    StageState.ActorSide.FieldCreatureSlot = static_cast<std::uint8_t>(slot);
+    StageState.ActorSide.FieldCreatureBase = static_cast<std::uint8_t>(base->slot);
 }
 
 void FillGuardian(ActorRecord* r, int slot) {
@@ -142,7 +142,7 @@ void FillGuardian(ActorRecord* r, int slot) {
     r->age = 0;
     r->link = 0;
     r->owner = static_cast<std::uint16_t>(slot);
-    GuardianSlot = slot;
+    StageState.ActorSide.GuardianSlot = slot;
     r->x = HeroineRecord.x + place.dx;
     r->y = HeroineRecord.y + place.dy;
     TurnTowardHeroine(r);

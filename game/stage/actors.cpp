@@ -65,11 +65,11 @@ std::int64_t SquaredDistance64(float x1, float y1, float x2, float y2) {
 }
 
 ActorRecord* Guardian() {
-    return PoolSlot(ActorPool, GuardianSlot);
+    return PoolSlot(ActorPool, StageState.ActorSide.GuardianSlot);
 }
 
 bool PlayFrozen() {
-    return EventState.freeze != 0;
+    return StageState.Events.EventState.freeze != 0;
 }
 
 std::uint8_t AimAt(float x, float y, const ActorRecord& target) {
@@ -124,7 +124,7 @@ void DismissAllActors() {
 }
 
 bool AnyLiveKind8Actor() {
-    if (InvocationFrames > 0) return false;
+    if (StageState.HeroineSide.InvocationFrames > 0) return false;
     for (const ActorRecord& a : ActorPool) {
         if (a.state != ActorFree && a.kind == kCapturableKind) return true;
     }
@@ -175,9 +175,9 @@ HalfBox HurtBox(const ActorRecord& r) {
 
 void HurtHeroine(ActorRecord* r) {
     if (r->state == ActorFree || r->state > 4) return;
-    if (StageClearCounter > 0 || SceneId != SceneStage || PlayFrozen()) return;
+    if (StageState.Laps.StageClearCounter > 0 || SceneId != SceneStage || PlayFrozen()) return;
     ActorRecord& h = HeroineRecord;
-    if (h.timer != 0 || GraceFrames != 0) return;
+    if (h.timer != 0 || StageState.HeroineSide.GraceFrames != 0) return;
     if (h.state == HeroineKnockback || h.state == HeroineDefeat) return;
     bool contact;
     if (r->special == kFieldCreature) {
@@ -191,7 +191,7 @@ void HurtHeroine(ActorRecord* r) {
     h.age = 0;
     h.flag = 1;
     h.vy = -5.0f;
-    HurtThisStage = 1;
+    StageState.ActorSide.HurtThisStage = 1;
     h.vx = r->x >= h.x ? -3.0f : 3.0f;
     if (h.value < 100 || ProgressData.baseBonusSwitch == 1) {
         h.value = 0;
@@ -261,7 +261,7 @@ bool Behave(ActorRecord* r) {
 
 void UpdateActor(ActorRecord* r, int) {
     ShiftTrail(r);
-    if (StageClearCounter > 0 && r->kind == kCapturableKind) {
+    if (StageState.Laps.StageClearCounter > 0 && r->kind == kCapturableKind) {
         r->state = ActorFree;
         SpawnEffect1Burst(*r, 2);
     }

@@ -38,7 +38,7 @@ constexpr int kCarryGiveUp = 128;
 constexpr int kCarryLength = 600;
 
 bool Frozen() {
-    return EventState.freeze != 0;
+    return StageState.Events.EventState.freeze != 0;
 }
 
 float SnapSmall(float v, float snap) {
@@ -136,25 +136,25 @@ void OrderField(ActorRecord* c) {
 
 void Carry(ActorRecord* c) {
     ActorRecord& h = HeroineRecord;
-    if (CarryMode == 0) {
+    if (StageState.HeroineSide.CarryMode == 0) {
         if (c->age >= kCarryGiveUp) {
             BackToIdle(c);
             return;
         }
-        if (h.flag == 1 && AirStopMode <= 0) {
+        if (h.flag == 1 && StageState.HeroineSide.AirStopMode <= 0) {
             c->vx = c->vy = 0;
         } else {
             ApproachPoint(c, h.x, h.y + 8.0f, 12.0f);
         }
         const std::int32_t d = SquaredDistance(c->x, c->y - 16.0f, h.x, h.y);
-        if (d < 256 && (h.flag == 0 || AirStopMode == 1)) {
+        if (d < 256 && (h.flag == 0 || StageState.HeroineSide.AirStopMode == 1)) {
             h.flag = 1;
             h.vy = -8.0f;
-            AirStopMode = 0;
+            StageState.HeroineSide.AirStopMode = 0;
             PlaySoundEffect(kSoundJump, 1);
         }
-        if (d < 256 && h.flag == 1 && AirStopMode == 0 && h.vy > 0.0f) {
-            CarryMode = 1;
+        if (d < 256 && h.flag == 1 && StageState.HeroineSide.AirStopMode == 0 && h.vy > 0.0f) {
+            StageState.HeroineSide.CarryMode = 1;
             c->vx = c->vy = 0;
             h.vx = h.vy = 0;
             c->x = h.x;
@@ -162,7 +162,7 @@ void Carry(ActorRecord* c) {
             c->age = 0;
         }
     }
-    if (CarryMode != 1) return;
+    if (StageState.HeroineSide.CarryMode != 1) return;
     c->facing = h.facing;
     c->x = h.x + 12.0f - 24.0f * c->facing;
     c->y = h.y + 16.0f;
@@ -176,7 +176,7 @@ void Carry(ActorRecord* c) {
         h.angle = static_cast<std::uint8_t>(HeldDirectionAngle(h.facing));
     } else if (c->age >= kCarryLength || h.state == HeroineKnockback || h.state == HeroineDefeat) {
         BackToIdle(c);
-        CarryMode = 0;
+        StageState.HeroineSide.CarryMode = 0;
     }
 }
 
@@ -221,8 +221,8 @@ void Ritual(ActorRecord* c) {
             h.state = HeroineKnockback;
         }
         h.timer = 0;
-        GraceFrames = 0;
-        if (h.kind != ActionChooseOrder) CameraFocusMode = 2;
+        StageState.HeroineSide.GraceFrames = 0;
+        if (h.kind != ActionChooseOrder) StageState.StageCamera.CameraFocusMode = 2;
     }
     if (c->kind == 5 && c->age >= kRitualEnd) {
         EndWithEmote(c, 1);
@@ -243,7 +243,7 @@ void LaunchHold(ActorRecord* c) {
     if (c->age == 42) SpawnFreeCompanionShot(c, 8);
     if (c->age >= 86 || Frozen()) {
         BackToIdle(c);
-        CarryMode = 0;
+        StageState.HeroineSide.CarryMode = 0;
         StartEmote(*c, 0, 1, 0);
     }
 }
@@ -356,7 +356,7 @@ void CompanionAction(ActorRecord* c) {
 }
 
 void UpdateCompanion(ActorRecord* c) {
-    if (StageIndex == 0 && LapIndex < 4) return;
+    if (StageIndex == 0 && StageState.Laps.LapIndex < 4) return;
     c->age += 1;
     if (c->cooldown > 0) {
         c->cooldown -= 1;

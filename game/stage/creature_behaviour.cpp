@@ -127,7 +127,7 @@ void actor_parts::FlungBoss(ActorRecord* r) {
     if (r->age == 48 || r->age == 80 || r->age == 96) SpawnFollowEffect(*r, 0);
     if (r->age <= 128) return;
     r->state = ActorFree;
-    FieldCreatureLive = 0;
+    StageState.ActorSide.FieldCreatureLive = 0;
     SpawnCameraEffect(32);
     ActorRecord spot{};
     spot.x = r->x;
@@ -139,7 +139,7 @@ void actor_parts::FlungBoss(ActorRecord* r) {
     RequestScreenShake(48);
     StartScreenFlash(16, 16);
     if (r->special != kGuardianActor) return;
-    LastLapState = -1;
+    StageState.Laps.LastLapState = -1;
     if (StageIndex != 7) return;
     for (const LiveBase& b : LiveBases) {
         if (b.state == 6) return;

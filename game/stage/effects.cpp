@@ -123,8 +123,8 @@ bool DriftSpark(ActorRecord& e) {
     return true;
 }
 bool FollowCamera(ActorRecord& e) {
-    e.x = CameraX;
-    e.y = CameraY;
+    e.x = StageState.StageCamera.CameraX;
+    e.y = StageState.StageCamera.CameraY;
     return true;
 }
 bool FollowActor(ActorRecord& e) {
@@ -135,7 +135,7 @@ bool FollowActor(ActorRecord& e) {
     return true;
 }
 bool RenewWings(ActorRecord& e) {
-    if (AirStopMode > 0 && e.age == 8) SpawnEffect14(HeroineRecord, 0);
+    if (StageState.HeroineSide.AirStopMode > 0 && e.age == 8) SpawnEffect14(HeroineRecord, 0);
     return true;
 }
 bool FollowShot(ActorRecord& e) {
@@ -204,7 +204,7 @@ bool FollowCompanion(ActorRecord& e) {
     return true;
 }
 bool FollowGuardian(ActorRecord& e) {
-    const ActorRecord* guardian = PoolSlot(ActorPool, GuardianSlot);
+    const ActorRecord* guardian = PoolSlot(ActorPool, StageState.ActorSide.GuardianSlot);
     if (!guardian) return true;
     e.x = guardian->x;
     e.y = guardian->y - 10;
@@ -283,7 +283,8 @@ void SpawnEffect5(float x, float y, int number, int variant) {
 }
 
 void SpawnCameraEffect(int life) {
-    ActorRecord* e = TakeEffect(8, life, CameraX, CameraY);
+    ActorRecord* e =
+        TakeEffect(8, life, StageState.StageCamera.CameraX, StageState.StageCamera.CameraY);
     if (e) e->angle = 0;
 }
 

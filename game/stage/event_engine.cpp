@@ -71,7 +71,9 @@ bool InExtrasRoom() {
 
 // The guardian's record, or null when a full pool refused it (GuardianSlot 9999).
 ActorRecord* Guardian() {
-    return GuardianSlot >= 0 && GuardianSlot < kActorCount ? &ActorPool[GuardianSlot] : nullptr;
+    return StageState.ActorSide.GuardianSlot >= 0 && StageState.ActorSide.GuardianSlot < kActorCount
+               ? &ActorPool[StageState.ActorSide.GuardianSlot]
+               : nullptr;
 }
 
 // facing 1 (left) when she stands right of the target, else 0.
@@ -113,7 +115,7 @@ int SheetFrame(const char* name, int frame) {
 
 // The last-lap gate's conversation has ended: the guardian wakes and the last-lap music starts.
 void StartLastLapMusic() {
-    LastLapState = 2;
+    StageState.Laps.LastLapState = 2;
     if (ActorRecord* guardian = Guardian()) guardian->age = 0;
     StopSoundHandle(BgmHandle);
     // The old stream goes before the new one is loaded; keeping it leaked one per gate.
@@ -130,62 +132,70 @@ void StartLastLapMusic() {
 
 // The event's last line has passed: slide out, and arm the random timer for what comes next.
 void EndLines(const EventLine& last) {
-    EventSlideOut = 1;
-    if (EventState.kind <= 1) {
-        if (EventState.timer < kMinimumTimerAfterStory) EventState.timer = kMinimumTimerAfterStory;
+    StageState.Events.EventSlideOut = 1;
+    if (StageState.Events.EventState.kind <= 1) {
+        if (StageState.Events.EventState.timer < kMinimumTimerAfterStory)
+            StageState.Events.EventState.timer = kMinimumTimerAfterStory;
         return;
     }
     const int minutes = RandomUpTo(32);
-    EventState.timer = static_cast<std::uint32_t>((minutes + 24) * 60);
+    StageState.Events.EventState.timer = static_cast<std::uint32_t>((minutes + 24) * 60);
     bool news = false;
     if (ProgressData.newsSwitch == 1) news = RandomUpTo(7) < 4;
     if (news) {
-        EventState.nextKind = 3;
-        EventState.nextIndex = static_cast<std::uint8_t>(RandomUpTo(57));
+        StageState.Events.EventState.nextKind = 3;
+        StageState.Events.EventState.nextIndex = static_cast<std::uint8_t>(RandomUpTo(57));
     } else {
-        EventState.nextKind = 4;
-        EventState.nextIndex = DrawArticleIndex();
+        StageState.Events.EventState.nextKind = 4;
+        StageState.Events.EventState.nextIndex = DrawArticleIndex();
     }
-    if (EventState.nextKind != 3 || last.command != 2) return;
+    if (StageState.Events.EventState.nextKind != 3 || last.command != 2) return;
     for (const FollowUp& f : kFollowUps) {
-        if (f.endingIndex == EventState.index) {
-            EventState.nextKind = 2;
-            EventState.nextIndex = f.nextIndex;
-            EventState.timer = f.timer;
+        if (f.endingIndex == StageState.Events.EventState.index) {
+            StageState.Events.EventState.nextKind = 2;
+            StageState.Events.EventState.nextIndex = f.nextIndex;
+            StageState.Events.EventState.timer = f.timer;
         }
     }
 }
 
 // The slide-out has run its 30 steps.
 void EndEvent() {
-    EventState.active = 0;
-    EventSlideOut = 0;
+    StageState.Events.EventState.active = 0;
+    StageState.Events.EventSlideOut = 0;
     // Outside the extras room only: a conversation cut short by leaving the stage must not
     // start the last-lap music over a later article reading.
-    if (LastLapState == 1 && !InExtrasRoom()) StartLastLapMusic();
-    if (EventState.freeze) {
+    if (StageState.Laps.LastLapState == 1 && !InExtrasRoom()) StartLastLapMusic();
+    if (StageState.Events.EventState.freeze) {
         HeroineRecord.timer = kInvulnerableAfterFreeze;
-        EventState.freeze = 0;
-        if (EventState.kind == 5 && EventState.index == 1 && StageIndex == 7) StartEvent(5, 2);
+        StageState.Events.EventState.freeze = 0;
+        if (StageState.Events.EventState.kind == 5 && StageState.Events.EventState.index == 1 &&
+            StageIndex == 7)
+            StartEvent(5, 2);
     }
 }
 
 bool LineWantsToStay(const EventLine& line) {
     // Single precision, as the display time is held: 100 gives exactly 110 frames.
-    const bool timeLeft = static_cast<float>(EventLineTimer) < static_cast<float>(line.time) * 1.1f;
+    const bool timeLeft =
+        static_cast<float>(StageState.Events.EventLineTimer) < static_cast<float>(line.time) * 1.1f;
     if (!timeLeft) return false;
     if (HoldButton[kButtonSkip][0] == 1) return false;
-    if (HoldButton[kButtonDecide][0] == 1 && (EventState.freeze || InExtrasRoom())) return false;
+    if (HoldButton[kButtonDecide][0] == 1 &&
+        (StageState.Events.EventState.freeze || InExtrasRoom()))
+        return false;
     if (SceneFrame % 3 == 0 && HoldButton[kButtonSkip][0] > kFastForwardHold) return false;
     return true;
 }
 
 void NextLine() {
-    EventLineTimer = 0;
-    EventState.lineIndex += 1;
-    if (EventState.kind != 5 || EventState.index != 0 || StageIndex != 0) return;
-    if (EventState.lineIndex == 1) StartEmote(HeroineRecord, 4, 0, 1);
-    if (EventState.lineIndex == 9) {
+    StageState.Events.EventLineTimer = 0;
+    StageState.Events.EventState.lineIndex += 1;
+    if (StageState.Events.EventState.kind != 5 || StageState.Events.EventState.index != 0 ||
+        StageIndex != 0)
+        return;
+    if (StageState.Events.EventState.lineIndex == 1) StartEmote(HeroineRecord, 4, 0, 1);
+    if (StageState.Events.EventState.lineIndex == 9) {
         if (ActorRecord* guardian = Guardian()) StartEmote(*guardian, 5, 2, 1);
     }
 }
@@ -205,12 +215,12 @@ void InitStageEvents() {
     FillStageStoryTable();
     FillRemarkTable();
     FillStageConversationTable();
-    EventState.active = 0;
-    EventState.freeze = 0;
-    EventState.nextKind = 4;
+    StageState.Events.EventState.active = 0;
+    StageState.Events.EventState.freeze = 0;
+    StageState.Events.EventState.nextKind = 4;
     const int draw = RandomUpTo(16);
-    EventState.timer = static_cast<std::uint32_t>((draw + 30) * 60);
-    EventState.nextIndex = DrawArticleIndex();
+    StageState.Events.EventState.timer = static_cast<std::uint32_t>((draw + 30) * 60);
+    StageState.Events.EventState.nextIndex = DrawArticleIndex();
 }
 
 void StartEvent(std::uint8_t kind, std::uint8_t index) {
@@ -220,20 +230,20 @@ void StartEvent(std::uint8_t kind, std::uint8_t index) {
     if (kind == 1 && EventTables.RemarkSeenFlags[index]) return;
     if (HeroineRecord.state == HeroineDefeat && !InExtrasRoom()) return;
 
-    EventState.kind = kind;
-    EventState.active = 1;
-    EventState.lineIndex = 0;
-    EventLineTimer = 0;
-    EventSlideIn = 1;
-    EventSlideOut = 0;
-    EventState.freeze = 0;
-    EventState.index = index;
+    StageState.Events.EventState.kind = kind;
+    StageState.Events.EventState.active = 1;
+    StageState.Events.EventState.lineIndex = 0;
+    StageState.Events.EventLineTimer = 0;
+    StageState.Events.EventSlideIn = 1;
+    StageState.Events.EventSlideOut = 0;
+    StageState.Events.EventState.freeze = 0;
+    StageState.Events.EventState.index = index;
     switch (kind) {
         case 0:
         case 1:
             if (kind == 1) EventTables.RemarkSeenFlags[index] = 1;
             if (storyException) {
-                EventState.freeze = 1;
+                StageState.Events.EventState.freeze = 1;
                 TurnHeroineToward(CompanionRecord);
             }
             break;
@@ -246,7 +256,7 @@ void StartEvent(std::uint8_t kind, std::uint8_t index) {
             break;
         case 5:
             if (index == 0 || (index == 1 && StageIndex == 7)) {
-                EventState.freeze = 1;
+                StageState.Events.EventState.freeze = 1;
                 if (const ActorRecord* guardian = Guardian()) TurnHeroineToward(*guardian);
             }
             break;
@@ -256,40 +266,45 @@ void StartEvent(std::uint8_t kind, std::uint8_t index) {
 }
 
 void UpdateEvent() {
-    if (!EventsOn() && EventState.freeze == 0) return;
+    if (!EventsOn() && StageState.Events.EventState.freeze == 0) return;
     const int live = CountLiveBases();
 
-    if (!EventState.active) {
-        if (EventState.timer == 0) return;
+    if (!StageState.Events.EventState.active) {
+        if (StageState.Events.EventState.timer == 0) return;
         if (live > 1) {
-            EventState.timer -= 1;
-            if (EventState.timer == 0) StartEvent(EventState.nextKind, EventState.nextIndex);
-        } else if (EventState.timer > 1) {
-            EventState.timer -= 1;
+            StageState.Events.EventState.timer -= 1;
+            if (StageState.Events.EventState.timer == 0)
+                StartEvent(StageState.Events.EventState.nextKind,
+                           StageState.Events.EventState.nextIndex);
+        } else if (StageState.Events.EventState.timer > 1) {
+            StageState.Events.EventState.timer -= 1;
         }
         return;
     }
 
-    if (EventSlideIn > 0) {
-        EventSlideIn += 1;
-        if (EventSlideIn <= kSlideSteps) return;
-        EventSlideIn = 0;
+    if (StageState.Events.EventSlideIn > 0) {
+        StageState.Events.EventSlideIn += 1;
+        if (StageState.Events.EventSlideIn <= kSlideSteps) return;
+        StageState.Events.EventSlideIn = 0;
     }
-    if (EventSlideOut > 0) {
-        EventSlideOut += 1;
-        if (EventSlideOut <= kSlideSteps) return;
+    if (StageState.Events.EventSlideOut > 0) {
+        StageState.Events.EventSlideOut += 1;
+        if (StageState.Events.EventSlideOut <= kSlideSteps) return;
         EndEvent();
         return;
     }
-    if (!InExtrasRoom() && (HeroineRecord.state == HeroineDefeat || StageClearCounter > 0)) {
-        EventSlideOut = 1;
+    if (!InExtrasRoom() &&
+        (HeroineRecord.state == HeroineDefeat || StageState.Laps.StageClearCounter > 0)) {
+        StageState.Events.EventSlideOut = 1;
     }
-    if (EventState.freeze == 0) EventLineTimer += 1;
+    if (StageState.Events.EventState.freeze == 0) StageState.Events.EventLineTimer += 1;
 
-    const EventLine* line = EventLineAt(EventState.kind, EventState.index, EventState.lineIndex);
+    const EventLine* line =
+        EventLineAt(StageState.Events.EventState.kind, StageState.Events.EventState.index,
+                    StageState.Events.EventState.lineIndex);
     if (line == nullptr || LineWantsToStay(*line)) return;
     // An event without a last-line mark ends after its 24th line.
-    if (line->command != 0 || EventState.lineIndex + 1 >= kEventLinesPerEvent) {
+    if (line->command != 0 || StageState.Events.EventState.lineIndex + 1 >= kEventLinesPerEvent) {
         EndLines(*line);
     } else {
         NextLine();
@@ -297,21 +312,26 @@ void UpdateEvent() {
 }
 
 void DrawEventBox() {
-    if (!EventState.active || !(EventsOn() || EventState.freeze || InExtrasRoom())) return;
-    const EventLine* line = EventLineAt(EventState.kind, EventState.index, EventState.lineIndex);
+    if (!StageState.Events.EventState.active ||
+        !(EventsOn() || StageState.Events.EventState.freeze || InExtrasRoom()))
+        return;
+    const EventLine* line =
+        EventLineAt(StageState.Events.EventState.kind, StageState.Events.EventState.index,
+                    StageState.Events.EventState.lineIndex);
     if (line == nullptr) return;
     int d = 0;
-    if (EventSlideIn > 0) {
-        const int n = static_cast<int>(kSlideSteps) - static_cast<int>(EventSlideIn);
+    if (StageState.Events.EventSlideIn > 0) {
+        const int n =
+            static_cast<int>(kSlideSteps) - static_cast<int>(StageState.Events.EventSlideIn);
         d = n * n / 16;
-    } else if (EventSlideOut > 0) {
-        const int n = static_cast<int>(EventSlideOut);
+    } else if (StageState.Events.EventSlideOut > 0) {
+        const int n = static_cast<int>(StageState.Events.EventSlideOut);
         d = n * n / 16;
     }
 
     ChangeBlendMode(0, 255);
     PutGraph(kBoxX, kBoxY + d, SheetFrame("win7", 0), 1);
-    if (EventState.freeze) {
+    if (StageState.Events.EventState.freeze) {
         ChangeBrightColor(255, 128, 128);
         ChangeBlendMode(1, 96);
         PutGraph(kBoxX, kBoxY + d, SheetFrame("win7", 0), 1);

@@ -13,12 +13,13 @@ constexpr int kEmoteFrames = 96;
 }  // namespace
 
 void StartScreenFlash(std::int8_t timer, std::int8_t length) {
-    FlashTimer = timer;
-    FlashLength = length;
+    StageState.StageCamera.FlashTimer = timer;
+    StageState.StageCamera.FlashLength = length;
 }
 
 void RequestScreenShake(std::int8_t strength) {
-    ShakeAmplitude = std::max<std::int32_t>(ShakeAmplitude, strength);
+    StageState.StageCamera.ShakeAmplitude =
+        std::max<std::int32_t>(StageState.StageCamera.ShakeAmplitude, strength);
 }
 
 void StartEmote(const ActorRecord& record, int kind, int slot, std::uint8_t force) {

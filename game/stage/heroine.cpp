@@ -73,7 +73,7 @@ float Ease(float value, float target, float weight, float snap) {
 }
 
 bool OnGroundOrHanging(const ActorRecord& r) {
-    return r.flag == 0 || AirStopMode == 1;
+    return r.flag == 0 || StageState.HeroineSide.AirStopMode == 1;
 }
 
 // The live base her drain and felling work on; null when the link lies outside the table.
@@ -93,20 +93,21 @@ void StartGroundAction(ActorRecord* r, bool fieldCreatureBaseGathers) {
     r->age = 0;
     r->cooldown = 0;
     if (FindBaseInReach(r, kBaseReachStart)) {
-        const bool fieldBase =
-            fieldCreatureBaseGathers && FieldCreatureLive != 0 && r->baseLink == FieldCreatureBase;
+        const bool fieldBase = fieldCreatureBaseGathers &&
+                               StageState.ActorSide.FieldCreatureLive != 0 &&
+                               r->baseLink == StageState.ActorSide.FieldCreatureBase;
         r->kind = fieldBase ? ActionGather : ActionDrainBase;
     } else if (IsInCompanionActionRange(r)) {
         r->kind = ActionDrainCompanion;
     } else {
         r->kind = ActionGather;
     }
-    if (InvocationFrames > 0) r->kind = ActionGather;
+    if (StageState.HeroineSide.InvocationFrames > 0) r->kind = ActionGather;
 }
 
 // An action that ends when she is in the air and not hanging.
 bool CancelledInAir(ActorRecord* r) {
-    if (r->flag != 1 || AirStopMode == 1) return false;
+    if (r->flag != 1 || StageState.HeroineSide.AirStopMode == 1) return false;
     r->age = 0;
     r->state = HeroineAir;
     return true;
@@ -136,8 +137,9 @@ void RapidShot(ActorRecord* r) {
         StartGroundAction(r, true);
         return;
     }
-    const bool powered = InvocationFrames > 0;
-    if (r->age >= 3 && r->age % 2 == 1 && (HeroineShotCount < kShotLimit || powered)) {
+    const bool powered = StageState.HeroineSide.InvocationFrames > 0;
+    if (r->age >= 3 && r->age % 2 == 1 &&
+        (StageState.HeroineSide.HeroineShotCount < kShotLimit || powered)) {
         const int volley = powered ? 3 : 1;
         for (int n = 0; n < volley; ++n) SpawnFreeShot(r, 1, n);
     }
@@ -247,11 +249,11 @@ ActorRecord RecordAt(float x, float y) {
 
 void FellBase(ActorRecord* r) {
     r->timer = 2;
-    CameraFocusMode = 3;
+    StageState.StageCamera.CameraFocusMode = 3;
     LiveBase* base = LinkedBase(*r);
     if (r->age == 16 && base) {
         base->state = 4;
-        BaseFelledFlag = 1;
+        StageState.HeroineSide.BaseFelledFlag = 1;
         base->timer = 0;
         const int c = base->actorCount;
         const std::int64_t square = static_cast<std::int64_t>(r->value) * r->value;
@@ -274,7 +276,7 @@ void FellBase(ActorRecord* r) {
         r->age = 0;
         r->timer = 120;
         r->state = HeroineStand;
-        CameraFocusMode = 0;
+        StageState.StageCamera.CameraFocusMode = 0;
         StartEmote(*r, 0, 0, 0);
     }
 }
@@ -328,13 +330,13 @@ void GiveOrder(ActorRecord* r) {
         c.cooldown = static_cast<std::int16_t>(TrainingTimerLength(c.timer));
         c.facing = r->facing;
         RaiseTrainingCounter(200);
-        CarryMode = 0;
+        StageState.HeroineSide.CarryMode = 0;
         if (order == 2) c.angle = static_cast<std::uint8_t>(RandomUpTo(1));
     }
     if (r->age >= 32 && order == 2) {
         r->age = 0;
         r->state = HeroineStand;
-    } else if (r->age >= 48 && (order != 4 || CarryMode > 0)) {
+    } else if (r->age >= 48 && (order != 4 || StageState.HeroineSide.CarryMode > 0)) {
         r->age = 0;
         r->state = HeroineStand;
         r->timer = 32;
@@ -367,14 +369,14 @@ void Launched(ActorRecord* r) {
         SetVelocityAlong(r, r->angle, kLaunchSpeed);
         if (r->age % 3 == 0) SpawnEffect18Angled(*r, r->angle);
     }
-    if (r->age == 86 || EventState.freeze != 0) LeaveLaunch(r, 96);
+    if (r->age == 86 || StageState.Events.EventState.freeze != 0) LeaveLaunch(r, 96);
 }
 
 void Invoke(ActorRecord* r) {
     r->timer = 8;
-    if (r->age == 1) CameraFocusMode = 1;
+    if (r->age == 1) StageState.StageCamera.CameraFocusMode = 1;
     if (r->age == 48) {
-        InvocationFrames = kInvocationLength;
+        StageState.HeroineSide.InvocationFrames = kInvocationLength;
         PlaySoundEffect(kSoundGod, 1);
         StopSoundHandle(BgmHandle);
         SpawnCameraEffect(1320);
@@ -385,22 +387,22 @@ void Invoke(ActorRecord* r) {
         PlaySpecialTune(kInvocationTune);
         r->age = 0;
         r->state = HeroineStand;
-        CameraFocusMode = 0;
+        StageState.StageCamera.CameraFocusMode = 0;
         if (StageIndex == 1) StartEvent(1, 3);
     }
 }
 
 void DrainCompanion(ActorRecord* r) {
-    CameraFocusMode = 2;
+    StageState.StageCamera.CameraFocusMode = 2;
     if (CancelledInAir(r)) {
-        CameraFocusMode = 0;
+        StageState.StageCamera.CameraFocusMode = 0;
         return;
     }
     if (r->age == 4) {
         if (!IsInCompanionActionRange(r)) {
             r->age = 0;
             r->state = HeroineStand;
-            CameraFocusMode = 0;
+            StageState.StageCamera.CameraFocusMode = 0;
         }
         PlaySoundEffect(kSoundAir2, 1);
     }
@@ -422,7 +424,7 @@ void DrainCompanion(ActorRecord* r) {
         } else {
             r->age = 0;
             r->state = HeroineStand;
-            CameraFocusMode = 0;
+            StageState.StageCamera.CameraFocusMode = 0;
         }
     }
 }
@@ -456,7 +458,7 @@ void FuseCompanion(ActorRecord* r) {
         r->timer = 120;
         r->age = 0;
         r->state = HeroineStand;
-        CameraFocusMode = 0;
+        StageState.StageCamera.CameraFocusMode = 0;
         StartEmote(*r, 0, 0, 0);
     }
 }
@@ -480,26 +482,26 @@ void SlowOnGround(ActorRecord* r) {
 void JumpByInput(ActorRecord* r, float* verticalTarget) {
     if (r->flag == 0) {
         r->special = 0;
-        AirStopMode = 0;
+        StageState.HeroineSide.AirStopMode = 0;
         if (Fresh(Button(1))) {
             r->vy = kJumpSpeed;
             r->flag = 1;
             r->state = r->state < HeroineGroundAction ? HeroineAir : HeroineAirAction;
             r->special = 1;
-            JumpHoldFrames = kJumpHoldFrames;
+            StageState.HeroineSide.JumpHoldFrames = kJumpHoldFrames;
             if (r->state == HeroineAir) r->age = 0;
             PlaySoundEffect(kSoundJump, 1);
         }
     } else {
-        if (CarryMode == 1) {
+        if (StageState.HeroineSide.CarryMode == 1) {
             if (Held(HoldDown) && !Held(HoldUp)) *verticalTarget = kCarrySteer;
             if (Held(HoldUp) && !Held(HoldDown)) *verticalTarget = -kCarrySteer;
         }
         bool press = false;
-        if (AirStopMode == 1) {
+        if (StageState.HeroineSide.AirStopMode == 1) {
             r->vy = 0;
             if (Fresh(Button(1))) {
-                AirStopMode = 2;
+                StageState.HeroineSide.AirStopMode = 2;
                 press = true;
             }
         } else {
@@ -507,8 +509,9 @@ void JumpByInput(ActorRecord* r, float* verticalTarget) {
         }
         if (press) {
             if (Held(HoldDown) && !Held(Button(0))) {
-                if (AirStopMode != 2 && CarryMode == 0) {
-                    AirStopMode = 1;
+                if (StageState.HeroineSide.AirStopMode != 2 &&
+                    StageState.HeroineSide.CarryMode == 0) {
+                    StageState.HeroineSide.AirStopMode = 1;
                     r->vx = r->vy = 0;
                     SpawnEffect14(*r, 0);
                     SpawnEffect14(*r, 1);
@@ -521,14 +524,14 @@ void JumpByInput(ActorRecord* r, float* verticalTarget) {
                                ? HeroineAirAction
                                : HeroineAir;
                 r->special += 1;
-                JumpHoldFrames = kJumpHoldFrames;
+                StageState.HeroineSide.JumpHoldFrames = kJumpHoldFrames;
                 if (r->state == HeroineAir) r->age = 0;
                 PlaySoundEffect(kSoundJump, 1);
                 SpawnEffect14(*r, 1);
             }
         }
     }
-    if (AirStopMode == 2) AirStopMode = 0;
+    if (StageState.HeroineSide.AirStopMode == 2) StageState.HeroineSide.AirStopMode = 0;
 }
 
 // Button 0, button 2 and the invocation press (step 5 of the input).
@@ -542,7 +545,7 @@ void StartActionsByInput(ActorRecord* r) {
             r->age = 0;
         }
     } else if (Fresh(Button(2)) && r->state < HeroineGroundAction &&
-               (StageIndex != 0 || LapIndex >= 4) && OnGroundOrHanging(*r)) {
+               (StageIndex != 0 || StageState.Laps.LapIndex >= 4) && OnGroundOrHanging(*r)) {
         r->state = HeroineGroundAction;
         r->kind = ActionChooseOrder;
         r->age = 0;
@@ -553,14 +556,15 @@ void StartActionsByInput(ActorRecord* r) {
     }
     const ActorRecord& c = CompanionRecord;
     if (r->state <= HeroineAirAction && PressedTogether(Button(0), Button(1)) && r->value > 1000 &&
-        InvocationFrames == 0 && r->kind != ActionInvoke && !(c.state == 4 && c.kind >= 5)) {
+        StageState.HeroineSide.InvocationFrames == 0 && r->kind != ActionInvoke &&
+        !(c.state == 4 && c.kind >= 5)) {
         r->state = HeroineGroundAction;
         r->kind = ActionInvoke;
         r->age = 0;
         r->cooldown = 0;
         r->vx = r->vy = 0;
         if (r->flag == 1) {
-            AirStopMode = 1;
+            StageState.HeroineSide.AirStopMode = 1;
             SpawnEffect14(*r, 0);
             SpawnEffect14(*r, 1);
         }
@@ -614,8 +618,9 @@ void MoveHeroineByInput(ActorRecord* r) {
         if (r->state == HeroineGroundAction && r->kind == ActionGather) {
             target /= 2.0f;
             const int d = target > 0 ? 1 : target < 0 ? -1 : 0;
-            if (AirStopMode == 0 && ProbeMapTiles(TruncToInt(r->x) + 16 * d, TruncToInt(r->y) + 1,
-                                                  8, 54, 0, 0) != kProbeSolid) {
+            if (StageState.HeroineSide.AirStopMode == 0 &&
+                ProbeMapTiles(TruncToInt(r->x) + 16 * d, TruncToInt(r->y) + 1, 8, 54, 0, 0) !=
+                    kProbeSolid) {
                 target = 0.0f;
                 r->vx = 0.0f;
             }
@@ -624,11 +629,11 @@ void MoveHeroineByInput(ActorRecord* r) {
     }
     if (playing) StartActionsByInput(r);
     r->vx = Ease(r->vx, target, r->flag == 1 ? 12.0f : 2.0f, 0.05f);
-    if (CarryMode == 1) {
+    if (StageState.HeroineSide.CarryMode == 1) {
         r->vx = Ease(r->vx, target, 4.0f, 0.05f);
         r->vy = Ease(r->vy, verticalTarget, 4.0f, 0.05f);
     }
-    if (InvocationFrames > 0) r->timer = 16;
+    if (StageState.HeroineSide.InvocationFrames > 0) r->timer = 16;
     r->x += r->vx;
     r->y += r->vy;
 }
@@ -639,12 +644,14 @@ void HeroineAction(ActorRecord* r) {
 }
 
 void ApplyHeroineGravity(ActorRecord* r) {
-    if (AirStopMode == 1 || CarryMode == 1 || r->flag == 0) return;
-    if (JumpHoldFrames > 0) {
+    if (StageState.HeroineSide.AirStopMode == 1 || StageState.HeroineSide.CarryMode == 1 ||
+        r->flag == 0)
+        return;
+    if (StageState.HeroineSide.JumpHoldFrames > 0) {
         if (Held(Button(1))) {
-            JumpHoldFrames -= 1;
+            StageState.HeroineSide.JumpHoldFrames -= 1;
         } else {
-            JumpHoldFrames = 0;
+            StageState.HeroineSide.JumpHoldFrames = 0;
         }
         return;
     }
@@ -655,8 +662,8 @@ void ApplyHeroineGravity(ActorRecord* r) {
 void HeroineKnockback(ActorRecord* r) {
     // A failing ritual holds her where she was thrown.
     if (CompanionRecord.state == 4 && CompanionRecord.kind == 7) return;
-    AirStopMode = CarryMode = 0;
-    CameraFocusMode = 0;
+    StageState.HeroineSide.AirStopMode = StageState.HeroineSide.CarryMode = 0;
+    StageState.StageCamera.CameraFocusMode = 0;
     if (r->flag == 1) {
         if (r->age >= 2) r->vy += kGravity;
         if (r->vy > kFallCap) r->vy = kFallCap;
@@ -672,16 +679,16 @@ void HeroineKnockback(ActorRecord* r) {
         r->state = r->flag == 1 ? HeroineAir : HeroineStand;
         r->age = 0;
         r->vx = 0;
-        GraceFrames = kGraceLength;
+        StageState.HeroineSide.GraceFrames = kGraceLength;
         StartEmote(*r, r->value < 100 ? 2 : 1, 0, 0);
-        if (StageIndex == 0 && EventState.active == 0) StartEvent(1, 2);
+        if (StageIndex == 0 && StageState.Events.EventState.active == 0) StartEvent(1, 2);
     }
 }
 
 void HeroineDefeat(ActorRecord* r) {
     if (SceneId == SceneResults) return;
-    AirStopMode = CarryMode = 0;
-    CameraFocusMode = 0;
+    StageState.HeroineSide.AirStopMode = StageState.HeroineSide.CarryMode = 0;
+    StageState.StageCamera.CameraFocusMode = 0;
     SlowOnGround(r);
     if (r->age == 1) PlaySpecialTune(kDefeatTune);
     if (r->age >= 2) {
@@ -711,7 +718,8 @@ void ApplyConveyorTiles(ActorRecord* r) {
 void CollideHeroineWithMap(ActorRecord* r) {
     if (ProbeMapTiles(TruncToInt(r->x), TruncToInt(r->y) + 1, 24, 54, 0, 0) <= 0) {
         if (r->state == HeroineStand || r->state == HeroineWalk) r->state = HeroineAir;
-        if (r->state == HeroineGroundAction && AirStopMode != 1) r->state = HeroineAirAction;
+        if (r->state == HeroineGroundAction && StageState.HeroineSide.AirStopMode != 1)
+            r->state = HeroineAirAction;
         r->flag = 1;
     }
     const int previousX = r->trailX[0];
@@ -725,7 +733,7 @@ void CollideHeroineWithMap(ActorRecord* r) {
         r->x = remembered;
     } else if (result == 9) {
         contact = true;
-    } else if (result == 1 && CarryMode == 0) {
+    } else if (result == 1 && StageState.HeroineSide.CarryMode == 0) {
         if (r->state == HeroineAirAction) {
             r->state = HeroineGroundAction;
         } else if (r->state != ::HeroineKnockback) {
@@ -733,11 +741,11 @@ void CollideHeroineWithMap(ActorRecord* r) {
         }
         r->flag = 0;
         r->vy = 0;
-        JumpHoldFrames = 0;
+        StageState.HeroineSide.JumpHoldFrames = 0;
         contact = true;
     } else if (result == 4 || result == 1) {
         r->vy = 0;
-        JumpHoldFrames = 0;
+        StageState.HeroineSide.JumpHoldFrames = 0;
         contact = true;
     }
     const float width = static_cast<float>(SizeX * kTileSize);
@@ -753,7 +761,7 @@ void CollideHeroineWithMap(ActorRecord* r) {
     if (r->y - 27.0f < 0.0f) {
         r->y = 27.0f;
         r->vy = 0;
-        JumpHoldFrames = 0;
+        StageState.HeroineSide.JumpHoldFrames = 0;
         contact = true;
     }
     if (r->y - 27.0f >= height) {
@@ -768,11 +776,12 @@ void CollideHeroineWithMap(ActorRecord* r) {
 }
 
 void DrainHeroineGauge(ActorRecord* r) {
-    if (r->state == ::HeroineDefeat || StageClearCounter > 0 || SceneFrame < kPlayStartFrame ||
-        EventState.freeze != 0 || SceneId != SceneStage || r->timer > 0) {
+    if (r->state == ::HeroineDefeat || StageState.Laps.StageClearCounter > 0 ||
+        SceneFrame < kPlayStartFrame || StageState.Events.EventState.freeze != 0 ||
+        SceneId != SceneStage || r->timer > 0) {
         return;
     }
-    const int every = LastLapState > 1 ? 60 : 12;
+    const int every = StageState.Laps.LastLapState > 1 ? 60 : 12;
     if (SceneFrame % every == 1 && r->value > 0) r->value -= 1;
     if (r->value == 49) StartEmote(*r, 2, 0, 0);
     if (r->value == 0) {
@@ -825,6 +834,6 @@ void UpdateHeroine(ActorRecord* r) {
     DrainHeroineGauge(r);
     CheckLastLapGate();
     if (r->timer > 0) r->timer -= 1;
-    if (GraceFrames > 0) GraceFrames -= 1;
+    if (StageState.HeroineSide.GraceFrames > 0) StageState.HeroineSide.GraceFrames -= 1;
     if (SceneId == SceneMapEditor) r->timer = 1;
 }

@@ -116,7 +116,7 @@ int Wrap(int value, int by, int count) {
 
 // The lap whose lists the editor shows; the lap index is 0 to 7 by its rules.
 int Lap() {
-    return LapIndex % kMapLaps;
+    return StageState.Laps.LapIndex % kMapLaps;
 }
 
 // The used area lies within the tile array whatever the sizes hold.
@@ -148,7 +148,8 @@ bool RecordAt(const BaseRecord& record, int cellX, int cellY) {
 }
 
 void MoveMouseToHeroine() {
-    MoveMouse(TruncToInt32(HeroineRecord.x - CameraX), TruncToInt32(HeroineRecord.y - CameraY));
+    MoveMouse(TruncToInt32(HeroineRecord.x - StageState.StageCamera.CameraX),
+              TruncToInt32(HeroineRecord.y - StageState.StageCamera.CameraY));
 }
 
 void SaveMap() {
@@ -383,8 +384,8 @@ void ReadMouseAndKeys() {
 // lies in a negative cell, not in cell 0.
 void FindCell() {
     MapEditorState& e = MapEditor;
-    const int worldX = TruncToInt32(CameraX) + e.mouseX;
-    const int worldY = TruncToInt32(CameraY) + e.mouseY;
+    const int worldX = TruncToInt32(StageState.StageCamera.CameraX) + e.mouseX;
+    const int worldY = TruncToInt32(StageState.StageCamera.CameraY) + e.mouseY;
     e.cellX = worldX >= 0 ? worldX / kTileSize : -((kTileSize - 1 - worldX) / kTileSize);
     e.cellY = worldY >= 0 ? worldY / kTileSize : -((kTileSize - 1 - worldY) / kTileSize);
     if (e.locked == 0) {
@@ -536,8 +537,12 @@ void MapEditorFrame() {
     if (e.vHeld == 1) e.overview = e.overview != 0 ? 0 : 1;
 
     if (IsKeyDown(kKeyL) != 0) {
-        if (HoldRight[0] == 1) LapIndex = static_cast<std::uint8_t>(Wrap(LapIndex, 1, kMapLaps));
-        if (HoldLeft[0] == 1) LapIndex = static_cast<std::uint8_t>(Wrap(LapIndex, -1, kMapLaps));
+        if (HoldRight[0] == 1)
+            StageState.Laps.LapIndex =
+                static_cast<std::uint8_t>(Wrap(StageState.Laps.LapIndex, 1, kMapLaps));
+        if (HoldLeft[0] == 1)
+            StageState.Laps.LapIndex =
+                static_cast<std::uint8_t>(Wrap(StageState.Laps.LapIndex, -1, kMapLaps));
     }
 
     const EditorInput in = ReadInput();

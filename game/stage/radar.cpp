@@ -40,13 +40,14 @@ struct BlipWriter {
 
 bool CollectInto(BlipWriter& out) {
     if (!out.Add(1, HeroineRecord.x, HeroineRecord.y)) return false;
-    if (!(StageIndex == 0 && LapIndex < 4)) {
+    if (!(StageIndex == 0 && StageState.Laps.LapIndex < 4)) {
         if (!out.Add(1, CompanionRecord.x, CompanionRecord.y)) return false;
     }
     for (int slot = 0; slot < kActorCount; ++slot) {
         const ActorRecord& actor = ActorPool[slot];
         if (actor.state == 0 || actor.kind == 25) continue;
-        const bool guardian = LastLapState > 0 && slot == GuardianSlot;
+        const bool guardian =
+            StageState.Laps.LastLapState > 0 && slot == StageState.ActorSide.GuardianSlot;
         if (!out.Add(guardian ? 5 : 2, actor.x, actor.y)) return false;
     }
     for (const LiveBase& base : LiveBases) {
@@ -67,8 +68,8 @@ struct RadarPoint {
 
 // A blip's offset from the radar's centre; outside the disc it moves onto the rim.
 RadarPoint Place(const RadarBlipEntry& blip) {
-    int rx = TruncToInt32(blip.x - CameraX) / 10 - 25;
-    int ry = TruncToInt32(blip.y - CameraY) / 10 - 22;
+    int rx = TruncToInt32(blip.x - StageState.StageCamera.CameraX) / 10 - 25;
+    int ry = TruncToInt32(blip.y - StageState.StageCamera.CameraY) / 10 - 22;
     if (static_cast<long long>(rx) * rx + static_cast<long long>(ry) * ry > kRadius * kRadius) {
         const int a = (256 - DirectionTo(0, 0, rx, ry)) % 256;
         rx = TruncToInt32(CosineTable[a] * 0.00390625 * kRadius);

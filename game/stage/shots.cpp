@@ -31,7 +31,7 @@ constexpr int kBonusHalf = 1000;
 constexpr int kReleasedCreatures = 48;
 
 void FreeShot(ActorRecord* shot) {
-    if (shot->kind == 1) HeroineShotCount -= 1;
+    if (shot->kind == 1) StageState.HeroineSide.HeroineShotCount -= 1;
     shot->state = 0;
 }
 
@@ -89,11 +89,12 @@ void SpawnBullet(ActorRecord* shot, ActorRecord* maker, int n, int player, bool 
     const bool left = maker->facing == 1;
     float speed = row.speed;
     int angle = 0;
-    if (InvocationFrames > 0) {
+    if (StageState.HeroineSide.InvocationFrames > 0) {
         angle = 10 * n + (left ? row.poweredLeft : row.poweredRight);
         shot->link = 1;
         speed = 12.0f;
-        const int wave = TruncToInt(-4.0f * SinOf(85 * n + 8 * InvocationFrames));
+        const int wave =
+            TruncToInt(-4.0f * SinOf(85 * n + 8 * StageState.HeroineSide.InvocationFrames));
         angle -= wave;
     } else {
         angle = (left ? row.left : row.right) + RandomUpTo(11) - 6;
@@ -103,7 +104,7 @@ void SpawnBullet(ActorRecord* shot, ActorRecord* maker, int n, int player, bool 
     PlaceByAim(shot, *maker, row, airborne);
     shot->owner = maker->owner;
     SetVelocityAlong(shot, shot->angle, speed);
-    HeroineShotCount += 1;
+    StageState.HeroineSide.HeroineShotCount += 1;
     PlaySoundEffect(kSoundDoll, 1);
 }
 
@@ -317,7 +318,7 @@ void CommonEnding(StrikeContext& s) {
         FreeShot(shot);
         return;
     }
-    const bool powered = InvocationFrames > 0;
+    const bool powered = StageState.HeroineSide.InvocationFrames > 0;
     if (powered && a->kind != 8 && (shot->kind == 1 || shot->kind == 4)) {
         if (s.boss) {
             // Downed as by any finishing strike: a boss left in its state at no life could
@@ -502,7 +503,7 @@ void StrikeLaunch(StrikeContext& s) {
         h.timer = 64;
         CompanionRecord.age = 0;
         CompanionRecord.state = 1;
-        CarryMode = 0;
+        StageState.HeroineSide.CarryMode = 0;
     } else {
         Stun(a);
         Knock(a, *s.shot);
@@ -581,7 +582,7 @@ constexpr ShotKindRule kShotKinds[] = {
 bool PassedOver(const ActorRecord& a) {
     const bool boss = a.special == 1 || a.special == 2;
     return a.kind == 10 || a.value == kUntouchable || a.timer > 0 || (boss && a.state >= 7) ||
-           (a.special == 2 && LastLapState <= 1) || a.state == 0 || a.value <= 0;
+           (a.special == 2 && StageState.Laps.LastLapState <= 1) || a.state == 0 || a.value <= 0;
 }
 
 bool KindAllows(Eligible rule, const ActorRecord& a, const ActorRecord& shot) {
@@ -782,7 +783,7 @@ void SpawnShot(ActorRecord* shot, ActorRecord* maker, int kind, int n) {
     shot->kind = static_cast<std::uint8_t>(kind);
     shot->age = 0;
     const int player = std::min<int>(maker->owner, kPlayerCount - 1);
-    const bool airborne = maker->flag == 1 && AirStopMode != 1;
+    const bool airborne = maker->flag == 1 && StageState.HeroineSide.AirStopMode != 1;
     if (kind == 1) {
         SpawnBullet(shot, maker, n, player, airborne);
     } else if (kind == 2) {

@@ -29,13 +29,13 @@ bool Held(const int* counter, int player) {
 
 int RapidShotFrame(const ActorRecord& h) {
     const int p = h.owner;
-    const bool hanging = AirStopMode == 1;
+    const bool hanging = StageState.HeroineSide.AirStopMode == 1;
     const bool upOnly = Held(HoldUp, p) && !Held(HoldRight, p) && !Held(HoldLeft, p);
     if (h.flag != 0 && !hanging) {
         if (upOnly) return 3;
         return Held(HoldDown, p) ? 4 : 1;
     }
-    if (CarryMode <= 0 && (HoldRight[0] > 0 || HoldLeft[0] > 0)) {
+    if (StageState.HeroineSide.CarryMode <= 0 && (HoldRight[0] > 0 || HoldLeft[0] > 0)) {
         return (SceneFrame / 6) % 6 + (Held(HoldUp, p) ? 12 : 6);
     }
     return upOnly ? 2 : 0;
@@ -57,7 +57,7 @@ int ActionFrame(const ActorRecord& h) {
         case ActionFuseCompanion:
             return 21;
         case ActionGiveOrder:
-            return h.flag != 0 && AirStopMode != 1 ? 3 : 21;
+            return h.flag != 0 && StageState.HeroineSide.AirStopMode != 1 ? 3 : 21;
         case ActionLaunched:
             return a < 42 ? 4 : kHeroineHidden;
         default:
@@ -136,12 +136,12 @@ int HeroineFrame(const ActorRecord& h) {
         case HeroineWalk:
             return (a / 6) % 6;
         case HeroineAir:
-            if (AirStopMode == 1) {
-                const bool still =
-                    EventState.freeze != 0 || (HoldLeft[0] <= 0 && HoldRight[0] <= 0);
+            if (StageState.HeroineSide.AirStopMode == 1) {
+                const bool still = StageState.Events.EventState.freeze != 0 ||
+                                   (HoldLeft[0] <= 0 && HoldRight[0] <= 0);
                 return still ? (a / 10) % 4 : (a / 6) % 6;
             }
-            if (CarryMode > 0) return (a / 10) % 4;
+            if (StageState.HeroineSide.CarryMode > 0) return (a / 10) % 4;
             return h.vy > 5.5f ? 1 : 0;
         case HeroineGroundAction:
         case HeroineAirAction:

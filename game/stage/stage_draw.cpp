@@ -22,12 +22,12 @@ void LeaveStage() {
     SceneFrame = 0;
     PlaybackContinues = 1;
     ReplayOverflow = 1;
-    StageRun.StageLeaveRequested = 0;
+    StageState.StageRun.StageLeaveRequested = 0;
     StopSoundHandle(BgmHandle);
     StopSoundFromFile();
     LoadAssets(1);
-    EventState.freeze = 0;
-    EventState.active = 0;
+    StageState.Events.EventState.freeze = 0;
+    StageState.Events.EventState.active = 0;
     TransitionCaptureRequest = 1;
     stagedraw::Box(0, 0, 640, 480, ColorBlack, 1, 0);
     if (ReplayMode == 2) EndReplay(&ReplayMode);
@@ -37,10 +37,11 @@ void LeaveStage() {
 
 void DrawStage() {
     stagedraw::Blend(0, 255);
-    if (ShakeAmplitude > 0) ShakeAmplitude -= 1;
+    if (StageState.StageCamera.ShakeAmplitude > 0) StageState.StageCamera.ShakeAmplitude -= 1;
     const int o = ScreenShakeOffset();
     UpdateCamera();
-    if (IsKeyDown(kKeyF1) || PlaybackContinues == 0 || StageRun.StageLeaveRequested != 0) {
+    if (IsKeyDown(kKeyF1) || PlaybackContinues == 0 ||
+        StageState.StageRun.StageLeaveRequested != 0) {
         LeaveStage();
         return;
     }

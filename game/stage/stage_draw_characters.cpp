@@ -48,12 +48,13 @@ double Aim(int angleByte) {
 // The row of the heroine's sheet (pl00 to pl06) for her state and modes.
 int HeroineRow(const ActorRecord& h) {
     int row = h.state;
-    const bool carried = CarryMode > 0;
-    const bool hanging = AirStopMode == 1;
+    const bool carried = StageState.HeroineSide.CarryMode > 0;
+    const bool hanging = StageState.HeroineSide.AirStopMode == 1;
     if (h.state == HeroineAir) {
         // Steering while hanging shows the six walking frames (HeroineFrame's (age / 6) mod 6),
         // which only the walking sheet has: the air sheet holds two.
-        const bool steering = (HoldLeft[0] > 0 || HoldRight[0] > 0) && EventState.freeze == 0;
+        const bool steering =
+            (HoldLeft[0] > 0 || HoldRight[0] > 0) && StageState.Events.EventState.freeze == 0;
         if (hanging) row = steering ? HeroineWalk : HeroineStand;
         if (carried) row = 0;
     } else if (h.state == HeroineAirAction && (hanging || carried)) {
@@ -84,8 +85,9 @@ int DebrisRamp(int a, int peak, int riseEnd, int fallStart, int rise, int fall) 
 // The red copy of a debris piece is held back for one sheet before the last lap, unless the
 // field creature lives and the piece comes from its base.
 bool DebrisRedCopy(int sheet, int markedSheet, const ActorRecord& e) {
-    if (sheet != markedSheet || LapIndex >= kLastLap) return true;
-    return FieldCreatureLive != 0 && e.owner == FieldCreatureBase;
+    if (sheet != markedSheet || StageState.Laps.LapIndex >= kLastLap) return true;
+    return StageState.ActorSide.FieldCreatureLive != 0 &&
+           e.owner == StageState.ActorSide.FieldCreatureBase;
 }
 
 // Kinds 6 and 20; the spawners keep the sheet's asset row in `cooldown`.
@@ -615,7 +617,7 @@ void Ritual(const ActorRecord& comp) {
 }
 
 void Invocation(const ActorRecord& h) {
-    const int frames = InvocationFrames;
+    const int frames = StageState.HeroineSide.InvocationFrames;
     const bool invoking = h.state == HeroineGroundAction && h.kind == ActionInvoke;
     if (frames == 0 && invoking) {
         const int a = h.age;
@@ -671,8 +673,10 @@ void DrawHeroine(int o) {
     const ActorRecord& h = HeroineRecord;
     const int frame = HeroineFrame(h);
     int glow = -1;
-    if (GraceFrames > 0) {
-        glow = GraceFrames < 25 ? GraceFrames * 128 / 24 : 128;
+    if (StageState.HeroineSide.GraceFrames > 0) {
+        glow = StageState.HeroineSide.GraceFrames < 25
+                   ? StageState.HeroineSide.GraceFrames * 128 / 24
+                   : 128;
     } else if (h.timer > 0) {
         glow = std::min<int>(h.timer, 24) * 128 / 24;
     }
@@ -681,11 +685,12 @@ void DrawHeroine(int o) {
         Sprite(SheetEf05, 0, h.x, h.y + o, 1.2, Spin(8 * (32 - GlobalFrame)));
     }
     Opaque();
-    if (h.state == HeroineAir && frame == 1 && AirStopMode != 1 && CarryMode == 0) {
+    if (h.state == HeroineAir && frame == 1 && StageState.HeroineSide.AirStopMode != 1 &&
+        StageState.HeroineSide.CarryMode == 0) {
         Sprite(SheetPl02b, 0, h.x + 20 - 40 * h.facing, h.y + o, 1.0, Spin(32 * (h.age / 2)),
                h.facing == 0 ? 1 : 0);
     }
-    if (GraceFrames > 0 && SceneFrame % 4 == 0) return;
+    if (StageState.HeroineSide.GraceFrames > 0 && SceneFrame % 4 == 0) return;
     if (frame == kHeroineHidden) return;
     const int row = HeroineRow(h);
     if (row < 0 || row > HeroineDefeat) return;
@@ -710,7 +715,9 @@ void DrawCompanion(int o) {
 void DrawShots(int o) {
     for (const ActorRecord& s : ShotPool) {
         if (s.state != 1) continue;
-        if (std::abs(s.x - CameraX - 272) > 450 || std::abs(s.y - CameraY - 240) > 280) continue;
+        if (std::abs(s.x - StageState.StageCamera.CameraX - 272) > 450 ||
+            std::abs(s.y - StageState.StageCamera.CameraY - 240) > 280)
+            continue;
         if (s.kind == 1) HeroineBullet(s, o);
         if (s.kind == 4) HomingBullet(s, o);
         if (s.kind == 7) StandingField(s, o);
@@ -722,8 +729,8 @@ void DrawEffects(int pass, int o) {
         if (e.state != 1 || e.kind >= kEffectKinds) continue;
         const EffectKind& kind = kEffectKindTable[e.kind];
         if (kind.pass != pass) continue;
-        if (pass == 1 &&
-            (std::abs(e.x - CameraX - 272) > 550 || std::abs(e.y - CameraY - 240) > 320)) {
+        if (pass == 1 && (std::abs(e.x - StageState.StageCamera.CameraX - 272) > 550 ||
+                          std::abs(e.y - StageState.StageCamera.CameraY - 240) > 320)) {
             continue;
         }
         kind.draw(Fx{e, o});
@@ -749,7 +756,7 @@ void DrawActionOverlays(int o) {
         Filter(0);
     }
     // No guardian (slot 9999) draws no charge.
-    if (const ActorRecord* g = PoolSlot(ActorPool, GuardianSlot)) {
+    if (const ActorRecord* g = PoolSlot(ActorPool, StageState.ActorSide.GuardianSlot)) {
         if (g->state == 4 && g->link == 100 && g->age >= 180 && g->age <= 812) {
             const double percent = (g->age - 180) * 100.0 / 632;
             DrainGauges(g->x, g->y - 10 + o, percent, 255, g->age < 780, true);

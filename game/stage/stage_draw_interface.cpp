@@ -56,7 +56,7 @@ int Slide(int v, int otherwise) {
 }
 
 int PanelLevel(int gauge) {
-    if (InvocationFrames > 0) return 5;
+    if (StageState.HeroineSide.InvocationFrames > 0) return 5;
     if (SceneId == SceneMapEditor) return 2;
     int level = 4;
     for (int threshold : kPanelLevelFrom) {
@@ -67,8 +67,8 @@ int PanelLevel(int gauge) {
 }
 
 void DrawFlash() {
-    const int t = FlashTimer;
-    const int length = FlashLength;
+    const int t = StageState.StageCamera.FlashTimer;
+    const int length = StageState.StageCamera.FlashLength;
     if (t <= 0) return;
     // A flash longer than its length (or of length 0) is full, so nothing divides by 0.
     Blend(2, t > length ? 255 : t * 255 / length);
@@ -132,17 +132,17 @@ void DrawPanelContents(int p) {
     SmallGauge(p, CurrentRunRecord.runAverageGauge, 404, 402);
 
     PutGraphAt(SheetFont01, 5, 490 + p, 428);
-    if (LapIndex < kLastLap) {
-        Number(617 + p, 425, LapIndex + 1u, 0, 0, 0);
+    if (StageState.Laps.LapIndex < kLastLap) {
+        Number(617 + p, 425, StageState.Laps.LapIndex + 1u, 0, 0, 0);
     } else {
         PutGraphAt(kSheetGlyphLarge, 31, 617 + p, 424);
     }
 }
 
 void DrawGuardianGauge() {
-    if (LastLapState <= 1) return;
+    if (StageState.Laps.LastLapState <= 1) return;
     // No guardian (slot 9999) draws no gauge.
-    const ActorRecord* guardian = PoolSlot(ActorPool, GuardianSlot);
+    const ActorRecord* guardian = PoolSlot(ActorPool, StageState.ActorSide.GuardianSlot);
     if (guardian == nullptr) return;
     const long long full = 1800 + 100LL * StageIndex;
     const long long width = std::clamp<long long>(guardian->value * 360LL / full, 0,
@@ -239,7 +239,7 @@ void DrawDefeat(int o) {
 }
 
 void DrawClear(int o) {
-    const int c = StageClearCounter;
+    const int c = StageState.Laps.StageClearCounter;
     if (c <= 0 || c >= kBannerFrames) return;
     BannerBand(c);
     if (c <= 50) return;
@@ -274,8 +274,8 @@ void DrawClear(int o) {
 }
 
 void DrawLapBanner(int o) {
-    const int t = LapTimer;
-    const int lap = LapIndex;
+    const int t = StageState.Laps.LapTimer;
+    const int lap = StageState.Laps.LapIndex;
     if (t >= kLapBannerFrames || lap == 0) return;
     int inset = 0;
     if (t < 21) inset = static_cast<int>(0.16 * (20 - t) * (20 - t));
@@ -332,7 +332,7 @@ int PanelOffset() {
         p = (170 - f) * (170 - f) * (170 - f) / 200;
     }
     if (HeroineRecord.state == HeroineDefeat) p = Slide(HeroineRecord.age, p);
-    p = Slide(StageClearCounter, p);
+    p = Slide(StageState.Laps.StageClearCounter, p);
     return p;
 }
 

@@ -412,7 +412,9 @@ void DrawActor(const ActorRecord& actor, int o) {
         SquaredDistance(actor.x, actor.y, CompanionRecord.x, CompanionRecord.y) < 784) {
         return;
     }
-    if (std::abs(actor.x - CameraX - 272) > 480 || std::abs(actor.y - CameraY - 240) > 330) return;
+    if (std::abs(actor.x - StageState.StageCamera.CameraX - 272) > 480 ||
+        std::abs(actor.y - StageState.StageCamera.CameraY - 240) > 330)
+        return;
     Bright(255, 255, 255);
     if (actor.kind == 8) {
         if (actor.state == 7 && actor.age > 500 && OddPair(actor.age)) return;
@@ -455,8 +457,8 @@ void DrawBackgroundParticles() {
 }
 
 void DrawStageMap(int offsetX, int offsetY) {
-    int c0 = TruncToInt32(CameraX * 0.03125);
-    int r0 = TruncToInt32(CameraY * 0.03125);
+    int c0 = TruncToInt32(StageState.StageCamera.CameraX * 0.03125);
+    int r0 = TruncToInt32(StageState.StageCamera.CameraY * 0.03125);
     int c1 = c0 + 20;
     int r1 = r0 + 15;
     if (c0 < 0) c0 = 0;
@@ -488,12 +490,12 @@ void DrawStageMap(int offsetX, int offsetY) {
             }
         }
     }
-    if (SceneId != SceneMapEditor || LapIndex >= kMapLaps) return;
+    if (SceneId != SceneMapEditor || StageState.Laps.LapIndex >= kMapLaps) return;
     for (int g = 0; g < kMapGroups; ++g) {
         const int* rgb = kGroupColours[g];
         const unsigned colour = MakeScreenColor(rgb[0], rgb[1], rgb[2]);
         for (int i = 0; i < kBasePlaces; ++i) {
-            const BaseRecord& place = StageMap.BaseRecords[LapIndex][g][i];
+            const BaseRecord& place = StageMap.BaseRecords[StageState.Laps.LapIndex][g][i];
             if (place.used == 0) continue;
             Blend(1, (GlobalFrame % 32) * 2 + 160);
             Box(place.x, place.y, place.x + 32, place.y + 32, colour, 1, 1);
@@ -552,7 +554,7 @@ void DrawCompanionBackdrop(int o) {
 void DrawFieldDarkening() {
     const bool invoking =
         HeroineRecord.state == HeroineGroundAction && HeroineRecord.kind == ActionInvoke;
-    if (InvocationFrames > 0 || invoking) DarkenField();
+    if (StageState.HeroineSide.InvocationFrames > 0 || invoking) DarkenField();
 }
 
 void DrawEmotes(int o) {

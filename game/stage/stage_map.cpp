@@ -337,7 +337,7 @@ void OpenLapGateTiles() {
         if (base.state >= 1 && base.state <= 3) ++liveBases;
     }
     for (const GateRow& row : kGateTable) {
-        if (row.stage != StageIndex || row.lap != LapIndex) continue;
+        if (row.stage != StageIndex || row.lap != StageState.Laps.LapIndex) continue;
         if (row.lastBaseOnly && liveBases != 1) continue;
         const auto closed = static_cast<std::uint8_t>(kTileClosedGate + row.gate);
         const auto open = static_cast<std::uint8_t>(kTileOpenGate + row.gate);
@@ -351,11 +351,11 @@ void OpenLapGateTiles() {
 void CheckLastLapGate() {
     // A guardian that a full pool refused at the gate comes as soon as a slot frees: without it
     // the last lap could never end, and the last base never be reached.
-    if (LastLapState > 0 && GuardianSlot == kNoGuardian) {
+    if (StageState.Laps.LastLapState > 0 && StageState.ActorSide.GuardianSlot == kNoGuardian) {
         SpawnSpecialActor(2, nullptr);
         return;
     }
-    if (LapIndex < 7 || LastLapState > 0) return;
+    if (StageState.Laps.LapIndex < 7 || StageState.Laps.LastLapState > 0) return;
     if (CompanionRecord.state == 4 && CompanionRecord.kind == 5) return;
     const int x = TruncToInt(HeroineRecord.x);
     const int y = TruncToInt(HeroineRecord.y);
@@ -371,6 +371,6 @@ void CheckLastLapGate() {
         }
     });
     SpawnSpecialActor(2, nullptr);
-    LastLapState = 1;
+    StageState.Laps.LastLapState = 1;
     StartEvent(5, 0);
 }

@@ -31,12 +31,12 @@ protected:
         SceneId = SceneStage;
         SceneFrame = 0;
         StageIndex = 0;
-        StageClearCounter = 0;
-        MarkedSpawnCounter = 0;
-        FieldCreatureLive = 0;
-        HurtThisStage = 0;
-        InvocationFrames = 0;
-        GraceFrames = 0;
+        StageState.Laps.StageClearCounter = 0;
+        StageState.ActorSide.MarkedSpawnCounter = 0;
+        StageState.ActorSide.FieldCreatureLive = 0;
+        StageState.ActorSide.HurtThisStage = 0;
+        StageState.HeroineSide.InvocationFrames = 0;
+        StageState.HeroineSide.GraceFrames = 0;
         StageMap.SizeX = StageMap.SizeY = kOpenMapCells;
         for (int i = 0; i < kSoundEffectCount; ++i) SoundEffectHandles[i] = 100 + i;
         BgmHandle = 77;
@@ -109,7 +109,7 @@ TEST_F(ActorsTest, CreatureLeavingABaseTakesItsFieldsAndDrawsInOrder) {
     EXPECT_EQ(a.special, 0);
     EXPECT_EQ(a.flag, 0);
     EXPECT_EQ(base.spawnCount, 1);
-    EXPECT_EQ(MarkedSpawnCounter, 1);
+    EXPECT_EQ(StageState.ActorSide.MarkedSpawnCounter, 1);
 }
 
 TEST_F(ActorsTest, CreatureKnockedOutOfABaseIsFlung) {
@@ -158,18 +158,18 @@ TEST_F(ActorsTest, KindAndMarkOfABaseCreature) {
         SCOPED_TRACE(c.name);
         Zero(ActorPool);
         Zero(LiveBases);
-        LapIndex = static_cast<std::uint8_t>(c.lap);
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
         LiveBase& base = Base(0, 2, 1);
         if (c.otherBaseState) Base(1, 2, c.otherBaseState);
         base.spawnCount = static_cast<std::uint8_t>(c.spawnCount);
         base.specialQuota = static_cast<std::uint8_t>(c.quota);
-        MarkedSpawnCounter = c.marked;
+        StageState.ActorSide.MarkedSpawnCounter = c.marked;
         SpawnSpecialActor(0, &base);
         EXPECT_EQ(ActorPool[0].kind, c.kind);
         EXPECT_EQ(ActorPool[0].value, c.value);
         EXPECT_EQ(ActorPool[0].flag, c.flag);
         EXPECT_EQ(base.specialQuota, c.quotaAfter);
-        EXPECT_EQ(MarkedSpawnCounter, c.markedAfter);
+        EXPECT_EQ(StageState.ActorSide.MarkedSpawnCounter, c.markedAfter);
     }
 }
 
@@ -189,9 +189,9 @@ TEST_F(ActorsTest, FieldCreatureTakesItsPlaceFromFourDraws) {
     EXPECT_EQ(a.angle, 63);
     EXPECT_FLOAT_EQ(a.vx, Cos(63) * 0.5f);
     EXPECT_EQ(a.value, 640);  // 64 x (2 + 8)
-    EXPECT_EQ(FieldCreatureLive, 1);
-    EXPECT_EQ(FieldCreatureSlot, 0);
-    EXPECT_EQ(FieldCreatureBase, 9);
+    EXPECT_EQ(StageState.ActorSide.FieldCreatureLive, 1);
+    EXPECT_EQ(StageState.ActorSide.FieldCreatureSlot, 0);
+    EXPECT_EQ(StageState.ActorSide.FieldCreatureBase, 9);
 }
 
 TEST_F(ActorsTest, GuardianIsPlacedByStageWithoutDrawing) {
@@ -222,7 +222,7 @@ TEST_F(ActorsTest, GuardianIsPlacedByStageWithoutDrawing) {
         EXPECT_FLOAT_EQ(g.y, c.y);
         EXPECT_EQ(g.facing, c.facing);
         EXPECT_EQ(g.value, 1800 + 100 * c.stage);
-        EXPECT_EQ(GuardianSlot, 1);
+        EXPECT_EQ(StageState.ActorSide.GuardianSlot, 1);
     }
     EXPECT_TRUE(Draws().empty());
 }
@@ -237,7 +237,7 @@ TEST_F(ActorsTest, FullPoolOrUnknownTypeWritesAndDrawsNothing) {
     SpawnActorByType(15, &HeroineRecord, 1);
     EXPECT_TRUE(Draws().empty());
     EXPECT_EQ(base.spawnCount, 0);
-    EXPECT_EQ(FieldCreatureLive, 0);
+    EXPECT_EQ(StageState.ActorSide.FieldCreatureLive, 0);
 
     Zero(ActorPool);
     for (int type : {3, 4, 5, 9, 11, 255}) SpawnSpecialActor(type, &base);
@@ -253,7 +253,7 @@ TEST_F(ActorsTest, FullPoolOrUnknownTypeWritesAndDrawsNothing) {
 
 TEST_F(ActorsTest, EnemyShotsTakeTheirTypesFields) {
     ActorRecord& guardian = Place(0, 30, 4, 0, 0);
-    GuardianSlot = 0;
+    StageState.ActorSide.GuardianSlot = 0;
     ActorRecord source{};
     source.x = 1000;
     source.y = 800;
@@ -403,7 +403,7 @@ TEST_F(ActorsTest, HazardAndBeamWithoutAGuardian) {
 
     // No guardian (9999 or a slot past the pool) reads as one facing right.
     for (int slot : {9999, 512, -1}) {
-        GuardianSlot = slot;
+        StageState.ActorSide.GuardianSlot = slot;
         ActorPool[1].state = 0;
         SpawnActorByType(14, &point, 0);
         EXPECT_EQ(ActorPool[1].kind, 22);
@@ -465,9 +465,9 @@ TEST_F(ActorsTest, DismissCaptureAndKind8Query) {
     EXPECT_EQ(ActorPool[3].age, 15);
 
     EXPECT_TRUE(AnyLiveKind8Actor());
-    InvocationFrames = 5;
+    StageState.HeroineSide.InvocationFrames = 5;
     EXPECT_FALSE(AnyLiveKind8Actor());
-    InvocationFrames = 0;
+    StageState.HeroineSide.InvocationFrames = 0;
 
     // Strictly within the radius: 29 pixels away is caught, 30 is not.
     ActorRecord centre{};
@@ -645,7 +645,7 @@ TEST_F(ActorsTest, Kind2SetsItsGroupChasingAndChasesAtLeast240Frames) {
 }
 
 TEST_F(ActorsTest, FrozenPlayStopsNoticingAndEndsChases) {
-    EventState.freeze = 1;
+    StageState.Events.EventState.freeze = 1;
     HeroineRecord.x = 1010;
     HeroineRecord.y = 1000;
     ActorRecord& a = Place(0, 0, 2, 1000, 1000);
@@ -1014,7 +1014,7 @@ TEST_F(ActorsTest, EnemyShotSwitchesWithinTheirLives) {
         SCOPED_TRACE(c.name);
         Zero(ActorPool);
         Place(0, 30, c.guardianDown ? 7 : 4, 100, 100);
-        GuardianSlot = 0;
+        StageState.ActorSide.GuardianSlot = 0;
         ActorRecord& a = Place(1, c.kind, c.state, 1000, 1000);
         a.link = static_cast<std::uint16_t>(c.link);
         a.age = c.age;
@@ -1109,7 +1109,7 @@ TEST_F(ActorsTest, Kind23BouncesFasterOffTheFloorAndTurnsAtItsWalls) {
 
 TEST_F(ActorsTest, Kind19FollowsTheGuardianAndFreesWithoutOne) {
     ActorRecord& g = Place(0, 34, 4, 500, 500);
-    GuardianSlot = 0;
+    StageState.ActorSide.GuardianSlot = 0;
     ActorRecord& pillar = Place(1, 19, 1, 600, 600);
     pillar.age = 5;
     pillar.link = 2;
@@ -1126,7 +1126,7 @@ TEST_F(ActorsTest, Kind19FollowsTheGuardianAndFreesWithoutOne) {
     EXPECT_EQ(pillar.state, 0);
 
     ActorRecord& orphan = Place(2, 19, 1, 600, 600);
-    GuardianSlot = 9999;
+    StageState.ActorSide.GuardianSlot = 9999;
     UpdateActor(&orphan, 2);
     EXPECT_EQ(orphan.state, 0);
 }
@@ -1162,13 +1162,13 @@ TEST_F(ActorsTest, HurtRules) {
         HeroineRecord.y = 1000;
         HeroineRecord.value = c.gauge;
         HitStopFrames = 0;
-        HurtThisStage = 0;
+        StageState.ActorSide.HurtThisStage = 0;
         ActorRecord& a = Place(0, 9, 1, 1010, 1000);
         a.age = 1;
         UpdateActor(&a, 0);
         EXPECT_EQ(HeroineRecord.state, c.stateAfter);
         EXPECT_EQ(HeroineRecord.value, c.gaugeAfter);
-        EXPECT_EQ(HurtThisStage, 1);
+        EXPECT_EQ(StageState.ActorSide.HurtThisStage, 1);
         EXPECT_EQ(HeroineRecord.flag, 1);
         const bool fatal = c.stateAfter == HeroineDefeat;
         EXPECT_FLOAT_EQ(HeroineRecord.vx, fatal ? 0.0f : -3.0f);  // pushed away from the shot
@@ -1186,12 +1186,12 @@ TEST_F(ActorsTest, NoHarmWhileProtectedOrOutOfTouch) {
     };
     const Case cases[] = {
         {"invulnerable", [](ActorRecord&) { HeroineRecord.timer = 1; }},
-        {"grace", [](ActorRecord&) { GraceFrames = 1; }},
+        {"grace", [](ActorRecord&) { StageState.HeroineSide.GraceFrames = 1; }},
         {"knocked back", [](ActorRecord&) { HeroineRecord.state = HeroineKnockback; }},
         {"defeated", [](ActorRecord&) { HeroineRecord.state = HeroineDefeat; }},
         {"actor emerging", [](ActorRecord& a) { a.state = 5; }},
-        {"frozen", [](ActorRecord&) { EventState.freeze = 1; }},
-        {"cleared", [](ActorRecord&) { StageClearCounter = 1; }},
+        {"frozen", [](ActorRecord&) { StageState.Events.EventState.freeze = 1; }},
+        {"cleared", [](ActorRecord&) { StageState.Laps.StageClearCounter = 1; }},
         {"not the stage scene", [](ActorRecord&) { SceneId = SceneResults; }},
         // Boxes 8 + 8 wide that only touch do not overlap.
         {"touching only", [](ActorRecord& a) { a.x = 1016; }},
@@ -1207,9 +1207,9 @@ TEST_F(ActorsTest, NoHarmWhileProtectedOrOutOfTouch) {
         HeroineRecord.x = 1000;
         HeroineRecord.y = 1000;
         HeroineRecord.value = 500;
-        GraceFrames = 0;
-        EventState.freeze = 0;
-        StageClearCounter = 0;
+        StageState.HeroineSide.GraceFrames = 0;
+        StageState.Events.EventState.freeze = 0;
+        StageState.Laps.StageClearCounter = 0;
         SceneId = SceneStage;
         ActorRecord& a = Place(0, 25, 1, 1010, 1000);
         c.set(a);
@@ -1241,7 +1241,7 @@ TEST_F(ActorsTest, FieldCreatureHurtsWithin90Pixels) {
 }
 
 TEST_F(ActorsTest, ClearedStageMakesKind8Vanish) {
-    StageClearCounter = 3;
+    StageState.Laps.StageClearCounter = 3;
     ActorRecord& a = Place(0, 8, 2, 1000, 1000);
     ActorRecord& b = Place(1, 2, 2, 1000, 1000);
     UpdateActors();
@@ -1309,7 +1309,7 @@ TEST_F(ActorsTest, AnyFieldValuesRunWithoutFault) {
             a.vx = positions[next() % 7];
         }
         const std::int32_t guardianSlots[] = {9999, -5, 600, 3, 511, 0, 512, 70000};
-        GuardianSlot = guardianSlots[round];
+        StageState.ActorSide.GuardianSlot = guardianSlots[round];
         for (ActorRecord& s : ShotPool) s.owner = static_cast<std::uint16_t>(next() % 4);
         HeroineRecord.state = static_cast<std::uint8_t>(next() % 8);
         HeroineRecord.kind = static_cast<std::uint8_t>(next() % 12);

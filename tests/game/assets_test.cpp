@@ -116,7 +116,7 @@ TEST_F(AssetsTest, StageIndexPicksEnemySheetBackgroundAndMusic) {
 
 TEST_F(AssetsTest, AnEventThatFreezesPlayLoadsTheTitleMusic) {
     SceneId = SceneStage;
-    EventState.freeze = 1;
+    StageState.Events.EventState.freeze = 1;
     LoadAssets(1);
     EXPECT_EQ(CallsOf("LoadTwoPartSoundHandle")[0],
               "LoadTwoPartSoundHandle(\"Resource\\BGM\\00a.bgm\",\"Resource\\BGM\\00b.bgm\")");

@@ -19,11 +19,11 @@ protected:
         for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
         BgmHandle = 41;
         SceneId = SceneStage;
-        StageClearCounter = 0;
-        LapTimer = 48;
-        InvocationFrames = 0;
-        FieldCreatureLive = 0;
-        HurtThisStage = 0;
+        StageState.Laps.StageClearCounter = 0;
+        StageState.Laps.LapTimer = 48;
+        StageState.HeroineSide.InvocationFrames = 0;
+        StageState.ActorSide.FieldCreatureLive = 0;
+        StageState.ActorSide.HurtThisStage = 0;
         SpecialMusicHandle = -1;
         ProgressData = ProgressRecord{};
         // The heroine far from everything unless a test moves her.
@@ -98,7 +98,7 @@ TEST_F(BasesTest, SpawnedBaseTakesItsQuotasFromGaugeAndLap) {
     for (const Case& c : cases) {
         LiveBases[0] = LiveBase{};
         HeroineRecord.value = c.gauge;
-        LapIndex = static_cast<std::uint8_t>(c.lap);
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
         ProgressData.baseBonusSwitch = static_cast<std::uint8_t>(c.bonusSwitch);
         StageMap.BaseCount[c.lap][2] = 1;
         SpawnLiveBase(5, 2);
@@ -111,7 +111,7 @@ TEST_F(BasesTest, SpawnedBaseTakesItsQuotasFromGaugeAndLap) {
 
 TEST_F(BasesTest, SpawnedBaseStartsBreedingAtADrawnPlaceInTheFirstFreeSlot) {
     LiveBases[0].state = 5;  // gone: slots are never reused
-    LapIndex = 2;
+    StageState.Laps.LapIndex = 2;
     StageMap.BaseCount[2][3] = 2;
     BaseRecord& place = StageMap.BaseRecords[2][3][1];
     place.x = 320;
@@ -177,7 +177,7 @@ TEST_F(BasesTest, TakingAPlaceMovesOnlyTheLaterPositionsDown) {
     for (const Case& c : cases) {
         standin::Reset();
         StageMap = StageMapBlock{};
-        LapIndex = 1;
+        StageState.Laps.LapIndex = 1;
         for (int k = 0; k < kBasePlaces; ++k) {
             BaseRecord& place = StageMap.BaseRecords[1][4][k];
             place.x = 100 * (k + 1);
@@ -212,7 +212,7 @@ TEST_F(BasesTest, GroupsComeUpAt64Plus24FramesEach) {
     }
     std::vector<int> upAt;  // lap frames at which a base came up
     for (int pass = 0; pass < 100; ++pass) {
-        const int frame = LapTimer;
+        const int frame = StageState.Laps.LapTimer;
         const int before = static_cast<int>(std::count_if(
             std::begin(LiveBases), std::end(LiveBases), [](const LiveBase& b) { return b.state; }));
         DirectorPass();
@@ -223,34 +223,34 @@ TEST_F(BasesTest, GroupsComeUpAt64Plus24FramesEach) {
     EXPECT_EQ(upAt, (std::vector<int>{64, 88, 112}));
     EXPECT_EQ(LiveBases[0].type, 10);
     EXPECT_EQ(LiveBases[2].type, 12);
-    EXPECT_EQ(LapIndex, 0);  // bases stand: the lap goes on
+    EXPECT_EQ(StageState.Laps.LapIndex, 0);  // bases stand: the lap goes on
 }
 
 TEST_F(BasesTest, EmptyLapEndsAtFrame66AndOpensItsGate) {
     StageIndex = 0;  // gate 0 of stage 0 opens in lap 4
-    LapIndex = 3;
-    LapTimer = 65;
+    StageState.Laps.LapIndex = 3;
+    StageState.Laps.LapTimer = 65;
     SizeX = SizeY = 4;
     SetTile(2, 1, kTileClosedGate);
     DirectorPass();
-    EXPECT_EQ(LapIndex, 3);
-    EXPECT_EQ(LapTimer, 66);
+    EXPECT_EQ(StageState.Laps.LapIndex, 3);
+    EXPECT_EQ(StageState.Laps.LapTimer, 66);
     DirectorPass();
-    EXPECT_EQ(LapIndex, 4);
-    EXPECT_EQ(LapTimer, 1);  // 0 at the new lap, then the pass's step
+    EXPECT_EQ(StageState.Laps.LapIndex, 4);
+    EXPECT_EQ(StageState.Laps.LapTimer, 1);  // 0 at the new lap, then the pass's step
     EXPECT_EQ(Tile(2, 1), kTileOpenGate);
 }
 
 TEST_F(BasesTest, LapWaitsForEveryLiveBaseIncludingAFallingOne) {
-    LapTimer = 200;
+    StageState.Laps.LapTimer = 200;
     PutBase(0, 5, 0, 0);
     PutBase(1, 6, 0, 0);  // handed to the actors: not the director's
     PutBase(2, 4, 0, 0);
     DirectorPass();
-    EXPECT_EQ(LapIndex, 0);
+    EXPECT_EQ(StageState.Laps.LapIndex, 0);
     LiveBases[2].state = 5;
     DirectorPass();
-    EXPECT_EQ(LapIndex, 1);
+    EXPECT_EQ(StageState.Laps.LapIndex, 1);
 }
 
 TEST_F(BasesTest, StandingAndBreedingSwitchAtTheirDistances) {
@@ -267,7 +267,7 @@ TEST_F(BasesTest, StandingAndBreedingSwitchAtTheirDistances) {
     };
     for (const Case& c : cases) {
         PutBase(0, c.state, 1000, 1000).spawnClock = 5;
-        LapTimer = 200;
+        StageState.Laps.LapTimer = 200;
         HeroineRecord.x = 1000 + c.dx;
         HeroineRecord.y = 1000 + c.dy;
         DirectorPass();
@@ -282,9 +282,9 @@ TEST_F(BasesTest, StandingAndBreedingSwitchAtTheirDistances) {
 
 TEST_F(BasesTest, FrozenPlayHoldsABreedingBase) {
     PutBase(0, 1, 1000, 1000).spawnClock = 5;
-    LapTimer = 200;
+    StageState.Laps.LapTimer = 200;
     HeroineRecord.x = HeroineRecord.y = 1000;  // near enough to stand
-    EventState.freeze = 1;
+    StageState.Events.EventState.freeze = 1;
     DirectorPass();
     EXPECT_EQ(LiveBases[0].state, 1);
     EXPECT_EQ(LiveBases[0].spawnClock, 5);
@@ -308,7 +308,7 @@ TEST_F(BasesTest, EngagementHoldsWhileTheEngagingSideDrains) {
     };
     for (const Case& c : cases) {
         PutBase(0, 3, 1000, 1000).felledBy = c.felledBy;
-        LapTimer = 200;
+        StageState.Laps.LapTimer = 200;
         HeroineRecord.state = c.heroineState;
         HeroineRecord.kind = c.heroineKind;
         CompanionRecord.state = c.companionState;
@@ -382,7 +382,7 @@ TEST_F(BasesTest, BreedingRateFollowsWindowsAndCounts) {
 }
 
 TEST_F(BasesTest, ActorCountIsRecountedUnlessFalling) {
-    LapTimer = 200;
+    StageState.Laps.LapTimer = 200;
     PutBase(3, 2, 1000, 1000);
     PutBase(4, 4, 1000, 1000).actorCount = 30;
     HeroineRecord.x = HeroineRecord.y = 1000;
@@ -413,7 +413,7 @@ TEST_F(BasesTest, SparksFollowTheTimerAndTheBonus) {
         LiveBase& base = PutBase(0, 2, 1000, 1000);  // standing: nothing bred
         base.timer = c.timer;
         base.bonus = static_cast<std::int16_t>(c.bonus);
-        LapTimer = 200;
+        StageState.Laps.LapTimer = 200;
         HeroineRecord.x = HeroineRecord.y = 1000;
         DirectorPass();
         SCOPED_TRACE(c.timer * 10000 + c.bonus);
@@ -425,7 +425,7 @@ TEST_F(BasesTest, SparksFollowTheTimerAndTheBonus) {
 }
 
 TEST_F(BasesTest, StrikeLockoutRunsDownToZero) {
-    LapTimer = 200;
+    StageState.Laps.LapTimer = 200;
     PutBase(0, 2, 1000, 1000).strikeLockout = 2;
     HeroineRecord.x = HeroineRecord.y = 1000;
     for (int expected : {1, 0, 0}) {
@@ -435,7 +435,7 @@ TEST_F(BasesTest, StrikeLockoutRunsDownToZero) {
 }
 
 TEST_F(BasesTest, FallSoundsThriceSweepsOutwardAndEndsAtTimer96) {
-    LapTimer = 200;
+    StageState.Laps.LapTimer = 200;
     LiveBase& base = PutBase(0, 4, 1000, 1000);
     base.timer = 0;
     PutActor(0, 0, 1100, 1000);  // 100 px: inside once the radius passes 100
@@ -518,31 +518,31 @@ TEST_F(BasesTest, WipeOutSparesOthersAndDropsTheMarkedActorsItem) {
     EXPECT_EQ(ItemPool[0].value, 1500);
     EXPECT_EQ(ItemPool[0].x, 520.0f);
     EXPECT_EQ(CurrentRunRecord.runScore, 999999999u);  // the score stops there
-    EXPECT_EQ(ShakeAmplitude, 8);
+    EXPECT_EQ(StageState.StageCamera.ShakeAmplitude, 8);
     EXPECT_EQ(EffectsOfKind(0), 1);
     EXPECT_EQ(EffectsOfKind(1), 1);
 }
 
 TEST_F(BasesTest, SingleBaseStartsTheLapsStoryAtLapFrame72) {
     ConfigData.eventsOn = 1;
-    LapIndex = 3;
+    StageState.Laps.LapIndex = 3;
     StageMap.GroupCount[3][0] = 0;
     PutBase(0, 2, 1000, 1000);
     HeroineRecord.x = HeroineRecord.y = 1000;
-    LapTimer = 71;
+    StageState.Laps.LapTimer = 71;
     DirectorPass();
-    EXPECT_EQ(EventState.active, 0);
+    EXPECT_EQ(StageState.Events.EventState.active, 0);
     DirectorPass();  // lap frame 72
-    EXPECT_EQ(EventState.active, 1);
-    EXPECT_EQ(EventState.kind, 0);
-    EXPECT_EQ(EventState.index, 3);
+    EXPECT_EQ(StageState.Events.EventState.active, 1);
+    EXPECT_EQ(StageState.Events.EventState.kind, 0);
+    EXPECT_EQ(StageState.Events.EventState.index, 3);
 
     // With two live bases nothing starts.
-    EventState = EventStateRecord{};
+    StageState.Events.EventState = EventStateRecord{};
     PutBase(1, 1, 90000, 90000);
-    LapTimer = 72;
+    StageState.Laps.LapTimer = 72;
     DirectorPass();
-    EXPECT_EQ(EventState.active, 0);
+    EXPECT_EQ(StageState.Events.EventState.active, 0);
 }
 
 TEST_F(BasesTest, EmptiedLastLapClearsTheStageOnce) {
@@ -560,21 +560,21 @@ TEST_F(BasesTest, EmptiedLastLapClearsTheStageOnce) {
     for (const Case& c : cases) {
         standin::Reset();
         ProgressData = ProgressRecord{};
-        StageClearCounter = 0;
+        StageState.Laps.StageClearCounter = 0;
         StageIndex = 5;
-        LapIndex = 7;
-        LapTimer = 66;
+        StageState.Laps.LapIndex = 7;
+        StageState.Laps.LapTimer = 66;
         SpecialMusicHandle = -1;
         CurrentRunRecord.runAverageGauge = c.averageGauge;
         CompanionRecord.timer = c.training;
-        HurtThisStage = c.hurt;
+        StageState.ActorSide.HurtThisStage = c.hurt;
         PutBase(0, 5, 0, 0);
         DirectorPass();
         DirectorPass();
         SCOPED_TRACE(c.averageGauge);
-        EXPECT_EQ(StageClearCounter, 1);
-        EXPECT_EQ(LapIndex, 7);
-        EXPECT_EQ(LapTimer, 68);
+        EXPECT_EQ(StageState.Laps.StageClearCounter, 1);
+        EXPECT_EQ(StageState.Laps.LapIndex, 7);
+        EXPECT_EQ(StageState.Laps.LapTimer, 68);
         EXPECT_EQ(standin::CountOf("StopSoundHandle") > 0, true);
         EXPECT_EQ(standin::CallsOf("StopSoundHandle")[0], "StopSoundHandle(41)");
         EXPECT_EQ(standin::CallsOf("LoadSoundHandle"),
@@ -589,10 +589,10 @@ TEST_F(BasesTest, EmptiedLastLapClearsTheStageOnce) {
 
 TEST_F(BasesTest, DirectorRestsInTheMapEditor) {
     SceneId = SceneMapEditor;
-    LapTimer = 64;
+    StageState.Laps.LapTimer = 64;
     StageMap.GroupCount[0][0] = 1;
     DirectorPass();
-    EXPECT_EQ(LapTimer, 64);
+    EXPECT_EQ(StageState.Laps.LapTimer, 64);
     EXPECT_EQ(LiveBases[0].state, 0);
 }
 
@@ -605,8 +605,8 @@ bool RunEveryLap(std::vector<int>* typesSeen) {
     for (int pass = 0; pass < 8 * 300; ++pass) {
         std::memset(SoundEffectCooldowns, 0, sizeof SoundEffectCooldowns);
         UpdateBaseDirector();
-        if (StageClearCounter != 0) return true;
-        if (LapTimer < 64 + 24 * 8) continue;
+        if (StageState.Laps.StageClearCounter != 0) return true;
+        if (StageState.Laps.LapTimer < 64 + 24 * 8) continue;
         for (LiveBase& base : LiveBases) {
             if (base.state < 1 || base.state > 4) continue;
             typesSeen->push_back(base.type);
@@ -639,9 +639,9 @@ TEST_F(BasesTest, HostileMapsRunEveryLapWithoutWrappingTheirLists) {
         Zero(LiveBases);
         StageMap = StageMapBlock{};
         SizeX = SizeY = 120;
-        StageClearCounter = 0;
-        LapIndex = 0;
-        LapTimer = 48;
+        StageState.Laps.StageClearCounter = 0;
+        StageState.Laps.LapIndex = 0;
+        StageState.Laps.LapTimer = 48;
         HeroineRecord.x = HeroineRecord.y = 0;
         for (int lap = 0; lap < kMapLaps; ++lap) {
             StageMap.GroupCount[lap][0] = static_cast<std::uint8_t>(c.groups);
@@ -658,7 +658,7 @@ TEST_F(BasesTest, HostileMapsRunEveryLapWithoutWrappingTheirLists) {
         std::vector<int> types;
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(RunEveryLap(&types));
-        EXPECT_EQ(LapIndex, 7);
+        EXPECT_EQ(StageState.Laps.LapIndex, 7);
         EXPECT_EQ(static_cast<int>(types.size()), c.bases);
         int used = 0;
         for (const LiveBase& base : LiveBases) {
@@ -716,11 +716,11 @@ TEST_F(BasesTest, FindBaseInReachTakesTheFirstStandingBaseWithinTheRadius) {
         PutBase(1, 1, 1000, 1000);  // breeding: never reached
         PutBase(4, 2, 1000, 1000);
         PutBase(6, 2, 1000, 1000);
-        LapIndex = static_cast<std::uint8_t>(c.lap);
-        LastLapState = c.lastLapState;
-        InvocationFrames = c.invocation;
-        FieldCreatureLive = c.fieldCreatureOnFirst;
-        FieldCreatureBase = 4;
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
+        StageState.Laps.LastLapState = c.lastLapState;
+        StageState.HeroineSide.InvocationFrames = c.invocation;
+        StageState.ActorSide.FieldCreatureLive = c.fieldCreatureOnFirst;
+        StageState.ActorSide.FieldCreatureBase = 4;
         ActorRecord record{};
         record.x = 1000 + c.dx;
         record.y = 1000;
@@ -738,17 +738,17 @@ TEST_F(BasesTest, FindBaseInReachTakesTheFirstStandingBaseWithinTheRadius) {
 }
 
 TEST_F(BasesTest, LastBaseOfTheLastLapIsOutOfReachUntilAnActorEndsTheLap) {
-    LapIndex = 7;
+    StageState.Laps.LapIndex = 7;
     PutBase(0, 2, 1000, 1000);
     PutBase(1, 5, 1000, 1000);
     ActorRecord record{};
     record.x = record.y = 1000;
     for (int lastLap : {0, 1}) {
-        LastLapState = lastLap;
+        StageState.Laps.LastLapState = lastLap;
         EXPECT_FALSE(FindBaseInReach(&record, 42, true)) << lastLap;
         EXPECT_FALSE(FindBaseInReach(&record, 42)) << lastLap;
     }
-    LastLapState = -1;
+    StageState.Laps.LastLapState = -1;
     EXPECT_TRUE(FindBaseInReach(&record, 42, true));
     EXPECT_TRUE(FindBaseInReach(&record, 42));
     EXPECT_EQ(record.baseLink, 0);

@@ -162,7 +162,7 @@ RunResult PlayRun(int stage, int passes) {
     standin::Reset();
     // The flash's length outlives a stage (it is not reset at the stage's start, and every
     // request gives 12): each run starts from the same one.
-    FlashLength = 12;
+    StageState.StageCamera.FlashLength = 12;
     StartStageRun(stage, 99, BotWords(), passes);
     int lastKind = 0;
     int lastState = 0;
@@ -179,8 +179,9 @@ RunResult PlayRun(int stage, int passes) {
         }
         lastKind = c.kind;
         lastState = c.state;
-        if (lastInvocation == 0 && InvocationFrames > 0) result.invocations += 1;
-        lastInvocation = InvocationFrames;
+        if (lastInvocation == 0 && StageState.HeroineSide.InvocationFrames > 0)
+            result.invocations += 1;
+        lastInvocation = StageState.HeroineSide.InvocationFrames;
         if (HeroineRecord.state == HeroineKnockback && HeroineRecord.age == 1) {
             result.knockbacks += 1;
         }

@@ -35,7 +35,7 @@ TEST_F(CompanionTest, InTheFirstStageItWaitsForLapFour) {
     for (const Case& c : {Case{0, 3, false}, Case{0, 4, true}, Case{1, 0, true}}) {
         SetUp();
         StageIndex = c.stage;
-        LapIndex = static_cast<std::uint8_t>(c.lap);
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
         CompanionRecord.vx = 2.0f;
         UpdateCompanion(&CompanionRecord);
         EXPECT_EQ(CompanionRecord.age, c.moves ? 1 : 0);
@@ -136,8 +136,8 @@ TEST_F(CompanionTest, BlastOrdersMakeNoShotIntoAFullPoolButTheFieldStillFlashes)
             StartAction(c.order);
             Update(c.shotAge);
             EXPECT_EQ(LiveShots(c.shotKind), freeSlots) << c.order;
-            EXPECT_EQ(ShakeAmplitude != 0, freeSlots == 1) << c.order;
-            EXPECT_EQ(FlashTimer != 0, c.order == 3);
+            EXPECT_EQ(StageState.StageCamera.ShakeAmplitude != 0, freeSlots == 1) << c.order;
+            EXPECT_EQ(StageState.StageCamera.FlashTimer != 0, c.order == 3);
         }
     }
 }
@@ -150,12 +150,12 @@ TEST_F(CompanionTest, TheCarryCatchesAFallingHeroineAndTossesAStandingOne) {
     Update(1);
     EXPECT_EQ(HeroineRecord.flag, 1);
     EXPECT_FLOAT_EQ(HeroineRecord.vy, -8.0f);
-    EXPECT_EQ(CarryMode, 0);
+    EXPECT_EQ(StageState.HeroineSide.CarryMode, 0);
     // Falling within reach: caught and carried beside her.
     HeroineRecord.vy = 2.0f;
     HeroineRecord.facing = 1;
     Update(1);
-    EXPECT_EQ(CarryMode, 1);
+    EXPECT_EQ(StageState.HeroineSide.CarryMode, 1);
     EXPECT_FLOAT_EQ(HeroineRecord.vy, 0.0f);
     EXPECT_EQ(CompanionRecord.age, 0);
     EXPECT_FLOAT_EQ(CompanionRecord.x, HeroineRecord.x - 12.0f);
@@ -176,20 +176,20 @@ TEST_F(CompanionTest, TheCarryGivesUpAt128AndEndsAt600) {
     HeroineRecord.flag = 1;
     HeroineRecord.state = HeroineAir;
     StartAction(4);
-    CarryMode = 1;
+    StageState.HeroineSide.CarryMode = 1;
     Update(599);
     EXPECT_EQ(CompanionRecord.state, 4);
     Update(1);
     EXPECT_EQ(CompanionRecord.state, 1);
-    EXPECT_EQ(CarryMode, 0);
+    EXPECT_EQ(StageState.HeroineSide.CarryMode, 0);
 
     // A knock-back ends it at once.
     SetUp();
     StartAction(4);
-    CarryMode = 1;
+    StageState.HeroineSide.CarryMode = 1;
     HeroineRecord.state = HeroineKnockback;
     Update(1);
-    EXPECT_EQ(CarryMode, 0);
+    EXPECT_EQ(StageState.HeroineSide.CarryMode, 0);
 }
 
 TEST_F(CompanionTest, AJumpPressDuringTheCarryLaunchesHerByTheHeldDirections) {
@@ -202,7 +202,7 @@ TEST_F(CompanionTest, AJumpPressDuringTheCarryLaunchesHerByTheHeldDirections) {
                           Case{kUp | kDown, 1, 128}, Case{kDown, 0, 192}, Case{0, 0, 0}}) {
         SetUp();
         StartAction(4);
-        CarryMode = 1;
+        StageState.HeroineSide.CarryMode = 1;
         HeroineRecord.flag = 1;
         HeroineRecord.facing = static_cast<std::uint8_t>(c.facing);
         Hold(c.mask | kB1);
@@ -219,7 +219,7 @@ TEST_F(CompanionTest, AnUnfusedRitualKnocksTheHeroineBackAt816AndDefeatsHerAt912
     Update(816);
     EXPECT_EQ(CompanionRecord.kind, 7);
     EXPECT_EQ(HeroineRecord.state, HeroineKnockback);
-    EXPECT_EQ(CameraFocusMode, 2);
+    EXPECT_EQ(StageState.StageCamera.CameraFocusMode, 2);
     Update(95);
     EXPECT_EQ(HeroineRecord.state, HeroineKnockback);
     Update(1);

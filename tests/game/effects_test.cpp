@@ -325,7 +325,7 @@ TEST_F(EffectsTest, UpdateRulesByKind) {
     EXPECT_EQ(ring->angle, 3);
     // Kind 14 renews the wings at age 8 while she hangs in the air.
     Zero(EffectPool);
-    AirStopMode = 1;
+    StageState.HeroineSide.AirStopMode = 1;
     HeroineRecord.y = 10;
     spawn(14, 8);
     UpdateEffects();
@@ -347,17 +347,17 @@ TEST_F(EffectsTest, UpdateRulesByKind) {
 
 TEST_F(EffectsTest, FlashShakeAndEmotes) {
     StartScreenFlash(8, 12);
-    EXPECT_EQ(FlashTimer, 8);
-    EXPECT_EQ(FlashLength, 12);
+    EXPECT_EQ(StageState.StageCamera.FlashTimer, 8);
+    EXPECT_EQ(StageState.StageCamera.FlashLength, 12);
     StartScreenFlash(static_cast<std::int8_t>(-3), static_cast<std::int8_t>(200));
-    EXPECT_EQ(FlashTimer, -3);
-    EXPECT_EQ(FlashLength, -56);
+    EXPECT_EQ(StageState.StageCamera.FlashTimer, -3);
+    EXPECT_EQ(StageState.StageCamera.FlashLength, -56);
 
-    ShakeAmplitude = 28;
+    StageState.StageCamera.ShakeAmplitude = 28;
     RequestScreenShake(6);
-    EXPECT_EQ(ShakeAmplitude, 28);
+    EXPECT_EQ(StageState.StageCamera.ShakeAmplitude, 28);
     RequestScreenShake(30);
-    EXPECT_EQ(ShakeAmplitude, 30);
+    EXPECT_EQ(StageState.StageCamera.ShakeAmplitude, 30);
 
     source.owner = 1;
     ScriptDraws({100, 0});

@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         MainFont = savedFont_;
-        EventState = EventStateRecord{};
+        StageState.Events.EventState = EventStateRecord{};
         GameTest::TearDown();
     }
     // One pass: the hold counters, the handler, then SceneFrame + 1; the sounds played.
@@ -309,14 +309,14 @@ TEST_F(ExtrasRoomTest, ArticleReaderStartsOnlyReadArticlesAndCounts) {
     ExtrasCursor = 12;
     ExtrasSubCursor = 41;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{});
-    EXPECT_EQ(EventState.active, 0);
+    EXPECT_EQ(StageState.Events.EventState.active, 0);
     EXPECT_EQ(ProgressData.articlesReadCount, 0u);
     ProgressData.articlesRead[41] = 1;
     ProgressData.articlesReadCount = 7;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
-    EXPECT_EQ(EventState.active, 1);
-    EXPECT_EQ(EventState.kind, 4);
-    EXPECT_EQ(EventState.index, 41);
+    EXPECT_EQ(StageState.Events.EventState.active, 1);
+    EXPECT_EQ(StageState.Events.EventState.kind, 4);
+    EXPECT_EQ(StageState.Events.EventState.index, 41);
     EXPECT_EQ(ProgressData.articlesReadCount, 8u);
     // While it runs the list takes no input.
     Frame({.down = 1, .cancel = 1});

@@ -393,7 +393,7 @@ TEST_F(GameTest, IsInPlayOnlyInTheStageOrEditorWithoutAFreezingEvent) {
                           {SceneTitle, 0, false}, {SceneMapEditor, 1, false}};
     for (const Case& c : cases) {
         SceneId = c.scene;
-        EventState.freeze = c.freeze;
+        StageState.Events.EventState.freeze = c.freeze;
         EXPECT_EQ(IsInPlay(), c.inPlay) << c.scene << " " << int(c.freeze);
     }
 }

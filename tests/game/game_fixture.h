@@ -51,7 +51,7 @@ inline void ResetGameGlobals() {
     ReplayFrameCount = ReplayIndex = 0;
     ReplayOverflow = 0;
     PlaybackContinues = 1;
-    EventState = EventStateRecord{};
+    StageState.Events.EventState = EventStateRecord{};
     for (int& handle : SoundEffectHandles) handle = -1;
     for (auto& row : AssetGraphs) {
         for (int& handle : row) handle = -1;

@@ -24,7 +24,7 @@ protected:
         StageTest::SetUp();
         SceneId = SceneStage;
         StageMap.SizeX = StageMap.SizeY = 120;
-        StageClearCounter = 0;
+        StageState.Laps.StageClearCounter = 0;
         for (int i = 0; i < kSoundEffectCount; ++i) SoundEffectHandles[i] = 100 + i;
         HeroineRecord.x = 3500;
         HeroineRecord.y = 3500;
@@ -42,7 +42,7 @@ protected:
         g.x = x;
         g.y = y;
         g.value = 1800 + 100 * stage;
-        GuardianSlot = 0;
+        StageState.ActorSide.GuardianSlot = 0;
         return g;
     }
     // One frame of the guardian, its sound cool-downs run out as a frame loop would.
@@ -293,7 +293,7 @@ TEST_F(GuardianTest, Stage2JumpsToTheOtherLaneAfterItsRing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         Zero(ActorPool);
-        FlashTimer = 0;
+        StageState.StageCamera.FlashTimer = 0;
         ActorRecord& g = Guardian(2, 4, c.x, c.y);
         g.link = 1;
         g.age = 120;
@@ -302,7 +302,7 @@ TEST_F(GuardianTest, Stage2JumpsToTheOtherLaneAfterItsRing) {
         EXPECT_EQ(LiveOfKind(15), c.shots);
         EXPECT_FLOAT_EQ(g.x, c.xAfter);
         EXPECT_FLOAT_EQ(g.y, c.yAfter);
-        EXPECT_EQ(FlashTimer, 8);
+        EXPECT_EQ(StageState.StageCamera.FlashTimer, 8);
     }
 }
 
@@ -363,7 +363,7 @@ TEST_F(GuardianTest, Stage7IsRenewedOnceBelow600) {
     // Not while an event freezes play.
     ActorRecord& h = Guardian(7, 2, 1000, 1000);
     h.value = 599;
-    EventState.freeze = 1;
+    StageState.Events.EventState.freeze = 1;
     Step(h);
     EXPECT_EQ(h.link, 0);
     EXPECT_EQ(h.value, 599);
@@ -427,7 +427,7 @@ TEST_F(DrainTest, DamageDuringTheDrainBreaksIt) {
     Step(g);
     EXPECT_EQ(g.link, 101);
     EXPECT_EQ(g.age, 17);
-    EXPECT_EQ(FlashTimer, 8);
+    EXPECT_EQ(StageState.StageCamera.FlashTimer, 8);
     while (g.state == 4) Step(g);
     EXPECT_EQ(g.link, 100);
     EXPECT_EQ(LiveBases[3].state, 1);
@@ -458,7 +458,7 @@ TEST_F(GuardianTest, FlungGuardianDiesAfter128FramesAndEndsTheLastLap) {
         SCOPED_TRACE(c.stage * 10 + c.drainedBase);
         Zero(LiveBases);
         ProgressData.achievements[17] = 0;
-        LastLapState = 1;
+        StageState.Laps.LastLapState = 1;
         if (c.drainedBase >= 0) LiveBases[c.drainedBase].state = 6;
         ActorRecord& g = Guardian(c.stage, 7, 1000, 1000);
         g.age = 128;
@@ -466,7 +466,7 @@ TEST_F(GuardianTest, FlungGuardianDiesAfter128FramesAndEndsTheLastLap) {
         EXPECT_EQ(g.state, 7);
         Step(g);
         EXPECT_EQ(g.state, 0);
-        EXPECT_EQ(LastLapState, -1);
+        EXPECT_EQ(StageState.Laps.LastLapState, -1);
         EXPECT_EQ(ProgressData.achievements[17], c.achievement ? 1 : 0);
     }
 }

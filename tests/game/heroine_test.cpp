@@ -54,9 +54,9 @@ TEST_F(HeroineTest, HoldingTheJumpButtonHoldsTheRiseFor24FramesAndReleasingStart
 
     SetUp();
     for (int k = 0; k < 5; ++k) Step(kB1);
-    EXPECT_EQ(JumpHoldFrames, 19);
+    EXPECT_EQ(StageState.HeroineSide.JumpHoldFrames, 19);
     Step(0);  // the release frame ends the hold without gravity
-    EXPECT_EQ(JumpHoldFrames, 0);
+    EXPECT_EQ(StageState.HeroineSide.JumpHoldFrames, 0);
     EXPECT_FLOAT_EQ(HeroineRecord.vy, -6.0f);
     Step(0);
     EXPECT_FLOAT_EQ(HeroineRecord.vy, -5.6f);
@@ -97,16 +97,16 @@ TEST_F(HeroineTest, HangingStopsHerAndTheNextPressDropsOrJumps) {
         HeroineRecord.vx = 1.0f;
         HeroineRecord.vy = 2.0f;
         Step(kDown | kB1);
-        EXPECT_EQ(AirStopMode, 1);
+        EXPECT_EQ(StageState.HeroineSide.AirStopMode, 1);
         EXPECT_FLOAT_EQ(HeroineRecord.vx, 0.0f);
         EXPECT_FLOAT_EQ(HeroineRecord.vy, 0.0f);
         EXPECT_FLOAT_EQ(HeroineRecord.y, 500.0f);
         EXPECT_EQ(LiveEffects(), 2);
         Steps(0, 10);
         EXPECT_FLOAT_EQ(HeroineRecord.y, 500.0f);
-        EXPECT_EQ(AirStopMode, 1);
+        EXPECT_EQ(StageState.HeroineSide.AirStopMode, 1);
         Step(c.secondPress);
-        EXPECT_EQ(AirStopMode, 0);
+        EXPECT_EQ(StageState.HeroineSide.AirStopMode, 0);
         EXPECT_EQ(HeroineRecord.special, c.special);
         EXPECT_FLOAT_EQ(HeroineRecord.vy, c.vy);
     }
@@ -205,7 +205,7 @@ TEST_F(HeroineActionTest, RapidShotFiresOnOddAgesFromThreeAndAgainAfterTwelveWhi
         Step(kB0);
         EXPECT_EQ(LiveShots(1), expected[f]) << "frame " << f + 1;
     }
-    EXPECT_EQ(HeroineShotCount, 7);
+    EXPECT_EQ(StageState.HeroineSide.HeroineShotCount, 7);
     // One aim draw per unpowered shot.
     EXPECT_EQ(Draws(), std::vector<int>(7, 11));
     // Released at age 6: ages 7, 9 and 11 still fire, and the pattern ends at 12.
@@ -224,19 +224,19 @@ TEST_F(HeroineActionTest, SixteenLiveShotsStopTheFireAndAFullPoolDrawsNothing) {
         SetUp();
         standin::Reset();
         FillShots(c.freeSlots);
-        HeroineShotCount = c.liveCount;
+        StageState.HeroineSide.HeroineShotCount = c.liveCount;
         Steps(kB0, 12);
         int made = 0;
         for (const ActorRecord& s : ShotPool) made += s.state != 0 && s.kind == 1;
         EXPECT_EQ(made, c.shots) << c.liveCount << " " << c.freeSlots;
-        EXPECT_EQ(HeroineShotCount, c.liveCount + c.shots);
+        EXPECT_EQ(StageState.HeroineSide.HeroineShotCount, c.liveCount + c.shots);
         EXPECT_EQ(Draws().size(), static_cast<std::size_t>(c.shots));
     }
 }
 
 TEST_F(HeroineActionTest, PoweredRapidShotFiresVolleysOfThreeAndTwoHomingShotsOnAgeNine) {
-    InvocationFrames = 100;
-    HeroineShotCount = 16;  // the limit does not hold while powered
+    StageState.HeroineSide.InvocationFrames = 100;
+    StageState.HeroineSide.HeroineShotCount = 16;  // the limit does not hold while powered
     Step(kB0);
     Steps(kB0, 11);
     EXPECT_EQ(LiveShots(1), 15);  // ages 3, 5, 7, 9, 11
@@ -273,13 +273,13 @@ TEST_F(HeroineActionTest, DrainingAStandingBaseAHundredFramesFellsIt) {
         EXPECT_EQ(HeroineRecord.age, 0);
         Steps(0, 16);
         EXPECT_EQ(base.state, 4);
-        EXPECT_EQ(BaseFelledFlag, 1);
+        EXPECT_EQ(StageState.HeroineSide.BaseFelledFlag, 1);
         EXPECT_EQ(CurrentRunRecord.runScore, c.points) << c.gauge;
         EXPECT_EQ(HeroineRecord.value, c.gaugeAfter);
-        EXPECT_EQ(CameraFocusMode, 3);
+        EXPECT_EQ(StageState.StageCamera.CameraFocusMode, 3);
         Steps(0, 26);
         EXPECT_EQ(HeroineRecord.state, HeroineStand);
-        EXPECT_EQ(CameraFocusMode, 0);
+        EXPECT_EQ(StageState.StageCamera.CameraFocusMode, 0);
         EXPECT_EQ(HeroineRecord.timer, 119);
     }
 }
@@ -306,17 +306,17 @@ TEST_F(HeroineActionTest, TheInvocationNeedsAGaugeAboveAThousandOncePerStage) {
     for (const Case& c : {Case{1000, 0, false}, Case{1001, 0, true}, Case{5000, -1, false}}) {
         SetUp();
         HeroineRecord.value = c.gauge;
-        InvocationFrames = c.invocationFrames;
+        StageState.HeroineSide.InvocationFrames = c.invocationFrames;
         Step(kB0 | kB1);
         EXPECT_EQ(HeroineRecord.kind == ActionInvoke, c.invoked) << c.gauge;
         if (!c.invoked) continue;
         // Pressed in the air of her own jump: she hangs there.
         EXPECT_EQ(HeroineRecord.state, HeroineGroundAction);
-        EXPECT_EQ(AirStopMode, 1);
+        EXPECT_EQ(StageState.HeroineSide.AirStopMode, 1);
         Steps(kB0 | kB1, 47);
-        EXPECT_EQ(InvocationFrames, 0);
+        EXPECT_EQ(StageState.HeroineSide.InvocationFrames, 0);
         Step(0);  // age 48
-        EXPECT_EQ(InvocationFrames, 1340);
+        EXPECT_EQ(StageState.HeroineSide.InvocationFrames, 1340);
         Steps(0, 32);  // age 80
         EXPECT_EQ(HeroineRecord.state, HeroineStand);
         EXPECT_EQ(standin::CallsOf("LoadSoundHandle"),
@@ -386,7 +386,7 @@ TEST_F(HeroineActionTest, KnockbackLastsFortyEightFramesThenGivesGrace) {
     EXPECT_EQ(HeroineRecord.state, HeroineKnockback);
     Step(0);
     EXPECT_EQ(HeroineRecord.state, HeroineStand);
-    EXPECT_EQ(GraceFrames, 127);  // 128, counted down in the same frame
+    EXPECT_EQ(StageState.HeroineSide.GraceFrames, 127);  // 128, counted down in the same frame
     EXPECT_EQ(EmoteSlots[0].kind, 1);
     // A failing ritual holds the knock-back.
     SetUp();
@@ -465,7 +465,7 @@ TEST_F(HeroineLaterActionTest, TheLaunchWaitsFliesAndEndsInTheAirOrAgainstAWall)
     h.kind = ActionLaunched;
     h.angle = 0;
     h.cooldown = 3;
-    CarryMode = 1;
+    StageState.HeroineSide.CarryMode = 1;
     Steps(0, 3);  // the pause: age held at 0
     EXPECT_EQ(h.age, 0);
     Steps(0, 41);
@@ -488,7 +488,7 @@ TEST_F(HeroineLaterActionTest, TheLaunchWaitsFliesAndEndsInTheAirOrAgainstAWall)
     h.state = HeroineGroundAction;
     h.kind = ActionLaunched;
     h.age = 42;
-    CarryMode = 1;
+    StageState.HeroineSide.CarryMode = 1;
     CompanionRecord.state = 4;
     CompanionRecord.kind = 6;
     // In the air the action runs as AirAction.
@@ -577,7 +577,7 @@ TEST_F(HeroineRitualTest, WithAKindEightActorAliveOrderFiveIsGivenAndTheRitualCa
     Steps(kDown | kB0, 303);
     EXPECT_EQ(CompanionRecord.value, 1);
     EXPECT_EQ(HeroineRecord.kind, ActionDrainCompanion);
-    EXPECT_EQ(CameraFocusMode, 2);
+    EXPECT_EQ(StageState.StageCamera.CameraFocusMode, 2);
     Step(kDown | kB0);
     EXPECT_EQ(CompanionRecord.value, 0);
     EXPECT_EQ(HeroineRecord.kind, ActionFuseCompanion);

@@ -240,17 +240,17 @@ TEST_F(ItemsTest, FirstStageStartsItsRemarkWhenNoEventRuns) {
     };
     const Case cases[] = {{0, 0, true}, {0, 1, false}, {1, 0, false}};
     for (const Case& c : cases) {
-        EventState = EventStateRecord{};
+        StageState.Events.EventState = EventStateRecord{};
         std::memset(EventTables.RemarkSeenFlags, 0, sizeof EventTables.RemarkSeenFlags);
-        EventState.active = c.eventActive;
-        EventState.kind = 3;
+        StageState.Events.EventState.active = c.eventActive;
+        StageState.Events.EventState.kind = 3;
         StageIndex = c.stage;
         HeroineRecord.x = HeroineRecord.y = 0;
         ActorRecord& item = PutItem(0, 0, 0, 0, 0);
         ASSERT_TRUE(TryCollectItem(&item));
         SCOPED_TRACE(c.stage * 10 + c.eventActive);
-        EXPECT_EQ(EventState.kind, c.remark ? 1 : 3);
-        EXPECT_EQ(EventState.active, c.remark || c.eventActive ? 1 : 0);
+        EXPECT_EQ(StageState.Events.EventState.kind, c.remark ? 1 : 3);
+        EXPECT_EQ(StageState.Events.EventState.active, c.remark || c.eventActive ? 1 : 0);
     }
 }
 

@@ -72,8 +72,8 @@ protected:
         Frame();
     }
     static void PointAtCell(int column, int row) {
-        PointAt(32 * column + 5 - static_cast<int>(CameraX),
-                32 * row + 7 - static_cast<int>(CameraY));
+        PointAt(32 * column + 5 - static_cast<int>(StageState.StageCamera.CameraX),
+                32 * row + 7 - static_cast<int>(StageState.StageCamera.CameraY));
     }
     // Presses and releases a mouse button over one frame each.
     static void Click(int button) {
@@ -126,8 +126,8 @@ TEST_F(MapEditorTest, TheFirstFrameShowsTheCursorAndPutsThePointerOnTheHeroine) 
     MapEditor.overview = 1;
     HeroineRecord.x = 100.7f;
     HeroineRecord.y = 200.2f;
-    CameraX = 10.5f;
-    CameraY = 20.9f;
+    StageState.StageCamera.CameraX = 10.5f;
+    StageState.StageCamera.CameraY = 20.9f;
     SceneFrame = kIntroFrames;
     MapEditorFrame();
     EXPECT_EQ(standin::CallsOf("ChangeCursorVisible"),
@@ -274,8 +274,8 @@ TEST_F(MapEditorTest, PaintingChangesOnlyCellsOfTheUsedAreaUnderTheWindow) {
         EXPECT_EQ(Encoded(), before);
     }
     // A camera over the map's far corner: one cell past the used area is still refused.
-    CameraX = 32 * 10;
-    CameraY = 32 * 5;
+    StageState.StageCamera.CameraX = 32 * 10;
+    StageState.StageCamera.CameraY = 32 * 5;
     PointAt(639, 479);  // world (959, 639): cell (29, 19), the last in use
     standin::S().mouseButtons = kLeft;
     Frame();
@@ -618,8 +618,8 @@ TEST_F(MapEditorTest, SpaceLocksTheHeroineVTogglesTheOverviewLTurnsTheLap) {
     PointAtCell(9, 9);
     EXPECT_EQ(HeroineRecord.x, 192.0f);  // stays while locked
     // Unlocking puts the pointer back on her screen position.
-    CameraX = 10;
-    CameraY = 4;
+    StageState.StageCamera.CameraX = 10;
+    StageState.StageCamera.CameraY = 4;
     Key(kSpace, true);
     Frame();
     EXPECT_EQ(MapEditor.locked, 0);
@@ -640,17 +640,17 @@ TEST_F(MapEditorTest, SpaceLocksTheHeroineVTogglesTheOverviewLTurnsTheLap) {
 
     Key(kL, true);
     Tap(&HoldLeft[0]);
-    EXPECT_EQ(LapIndex, 7);
+    EXPECT_EQ(StageState.Laps.LapIndex, 7);
     Tap(&HoldRight[0]);
-    EXPECT_EQ(LapIndex, 0);
+    EXPECT_EQ(StageState.Laps.LapIndex, 0);
     Tap(&HoldRight[0]);
-    EXPECT_EQ(LapIndex, 1);
+    EXPECT_EQ(StageState.Laps.LapIndex, 1);
     HoldRight[0] = 2;
     Frame();
-    EXPECT_EQ(LapIndex, 1);
+    EXPECT_EQ(StageState.Laps.LapIndex, 1);
     Key(kL, false);
     Tap(&HoldRight[0]);
-    EXPECT_EQ(LapIndex, 1);
+    EXPECT_EQ(StageState.Laps.LapIndex, 1);
 }
 
 TEST_F(MapEditorTest, ThePointerOutsideFlagCoversTheScreensOutermostPixels) {
@@ -675,7 +675,7 @@ TEST_F(MapEditorTest, TheHeaderAndEachModesTextsAreDrawn) {
     MapEditor.record = 1;
     StageMap.BaseCount[0][2] = 4;
     StageMap.GroupCount[0][0] = 3;
-    LapIndex = 2;
+    StageState.Laps.LapIndex = 2;
     PointAt(70, 45);
     const std::vector<std::string> header = {
         "PrintFormattedText(1,1,0,\"X:070 Y:045\")",
@@ -696,7 +696,7 @@ TEST_F(MapEditorTest, TheHeaderAndEachModesTextsAreDrawn) {
         int field;
         std::vector<std::string> texts;  // after the six header lines
     };
-    LapIndex = 0;
+    StageState.Laps.LapIndex = 0;
     SizeX = 31;
     PlaceBaseRecord(2, 1, 3, 3);
     StageMap.BaseRecords[0][2][1].shape = 1;
@@ -780,8 +780,8 @@ TEST_F(MapEditorTest, ThePaletteGroupsCursorCellAndOverviewAreDrawnWhereTheyBelo
     // The cursor cell: the chip at alpha 128 at the cell's world place, then its outline.
     MapEditor.mode = EditorTilePaint;
     MapEditor.chip = 9;
-    CameraX = 40.5f;
-    CameraY = 10;
+    StageState.StageCamera.CameraX = 40.5f;
+    StageState.StageCamera.CameraY = 10;
     PointAt(100, 50);  // world (140, 60): cell (4, 1) at (128, 32)
     EXPECT_EQ(
         standin::CallsNamed({"PutGraphFloat", "PaintBox"}),
@@ -863,7 +863,7 @@ protected:
         SceneId = SceneMapEditor;
         SceneFrame = 0;
         StageIndex = 0;
-        CameraTargetX = CameraTargetY = 0;
+        StageState.StageCamera.CameraTargetX = StageState.StageCamera.CameraTargetY = 0;
     }
     void Passes(int count) {
         for (int i = 0; i < count; ++i) Pass();
@@ -877,26 +877,27 @@ TEST_F(MapEditorSceneTest, APointerHeldAtAnEdgeScrollsTheCameraAndInsideItStays)
     // The first editor frame put the pointer on the heroine's start, (128, 950), less the
     // camera of that frame.
     EXPECT_EQ(standin::CallsOf("ChangeMousePosition"),
-              std::vector<std::string>{"ChangeMousePosition(" +
-                                       std::to_string(static_cast<int>(128 - CameraX)) + "," +
-                                       std::to_string(static_cast<int>(950 - CameraY)) + ")"});
+              std::vector<std::string>{
+                  "ChangeMousePosition(" +
+                  std::to_string(static_cast<int>(128 - StageState.StageCamera.CameraX)) + "," +
+                  std::to_string(static_cast<int>(950 - StageState.StageCamera.CameraY)) + ")"});
 
     standin::S().mouseX = 639;
     standin::S().mouseY = 240;
     Passes(300);
     // Held at the right edge the heroine stays under the pointer and the camera runs after
     // her to the largest position, (60 - 20) x 32.
-    EXPECT_EQ(CameraX, 1280.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraX, 1280.0f);
     EXPECT_EQ(HeroineRecord.x, 32.0f * ((1280 + 639) / 32));
     EXPECT_EQ(SceneId, SceneMapEditor);
 
     standin::S().mouseX = 320;
     Passes(60);
-    EXPECT_EQ(CameraX, 1280.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraX, 1280.0f);
 
     standin::S().mouseX = 0;
     Passes(300);
-    EXPECT_EQ(CameraX, 0.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraX, 0.0f);
 }
 
 TEST_F(MapEditorSceneTest, WhileLockedTheHeroineIsLeftToPlayAndTheCameraFollowsHerAsInAStage) {
@@ -915,7 +916,7 @@ TEST_F(MapEditorSceneTest, WhileLockedTheHeroineIsLeftToPlayAndTheCameraFollowsH
     EXPECT_EQ(HeroineRecord.x, heroineX);  // the pointer no longer carries her
     // Facing right with no look-ahead she settles 250 - 64 pixels from the left edge.
     EXPECT_EQ(HeroineRecord.facing, 0);
-    EXPECT_EQ(CameraX, std::clamp(heroineX - 186, 0.0f, 1280.0f));
+    EXPECT_EQ(StageState.StageCamera.CameraX, std::clamp(heroineX - 186, 0.0f, 1280.0f));
 }
 
 }  // namespace

@@ -32,12 +32,14 @@ protected:
         StageMap.SizeX = 40;
         StageMap.SizeY = 40;
         for (int column = 0; column < 40; ++column) SetTile(column, kFloorRow, 1);
-        CarryMode = InvocationFrames = GraceFrames = JumpHoldFrames = HeroineShotCount = 0;
-        BaseFelledFlag = 0;
-        CameraFocusMode = 0;
-        StageClearCounter = 0;
+        StageState.HeroineSide.CarryMode = StageState.HeroineSide.InvocationFrames =
+            StageState.HeroineSide.GraceFrames = StageState.HeroineSide.JumpHoldFrames =
+                StageState.HeroineSide.HeroineShotCount = 0;
+        StageState.HeroineSide.BaseFelledFlag = 0;
+        StageState.StageCamera.CameraFocusMode = 0;
+        StageState.Laps.StageClearCounter = 0;
         HitStopFrames = SlowDownFrames = 0;
-        FieldCreatureLive = 0;
+        StageState.ActorSide.FieldCreatureLive = 0;
         SpecialMusicHandle = -1;
         PlaceHeroine(400.0f, kStandY);
         HeroineRecord.value = 500;

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(RadarTest, TheHeroineAloneMakesOneBlipAndTheRestEnds) {
     StageIndex = 0;
-    LapIndex = 3;  // stage 0 before lap 4 leaves the companion out
+    StageState.Laps.LapIndex = 3;  // stage 0 before lap 4 leaves the companion out
     HeroineRecord.x = 100.9f;
     HeroineRecord.y = -20.7f;
     CollectRadarBlips();
@@ -52,7 +52,7 @@ TEST_F(RadarTest, TheHeroineAloneMakesOneBlipAndTheRestEnds) {
     EXPECT_EQ(RadarBlip[0].x, 100);
     EXPECT_EQ(RadarBlip[0].y, -20);
     for (int i = 1; i < kRadarBlipCount; ++i) ASSERT_EQ(RadarBlip[i].type, 0) << i;
-    LapIndex = 4;
+    StageState.Laps.LapIndex = 4;
     CollectRadarBlips();
     EXPECT_EQ(CountOfType(1), 2);
 }
@@ -64,7 +64,7 @@ TEST_F(RadarTest, BlipsComeInTheirOrderAndTheGuardianIsMarkedInTheLastLap) {
     ActorPool[4].kind = 25;  // never shown
     ActorPool[9].state = 4;
     ActorPool[9].kind = 30;
-    GuardianSlot = 9;
+    StageState.ActorSide.GuardianSlot = 9;
     LiveBases[2].state = 4;
     LiveBases[3].state = 5;  // gone
     LiveBases[4].state = 1;
@@ -76,7 +76,7 @@ TEST_F(RadarTest, BlipsComeInTheirOrderAndTheGuardianIsMarkedInTheLastLap) {
     };
     const Case cases[] = {{0, {1, 1, 2, 2, 3, 3, 4, 0}}, {1, {1, 1, 2, 5, 3, 3, 4, 0}}};
     for (const Case& c : cases) {
-        LastLapState = c.lastLap;
+        StageState.Laps.LastLapState = c.lastLap;
         CollectRadarBlips();
         for (std::size_t i = 0; i < c.types.size(); ++i) {
             EXPECT_EQ(RadarBlip[i].type, c.types[i]) << c.lastLap << " entry " << i;
@@ -101,8 +101,8 @@ TEST_F(RadarTest, TheTableStopsAt550) {
 }
 
 TEST_F(RadarTest, BlipsSitAroundTheCentreAndOutsidersMoveToTheRim) {
-    CameraX = 1000.5f;
-    CameraY = 2000;
+    StageState.StageCamera.CameraX = 1000.5f;
+    StageState.StageCamera.CameraY = 2000;
     struct Case {
         int dx, dy;  // from the camera, world pixels
         int rx, ry;  // offset of the blip from the centre

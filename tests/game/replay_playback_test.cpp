@@ -109,7 +109,8 @@ protected:
     // the live pad; the digest of each pass. Saved into kSlot as the results would.
     std::vector<std::uint64_t> Record(const std::vector<std::uint32_t>& words) {
         standin::Reset();
-        FlashLength = 12;  // outlives a stage: every run starts from the same one
+        StageState.StageCamera.FlashLength =
+            12;  // outlives a stage: every run starts from the same one
         g_padWords = &words;
         g_padAt = 1;
         GameHarness.padInput = ScriptedPad;
@@ -139,7 +140,7 @@ protected:
     // The browser's start of the slot's playback, then its passes until the stage leaves it.
     std::vector<std::uint64_t> PlayBack(int passes) {
         standin::Reset();
-        FlashLength = 12;
+        StageState.StageCamera.FlashLength = 12;
         GameHarness.padInput = IdlePad;
         InputWord = 0;
         SceneId = SceneStage;

@@ -42,9 +42,9 @@ protected:
         ResetScoreTable();
         SceneId = SceneResults;
         StageIndex = 2;
-        BaseFelledFlag = 1;
-        LapIndex = 0;
-        StageClearCounter = 0;
+        StageState.HeroineSide.BaseFelledFlag = 1;
+        StageState.Laps.LapIndex = 0;
+        StageState.Laps.StageClearCounter = 0;
         ResultsTimer = ResultsLeaveFrames = ResultsAfterFrames = 0;
         ReplaySlotPickerActive = ReplaySlotPhase = ReplaySlotCursor = 0;
         CurrentRunRecord.runScore = 0;
@@ -105,10 +105,10 @@ TEST_F(ResultsTest, EachLadderRowGivesItsGradeAtAndBelowEveryThreshold) {
         EXPECT_EQ(GradeFromScore(0xFFFFFFFFu), 12);
         EXPECT_EQ(GradeFromScore(0), 1);
     }
-    BaseFelledFlag = 0;
+    StageState.HeroineSide.BaseFelledFlag = 0;
     StageIndex = 0;
     EXPECT_EQ(GradeFromScore(20000000), 0);
-    BaseFelledFlag = 1;
+    StageState.HeroineSide.BaseFelledFlag = 1;
     for (int stage : {8, -1, 100}) {
         StageIndex = stage;
         EXPECT_EQ(GradeFromScore(20000000), 0) << stage;
@@ -119,7 +119,7 @@ TEST_F(ResultsTest, TheFirstFrameCountsTheBonusesAndTheGrade) {
     CurrentRunRecord.runScore = 1000;
     CurrentRunRecord.runAverageGauge = 500;
     CurrentRunRecord.runBestGauge = 700;
-    LapIndex = 2;
+    StageState.Laps.LapIndex = 2;
     StageIndex = 0;
     Frame();
     // 1000 + 10,000 x 3 + 80 x 500 + 50 x 700
@@ -198,7 +198,7 @@ TEST_F(ResultsTest, AScoreEqualToTheFifthIsNotEnteredAndWritesNothing) {
 }
 
 TEST_F(ResultsTest, AClearedRunThatDoesNotEnterSetsTheFlagAndWrites) {
-    StageClearCounter = 5;
+    StageState.Laps.StageClearCounter = 5;
     WaitingWith(0);
     Frame(kDecide);
     EXPECT_EQ(ResultsAfterFrames, 1);
@@ -210,7 +210,7 @@ TEST_F(ResultsTest, AClearedRunThatDoesNotEnterSetsTheFlagAndWrites) {
 }
 
 TEST_F(ResultsTest, ANewTopSetsTheGradeAndTheNameIsSavedWhenFinal) {
-    StageClearCounter = 1;
+    StageState.Laps.StageClearCounter = 1;
     WaitingWith(1590000);  // 1,600,000: grade 5 on stage 2
     Frame(kDecide);
     EXPECT_EQ(ResultsRankPosition, 0);
@@ -287,7 +287,7 @@ TEST_F(ResultsTest, TheAverageGaugeIsTakenEverySixtyFrames) {
     const Step steps[] = {{60, 9000, 500}, {61, 1000, 1000}, {120, 9000, 1000},
                           {121, 400, 700}, {180, 9000, 700}, {181, 100, 500}};
     for (const Step& step : steps) {
-        while (StageRun.StageStatisticsFrames + 1 < step.frame) {
+        while (StageState.StageRun.StageStatisticsFrames + 1 < step.frame) {
             HeroineRecord.value = 9000;
             UpdateStageStatistics();
         }
@@ -297,14 +297,14 @@ TEST_F(ResultsTest, TheAverageGaugeIsTakenEverySixtyFrames) {
     }
     EXPECT_EQ(CurrentRunRecord.runBestGauge, 9000u);
     // A gauge of 0 takes nothing in.
-    StageRun.StageStatisticsFrames = 240;
+    StageState.StageRun.StageStatisticsFrames = 240;
     HeroineRecord.value = 0;
     UpdateStageStatistics();
     EXPECT_EQ(CurrentRunRecord.runAverageGauge, 500u);
 
     // Past 32 bits the average still comes out right.
     CurrentRunRecord.runAverageGauge = 4200000000u;
-    StageRun.StageStatisticsFrames = 180;
+    StageState.StageRun.StageStatisticsFrames = 180;
     HeroineRecord.value = 100;
     UpdateStageStatistics();
     EXPECT_EQ(CurrentRunRecord.runAverageGauge, 2800000033u);  // (2 x 4.2e9 + 100) / 3
@@ -315,12 +315,12 @@ TEST_F(ResultsTest, StatisticsStandStillInTheResultsAndDuringAFreeze) {
     ResetStageRunState();
     CurrentRunRecord.runScore = 1000000005u;
     HeroineRecord.value = 60000;
-    EventState.freeze = 1;
+    StageState.Events.EventState.freeze = 1;
     UpdateStageStatistics();
     SceneId = SceneResults;
-    EventState.freeze = 0;
+    StageState.Events.EventState.freeze = 0;
     UpdateStageStatistics();
-    EXPECT_EQ(StageRun.StageStatisticsFrames, 0u);
+    EXPECT_EQ(StageState.StageRun.StageStatisticsFrames, 0u);
     SceneId = SceneStage;
     UpdateStageStatistics();
     EXPECT_EQ(CurrentRunRecord.runScore, 999999999u);
@@ -337,7 +337,7 @@ TEST_F(ResultsTest, TheClosingFadeLeadsToTheThreeNextScenes) {
     for (const Case c :
          {Case{7, 1, SceneEnding}, Case{3, 1, SceneTitle}, Case{7, 0, SceneStageFailed}}) {
         StageIndex = c.stage;
-        StageClearCounter = c.cleared;
+        StageState.Laps.StageClearCounter = c.cleared;
         SceneId = SceneResults;
         BgmHandle = 55;
         ResultsTimer = 3000;

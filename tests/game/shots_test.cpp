@@ -63,9 +63,9 @@ TEST_F(ShotsTest, EveryKindLivesItsNumberOfFrames) {
         s.state = static_cast<std::uint8_t>(c.state);
         s.owner = static_cast<std::uint16_t>(c.owner);
         s.link = static_cast<std::uint16_t>(c.link);
-        HeroineShotCount = c.kind == 1 ? 1 : 0;
+        StageState.HeroineSide.HeroineShotCount = c.kind == 1 ? 1 : 0;
         EXPECT_EQ(UpdatesUntilFreed(600), c.updates) << "kind " << c.kind;
-        EXPECT_EQ(HeroineShotCount, 0);
+        EXPECT_EQ(StageState.HeroineSide.HeroineShotCount, 0);
     }
 }
 
@@ -118,10 +118,10 @@ TEST_F(ShotsTest, TheShotCountFallsOnceHoweverABulletEnds) {
         s.vy = c.vy;
         s.link = static_cast<std::uint16_t>(c.link);
         if (c.actor) MakeActor(3, kShotX, kShotY, 5);
-        HeroineShotCount = 1;
+        StageState.HeroineSide.HeroineShotCount = 1;
         EXPECT_GT(UpdatesUntilFreed(60), 0) << c.how;
         for (int i = 0; i < 10; ++i) UpdateShots();
-        EXPECT_EQ(HeroineShotCount, 0) << c.how;
+        EXPECT_EQ(StageState.HeroineSide.HeroineShotCount, 0) << c.how;
     }
 }
 
@@ -198,11 +198,11 @@ TEST_F(ShotsTest, EachKindStrikesByItsRule) {
     };
     for (const StrikeCase& c : cases) {
         SetUp();
-        LastLapState = c.lastLap;
+        StageState.Laps.LastLapState = c.lastLap;
         ActorRecord& shot = MakeShot(0, c.shotKind);
         shot.owner = c.shotKind >= 5 ? 1 : 0;
         shot.cooldown = static_cast<std::int16_t>(c.shotCooldown);
-        if (c.shotKind == 1) HeroineShotCount = 1;
+        if (c.shotKind == 1) StageState.HeroineSide.HeroineShotCount = 1;
         if (c.shotKind == 5) {
             // The punch sits 8 px in front of the companion.
             CompanionRecord.x = kShotX - 8.0f;
@@ -216,7 +216,7 @@ TEST_F(ShotsTest, EachKindStrikesByItsRule) {
             CompanionRecord.y = kShotY + 4.0f;
             CompanionRecord.state = 4;
             CompanionRecord.kind = 6;
-            CarryMode = 1;
+            StageState.HeroineSide.CarryMode = 1;
         }
         ActorRecord& a = MakeActor(7, kShotX, kShotY, c.value);
         a.special = static_cast<std::uint8_t>(c.special);
@@ -230,7 +230,7 @@ TEST_F(ShotsTest, EachKindStrikesByItsRule) {
         if (c.shotKind == 8) {
             EXPECT_EQ(HeroineRecord.state, HeroineAir);
             EXPECT_FLOAT_EQ(HeroineRecord.vy, -8.0f);
-            EXPECT_EQ(CarryMode, 0);
+            EXPECT_EQ(StageState.HeroineSide.CarryMode, 0);
             EXPECT_EQ(LiveShots(9), 1);
         }
         if (c.shotKind == 9) {
@@ -257,7 +257,7 @@ TEST_F(ShotsTest, ShotsPassOverWhatCannotBeStruckAndFreeShotsAndCrystals) {
         SetUp();
         standin::Reset();
         MakeShot(0, 1);
-        HeroineShotCount = 1;
+        StageState.HeroineSide.HeroineShotCount = 1;
         ActorRecord& a = MakeActor(2, kShotX, kShotY, c.value);
         a.kind = static_cast<std::uint8_t>(c.actorKind);
         a.timer = static_cast<std::int16_t>(c.timer);
@@ -322,7 +322,7 @@ TEST_F(ShotsTest, TheReachIsTheWrappingSquareOfTruncatedDifferences) {
                           Case{-22.5f, false}, Case{30000.0f, false}, Case{65536.0f, true}}) {
         SetUp();
         MakeShot(0, 1);
-        HeroineShotCount = 1;
+        StageState.HeroineSide.HeroineShotCount = 1;
         ActorRecord& a = MakeActor(1, kShotX + c.dx, kShotY, 5);
         UpdateShots();
         EXPECT_EQ(a.value == 4, c.struck) << c.dx;
@@ -334,10 +334,10 @@ TEST_F(ShotsTest, TheReachIsTheWrappingSquareOfTruncatedDifferences) {
 TEST_F(ShotsTest, APoweredBulletDownsABossItFinishes) {
     for (const int special : {1, 2}) {
         SetUp();
-        LastLapState = 2;
-        InvocationFrames = 100;
+        StageState.Laps.LastLapState = 2;
+        StageState.HeroineSide.InvocationFrames = 100;
         MakeShot(0, 1);
-        HeroineShotCount = 1;
+        StageState.HeroineSide.HeroineShotCount = 1;
         ActorRecord& a = MakeActor(7, kShotX, kShotY, 1);
         a.special = static_cast<std::uint8_t>(special);
         a.age = 30;
@@ -357,10 +357,10 @@ TEST_F(ShotsTest, APoweredKillScoresTheSquareOfTheGaugeInSixtyFourBits) {
     };
     for (const Case& c : {Case{500, 26 + 10}, Case{9999, 10022 + 10}, Case{99999, 1000000 + 10}}) {
         SetUp();
-        InvocationFrames = 100;
+        StageState.HeroineSide.InvocationFrames = 100;
         HeroineRecord.value = c.gauge;
         MakeShot(0, 1).link = 1;
-        HeroineShotCount = 1;
+        StageState.HeroineSide.HeroineShotCount = 1;
         ActorRecord& a = MakeActor(4, kShotX, kShotY, 1);
         UpdateShots();
         EXPECT_EQ(a.state, 0);
@@ -443,14 +443,14 @@ TEST_F(ShotsTest, SpawnedBulletsAimByTheHeldDirections) {
         EXPECT_FLOAT_EQ(s.x, HeroineRecord.x + c.dx) << c.mask;
         EXPECT_FLOAT_EQ(s.y, HeroineRecord.y + c.dy) << c.mask;
         EXPECT_EQ(HeroineRecord.facing, c.facingAfter);
-        EXPECT_EQ(HeroineShotCount, 1);
+        EXPECT_EQ(StageState.HeroineSide.HeroineShotCount, 1);
         EXPECT_EQ(Draws(), std::vector<int>{11});
     }
 }
 
 TEST_F(ShotsTest, PoweredAndHomingSpawnsAndTheThrownRider) {
     // Powered, n = 0 at InvocationFrames 8: 246 - trunc(-4 sin 64) = 246 - 4.
-    InvocationFrames = 8;
+    StageState.HeroineSide.InvocationFrames = 8;
     SpawnShot(&ShotPool[0], &HeroineRecord, 1, 0);
     EXPECT_EQ(ShotPool[0].angle, 242);
     EXPECT_EQ(ShotPool[0].link, 1);

@@ -14,7 +14,7 @@ class SpriteFramesTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        AirStopMode = CarryMode = 0;
+        StageState.HeroineSide.AirStopMode = StageState.HeroineSide.CarryMode = 0;
     }
 };
 
@@ -35,16 +35,16 @@ TEST_F(SpriteFramesTest, HeroineOnTheGroundAndInTheAir) {
     EXPECT_EQ(HeroineFrame(air), 0);
     air.vy = 5.6f;
     EXPECT_EQ(HeroineFrame(air), 1);
-    AirStopMode = 1;  // hanging
+    StageState.HeroineSide.AirStopMode = 1;  // hanging
     EXPECT_EQ(HeroineFrame(air), 2);
     HoldLeft[0] = 3;
     EXPECT_EQ(HeroineFrame(air), 4);
-    EventState.freeze = 1;
+    StageState.Events.EventState.freeze = 1;
     EXPECT_EQ(HeroineFrame(air), 2);
-    EventState.freeze = 0;
+    StageState.Events.EventState.freeze = 0;
     HoldLeft[0] = 0;
-    AirStopMode = 0;
-    CarryMode = 2;
+    StageState.HeroineSide.AirStopMode = 0;
+    StageState.HeroineSide.CarryMode = 2;
     EXPECT_EQ(HeroineFrame(air), 2);
     EXPECT_EQ(HeroineFrame(Record(HeroineKnockback, 25)), 0);
     EXPECT_EQ(HeroineFrame(Record(HeroineDefeat, 25)), 0);
@@ -78,7 +78,7 @@ TEST_F(SpriteFramesTest, HeroineActions) {
     ActorRecord give = Record(HeroineAirAction, 0, ActionGiveOrder);
     give.flag = 1;
     EXPECT_EQ(HeroineFrame(give), 3);
-    AirStopMode = 1;
+    StageState.HeroineSide.AirStopMode = 1;
     EXPECT_EQ(HeroineFrame(give), 21);
 }
 
@@ -117,7 +117,7 @@ TEST_F(SpriteFramesTest, RapidShotReadsTheOwnersHolds) {
     // Carried: no walking frames.
     HoldRight[0] = 1;
     HoldUp[0] = 0;
-    CarryMode = 1;
+    StageState.HeroineSide.CarryMode = 1;
     EXPECT_EQ(HeroineFrame(Record(HeroineGroundAction, 0, ActionRapidShot)), 0);
 }
 

@@ -25,11 +25,12 @@ protected:
         SceneId = SceneStage;
         SceneFrame = 200;
         GlobalFrame = 0;
-        InvocationFrames = GraceFrames = CarryMode = 0;
-        StageClearCounter = 0;
-        LapTimer = 500;
+        StageState.HeroineSide.InvocationFrames = StageState.HeroineSide.GraceFrames =
+            StageState.HeroineSide.CarryMode = 0;
+        StageState.Laps.StageClearCounter = 0;
+        StageState.Laps.LapTimer = 500;
         StageIndex = 0;
-        FieldCreatureLive = 0;
+        StageState.ActorSide.FieldCreatureLive = 0;
         stagedraw::ResetState();
         stagedraw::Trace = &rows_;
     }
@@ -66,8 +67,8 @@ protected:
 // ---- culling ----
 
 TEST_F(StageDrawTest, ActorsAreCulledBeyond480And330FromTheViewCentre) {
-    CameraX = 1000;
-    CameraY = 500;
+    StageState.StageCamera.CameraX = 1000;
+    StageState.StageCamera.CameraY = 500;
     struct Case {
         float dx, dy;
         bool drawn;
@@ -325,8 +326,8 @@ TEST_F(StageDrawTest, GoneAndSpentBasesShowTheirStandingPictures) {
 
 TEST_F(StageDrawTest, TheMapDrawsTheVisibleCellsMovedByTheOffsets) {
     SizeX = SizeY = 30;
-    CameraX = 40;  // first column 1, last 21
-    CameraY = 0;
+    StageState.StageCamera.CameraX = 40;  // first column 1, last 21
+    StageState.StageCamera.CameraY = 0;
     SceneFrame = 13;
     SetTile(0, 0, 5);
     SetTile(1, 0, 5);
@@ -374,7 +375,7 @@ TEST_F(StageDrawTest, AnimatedTilesWrapTheirFourFrames) {
 TEST_F(StageDrawTest, TheEditorMarksTheLapsBasePlacesInTheirGroupsColours) {
     SizeX = SizeY = 20;
     GlobalFrame = 37;  // alpha (37 mod 32) x 2 + 160 = 170
-    LapIndex = 1;
+    StageState.Laps.LapIndex = 1;
     BaseRecord& box = StageMap.BaseRecords[1][3][0];
     box = BaseRecord{1, 64, 96, BaseBox, 100, 100, 40, 20};
     BaseRecord& ring = StageMap.BaseRecords[1][7][2];
@@ -433,7 +434,7 @@ TEST_F(StageDrawTest, TheHeroineGlowsAndBlinksThroughHerGrace) {
                           {0, 30, 200, 128, true},  {0, 6, 200, 32, true},   {0, 0, 200, -1, true}};
     for (const Case& c : cases) {
         rows_.clear();
-        GraceFrames = c.grace;
+        StageState.HeroineSide.GraceFrames = c.grace;
         HeroineRecord.timer = static_cast<std::int16_t>(c.timer);
         SceneFrame = c.sceneFrame;
         DrawHeroine(0);
@@ -478,10 +479,10 @@ TEST_F(StageDrawTest, TheHeroinesSheetFollowsHerStateAndHowSheHangs) {
         HeroineRecord = ActorRecord{};
         HeroineRecord.state = static_cast<std::uint8_t>(c.state);
         HeroineRecord.kind = static_cast<std::uint8_t>(c.kind);
-        AirStopMode = c.hanging;
-        CarryMode = c.carry;
+        StageState.HeroineSide.AirStopMode = c.hanging;
+        StageState.HeroineSide.CarryMode = c.carry;
         HoldRight[0] = c.holdRight;
-        EventState.freeze = static_cast<std::uint8_t>(c.freeze);
+        StageState.Events.EventState.freeze = static_cast<std::uint8_t>(c.freeze);
         DrawHeroine(0);
         std::vector<DrawTraceRow> body;
         for (const DrawTraceRow& r : rows_) {
@@ -493,7 +494,7 @@ TEST_F(StageDrawTest, TheHeroinesSheetFollowsHerStateAndHowSheHangs) {
         }
     }
     HoldRight[0] = 0;
-    EventState.freeze = 0;
+    StageState.Events.EventState.freeze = 0;
 }
 
 TEST_F(StageDrawTest, ALaunchedHeroineIsHiddenAndTheCompanionTurnsWithHer) {
@@ -570,11 +571,11 @@ TEST_F(StageDrawTest, DebrisDrawsFromTheSheetItsSpawnerKeptAndSkipsStaleOnes) {
                           {6, 5000, 10, 0, 7, false, {}},
                           {7, -1, 10, 0, 7, false, {}},
                           {6, 128, 10, 0, 7, false, {}}};
-    FieldCreatureBase = 9;
+    StageState.ActorSide.FieldCreatureBase = 9;
     for (const Case& c : cases) {
         rows_.clear();
-        LapIndex = static_cast<std::uint8_t>(c.lap);
-        FieldCreatureLive = c.fieldBase ? 1 : 0;
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
+        StageState.ActorSide.FieldCreatureLive = c.fieldBase ? 1 : 0;
         EffectPool[0] = Live(c.kind, 300, 200);
         EffectPool[0].age = c.age;
         EffectPool[0].value = c.value;
@@ -675,7 +676,7 @@ TEST_F(StageDrawTest, ThePanelSlidesInAfter140AndOutInDefeatAndClear) {
         SceneFrame = c.sceneFrame;
         HeroineRecord.state = c.defeatAge >= 0 ? HeroineDefeat : HeroineStand;
         HeroineRecord.age = c.defeatAge;
-        StageClearCounter = c.clear;
+        StageState.Laps.StageClearCounter = c.clear;
         EXPECT_EQ(PanelOffset(), c.offset) << c.sceneFrame << " " << c.defeatAge << " " << c.clear;
     }
 }
@@ -718,7 +719,7 @@ TEST_F(StageDrawTest, PanelShowsScoreWithATrailingZeroAndTheLap) {
     const Case cases[] = {{0, false}, {6, false}, {7, true}};
     for (const Case& c : cases) {
         rows_.clear();
-        LapIndex = static_cast<std::uint8_t>(c.lap);
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
         DrawInterface(0);
         std::vector<DrawTraceRow> score;
         std::vector<DrawTraceRow> lap;
@@ -763,7 +764,7 @@ TEST_F(StageDrawTest, ThePanelPictureFollowsTheGauge) {
     for (const Case& c : cases) {
         rows_.clear();
         HeroineRecord.value = c.gauge;
-        InvocationFrames = c.invocation;
+        StageState.HeroineSide.InvocationFrames = c.invocation;
         SceneId = c.scene;
         SceneFrame = 150;  // offset 20^3 / 200 = 40
         DrawInterface(0);
@@ -780,7 +781,7 @@ TEST_F(StageDrawTest, ThePanelPictureFollowsTheGauge) {
 }
 
 TEST_F(StageDrawTest, TheGuardianGaugeIsAsWideAsItsShareOfFullLife) {
-    LastLapState = 2;
+    StageState.Laps.LastLapState = 2;
     struct Case {
         int slot, life, stage;
         int width;  // -1: no gauge
@@ -791,7 +792,7 @@ TEST_F(StageDrawTest, TheGuardianGaugeIsAsWideAsItsShareOfFullLife) {
                           {kNoGuardian, 1800, 0, -1}, {511, 1, 0, 0}};
     for (const Case& c : cases) {
         rows_.clear();
-        GuardianSlot = c.slot;
+        StageState.ActorSide.GuardianSlot = c.slot;
         StageIndex = c.stage;
         if (c.slot < kActorCount) ActorPool[c.slot].value = c.life;
         DrawInterface(0);
@@ -808,8 +809,8 @@ TEST_F(StageDrawTest, TheGuardianGaugeIsAsWideAsItsShareOfFullLife) {
 }
 
 TEST_F(StageDrawTest, AGuardianlessLastLapDrawsNoChargeNorGauge) {
-    LastLapState = 5;
-    GuardianSlot = kNoGuardian;
+    StageState.Laps.LastLapState = 5;
+    StageState.ActorSide.GuardianSlot = kNoGuardian;
     HeroineRecord.state = HeroineGroundAction;
     HeroineRecord.kind = ActionDrainBase;
     HeroineRecord.baseLink = 200;  // outside the table
@@ -827,8 +828,8 @@ TEST_F(StageDrawTest, AFlashOfLengthZeroIsFull) {
     const Case cases[] = {{5, 0, 255}, {5, 10, 127}, {12, 10, 255}, {10, 10, 255}, {0, 0, -1}};
     for (const Case& c : cases) {
         rows_.clear();
-        FlashTimer = c.timer;
-        FlashLength = c.length;
+        StageState.StageCamera.FlashTimer = c.timer;
+        StageState.StageCamera.FlashLength = c.length;
         DrawInterface(0);
         const auto boxes = Calls(DrawCall::Box);
         const DrawTraceRow* flash = nullptr;
@@ -874,7 +875,7 @@ protected:
 };
 
 TEST_F(BannerTest, TheOpeningTitlesSlideInStayAndLeave) {
-    ShakeAmplitude = 0;
+    StageState.StageCamera.ShakeAmplitude = 0;
     struct Case {
         int frame;
         std::vector<Placed> placed;
@@ -909,7 +910,7 @@ TEST_F(BannerTest, TheDefeatAndClearBannersTrembleAndSpinIntoPlace) {
 
     rows_.clear();
     HeroineRecord.state = HeroineStand;
-    StageClearCounter = 60;
+    StageState.Laps.StageClearCounter = 60;
     DrawInterface(0);
     // Alphas 10 x 5.1, 10 x 2.56, 10 x 1.28; scales 1 + 15 x 0.1, 0.11, 0.12; font05 at
     // 320 - 0.0244 x 3375 = 237.65.
@@ -928,9 +929,9 @@ TEST_F(BannerTest, TheDefeatAndClearBannersTrembleAndSpinIntoPlace) {
 
 TEST_F(BannerTest, TheLapBannerRevealsThenFlashesItsDigit) {
     SceneFrame = 400;
-    LapIndex = 3;
+    StageState.Laps.LapIndex = 3;
     BlendImages[1] = 0x0BADF00D;
-    LapTimer = 50;
+    StageState.Laps.LapTimer = 50;
     DrawInterface(3);
     const auto revealed = Calls(DrawCall::Blended);
     ASSERT_EQ(revealed.size(), 1u);
@@ -943,7 +944,7 @@ TEST_F(BannerTest, TheLapBannerRevealsThenFlashesItsDigit) {
     EXPECT_EQ(revealed[0].c, 128);
 
     rows_.clear();
-    LapTimer = 60;
+    StageState.Laps.LapTimer = 60;
     DrawInterface(3);
     // Glow ((60 / 2) mod 2) x 64 = 0; flashes 255 x 2 / 12 = 42 at 3.0 and 64 x 2 / 12 = 10
     // at 9.0.
@@ -958,7 +959,7 @@ TEST_F(BannerTest, TheLapBannerRevealsThenFlashesItsDigit) {
     EXPECT_TRUE(label);
 
     rows_.clear();
-    LapIndex = 7;
+    StageState.Laps.LapIndex = 7;
     DrawInterface(3);
     EXPECT_TRUE(Of(SheetFont02).empty());
     ExpectPlaced({{SheetFont03, 0, 310, 243, 2, 21, 2.0},
@@ -967,7 +968,7 @@ TEST_F(BannerTest, TheLapBannerRevealsThenFlashesItsDigit) {
                  "last lap");
 
     rows_.clear();
-    LapIndex = 0;
+    StageState.Laps.LapIndex = 0;
     DrawInterface(3);
     EXPECT_TRUE(Of(SheetFont03).empty());
 }
@@ -1105,13 +1106,13 @@ TEST_F(StageDrawTest, StaleIndicesInEveryRecordStayInsideTheTables) {
             b.y = static_cast<float>(next(700));
             b.strength = static_cast<std::uint8_t>(next(256));
         }
-        GuardianSlot = next(2) == 0 ? kNoGuardian : next(600);
-        LastLapState = next(4);
-        LapIndex = static_cast<std::uint8_t>(next(9));
-        LapTimer = next(140);
-        StageClearCounter = next(200);
-        InvocationFrames = next(1400);
-        GraceFrames = next(40);
+        StageState.ActorSide.GuardianSlot = next(2) == 0 ? kNoGuardian : next(600);
+        StageState.Laps.LastLapState = next(4);
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(next(9));
+        StageState.Laps.LapTimer = next(140);
+        StageState.Laps.StageClearCounter = next(200);
+        StageState.HeroineSide.InvocationFrames = next(1400);
+        StageState.HeroineSide.GraceFrames = next(40);
         SceneFrame = next(400);
         rows_.clear();
         DrawStage();
@@ -1231,7 +1232,7 @@ TEST_F(StageDrawTest, TheInvocationSlidesInThenFliesItsPanelsOut) {
         {-1, 0, {}}};
     for (const Case& c : cases) {
         rows_.clear();
-        InvocationFrames = c.frames;
+        StageState.HeroineSide.InvocationFrames = c.frames;
         HeroineRecord.state = c.frames == 0 ? HeroineGroundAction : HeroineStand;
         HeroineRecord.kind = ActionInvoke;
         HeroineRecord.age = c.heroineAge;

@@ -40,13 +40,13 @@ protected:
         HeroineRecord = CompanionRecord = ActorRecord{};
         StageMap = StageMapBlock{};
         Zero(TileHitLayer);
-        LapIndex = 0;
-        LastLapState = 0;
-        GuardianSlot = kNoGuardian;
-        AirStopMode = 0;
-        ShakeAmplitude = 0;
-        FlashTimer = FlashLength = 0;
-        CameraX = CameraY = 0;
+        StageState.Laps.LapIndex = 0;
+        StageState.Laps.LastLapState = 0;
+        StageState.ActorSide.GuardianSlot = kNoGuardian;
+        StageState.HeroineSide.AirStopMode = 0;
+        StageState.StageCamera.ShakeAmplitude = 0;
+        StageState.StageCamera.FlashTimer = StageState.StageCamera.FlashLength = 0;
+        StageState.StageCamera.CameraX = StageState.StageCamera.CameraY = 0;
         CurrentRunRecord = StageScoreRecord{};
     }
 

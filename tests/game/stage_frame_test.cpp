@@ -37,8 +37,8 @@ protected:
         SceneId = SceneStage;
         BgmHandle = 0x10000042;
         SpecialMusicHandle = 0x10000043;
-        InvocationFrames = 0;
-        StageClearCounter = 0;
+        StageState.HeroineSide.InvocationFrames = 0;
+        StageState.Laps.StageClearCounter = 0;
         HeroineRecord.value = 500;
     }
     void WriteMap(int stage, const std::string& bytes) {
@@ -60,23 +60,25 @@ void PoisonEveryGlobal() {
     EffectPool[2047].state = 1;
     LiveBases[79].state = 3;
     RadarBlip[549].type = 2;
-    JumpHoldFrames = 20;
-    HeroineShotCount = AirStopMode = CarryMode = InvocationFrames = GraceFrames = 3;
-    StageClearCounter = 50;
-    StageRun.StageStatisticsFrames = 9;
-    MarkedSpawnCounter = 4;
-    LastLapState = 2;
-    GuardianSlot = 12;
-    ShakeAmplitude = 9;
+    StageState.HeroineSide.JumpHoldFrames = 20;
+    StageState.HeroineSide.HeroineShotCount = StageState.HeroineSide.AirStopMode =
+        StageState.HeroineSide.CarryMode = StageState.HeroineSide.InvocationFrames =
+            StageState.HeroineSide.GraceFrames = 3;
+    StageState.Laps.StageClearCounter = 50;
+    StageState.StageRun.StageStatisticsFrames = 9;
+    StageState.ActorSide.MarkedSpawnCounter = 4;
+    StageState.Laps.LastLapState = 2;
+    StageState.ActorSide.GuardianSlot = 12;
+    StageState.StageCamera.ShakeAmplitude = 9;
     HitStopFrames = 6;
-    LapTimer = 700;
-    LapIndex = 5;
-    EventState.freeze = 1;
-    FieldCreatureLive = 1;
-    BaseFelledFlag = 1;
-    HurtThisStage = 1;
-    CameraFocusMode = 3;
-    StageRun.IntroMusicStarted = 1;
+    StageState.Laps.LapTimer = 700;
+    StageState.Laps.LapIndex = 5;
+    StageState.Events.EventState.freeze = 1;
+    StageState.ActorSide.FieldCreatureLive = 1;
+    StageState.HeroineSide.BaseFelledFlag = 1;
+    StageState.ActorSide.HurtThisStage = 1;
+    StageState.StageCamera.CameraFocusMode = 3;
+    StageState.StageRun.IntroMusicStarted = 1;
 }
 
 // Walks the blocks' field lists: changes each field in turn and notes the ones whose change
@@ -275,19 +277,19 @@ TEST(StageBlocks, TheDigestSeesTheEventEnginesState) {
         void (*apply)();
     };
     const Change changes[] = {
-        {"timer", [] { EventState.timer += 1; }},
-        {"kind", [] { EventState.kind ^= 1; }},
-        {"index", [] { EventState.index ^= 1; }},
-        {"lineIndex", [] { EventState.lineIndex ^= 1; }},
-        {"nextKind", [] { EventState.nextKind ^= 1; }},
-        {"nextIndex", [] { EventState.nextIndex ^= 1; }},
-        {"EventLineTimer", [] { EventLineTimer += 1; }},
+        {"timer", [] { StageState.Events.EventState.timer += 1; }},
+        {"kind", [] { StageState.Events.EventState.kind ^= 1; }},
+        {"index", [] { StageState.Events.EventState.index ^= 1; }},
+        {"lineIndex", [] { StageState.Events.EventState.lineIndex ^= 1; }},
+        {"nextKind", [] { StageState.Events.EventState.nextKind ^= 1; }},
+        {"nextIndex", [] { StageState.Events.EventState.nextIndex ^= 1; }},
+        {"EventLineTimer", [] { StageState.Events.EventLineTimer += 1; }},
     };
     for (const Change& change : changes) {
-        const EventsBlock kept = Events;
+        const EventsBlock kept = StageState.Events;
         change.apply();
         EXPECT_NE(StageDigest(), before) << change.field;
-        Events = kept;
+        StageState.Events = kept;
         EXPECT_EQ(StageDigest(), before) << change.field;
     }
 }
@@ -327,24 +329,27 @@ TEST_F(StageFrameTest, StartStagePlacesAndResetsForEveryStage) {
         }
         EXPECT_EQ(LiveBases[79].state, 0);
         EXPECT_EQ(RadarBlip[549].type, 0);
-        EXPECT_EQ(JumpHoldFrames, 0);
-        EXPECT_EQ(HeroineShotCount + AirStopMode + CarryMode + InvocationFrames + GraceFrames, 0);
-        EXPECT_EQ(StageClearCounter, 0);
-        EXPECT_EQ(StageRun.StageStatisticsFrames, 0);
-        EXPECT_EQ(MarkedSpawnCounter, 0);
-        EXPECT_EQ(LastLapState, 0);
-        EXPECT_EQ(GuardianSlot, 9999);
-        EXPECT_EQ(ShakeAmplitude, 0);
+        EXPECT_EQ(StageState.HeroineSide.JumpHoldFrames, 0);
+        EXPECT_EQ(StageState.HeroineSide.HeroineShotCount + StageState.HeroineSide.AirStopMode +
+                      StageState.HeroineSide.CarryMode + StageState.HeroineSide.InvocationFrames +
+                      StageState.HeroineSide.GraceFrames,
+                  0);
+        EXPECT_EQ(StageState.Laps.StageClearCounter, 0);
+        EXPECT_EQ(StageState.StageRun.StageStatisticsFrames, 0);
+        EXPECT_EQ(StageState.ActorSide.MarkedSpawnCounter, 0);
+        EXPECT_EQ(StageState.Laps.LastLapState, 0);
+        EXPECT_EQ(StageState.ActorSide.GuardianSlot, 9999);
+        EXPECT_EQ(StageState.StageCamera.ShakeAmplitude, 0);
         EXPECT_EQ(HitStopFrames, 0);
-        EXPECT_EQ(LapTimer, 48);
-        EXPECT_EQ(LapIndex, 0);
-        EXPECT_EQ(EventState.freeze, 0);
-        EXPECT_EQ(FieldCreatureLive, 0);
-        EXPECT_EQ(BaseFelledFlag, 0);
-        EXPECT_EQ(HurtThisStage, 0);
-        EXPECT_EQ(CameraFocusMode, 0);
-        EXPECT_EQ(StageRun.IntroMusicStarted, 0);
-        EXPECT_EQ(StageRun.StageLeaveRequested, 0);
+        EXPECT_EQ(StageState.Laps.LapTimer, 48);
+        EXPECT_EQ(StageState.Laps.LapIndex, 0);
+        EXPECT_EQ(StageState.Events.EventState.freeze, 0);
+        EXPECT_EQ(StageState.ActorSide.FieldCreatureLive, 0);
+        EXPECT_EQ(StageState.HeroineSide.BaseFelledFlag, 0);
+        EXPECT_EQ(StageState.ActorSide.HurtThisStage, 0);
+        EXPECT_EQ(StageState.StageCamera.CameraFocusMode, 0);
+        EXPECT_EQ(StageState.StageRun.IntroMusicStarted, 0);
+        EXPECT_EQ(StageState.StageRun.StageLeaveRequested, 0);
         // Sixteen stage particles, layer i aged 600 - 32 i, the rest free.
         for (int i = 0; i < 64; ++i) {
             const ActorRecord& particle = BackgroundParticlePool[i];
@@ -374,24 +379,24 @@ TEST_F(StageFrameTest, StartStagePlacesAndResetsForEveryStage) {
 
 TEST_F(StageFrameTest, AnEventLeftFromTheLastStageDoesNotReachTheNext) {
     // A conversation cut off mid-line, sliding out, when the last stage was left.
-    EventState = EventStateRecord{5, 1, 9, 2, 1, 77, 6, 3};
-    EventLineTimer = 40;
-    EventSlideIn = 0;
-    EventSlideOut = 12;
+    StageState.Events.EventState = EventStateRecord{5, 1, 9, 2, 1, 77, 6, 3};
+    StageState.Events.EventLineTimer = 40;
+    StageState.Events.EventSlideIn = 0;
+    StageState.Events.EventSlideOut = 12;
     StageIndex = 2;
     StartStage();
-    EXPECT_EQ(EventState.kind, 0);
-    EXPECT_EQ(EventState.active, 0);
-    EXPECT_EQ(EventState.index, 0);
-    EXPECT_EQ(EventState.freeze, 0);
-    EXPECT_EQ(EventState.lineIndex, 0);
-    EXPECT_EQ(EventLineTimer, 0u);
-    EXPECT_EQ(EventSlideIn, 0u);
-    EXPECT_EQ(EventSlideOut, 0u);
+    EXPECT_EQ(StageState.Events.EventState.kind, 0);
+    EXPECT_EQ(StageState.Events.EventState.active, 0);
+    EXPECT_EQ(StageState.Events.EventState.index, 0);
+    EXPECT_EQ(StageState.Events.EventState.freeze, 0);
+    EXPECT_EQ(StageState.Events.EventState.lineIndex, 0);
+    EXPECT_EQ(StageState.Events.EventLineTimer, 0u);
+    EXPECT_EQ(StageState.Events.EventSlideIn, 0u);
+    EXPECT_EQ(StageState.Events.EventSlideOut, 0u);
     // The stage's own first event: an article, 30 minutes plus the draw away.
-    EXPECT_EQ(EventState.nextKind, 4);
-    EXPECT_EQ(EventState.timer % 60, 0u);
-    EXPECT_GE(EventState.timer, 30u * 60);
+    EXPECT_EQ(StageState.Events.EventState.nextKind, 4);
+    EXPECT_EQ(StageState.Events.EventState.timer % 60, 0u);
+    EXPECT_GE(StageState.Events.EventState.timer, 30u * 60);
 }
 
 TEST_F(StageFrameTest, AMissingMapOrAnUnknownStageLeavesForTheTitleLogged) {
@@ -409,7 +414,7 @@ TEST_F(StageFrameTest, AMissingMapOrAnUnknownStageLeavesForTheTitleLogged) {
         EXPECT_EQ(standin::CountOf("WriteLog"), stage == 3 ? 1 : 3) << stage;
         EXPECT_EQ(standin::CallsOf("PaintBox").size(), 1u);
         EXPECT_EQ(TransitionCaptureRequest, 1);
-        EXPECT_EQ(StageRun.StageLeaveRequested, 0);
+        EXPECT_EQ(StageState.StageRun.StageLeaveRequested, 0);
     }
     // The editor keeps its empty map and skips the intro.
     standin::Reset();
@@ -449,15 +454,15 @@ TEST_F(StageFrameTest, InvocationEndTakesTheGaugeAndResumesTheMusic) {
         const int tuneHandle = SpecialMusicHandle;
         standin::Reset();
         SceneFrame = 300;
-        InvocationFrames = 1;
-        GraceFrames = 77;
+        StageState.HeroineSide.InvocationFrames = 1;
+        StageState.HeroineSide.GraceFrames = 77;
         HeroineRecord.timer = 5;
         HeroineRecord.value = c.gauge;
         StageFrame();
         EXPECT_EQ(HeroineRecord.value, c.expectedGauge);
-        EXPECT_EQ(GraceFrames, c.expectedGrace);
+        EXPECT_EQ(StageState.HeroineSide.GraceFrames, c.expectedGrace);
         EXPECT_EQ(HeroineRecord.timer, c.gauge < 1000 ? 0 : 15);
-        EXPECT_EQ(InvocationFrames, -1);
+        EXPECT_EQ(StageState.HeroineSide.InvocationFrames, -1);
         EXPECT_EQ(standin::CallsNamed({"StopSoundHandle", "PlaySoundHandle"}),
                   (std::vector<std::string>{"StopSoundHandle(" + std::to_string(tuneHandle) + ")",
                                             "PlaySoundHandle(268435522,1,0)"}));
@@ -466,23 +471,23 @@ TEST_F(StageFrameTest, InvocationEndTakesTheGaugeAndResumesTheMusic) {
     // neither stops it nor restarts the stage music.
     PlaySpecialTune(kClearTune);
     standin::Reset();
-    InvocationFrames = 1;
+    StageState.HeroineSide.InvocationFrames = 1;
     StageFrame();
-    EXPECT_EQ(InvocationFrames, -1);
+    EXPECT_EQ(StageState.HeroineSide.InvocationFrames, -1);
     EXPECT_TRUE(standin::CallsNamed({"StopSoundHandle", "PlaySoundHandle"}).empty());
     // Counting down without ending it.
-    InvocationFrames = 5;
+    StageState.HeroineSide.InvocationFrames = 5;
     StageFrame();
-    EXPECT_EQ(InvocationFrames, 4);
+    EXPECT_EQ(StageState.HeroineSide.InvocationFrames, 4);
     // -1 stays.
-    InvocationFrames = -1;
+    StageState.HeroineSide.InvocationFrames = -1;
     StageFrame();
-    EXPECT_EQ(InvocationFrames, -1);
+    EXPECT_EQ(StageState.HeroineSide.InvocationFrames, -1);
 }
 
 TEST_F(StageFrameTest, StageClearReachesTheResultsAfter179UnfrozenFrames) {
     SceneFrame = 400;
-    StageClearCounter = 1;
+    StageState.Laps.StageClearCounter = 1;
     int passes = 0;
     while (SceneId == SceneStage && passes < 400) {
         // One hit-stop on the way holds the counter for its frames.
@@ -491,7 +496,7 @@ TEST_F(StageFrameTest, StageClearReachesTheResultsAfter179UnfrozenFrames) {
         ++passes;
     }
     EXPECT_EQ(SceneId, SceneResults);
-    EXPECT_EQ(StageClearCounter, 180);
+    EXPECT_EQ(StageState.Laps.StageClearCounter, 180);
     EXPECT_EQ(passes, 179 + 3);
     EXPECT_EQ(ResultsTimer, 0);
 
@@ -499,7 +504,7 @@ TEST_F(StageFrameTest, StageClearReachesTheResultsAfter179UnfrozenFrames) {
     // results scene.
     SceneId = SceneStage;
     SceneFrame = 400;
-    StageClearCounter = 179;
+    StageState.Laps.StageClearCounter = 179;
     ReplayMode = 2;
     ReplayOverflow = 0;
     StageFrame();
@@ -510,35 +515,35 @@ TEST_F(StageFrameTest, StageClearReachesTheResultsAfter179UnfrozenFrames) {
 
 TEST_F(StageFrameTest, PlayTimersAndTheHitStop) {
     SceneFrame = 300;
-    FlashTimer = 8;
-    LastLapState = 2;
+    StageState.StageCamera.FlashTimer = 8;
+    StageState.Laps.LastLapState = 2;
     HitStopFrames = 2;
     StageFrame();
-    EXPECT_EQ(FlashTimer, 8);
-    EXPECT_EQ(LastLapState, 2);
+    EXPECT_EQ(StageState.StageCamera.FlashTimer, 8);
+    EXPECT_EQ(StageState.Laps.LastLapState, 2);
     HitStopFrames = 0;
     StageFrame();
-    EXPECT_EQ(FlashTimer, 7);
-    EXPECT_EQ(LastLapState, 3);
-    LastLapState = 1;  // 1 waits for the guardian; only above 1 counts
+    EXPECT_EQ(StageState.StageCamera.FlashTimer, 7);
+    EXPECT_EQ(StageState.Laps.LastLapState, 3);
+    StageState.Laps.LastLapState = 1;  // 1 waits for the guardian; only above 1 counts
     StageFrame();
-    EXPECT_EQ(LastLapState, 1);
+    EXPECT_EQ(StageState.Laps.LastLapState, 1);
     // The editor with the heroine following the mouse runs no play update.
     SceneId = SceneMapEditor;
     EditorLocked = 0;
     StageFrame();
-    EXPECT_EQ(FlashTimer, 6);  // the frame above counted; this one did not
+    EXPECT_EQ(StageState.StageCamera.FlashTimer, 6);  // the frame above counted; this one did not
     EditorLocked = 1;
     StageFrame();
-    EXPECT_EQ(FlashTimer, 5);
+    EXPECT_EQ(StageState.StageCamera.FlashTimer, 5);
     EditorLocked = 0;
 }
 
 TEST_F(StageFrameTest, DrawStartCountsTheShakeDownAndF1LeavesForTheTitle) {
     SceneFrame = 300;
-    ShakeAmplitude = 3;
+    StageState.StageCamera.ShakeAmplitude = 3;
     StageFrame();
-    EXPECT_EQ(ShakeAmplitude, 2);
+    EXPECT_EQ(StageState.StageCamera.ShakeAmplitude, 2);
     EXPECT_EQ(SceneId, SceneStage);
     standin::Reset();
     standin::S().keysHeld = {0x3B};

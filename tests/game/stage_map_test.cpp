@@ -232,7 +232,7 @@ TEST_F(StageMapTest, GatesOpenByStageLapAndLiveBases) {
         for (int i = 0; i < c.liveBases; ++i)
             LiveBases[i].state = static_cast<std::uint8_t>(1 + i % 3);
         StageIndex = c.stage;
-        LapIndex = static_cast<std::uint8_t>(c.lap);
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
         OpenLapGateTiles();
         for (int g = 0; g < 3; ++g) {
             EXPECT_EQ(Tile(g, 0), g == c.gate ? 208 + g : 64 + g)
@@ -256,11 +256,13 @@ protected:
         SetTile(6, 5, 214);
         SetTile(7, 5, 178);
         SetTile(8, 5, 215);
-        LapIndex = 7;
-        LastLapState = 0;
+        StageState.Laps.LapIndex = 7;
+        StageState.Laps.LastLapState = 0;
         StageIndex = 3;
     }
-    bool Untouched() { return Tile(1, 2) == 215 && Tile(5, 5) == 211 && LastLapState == 0; }
+    bool Untouched() {
+        return Tile(1, 2) == 215 && Tile(5, 5) == 211 && StageState.Laps.LastLapState == 0;
+    }
 };
 
 TEST_F(LastLapGateTest, PassingTheGateClosesTheBarriers) {
@@ -270,7 +272,7 @@ TEST_F(LastLapGateTest, PassingTheGateClosesTheBarriers) {
     EXPECT_EQ(Tile(5, 5), 166);
     EXPECT_EQ(Tile(6, 5), 169);
     EXPECT_EQ(Tile(7, 5), 178);  // only stage index 7 opens these
-    EXPECT_EQ(LastLapState, 1);
+    EXPECT_EQ(StageState.Laps.LastLapState, 1);
 }
 
 TEST_F(LastLapGateTest, StageSevenAlsoOpensItsWalls) {
@@ -285,8 +287,8 @@ TEST_F(LastLapGateTest, RefusedCases) {
         void (*set)();
     };
     const Case cases[] = {
-        {"lap 6", [] { LapIndex = 6; }},
-        {"already passed", [] { LastLapState = 1; }},
+        {"lap 6", [] { StageState.Laps.LapIndex = 6; }},
+        {"already passed", [] { StageState.Laps.LastLapState = 1; }},
         {"the companion's ritual",
          [] {
              CompanionRecord.state = 4;
@@ -302,9 +304,9 @@ TEST_F(LastLapGateTest, RefusedCases) {
         CheckLastLapGate();
         EXPECT_EQ(Tile(1, 2), 215) << c.what;
         EXPECT_EQ(Tile(5, 5), 211) << c.what;
-        EXPECT_LE(LastLapState, 1) << c.what;
+        EXPECT_LE(StageState.Laps.LastLapState, 1) << c.what;
         if (std::string(c.what) != "already passed") {
-            EXPECT_EQ(LastLapState, 0) << c.what;
+            EXPECT_EQ(StageState.Laps.LastLapState, 0) << c.what;
         }
     }
     // The companion in state 4 with another action does not hold the gate.
@@ -312,7 +314,7 @@ TEST_F(LastLapGateTest, RefusedCases) {
     CompanionRecord.state = 4;
     CompanionRecord.kind = 4;
     CheckLastLapGate();
-    EXPECT_EQ(LastLapState, 1);
+    EXPECT_EQ(StageState.Laps.LastLapState, 1);
 }
 
 // A full actor pool refuses the guardian at the gate; it must come once a slot frees, or the
@@ -320,13 +322,13 @@ TEST_F(LastLapGateTest, RefusedCases) {
 TEST_F(LastLapGateTest, AGuardianRefusedByAFullPoolComesWhenASlotFrees) {
     for (ActorRecord& actor : ActorPool) actor.state = 1;
     CheckLastLapGate();
-    EXPECT_EQ(LastLapState, 1);
-    EXPECT_EQ(GuardianSlot, kNoGuardian);
+    EXPECT_EQ(StageState.Laps.LastLapState, 1);
+    EXPECT_EQ(StageState.ActorSide.GuardianSlot, kNoGuardian);
     CheckLastLapGate();  // still full: still none
-    EXPECT_EQ(GuardianSlot, kNoGuardian);
+    EXPECT_EQ(StageState.ActorSide.GuardianSlot, kNoGuardian);
     ActorPool[300].state = 0;
     CheckLastLapGate();
-    EXPECT_EQ(GuardianSlot, 300);
+    EXPECT_EQ(StageState.ActorSide.GuardianSlot, 300);
     EXPECT_EQ(ActorPool[300].special, kGuardianActor);
     EXPECT_EQ(ActorPool[300].kind, 30 + 3);
     EXPECT_EQ(ActorPool[300].value, 1800 + 100 * 3);
@@ -334,7 +336,7 @@ TEST_F(LastLapGateTest, AGuardianRefusedByAFullPoolComesWhenASlotFrees) {
     ActorPool[301].state = 0;
     CheckLastLapGate();
     EXPECT_EQ(ActorPool[301].state, 0);
-    EXPECT_EQ(LastLapState, 1);
+    EXPECT_EQ(StageState.Laps.LastLapState, 1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -136,8 +136,8 @@ PassDigest Digest() {
     hash.Add(SoundEffectCooldowns, sizeof SoundEffectCooldowns);
     hash.AddValue(ReplayFrameCount);
     hash.AddValue(ReplayIndex);
-    hash.AddValue(EventState.freeze);
-    hash.AddValue(EventState.active);
+    hash.AddValue(StageState.Events.EventState.freeze);
+    hash.AddValue(StageState.Events.EventState.active);
     for (int value : {MenuCursor, MenuDecideDelay, MenuCursorAge, MenuCursorSlide, TitleIdleFrames,
                       ReplayListCount}) {
         hash.AddValue(value);

@@ -163,7 +163,8 @@ TEST(ResultsScreens, EventBoxOverStageZeroOnBothPaths) {
         LoadAssets(1);
         // The opening story's first line, slid fully in.
         for (int pass = 0; pass < 900; ++pass) {
-            if (EventState.active && EventSlideIn == 0 && EventLineTimer > 10) {
+            if (StageState.Events.EventState.active && StageState.Events.EventSlideIn == 0 &&
+                StageState.Events.EventLineTimer > 10) {
                 return walk.Shot("story-line") && walk.Idle(2);
             }
             if (!walk.Idle(1)) return false;
@@ -190,7 +191,7 @@ TEST(ResultsScreens, TallyNameEntrySlotPickerRankingAndBrowserOnBothPaths) {
 
         // A run of stage 2 ending at lap 3 that ranks third in a table of five.
         StageIndex = 2;
-        LapIndex = 3;
+        StageState.Laps.LapIndex = 3;
         CurrentRunRecord = StageScoreRecord{};
         CurrentRunRecord.runScore = 150000;
         CurrentRunRecord.runBestGauge = 900;

@@ -142,8 +142,8 @@ TEST(GameHeadlessScreens, NumbersAndWrappersLookAlikeOnBothPaths) {
         SceneId = SceneTitle;
         StageIndex = 0;
         LoadAssets(1);
-        CameraX = 40;
-        CameraY = 24;
+        StageState.StageCamera.CameraX = 40;
+        StageState.StageCamera.CameraY = 24;
         ClearDrawTarget();
         for (int style = 0; style < 7; ++style) {
             DrawNumber(300, 20.0f + 40 * style, 1234567u + 1111u * style, 2, style, 0);

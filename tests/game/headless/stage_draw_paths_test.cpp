@@ -133,8 +133,8 @@ using gamerun::ReadPng;
 // Pools filled across the view: creatures in every state, the heroine's bullets, effects of
 // every drawn kind, items, particles and the three balloons.
 void FillPools() {
-    const float left = CameraX + 24;
-    const float top = CameraY + 24;
+    const float left = StageState.StageCamera.CameraX + 24;
+    const float top = StageState.StageCamera.CameraY + 24;
     for (int i = 0; i < kActorCount; ++i) {
         ActorRecord& a = ActorPool[i];
         a = ActorRecord{};
@@ -224,10 +224,10 @@ void SaveDifference(const Picture& a, const Picture& b, const std::string& path)
 struct Saved {
     ActorRecord heroine = HeroineRecord;
     ActorRecord companion = CompanionRecord;
-    int invocation = InvocationFrames;
-    std::uint8_t lap = LapIndex;
-    std::int32_t lapTimer = LapTimer;
-    int clear = StageClearCounter;
+    int invocation = StageState.HeroineSide.InvocationFrames;
+    std::uint8_t lap = StageState.Laps.LapIndex;
+    std::int32_t lapTimer = StageState.Laps.LapTimer;
+    int clear = StageState.Laps.StageClearCounter;
     std::vector<ActorRecord> actors{std::begin(ActorPool), std::end(ActorPool)};
     std::vector<ActorRecord> shots{std::begin(ShotPool), std::end(ShotPool)};
     std::vector<ActorRecord> effects{std::begin(EffectPool), std::end(EffectPool)};
@@ -238,10 +238,10 @@ struct Saved {
     void Restore() const {
         HeroineRecord = heroine;
         CompanionRecord = companion;
-        InvocationFrames = invocation;
-        LapIndex = lap;
-        LapTimer = lapTimer;
-        StageClearCounter = clear;
+        StageState.HeroineSide.InvocationFrames = invocation;
+        StageState.Laps.LapIndex = lap;
+        StageState.Laps.LapTimer = lapTimer;
+        StageState.Laps.StageClearCounter = clear;
         std::copy(actors.begin(), actors.end(), ActorPool);
         std::copy(shots.begin(), shots.end(), ShotPool);
         std::copy(effects.begin(), effects.end(), EffectPool);
@@ -274,14 +274,14 @@ const Frame kFrames[] = {
          CompanionRecord.age = 290;
      },
      0.04, 4.5},
-    {440, "invocation", [] { InvocationFrames = 1320; }, 0.03, 3.0},
+    {440, "invocation", [] { StageState.HeroineSide.InvocationFrames = 1320; }, 0.03, 3.0},
     {460, "lap",
      [] {
-         LapIndex = 3;
-         LapTimer = 60;
+         StageState.Laps.LapIndex = 3;
+         StageState.Laps.LapTimer = 60;
      },
      0.03, 3.0},
-    {480, "clear", [] { StageClearCounter = 100; }, 0.03, 3.0},
+    {480, "clear", [] { StageState.Laps.StageClearCounter = 100; }, 0.03, 3.0},
 };
 
 std::string PicturePath(bool hardware, const char* label) {
@@ -303,16 +303,17 @@ TEST(StageDrawPaths, ChosenFramesLookAlikeOnBothPaths) {
                     if (frame.pass != pass) continue;
                     // The dressed frame is drawn again over a cleared screen, then undressed.
                     const Saved before;
-                    const std::int32_t shake = ShakeAmplitude;
-                    const float camera[2] = {CameraX, CameraY};
+                    const std::int32_t shake = StageState.StageCamera.ShakeAmplitude;
+                    const float camera[2] = {StageState.StageCamera.CameraX,
+                                             StageState.StageCamera.CameraY};
                     frame.dress();
                     ClearDrawTarget();
                     DrawStage();
                     saved &= gamerun::Screenshot(PicturePath(hardware, frame.label).c_str()) == 0;
                     before.Restore();
-                    ShakeAmplitude = shake;
-                    CameraX = camera[0];
-                    CameraY = camera[1];
+                    StageState.StageCamera.ShakeAmplitude = shake;
+                    StageState.StageCamera.CameraX = camera[0];
+                    StageState.StageCamera.CameraY = camera[1];
                 }
             }
             EndStageRun();
