@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SceneFrame = 0;
     StageIndex = 0;
     ConfigData.eventsOn = 1;
-    HeroineRecord = ActorRecord{};
+    StagePools.HeroineRecord = ActorRecord{};
     StageState.Laps.LastLapState = 0;
     StageState.Laps.StageClearCounter = 0;
     StageState.ActorSide.GuardianSlot = kNoGuardian;
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 InitStageEvents();
                 break;
             case 9:
-                HeroineRecord.state = in.Byte() % 8;
+                StagePools.HeroineRecord.state = in.Byte() % 8;
                 break;
             case 10:
                 StageState.Laps.LastLapState = static_cast<std::int8_t>(in.Byte());

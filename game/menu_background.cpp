@@ -127,7 +127,7 @@ void DrawBackground(int f) {
 
 void DrawSparkles() {
     bool drawn = false;
-    for (const ActorRecord& particle : BackgroundParticlePool) {
+    for (const ActorRecord& particle : StagePools.BackgroundParticlePool) {
         if (particle.state != 1 || particle.kind != 1) continue;
         const int life = particle.cooldown;
         int strength = 12;

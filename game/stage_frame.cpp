@@ -41,11 +41,11 @@ constexpr int kAchievementLongPlay = 18;
 void EndInvocation() {
     StageState.HeroineSide.InvocationFrames -= 1;
     if (StageState.HeroineSide.InvocationFrames != 0) return;
-    HeroineRecord.value -= kInvocationCost;
-    if (HeroineRecord.value < 0) {
-        HeroineRecord.value = 0;
+    StagePools.HeroineRecord.value -= kInvocationCost;
+    if (StagePools.HeroineRecord.value < 0) {
+        StagePools.HeroineRecord.value = 0;
         StageState.HeroineSide.GraceFrames = 0;
-        HeroineRecord.timer = 0;
+        StagePools.HeroineRecord.timer = 0;
     }
     StageState.HeroineSide.InvocationFrames = -1;
     EndInvocationTune();
@@ -53,8 +53,8 @@ void EndInvocation() {
 }
 
 void RunPlayUpdates() {
-    UpdateHeroine(&HeroineRecord);
-    UpdateCompanion(&CompanionRecord);
+    UpdateHeroine(&StagePools.HeroineRecord);
+    UpdateCompanion(&StagePools.CompanionRecord);
     UpdateShots();
     UpdateBaseDirector();
     UpdateActors();
@@ -70,7 +70,8 @@ void RunPlayUpdates() {
 void RunStageTimers() {
     if (StageState.StageCamera.FlashTimer > 0) StageState.StageCamera.FlashTimer -= 1;
     if (StageState.HeroineSide.InvocationFrames > 0) EndInvocation();
-    if (HeroineRecord.state == HeroineDefeat && HeroineRecord.age >= kDefeatDismissAge) {
+    if (StagePools.HeroineRecord.state == HeroineDefeat &&
+        StagePools.HeroineRecord.age >= kDefeatDismissAge) {
         DismissAllActors();
     }
     if (StageState.Laps.LastLapState > 1) StageState.Laps.LastLapState += 1;
@@ -98,15 +99,15 @@ void StartStage() {
     const bool knownStage = StageIndex >= 0 && StageIndex < kStageCount;
     if (knownStage) {
         const StartPlace& place = kStartPlaces[StageIndex];
-        HeroineRecord.x = place.heroineX;
-        HeroineRecord.y = place.heroineY;
-        HeroineRecord.facing = place.heroineFacing;
-        CompanionRecord.x = place.companionX;
-        CompanionRecord.y = place.companionY;
+        StagePools.HeroineRecord.x = place.heroineX;
+        StagePools.HeroineRecord.y = place.heroineY;
+        StagePools.HeroineRecord.facing = place.heroineFacing;
+        StagePools.CompanionRecord.x = place.companionX;
+        StagePools.CompanionRecord.y = place.companionY;
     }
-    HeroineRecord.value = kStartGauge;
-    CompanionRecord.state = 1;
-    CompanionRecord.owner = 1;
+    StagePools.HeroineRecord.value = kStartGauge;
+    StagePools.CompanionRecord.state = 1;
+    StagePools.CompanionRecord.owner = 1;
 
     // Every stage field by its list: a field carried over from the last stage once broke the
     // replays of the next.
@@ -137,8 +138,8 @@ void StageFrame() {
         if (SceneId == SceneMapEditor) SceneFrame = kIntroFrames;
     }
     if (SceneFrame < kIntroFrames) {
-        UpdateHeroine(&HeroineRecord);
-        UpdateCompanion(&CompanionRecord);
+        UpdateHeroine(&StagePools.HeroineRecord);
+        UpdateCompanion(&StagePools.CompanionRecord);
         UpdateEffects();
         if (SceneFrame == kIntroMusicFrame && StageState.StageRun.IntroMusicStarted == 0) {
             PlaySoundHandle(BgmHandle, 1, 1);

@@ -43,11 +43,11 @@ void SetUpStage() {
     SceneId = SceneStage;
     SceneFrame = 0;
     BuildMap();
-    for (LiveBase& base : LiveBases) base = LiveBase{};
-    for (ActorRecord& e : EffectPool) e = ActorRecord{};
-    for (ActorRecord& item : ItemPool) item = ActorRecord{};
+    for (LiveBase& base : StagePools.LiveBases) base = LiveBase{};
+    for (ActorRecord& e : StagePools.EffectPool) e = ActorRecord{};
+    for (ActorRecord& item : StagePools.ItemPool) item = ActorRecord{};
     for (int b = 0; b < kBases; ++b) {
-        LiveBase& base = LiveBases[b];
+        LiveBase& base = StagePools.LiveBases[b];
         base.slot = static_cast<std::uint16_t>(b);
         base.state = 1;
         base.timer = 16;
@@ -60,10 +60,10 @@ void SetUpStage() {
         base.specialEvery = 32;
     }
     for (int i = 0; i < kActorCount; ++i) {
-        ActorRecord& a = ActorPool[i];
+        ActorRecord& a = StagePools.ActorPool[i];
         a = ActorRecord{};
         a.owner = static_cast<std::uint16_t>(i);
-        const LiveBase& base = LiveBases[i % kBases];
+        const LiveBase& base = StagePools.LiveBases[i % kBases];
         a.x = base.x + static_cast<float>((i * 37) % 200 - 100);
         a.y = base.y + static_cast<float>((i * 53) % 160 - 80);
         if (i < kCreatures) {
@@ -82,11 +82,11 @@ void SetUpStage() {
         a.trailY[0] = static_cast<std::int16_t>(a.y);
     }
     StageState.ActorSide.GuardianSlot = kNoGuardian;
-    HeroineRecord = ActorRecord{};
-    HeroineRecord.x = LiveBases[0].x + 150;
-    HeroineRecord.y = LiveBases[0].y;
-    HeroineRecord.value = 5000;
-    HeroineRecord.timer = 30000;  // never hurt, so her state stays
+    StagePools.HeroineRecord = ActorRecord{};
+    StagePools.HeroineRecord.x = StagePools.LiveBases[0].x + 150;
+    StagePools.HeroineRecord.y = StagePools.LiveBases[0].y;
+    StagePools.HeroineRecord.value = 5000;
+    StagePools.HeroineRecord.timer = 30000;  // never hurt, so her state stays
     StageState.Laps.LapIndex = 0;
     StageState.Laps.LapTimer = 200;
     StageState.Laps.StageClearCounter = 0;
@@ -94,7 +94,7 @@ void SetUpStage() {
 
 // The stage's effect update frees effects as fast as the actors make them.
 void FreeEffects() {
-    for (ActorRecord& e : EffectPool) e.state = 0;
+    for (ActorRecord& e : StagePools.EffectPool) e.state = 0;
 }
 
 void UpdateActors512(benchmark::State& state) {
@@ -106,7 +106,7 @@ void UpdateActors512(benchmark::State& state) {
         if (++frame % 32 == 0) FreeEffects();
     }
     int live = 0;
-    for (const ActorRecord& a : ActorPool) live += a.state != 0;
+    for (const ActorRecord& a : StagePools.ActorPool) live += a.state != 0;
     state.counters["live"] = live;
     state.SetItemsProcessed(state.iterations() * kActorCount);
 }
@@ -122,7 +122,7 @@ void DirectorAndActorsEightBases512(benchmark::State& state) {
         if (++frame % 32 == 0) FreeEffects();
     }
     int live = 0;
-    for (const ActorRecord& a : ActorPool) live += a.state != 0;
+    for (const ActorRecord& a : StagePools.ActorPool) live += a.state != 0;
     state.counters["live"] = live;
     state.SetItemsProcessed(state.iterations() * kActorCount);
 }

@@ -650,7 +650,7 @@ void UpdateStageStatistics() {
     StageScoreRecord& run = CurrentRunRecord;
     StageState.StageRun.StageStatisticsFrames += 1;
     if (run.runScore > run.scores[0]) run.scores[0] = run.runScore;
-    const std::int32_t gauge = HeroineRecord.value;
+    const std::int32_t gauge = StagePools.HeroineRecord.value;
     if (gauge > 0 && static_cast<std::uint32_t>(gauge) > run.runBestGauge) {
         run.runBestGauge = static_cast<std::uint32_t>(gauge);
     }
@@ -662,7 +662,7 @@ void UpdateStageStatistics() {
         run.runAverageGauge = static_cast<std::uint32_t>(sum / n);
     }
     if (run.runScore > kRunScoreCap) run.runScore = kRunScoreCap;
-    if (HeroineRecord.value > kGaugeCap) HeroineRecord.value = kGaugeCap;
+    if (StagePools.HeroineRecord.value > kGaugeCap) StagePools.HeroineRecord.value = kGaugeCap;
 }
 
 void ResultsFrame() {

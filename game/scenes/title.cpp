@@ -52,7 +52,7 @@ using menu::Fresh;
 
 void StartScene() {
     ChangeCursorVisible(0);
-    std::memset(BackgroundParticlePool, 0, sizeof BackgroundParticlePool);
+    std::memset(StagePools.BackgroundParticlePool, 0, sizeof StagePools.BackgroundParticlePool);
     ResetListedFields(Title);
     for (int i = 0; i < 16; ++i) SpawnBackgroundParticleA(i % 4, i);
 }

@@ -143,8 +143,8 @@ void FillGuardian(ActorRecord* r, int slot) {
     r->link = 0;
     r->owner = static_cast<std::uint16_t>(slot);
     StageState.ActorSide.GuardianSlot = slot;
-    r->x = HeroineRecord.x + place.dx;
-    r->y = HeroineRecord.y + place.dy;
+    r->x = StagePools.HeroineRecord.x + place.dx;
+    r->y = StagePools.HeroineRecord.y + place.dy;
     TurnTowardHeroine(r);
 }
 
@@ -152,10 +152,10 @@ void FillGuardian(ActorRecord* r, int slot) {
 
 void SpawnSpecialActor(int type, LiveBase* base) {
     int liveBases = 0;
-    for (const LiveBase& b : LiveBases) liveBases += b.state >= 1 && b.state <= 3;
-    ActorRecord* r = TakeFreeSlot(ActorPool);
+    for (const LiveBase& b : StagePools.LiveBases) liveBases += b.state >= 1 && b.state <= 3;
+    ActorRecord* r = TakeFreeSlot(StagePools.ActorPool);
     if (!r) return;
-    const int slot = static_cast<int>(r - ActorPool);
+    const int slot = static_cast<int>(r - StagePools.ActorPool);
     switch (type) {
         case 0:
         case 10:
@@ -211,12 +211,12 @@ void AngleZero(SpawnContext& c) {
     c.r.angle = 0;
 }
 void AngleAimFromSource(SpawnContext& c) {
-    c.r.angle = AimAt(c.source.x, c.source.y, HeroineRecord);
+    c.r.angle = AimAt(c.source.x, c.source.y, StagePools.HeroineRecord);
 }
 void AngleAimFromMuzzle(SpawnContext& c) {
     // The position rule places the shot at the muzzle first; aim from there.
     const float x = c.source.x + (c.source.facing == 0 ? 42.0f : -42.0f);
-    c.r.angle = AimAt(x, c.source.y + 26, HeroineRecord);
+    c.r.angle = AimAt(x, c.source.y + 26, StagePools.HeroineRecord);
 }
 void AngleRing16(SpawnContext& c) {
     c.r.angle = static_cast<std::uint8_t>(16 * c.param + SceneFrame);
@@ -244,7 +244,7 @@ void AngleSpiral4(SpawnContext& c) {
 }
 void AngleSweep(SpawnContext& c) {
     // The spread comes from the gauge and the frame, not from the generator.
-    const std::int64_t u = 37LL * HeroineRecord.value + 143LL * SceneFrame;
+    const std::int64_t u = 37LL * StagePools.HeroineRecord.value + 143LL * SceneFrame;
     const int f = c.guardian.facing;
     const std::int64_t a = ((u % 24) + 6 * (Mod(c.param, 10) + 1)) * (1 - 2 * f) + 128 * f;
     c.r.angle = static_cast<std::uint8_t>(a & 0xFF);
@@ -260,8 +260,9 @@ void AngleTurned51(SpawnContext& c) {
     c.r.angle = static_cast<std::uint8_t>(51 * c.param + c.source.angle);
 }
 void AngleAcrossHeroine(SpawnContext& c) {
-    const int toward = DirectionTo(TruncToInt(c.source.x), TruncToInt(c.source.y),
-                                   TruncToInt(HeroineRecord.x), TruncToInt(HeroineRecord.y));
+    const int toward =
+        DirectionTo(TruncToInt(c.source.x), TruncToInt(c.source.y),
+                    TruncToInt(StagePools.HeroineRecord.x), TruncToInt(StagePools.HeroineRecord.y));
     c.r.angle = static_cast<std::uint8_t>(65 - 128 * c.param - toward);
 }
 void AngleBack(SpawnContext& c) {
@@ -336,8 +337,8 @@ void AtGuardianFlank(SpawnContext& c) {
 void AroundHeroine(SpawnContext& c) {
     const int p = c.param - 10;
     const float d = 1 + static_cast<float>((p / 16) % 2) + 0.5f * static_cast<float>(p / 32);
-    c.r.x = HeroineRecord.x - d * 128 * CosOf(c.r.angle);
-    c.r.y = HeroineRecord.y - d * 128 * SinOf(c.r.angle);
+    c.r.x = StagePools.HeroineRecord.x - d * 128 * CosOf(c.r.angle);
+    c.r.y = StagePools.HeroineRecord.y - d * 128 * SinOf(c.r.angle);
 }
 void AheadTwice(SpawnContext& c) {
     c.r.x = c.source.x + 2 * c.r.vx;
@@ -348,7 +349,7 @@ void AheadOnce(SpawnContext& c) {
     c.r.y = c.source.y + c.r.vy;
 }
 void AtSweepStart(SpawnContext& c) {
-    const std::int64_t u = 37LL * HeroineRecord.value + 143LL * SceneFrame;
+    const std::int64_t u = 37LL * StagePools.HeroineRecord.value + 143LL * SceneFrame;
     const float f = GuardianSide(c);
     c.r.x = c.source.x - 600 + 1200 * f;
     c.r.y = c.source.y - 32 + static_cast<float>(u % 128) + 32.0f * Mod(c.param, 10);
@@ -468,7 +469,7 @@ const ActorRecord kNoRecord{};
 
 void SpawnActorByType(int type, ActorRecord* source, int param) {
     if (!source) return;
-    ActorRecord* r = TakeFreeSlot(ActorPool);
+    ActorRecord* r = TakeFreeSlot(StagePools.ActorPool);
     if (!r) return;
     const SpawnRow* row = SpawnRowFor(type, param);
     if (!row) return;
@@ -477,7 +478,7 @@ void SpawnActorByType(int type, ActorRecord* source, int param) {
     // case a caller hands a record that is itself free.
     const ActorRecord from = *source;
     SpawnContext c{*r, from, param, guardian ? *guardian : kNoRecord};
-    const int slot = static_cast<int>(r - ActorPool);
+    const int slot = static_cast<int>(r - StagePools.ActorPool);
     r->timer = 0;
     r->special = kOrdinaryActor;
     r->facing = 0;

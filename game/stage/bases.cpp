@@ -106,24 +106,25 @@ bool IsLive(const LiveBase& base) {
 }
 
 int CountLiveBases() {
-    return static_cast<int>(std::count_if(std::begin(LiveBases), std::end(LiveBases), IsLive));
+    return static_cast<int>(
+        std::count_if(std::begin(StagePools.LiveBases), std::end(StagePools.LiveBases), IsLive));
 }
 
 // The heroine (0) or the companion (1) by an owner index; null for any other value.
 const ActorRecord* SideRecord(int owner) {
-    if (owner == 0) return &HeroineRecord;
-    if (owner == 1) return &CompanionRecord;
+    if (owner == 0) return &StagePools.HeroineRecord;
+    if (owner == 1) return &StagePools.CompanionRecord;
     return nullptr;
 }
 
 std::int32_t DistanceToHeroine(const LiveBase& base) {
-    return SquaredDistance(base.x, base.y, HeroineRecord.x, HeroineRecord.y);
+    return SquaredDistance(base.x, base.y, StagePools.HeroineRecord.x, StagePools.HeroineRecord.y);
 }
 
 // Live actors linked to the base; a u8 field, so it stops at 255 rather than wrap.
 std::uint8_t CountBaseActors(const LiveBase& base) {
     int count = 0;
-    for (const ActorRecord& actor : ActorPool) {
+    for (const ActorRecord& actor : StagePools.ActorPool) {
         if (actor.state != 0 && actor.baseLink == base.slot) ++count;
     }
     return static_cast<std::uint8_t>(std::min(count, 255));
@@ -228,7 +229,7 @@ void ClearStage() {
     if (StageIndex >= 0 && StageIndex < kStageCount) UnlockAchievement(StageIndex);
     if (CurrentRunRecord.runAverageGauge < kLowAverageGauge)
         UnlockAchievement(kAchievementLowGauge);
-    if (CompanionRecord.timer <= 0) UnlockAchievement(kAchievementUntrained);
+    if (StagePools.CompanionRecord.timer <= 0) UnlockAchievement(kAchievementUntrained);
     if (StageState.ActorSide.HurtThisStage == 0) UnlockAchievement(kAchievementUnhurt);
 }
 
@@ -269,22 +270,22 @@ bool BaseSpawnsThisFrame(const LiveBase& base, int liveBases) {
 }
 
 void SpawnLiveBase(std::uint8_t type, std::uint8_t group) {
-    const int q = HeroineRecord.value / 1000;
+    const int q = StagePools.HeroineRecord.value / 1000;
     const int lap = StageState.Laps.LapIndex;
     auto every = static_cast<std::uint8_t>(32 - q - lap);
     const auto quota = static_cast<std::uint8_t>(q + lap + 8);
     if (every < 16) every = 16;
     if (quota < 32) every = 32;
 
-    LiveBase* base = std::find_if(std::begin(LiveBases), std::end(LiveBases),
+    LiveBase* base = std::find_if(std::begin(StagePools.LiveBases), std::end(StagePools.LiveBases),
                                   [](const LiveBase& b) { return b.state == BaseFree; });
-    if (base == std::end(LiveBases)) return;
+    if (base == std::end(StagePools.LiveBases)) return;
 
     base->specialEvery = every;
     base->type = type;
     base->state = BaseBreeding;
     base->strength = kStartStrength;
-    base->slot = static_cast<std::uint16_t>(base - LiveBases);
+    base->slot = static_cast<std::uint16_t>(base - StagePools.LiveBases);
     base->felledBy = 0;
     base->timer = kStartTimer;
     base->spawnClock = 0;
@@ -329,7 +330,7 @@ void FillLiveBaseFromMap(LiveBase* base, std::uint8_t group) {
 void UpdateBaseDirector() {
     if (SceneId == SceneMapEditor) return;
     const int live = StageState.Laps.StageClearCounter == 0 ? DirectLap() : 0;
-    for (LiveBase& base : LiveBases) {
+    for (LiveBase& base : StagePools.LiveBases) {
         if (IsLive(base)) UpdateBase(base, live);
     }
     StageState.Laps.LapTimer += 1;
@@ -337,7 +338,7 @@ void UpdateBaseDirector() {
 
 void WipeOutBaseActors(LiveBase* base, int radius) {
     if (!base) return;
-    for (ActorRecord& actor : ActorPool) {
+    for (ActorRecord& actor : StagePools.ActorPool) {
         if (actor.state == 0 || actor.kind == 8 || actor.baseLink != base->slot) continue;
         if (!WithinRadius(base->x, base->y, actor.x, actor.y, radius)) continue;
         RequestScreenShake(8);
@@ -361,7 +362,7 @@ bool FindBaseInReach(ActorRecord* record, int radius, bool testOnly) {
         return false;
     const auto r = static_cast<std::uint8_t>(radius);
     const std::int32_t reach = r * r;
-    for (LiveBase& base : LiveBases) {
+    for (LiveBase& base : StagePools.LiveBases) {
         if (base.state != BaseStanding) continue;
         if (SquaredDistance(base.x, base.y, record->x, record->y) > reach) continue;
         if (StageState.ActorSide.FieldCreatureLive &&

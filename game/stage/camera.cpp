@@ -76,7 +76,7 @@ void EaseAxis(float& camera, float target, float divisor, float snapBelow) {
 
 // Heroine focus: false when the camera has jumped and the frame is done.
 bool FollowHeroine(int lookAhead, float* divisor) {
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     *divisor = 16;
     if (h.state == HeroineDefeat) return true;
     if (SceneId == SceneMapEditor && EditorTestPlay == 0) {
@@ -129,19 +129,19 @@ void UpdateCamera() {
             if (!FollowHeroine(lookAhead, &divisor)) return;
             break;
         case 1:
-            StageState.StageCamera.CameraTargetX = HeroineRecord.x - 250 - lookAhead;
-            StageState.StageCamera.CameraTargetY = HeroineRecord.y - 240;
+            StageState.StageCamera.CameraTargetX = StagePools.HeroineRecord.x - 250 - lookAhead;
+            StageState.StageCamera.CameraTargetY = StagePools.HeroineRecord.y - 240;
             divisor = 12;
             break;
         case 2:
-            StageState.StageCamera.CameraTargetX = CompanionRecord.x - 250 - lookAhead;
-            StageState.StageCamera.CameraTargetY = CompanionRecord.y - 240;
+            StageState.StageCamera.CameraTargetX = StagePools.CompanionRecord.x - 250 - lookAhead;
+            StageState.StageCamera.CameraTargetY = StagePools.CompanionRecord.y - 240;
             divisor = 8;
             break;
         case 3:
             // A link outside the table leaves the target where it was.
-            if (HeroineRecord.baseLink < kLiveBaseCount) {
-                const LiveBase& base = LiveBases[HeroineRecord.baseLink];
+            if (StagePools.HeroineRecord.baseLink < kLiveBaseCount) {
+                const LiveBase& base = StagePools.LiveBases[StagePools.HeroineRecord.baseLink];
                 StageState.StageCamera.CameraTargetX = base.x - 250 - lookAhead;
                 StageState.StageCamera.CameraTargetY = base.y - 240;
             }

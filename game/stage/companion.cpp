@@ -66,8 +66,8 @@ float FacingSign(const ActorRecord& c) {
 }
 
 void SpawnFreeCompanionShot(ActorRecord* c, int kind) {
-    ActorRecord* slot = TakeFreeSlot(ShotPool);
-    if (slot) SpawnCompanionShot(slot, c, kind, static_cast<int>(slot - ShotPool));
+    ActorRecord* slot = TakeFreeSlot(StagePools.ShotPool);
+    if (slot) SpawnCompanionShot(slot, c, kind, static_cast<int>(slot - StagePools.ShotPool));
 }
 
 void BackToIdle(ActorRecord* c) {
@@ -81,7 +81,7 @@ void EndWithEmote(ActorRecord* c, int emote) {
 }
 
 bool NearReference(const ActorRecord& c, int radius) {
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     return WithinRadius(c.x, c.y, h.x, h.y - 72.0f, radius);
 }
 
@@ -106,7 +106,7 @@ void Attack(ActorRecord* c) {
 }
 
 void OrderBlast(ActorRecord* c) {
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     if (c->age == 68) SpawnFreeCompanionShot(c, 6);
     if (c->age < 52) {
         ApproachPoint(c, h.x - 48.0f + 96.0f * c->facing, h.y - 64.0f, 18.0f);
@@ -121,7 +121,7 @@ void OrderBlast(ActorRecord* c) {
 }
 
 void OrderField(ActorRecord* c) {
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     if (c->age == 52) {
         SpawnFreeCompanionShot(c, 7);
         StartScreenFlash(8, 12);
@@ -135,7 +135,7 @@ void OrderField(ActorRecord* c) {
 }
 
 void Carry(ActorRecord* c) {
-    ActorRecord& h = HeroineRecord;
+    ActorRecord& h = StagePools.HeroineRecord;
     if (StageState.HeroineSide.CarryMode == 0) {
         if (c->age >= kCarryGiveUp) {
             BackToIdle(c);
@@ -181,7 +181,7 @@ void Carry(ActorRecord* c) {
 }
 
 void Ritual(ActorRecord* c) {
-    ActorRecord& h = HeroineRecord;
+    ActorRecord& h = StagePools.HeroineRecord;
     const bool running = c->age > kRitualStart;
     if (c->age == kRitualStart) {
         c->value = kRitualDrainFrames;
@@ -236,7 +236,7 @@ void LaunchHold(ActorRecord* c) {
         c->age -= 1;
         return;
     }
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     c->facing = h.facing;
     c->x = h.x;
     c->y = h.y + 6.0f;
@@ -249,7 +249,7 @@ void LaunchHold(ActorRecord* c) {
 }
 
 void RitualFailed(ActorRecord* c) {
-    ActorRecord& h = HeroineRecord;
+    ActorRecord& h = StagePools.HeroineRecord;
     if (c->age <= 108) {
         if (c->age == 108) EndWithEmote(c, 1);
         return;
@@ -276,7 +276,7 @@ constexpr ActionStep kActions[] = {
 };
 
 void Idle(ActorRecord* c) {
-    if (HeroineRecord.value > 0) {
+    if (StagePools.HeroineRecord.value > 0) {
         if (c->age >= 128 + RandomUpTo(128) && !Frozen()) {
             c->angle = static_cast<std::uint8_t>(RandomUpTo(255));
             c->state = 2;
@@ -297,7 +297,7 @@ void Idle(ActorRecord* c) {
 }
 
 void Wander(ActorRecord* c, float* tx, float* ty) {
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     if (SquaredDistance(c->x, c->y, h.x, h.y) > 40000) {
         const int aim =
             AimAt(TruncToInt(c->x), TruncToInt(c->y), TruncToInt(h.x), TruncToInt(h.y) - 72);
@@ -320,7 +320,7 @@ void Wander(ActorRecord* c, float* tx, float* ty) {
 }
 
 void Return(ActorRecord* c, float* tx, float* ty) {
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     FaceByVelocity(c);
     if (NearReference(*c, 64)) {
         c->state = 1;
@@ -339,13 +339,13 @@ void Return(ActorRecord* c, float* tx, float* ty) {
 }  // namespace
 
 ActorRecord* OwnerRecord(int owner) {
-    if (owner == 0) return &HeroineRecord;
-    if (owner == 1) return &CompanionRecord;
+    if (owner == 0) return &StagePools.HeroineRecord;
+    if (owner == 1) return &StagePools.CompanionRecord;
     return nullptr;
 }
 
 void RaiseTrainingCounter(int amount) {
-    ActorRecord& c = CompanionRecord;
+    ActorRecord& c = StagePools.CompanionRecord;
     const int raised = std::min<int>(kTrainingMax, c.timer + amount);
     c.timer = static_cast<std::int16_t>(raised);
     if (raised == kTrainingMax) UnlockAchievement(kAchievementTraining);
@@ -451,7 +451,7 @@ void SpawnCompanionShot(ActorRecord* shot, const ActorRecord* companion, int kin
 }
 
 bool DetectActorNearby(ActorRecord* record) {
-    for (const ActorRecord& a : ActorPool) {
+    for (const ActorRecord& a : StagePools.ActorPool) {
         if (a.state < 1 || a.state > 6 || a.timer > 0 || a.value == 999999) continue;
         const float dx = a.x - record->x;
         const float dy = a.y - record->y;
@@ -464,7 +464,7 @@ bool DetectActorNearby(ActorRecord* record) {
 }
 
 bool IsInCompanionActionRange(const ActorRecord* record) {
-    const ActorRecord& c = CompanionRecord;
+    const ActorRecord& c = StagePools.CompanionRecord;
     return c.state == 4 && c.kind == 5 && c.age > kRitualStart && AnyLiveKind8Actor() &&
            SquaredDistance(c.x, c.y, record->x, record->y) <= 9216;
 }

@@ -72,13 +72,13 @@ bool InExtrasRoom() {
 // The guardian's record, or null when a full pool refused it (GuardianSlot 9999).
 ActorRecord* Guardian() {
     return StageState.ActorSide.GuardianSlot >= 0 && StageState.ActorSide.GuardianSlot < kActorCount
-               ? &ActorPool[StageState.ActorSide.GuardianSlot]
+               ? &StagePools.ActorPool[StageState.ActorSide.GuardianSlot]
                : nullptr;
 }
 
 // facing 1 (left) when she stands right of the target, else 0.
 void TurnHeroineToward(const ActorRecord& target) {
-    HeroineRecord.facing = HeroineRecord.x > target.x ? 1 : 0;
+    StagePools.HeroineRecord.facing = StagePools.HeroineRecord.x > target.x ? 1 : 0;
 }
 
 // 8-bit like the index it makes, so a stage beyond 7 gives an index the start refuses.
@@ -93,7 +93,7 @@ std::uint8_t DrawArticleIndex() {
 int CountLiveBases() {
     if (InExtrasRoom()) return 0;
     int live = 0;
-    for (const LiveBase& base : LiveBases) {
+    for (const LiveBase& base : StagePools.LiveBases) {
         if (base.state >= 1 && base.state <= 4) ++live;
     }
     return live;
@@ -167,7 +167,7 @@ void EndEvent() {
     // start the last-lap music over a later article reading.
     if (StageState.Laps.LastLapState == 1 && !InExtrasRoom()) StartLastLapMusic();
     if (StageState.Events.EventState.freeze) {
-        HeroineRecord.timer = kInvulnerableAfterFreeze;
+        StagePools.HeroineRecord.timer = kInvulnerableAfterFreeze;
         StageState.Events.EventState.freeze = 0;
         if (StageState.Events.EventState.kind == 5 && StageState.Events.EventState.index == 1 &&
             StageIndex == 7)
@@ -194,7 +194,7 @@ void NextLine() {
     if (StageState.Events.EventState.kind != 5 || StageState.Events.EventState.index != 0 ||
         StageIndex != 0)
         return;
-    if (StageState.Events.EventState.lineIndex == 1) StartEmote(HeroineRecord, 4, 0, 1);
+    if (StageState.Events.EventState.lineIndex == 1) StartEmote(StagePools.HeroineRecord, 4, 0, 1);
     if (StageState.Events.EventState.lineIndex == 9) {
         if (ActorRecord* guardian = Guardian()) StartEmote(*guardian, 5, 2, 1);
     }
@@ -228,7 +228,7 @@ void StartEvent(std::uint8_t kind, std::uint8_t index) {
     const bool storyException = StageIndex == 0 && index == 4;
     if (!EventsOn() && kind != 5 && !storyException) return;
     if (kind == 1 && EventTables.RemarkSeenFlags[index]) return;
-    if (HeroineRecord.state == HeroineDefeat && !InExtrasRoom()) return;
+    if (StagePools.HeroineRecord.state == HeroineDefeat && !InExtrasRoom()) return;
 
     StageState.Events.EventState.kind = kind;
     StageState.Events.EventState.active = 1;
@@ -244,7 +244,7 @@ void StartEvent(std::uint8_t kind, std::uint8_t index) {
             if (kind == 1) EventTables.RemarkSeenFlags[index] = 1;
             if (storyException) {
                 StageState.Events.EventState.freeze = 1;
-                TurnHeroineToward(CompanionRecord);
+                TurnHeroineToward(StagePools.CompanionRecord);
             }
             break;
         case 4:
@@ -293,8 +293,8 @@ void UpdateEvent() {
         EndEvent();
         return;
     }
-    if (!InExtrasRoom() &&
-        (HeroineRecord.state == HeroineDefeat || StageState.Laps.StageClearCounter > 0)) {
+    if (!InExtrasRoom() && (StagePools.HeroineRecord.state == HeroineDefeat ||
+                            StageState.Laps.StageClearCounter > 0)) {
         StageState.Events.EventSlideOut = 1;
     }
     if (StageState.Events.EventState.freeze == 0) StageState.Events.EventLineTimer += 1;

@@ -79,11 +79,11 @@ bool OnGroundOrHanging(const ActorRecord& r) {
 // The live base her drain and felling work on; null when the link lies outside the table.
 LiveBase* LinkedBase(const ActorRecord& r) {
     if (r.baseLink >= kLiveBaseCount) return nullptr;
-    return &LiveBases[r.baseLink];
+    return &StagePools.LiveBases[r.baseLink];
 }
 
 void SpawnFreeShot(ActorRecord* maker, int kind, int n) {
-    ActorRecord* slot = TakeFreeSlot(ShotPool);
+    ActorRecord* slot = TakeFreeSlot(StagePools.ShotPool);
     if (slot) SpawnShot(slot, maker, kind, n);
 }
 
@@ -159,8 +159,8 @@ void RapidShot(ActorRecord* r) {
 void Gather(ActorRecord* r) {
     if (CancelledInAir(r)) return;
     if (r->age == 4) {
-        ActorRecord* slot = TakeFreeSlot(ShotPool);
-        if (slot) SpawnShot(slot, r, 2, static_cast<int>(slot - ShotPool));
+        ActorRecord* slot = TakeFreeSlot(StagePools.ShotPool);
+        if (slot) SpawnShot(slot, r, 2, static_cast<int>(slot - StagePools.ShotPool));
     }
     if (r->age % 16 == 1) PlaySoundEffect(kSoundAir, 1);
     if (r->age == 32) {
@@ -282,7 +282,7 @@ void FellBase(ActorRecord* r) {
 }
 
 std::uint8_t& ChosenOrder() {
-    return CompanionRecord.baseLink;
+    return StagePools.CompanionRecord.baseLink;
 }
 
 void ChooseOrder(ActorRecord* r) {
@@ -309,7 +309,7 @@ void ChooseOrder(ActorRecord* r) {
     if (r->age >= 16 && !Held(Button(2))) {
         r->age = 0;
         r->timer = 8;
-        if (CompanionRecord.cooldown > 0 || (order == 5 && !AnyLiveKind8Actor())) {
+        if (StagePools.CompanionRecord.cooldown > 0 || (order == 5 && !AnyLiveKind8Actor())) {
             r->state = HeroineStand;
         } else {
             r->kind = ActionGiveOrder;
@@ -323,7 +323,7 @@ void GiveOrder(ActorRecord* r) {
     const int order = ChosenOrder();
     if (r->age == 3) {
         PlayDirect(order == 4 ? kSoundDoll2 : order == 5 ? kSoundCaution : kSoundOrder);
-        ActorRecord& c = CompanionRecord;
+        ActorRecord& c = StagePools.CompanionRecord;
         c.state = 4;
         c.kind = static_cast<std::uint8_t>(order);
         c.age = 0;
@@ -406,7 +406,7 @@ void DrainCompanion(ActorRecord* r) {
         }
         PlaySoundEffect(kSoundAir2, 1);
     }
-    ActorRecord& c = CompanionRecord;
+    ActorRecord& c = StagePools.CompanionRecord;
     if (r->age >= 5) {
         c.value -= 1;
         if (c.value <= 0) {
@@ -431,7 +431,7 @@ void DrainCompanion(ActorRecord* r) {
 
 void FuseCompanion(ActorRecord* r) {
     r->timer = 2;
-    ActorRecord& c = CompanionRecord;
+    ActorRecord& c = StagePools.CompanionRecord;
     if (r->age == 16) {
         const int n = c.angle;
         c.timer = static_cast<std::int16_t>(std::max(0, c.timer - 1000));
@@ -554,7 +554,7 @@ void StartActionsByInput(ActorRecord* r) {
         const bool down = Held(HoldDown) && !Held(HoldUp);
         ChosenOrder() = up ? 4 : down ? 3 : 2;
     }
-    const ActorRecord& c = CompanionRecord;
+    const ActorRecord& c = StagePools.CompanionRecord;
     if (r->state <= HeroineAirAction && PressedTogether(Button(0), Button(1)) && r->value > 1000 &&
         StageState.HeroineSide.InvocationFrames == 0 && r->kind != ActionInvoke &&
         !(c.state == 4 && c.kind >= 5)) {
@@ -661,7 +661,7 @@ void ApplyHeroineGravity(ActorRecord* r) {
 
 void HeroineKnockback(ActorRecord* r) {
     // A failing ritual holds her where she was thrown.
-    if (CompanionRecord.state == 4 && CompanionRecord.kind == 7) return;
+    if (StagePools.CompanionRecord.state == 4 && StagePools.CompanionRecord.kind == 7) return;
     StageState.HeroineSide.AirStopMode = StageState.HeroineSide.CarryMode = 0;
     StageState.StageCamera.CameraFocusMode = 0;
     if (r->flag == 1) {
@@ -771,7 +771,7 @@ void CollideHeroineWithMap(ActorRecord* r) {
     const bool inAction = r->state == HeroineGroundAction || r->state == HeroineAirAction;
     if (contact && inAction && r->kind == ActionLaunched && r->age > 42) {
         LeaveLaunch(r, 64);
-        CompanionRecord.age = 86;
+        StagePools.CompanionRecord.age = 86;
     }
 }
 

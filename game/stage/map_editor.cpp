@@ -148,8 +148,8 @@ bool RecordAt(const BaseRecord& record, int cellX, int cellY) {
 }
 
 void MoveMouseToHeroine() {
-    MoveMouse(TruncToInt32(HeroineRecord.x - StageState.StageCamera.CameraX),
-              TruncToInt32(HeroineRecord.y - StageState.StageCamera.CameraY));
+    MoveMouse(TruncToInt32(StagePools.HeroineRecord.x - StageState.StageCamera.CameraX),
+              TruncToInt32(StagePools.HeroineRecord.y - StageState.StageCamera.CameraY));
 }
 
 void SaveMap() {
@@ -389,8 +389,8 @@ void FindCell() {
     e.cellX = worldX >= 0 ? worldX / kTileSize : -((kTileSize - 1 - worldX) / kTileSize);
     e.cellY = worldY >= 0 ? worldY / kTileSize : -((kTileSize - 1 - worldY) / kTileSize);
     if (e.locked == 0) {
-        HeroineRecord.x = static_cast<float>(kTileSize * e.cellX);
-        HeroineRecord.y = static_cast<float>(kTileSize * e.cellY);
+        StagePools.HeroineRecord.x = static_cast<float>(kTileSize * e.cellX);
+        StagePools.HeroineRecord.y = static_cast<float>(kTileSize * e.cellY);
     }
 }
 

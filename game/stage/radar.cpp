@@ -33,28 +33,28 @@ struct BlipWriter {
     // False once the table is full.
     bool Add(std::uint8_t type, float x, float y) {
         if (count >= kRadarBlipCount) return false;
-        RadarBlip[count++] = RadarBlipEntry{type, TruncToInt(x), TruncToInt(y)};
+        StagePools.RadarBlip[count++] = RadarBlipEntry{type, TruncToInt(x), TruncToInt(y)};
         return true;
     }
 };
 
 bool CollectInto(BlipWriter& out) {
-    if (!out.Add(1, HeroineRecord.x, HeroineRecord.y)) return false;
+    if (!out.Add(1, StagePools.HeroineRecord.x, StagePools.HeroineRecord.y)) return false;
     if (!(StageIndex == 0 && StageState.Laps.LapIndex < 4)) {
-        if (!out.Add(1, CompanionRecord.x, CompanionRecord.y)) return false;
+        if (!out.Add(1, StagePools.CompanionRecord.x, StagePools.CompanionRecord.y)) return false;
     }
     for (int slot = 0; slot < kActorCount; ++slot) {
-        const ActorRecord& actor = ActorPool[slot];
+        const ActorRecord& actor = StagePools.ActorPool[slot];
         if (actor.state == 0 || actor.kind == 25) continue;
         const bool guardian =
             StageState.Laps.LastLapState > 0 && slot == StageState.ActorSide.GuardianSlot;
         if (!out.Add(guardian ? 5 : 2, actor.x, actor.y)) return false;
     }
-    for (const LiveBase& base : LiveBases) {
+    for (const LiveBase& base : StagePools.LiveBases) {
         if (base.state < 1 || base.state > 4) continue;
         if (!out.Add(3, base.x, base.y)) return false;
     }
-    for (const ActorRecord& item : ItemPool) {
+    for (const ActorRecord& item : StagePools.ItemPool) {
         if (item.state == 0) break;
         if (!out.Add(4, item.x, item.y)) return false;
     }
@@ -92,7 +92,7 @@ unsigned BlipColour(int type) {
 void CollectRadarBlips() {
     BlipWriter out;
     CollectInto(out);
-    for (int i = out.count; i < kRadarBlipCount; ++i) RadarBlip[i] = RadarBlipEntry{};
+    for (int i = out.count; i < kRadarBlipCount; ++i) StagePools.RadarBlip[i] = RadarBlipEntry{};
 }
 
 void DrawRadar(int offsetX) {
@@ -103,7 +103,7 @@ void DrawRadar(int offsetX) {
     Box(555 + offsetX, 38, 605 + offsetX, 82, ColorWhite, 0, 0);
     Blend(0, 255);
     const RadarBlipEntry* guardian = nullptr;
-    for (const RadarBlipEntry& blip : RadarBlip) {
+    for (const RadarBlipEntry& blip : StagePools.RadarBlip) {
         if (blip.type == 0) break;
         if (blip.type >= kBlipTypeCount) continue;
         const RadarPoint p = Place(blip);

@@ -133,7 +133,7 @@ int NearestActor(const ActorRecord& shot) {
     int best = kNoTarget;
     std::int32_t bestDistance = 999999;
     for (int i = 0; i < kActorCount; ++i) {
-        const ActorRecord& a = ActorPool[i];
+        const ActorRecord& a = StagePools.ActorPool[i];
         if (a.state == 0) continue;
         const std::int32_t d = SquaredDistance(shot.x, shot.y, a.x, a.y);
         if (d < bestDistance) {
@@ -165,11 +165,11 @@ Motion MoveHoming(ActorRecord* shot, int) {
     if (shot->age > 4) {
         shot->speed += 0.02f;
         // A slot past the pool counts as no target.
-        if (shot->link >= kActorCount || ActorPool[shot->link].state == 0) {
+        if (shot->link >= kActorCount || StagePools.ActorPool[shot->link].state == 0) {
             shot->link = static_cast<std::uint16_t>(NearestActor(*shot));
         }
         if (shot->link != kNoTarget) {
-            SteerTowardTargetWeighted(shot, ActorPool[shot->link], 4, 72,
+            SteerTowardTargetWeighted(shot, StagePools.ActorPool[shot->link], 4, 72,
                                       static_cast<std::int16_t>(12 - shot->age / 16), 2, 32);
         }
     }
@@ -198,9 +198,9 @@ Motion MoveCatcher(ActorRecord* shot, int) {
 }
 
 Motion MoveRider(ActorRecord* shot, int) {
-    if (shot->link >= kActorCount || ActorPool[shot->link].state != 9) return Free(shot);
-    shot->x = ActorPool[shot->link].x;
-    shot->y = ActorPool[shot->link].y;
+    if (shot->link >= kActorCount || StagePools.ActorPool[shot->link].state != 9) return Free(shot);
+    shot->x = StagePools.ActorPool[shot->link].x;
+    shot->y = StagePools.ActorPool[shot->link].y;
     return Motion::Go;
 }
 
@@ -246,10 +246,12 @@ Motion MoveLaunchStrike(ActorRecord* shot, int) {
     if (!owner) return Free(shot);
     shot->x = owner->x;
     shot->y = owner->y - 4.0f;
-    if (shot->age > 44 || HeroineRecord.state < HeroineGroundAction) {
+    if (shot->age > 44 || StagePools.HeroineRecord.state < HeroineGroundAction) {
         FreeShot(shot);
-        ActorRecord* slot = TakeFreeSlot(ShotPool);
-        if (slot) SpawnCompanionShot(slot, &CompanionRecord, 9, static_cast<int>(slot - ShotPool));
+        ActorRecord* slot = TakeFreeSlot(StagePools.ShotPool);
+        if (slot)
+            SpawnCompanionShot(slot, &StagePools.CompanionRecord, 9,
+                               static_cast<int>(slot - StagePools.ShotPool));
         return Motion::Freed;
     }
     return Motion::Go;
@@ -329,7 +331,7 @@ void CommonEnding(StrikeContext& s) {
             a->state = 0;
             RequestScreenShake(8);
             DropItemIfMarked(*a);
-            ActorRecord& h = HeroineRecord;
+            ActorRecord& h = StagePools.HeroineRecord;
             h.value += 12;
             SpawnEffect0(*a);
             SpawnEffect1Burst(*a, 0);
@@ -388,7 +390,8 @@ void StrikeCatch(StrikeContext& s) {
 void StrikeThrown(StrikeContext& s) {
     ActorRecord* a = s.actor;
     ActorRecord* shot = s.shot;
-    ActorRecord* thrown = s.shot->link < kActorCount ? &ActorPool[s.shot->link] : nullptr;
+    ActorRecord* thrown =
+        s.shot->link < kActorCount ? &StagePools.ActorPool[s.shot->link] : nullptr;
     if (s.boss) {
         a->value -= s.field ? 19 : 16;
         a->cooldown = 4;
@@ -487,22 +490,24 @@ void StrikeLaunch(StrikeContext& s) {
     SpawnEffect0(*a);
     SpawnEffect1Burst(*a, 1);
     if (s.boss) {
-        ActorRecord* slot = TakeFreeSlot(ShotPool);
-        if (slot) SpawnCompanionShot(slot, &CompanionRecord, 9, static_cast<int>(slot - ShotPool));
+        ActorRecord* slot = TakeFreeSlot(StagePools.ShotPool);
+        if (slot)
+            SpawnCompanionShot(slot, &StagePools.CompanionRecord, 9,
+                               static_cast<int>(slot - StagePools.ShotPool));
         a->value -= 200;
         if (s.guardian) a->value -= 200;
         DownWhenSpent(a);
         a->cooldown = 8;
         FreeShot(s.shot);
-        ActorRecord& h = HeroineRecord;
+        ActorRecord& h = StagePools.HeroineRecord;
         h.age = 0;
         h.state = HeroineAir;
         h.flag = 1;
         h.vx = 0;
         h.vy = -8.0f;
         h.timer = 64;
-        CompanionRecord.age = 0;
-        CompanionRecord.state = 1;
+        StagePools.CompanionRecord.age = 0;
+        StagePools.CompanionRecord.state = 1;
         StageState.HeroineSide.CarryMode = 0;
     } else {
         Stun(a);
@@ -512,8 +517,8 @@ void StrikeLaunch(StrikeContext& s) {
     SpawnEffect0(*a);
     PlaySoundEffect(kSoundHit, 1);
     s.shot->cooldown = 4;
-    HeroineRecord.cooldown = 4;
-    CompanionRecord.value = 4;
+    StagePools.HeroineRecord.cooldown = 4;
+    StagePools.CompanionRecord.value = 4;
 }
 
 void StrikeEndBlast(StrikeContext& s) {
@@ -626,7 +631,7 @@ bool ClearlyOutOfReach(const ActorRecord& a, const ActorRecord& shot, int reach)
 }
 
 void StrikeActors(ActorRecord* shot, int shotSlot, const ShotKindRule& rule) {
-    for (ActorRecord& a : ActorPool) {
+    for (ActorRecord& a : StagePools.ActorPool) {
         if (shot->state == 0) return;
         if (a.state == 0) continue;
         const int reach = rule.radius + (a.special == 1 ? 70 : a.special == 2 ? 32 : 0);
@@ -676,7 +681,7 @@ void ReleaseCreatures(LiveBase* base, int angle) {
 
 void StrikeBases(ActorRecord* shot) {
     const BaseStrike& rule = kBaseStrikes[shot->kind - 6];
-    for (LiveBase& base : LiveBases) {
+    for (LiveBase& base : StagePools.LiveBases) {
         if (base.state < 1 || base.state > 3 || base.strikeLockout != 0 ||
             base.bonus >= kBonusFull) {
             continue;
@@ -765,7 +770,7 @@ void SpawnShot(ActorRecord* shot, ActorRecord* maker, int kind, int n) {
     if (kind == 3) {
         // The creature's holder is a catching shot; one past the pool, or an owner past the
         // pair, leaves no one to ride for.
-        const ActorRecord* catcher = PoolSlot(ShotPool, maker->link);
+        const ActorRecord* catcher = PoolSlot(StagePools.ShotPool, maker->link);
         const ActorRecord* holder = catcher ? OwnerRecord(catcher->owner) : nullptr;
         if (!holder) return;
         shot->state = 1;
@@ -801,6 +806,6 @@ void SpawnShot(ActorRecord* shot, ActorRecord* maker, int kind, int n) {
 
 void UpdateShots() {
     for (int i = 0; i < kShotCount; ++i) {
-        if (ShotPool[i].state != 0) UpdateShot(&ShotPool[i], i);
+        if (StagePools.ShotPool[i].state != 0) UpdateShot(&StagePools.ShotPool[i], i);
     }
 }

@@ -443,7 +443,8 @@ void FxOrderDrop(const Fx& f) {  // 33
     } else {
         Blend(2, 255 * a / 12);
     }
-    Sprite(SheetFont15, 1, CompanionRecord.x, CompanionRecord.y - 48 + d + f.o, 1.0, 0.0);
+    Sprite(SheetFont15, 1, StagePools.CompanionRecord.x,
+           StagePools.CompanionRecord.y - 48 + d + f.o, 1.0, 0.0);
 }
 
 using FxDraw = void (*)(const Fx&);
@@ -521,7 +522,7 @@ void OrderWheel(const ActorRecord& h, int o) {
     const float y = h.y - 50 + o;
     Blend(1, 64);
     Sprite(SheetEf26, 0, x, y, 1.0, Spin(SceneFrame));
-    const int choice = CompanionRecord.baseLink;
+    const int choice = StagePools.CompanionRecord.baseLink;
     if (choice >= 2 && choice <= 5) {
         const float slide = h.cooldown;
         Opaque();
@@ -532,14 +533,15 @@ void OrderWheel(const ActorRecord& h, int o) {
         Sprite(SheetEf27, left - 2, x - 48 + slide, y, 0.5, 0.0);
         Sprite(SheetEf27, right - 2, x + 48 + slide, y, 0.5, 0.0);
     }
-    if (CompanionRecord.cooldown > 0 || (choice == 5 && !AnyLiveKind8Actor())) {
+    if (StagePools.CompanionRecord.cooldown > 0 || (choice == 5 && !AnyLiveKind8Actor())) {
         Blend(1, 128);
         Sprite(SheetEf36, 0, x, y, 1.0, 0.0);
     }
 }
 
 void BaseDrain(const ActorRecord& h, int o) {
-    const LiveBase* base = h.baseLink < kLiveBaseCount ? &LiveBases[h.baseLink] : nullptr;
+    const LiveBase* base =
+        h.baseLink < kLiveBaseCount ? &StagePools.LiveBases[h.baseLink] : nullptr;
     if (base == nullptr) return;
     Filter(1);
     const bool felling = h.kind == ActionFellBase;
@@ -670,7 +672,7 @@ void FailedRitualEnd(const ActorRecord& comp, int o) {
 // Public functions
 
 void DrawHeroine(int o) {
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     const int frame = HeroineFrame(h);
     int glow = -1;
     if (StageState.HeroineSide.GraceFrames > 0) {
@@ -698,13 +700,14 @@ void DrawHeroine(int o) {
 }
 
 void DrawCompanion(int o) {
-    const ActorRecord& c = CompanionRecord;
+    const ActorRecord& c = StagePools.CompanionRecord;
     const int frame = CompanionFrame(c);
     Opaque();
     if (c.state == 4 && c.kind == 6 && c.age >= 42) {
         const int base = c.facing == 0 ? 256 : 384;
-        Sprite(SheetPl53, frame, c.x, c.y + 4 + o, 1.0, ByteAngle(base - HeroineRecord.angle),
-               HeroineRecord.facing == 0 ? 1 : 0);
+        Sprite(SheetPl53, frame, c.x, c.y + 4 + o, 1.0,
+               ByteAngle(base - StagePools.HeroineRecord.angle),
+               StagePools.HeroineRecord.facing == 0 ? 1 : 0);
     } else if (c.state >= 1 && c.state <= 4) {
         Sprite(SheetPl50 + c.state - 1, frame, c.x, c.y - 10 + o, 1.0, 0.0, c.facing == 0 ? 1 : 0);
     }
@@ -713,7 +716,7 @@ void DrawCompanion(int o) {
 }
 
 void DrawShots(int o) {
-    for (const ActorRecord& s : ShotPool) {
+    for (const ActorRecord& s : StagePools.ShotPool) {
         if (s.state != 1) continue;
         if (std::abs(s.x - StageState.StageCamera.CameraX - 272) > 450 ||
             std::abs(s.y - StageState.StageCamera.CameraY - 240) > 280)
@@ -725,7 +728,7 @@ void DrawShots(int o) {
 }
 
 void DrawEffects(int pass, int o) {
-    for (const ActorRecord& e : EffectPool) {
+    for (const ActorRecord& e : StagePools.EffectPool) {
         if (e.state != 1 || e.kind >= kEffectKinds) continue;
         const EffectKind& kind = kEffectKindTable[e.kind];
         if (kind.pass != pass) continue;
@@ -739,8 +742,8 @@ void DrawEffects(int pass, int o) {
 
 void DrawActionOverlays(int o) {
     if (ConfigData.smoothDrawing != 0) Filter(0);
-    const ActorRecord& h = HeroineRecord;
-    const ActorRecord& c = CompanionRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
+    const ActorRecord& c = StagePools.CompanionRecord;
     const bool grounded = h.state == HeroineGroundAction;
     if (grounded && h.kind == ActionChooseOrder) OrderWheel(h, o);
     if (h.kind == ActionGiveOrder && h.age < 16 && (grounded || h.state == HeroineAirAction)) {
@@ -756,7 +759,7 @@ void DrawActionOverlays(int o) {
         Filter(0);
     }
     // No guardian (slot 9999) draws no charge.
-    if (const ActorRecord* g = PoolSlot(ActorPool, StageState.ActorSide.GuardianSlot)) {
+    if (const ActorRecord* g = PoolSlot(StagePools.ActorPool, StageState.ActorSide.GuardianSlot)) {
         if (g->state == 4 && g->link == 100 && g->age >= 180 && g->age <= 812) {
             const double percent = (g->age - 180) * 100.0 / 632;
             DrainGauges(g->x, g->y - 10 + o, percent, 255, g->age < 780, true);

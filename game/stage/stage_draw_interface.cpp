@@ -101,7 +101,7 @@ void SmallGauge(int p, std::uint32_t value, int numberY, int glyphY) {
 }
 
 void DrawPanelContents(int p) {
-    const int g = HeroineRecord.value;
+    const int g = StagePools.HeroineRecord.value;
     Opaque();
     PutGraphAt(SheetFont01, 1, 510 + p, 174);
     GaugeBright(g);
@@ -116,7 +116,7 @@ void DrawPanelContents(int p) {
     Number(628 + p, 156, 0, 0, 2, 0);
 
     PutGraphAt(SheetFont01, 0, 510 + p, 240);
-    const int t = CompanionRecord.timer;
+    const int t = StagePools.CompanionRecord.timer;
     Blend(1, 32);
     Box(534 + p, 277, 630 + p, 293, ColorWhite, 1, 0);
     const double wave = std::sin(2 * std::numbers::pi * ((2 * SceneFrame) % 256) / 256);
@@ -142,7 +142,7 @@ void DrawPanelContents(int p) {
 void DrawGuardianGauge() {
     if (StageState.Laps.LastLapState <= 1) return;
     // No guardian (slot 9999) draws no gauge.
-    const ActorRecord* guardian = PoolSlot(ActorPool, StageState.ActorSide.GuardianSlot);
+    const ActorRecord* guardian = PoolSlot(StagePools.ActorPool, StageState.ActorSide.GuardianSlot);
     if (guardian == nullptr) return;
     const long long full = 1800 + 100LL * StageIndex;
     const long long width = std::clamp<long long>(guardian->value * 360LL / full, 0,
@@ -214,8 +214,8 @@ void DrawOpening(int o) {
 }
 
 void DrawDefeat(int o) {
-    const int a = HeroineRecord.age;
-    if (HeroineRecord.state != HeroineDefeat || a <= 0 || a >= kBannerFrames) return;
+    const int a = StagePools.HeroineRecord.age;
+    if (StagePools.HeroineRecord.state != HeroineDefeat || a <= 0 || a >= kBannerFrames) return;
     BannerBand(a);
     if (a <= 50) return;
     const int j = ((147 * a) / 4) % 2;
@@ -331,7 +331,7 @@ int PanelOffset() {
     } else if (f < 170) {
         p = (170 - f) * (170 - f) * (170 - f) / 200;
     }
-    if (HeroineRecord.state == HeroineDefeat) p = Slide(HeroineRecord.age, p);
+    if (StagePools.HeroineRecord.state == HeroineDefeat) p = Slide(StagePools.HeroineRecord.age, p);
     p = Slide(StageState.Laps.StageClearCounter, p);
     return p;
 }
@@ -342,7 +342,7 @@ void DrawInterface(int o) {
     Opaque();
     Region(0, 0, 640, 480);
     Blend(1, 224);
-    PutGraphAt(SheetWin1 + PanelLevel(HeroineRecord.value), 0, 480 + p, 0);
+    PutGraphAt(SheetWin1 + PanelLevel(StagePools.HeroineRecord.value), 0, 480 + p, 0);
     Opaque();
     DrawRadar(p);
     if (SceneId == SceneMapEditor) return;

@@ -77,8 +77,8 @@ void StandingBaseGlow(const LiveBase& base, int o, bool engaged) {
         const double angle = Spin(2 * SceneFrame);
         BaseGlow(base, o, 128, 1.0, angle);
         if (!EvenPair(SceneFrame)) return;
-        const bool near =
-            engaged || SquaredDistance(base.x, base.y, HeroineRecord.x, HeroineRecord.y) <= 1764;
+        const bool near = engaged || SquaredDistance(base.x, base.y, StagePools.HeroineRecord.x,
+                                                     StagePools.HeroineRecord.y) <= 1764;
         if (near) BaseGlow(base, o, 128, 1.2, angle);
         return;
     }
@@ -409,7 +409,8 @@ void EnemyShot(const ActorRecord& s, int o) {
 
 void DrawActor(const ActorRecord& actor, int o) {
     if (actor.state == 10 && actor.vx == 0 &&
-        SquaredDistance(actor.x, actor.y, CompanionRecord.x, CompanionRecord.y) < 784) {
+        SquaredDistance(actor.x, actor.y, StagePools.CompanionRecord.x,
+                        StagePools.CompanionRecord.y) < 784) {
         return;
     }
     if (std::abs(actor.x - StageState.StageCamera.CameraX - 272) > 480 ||
@@ -441,7 +442,7 @@ void DrawStageBackground(int o) {
 }
 
 void DrawBackgroundParticles() {
-    for (const ActorRecord& p : BackgroundParticlePool) {
+    for (const ActorRecord& p : StagePools.BackgroundParticlePool) {
         if (p.state != 1 || p.kind != 0) continue;
         const int life = p.cooldown;
         const int a = p.age;
@@ -517,7 +518,7 @@ void DrawStageMap(int offsetX, int offsetY) {
 
 void DrawLiveBases(int o) {
     const bool smooth = ConfigData.smoothDrawing != 0;
-    for (const LiveBase& base : LiveBases) {
+    for (const LiveBase& base : StagePools.LiveBases) {
         const bool glowing = base.state >= 1 && base.state <= 3;
         if (smooth && glowing) Filter(1);
         DrawBase(base, o);
@@ -527,7 +528,7 @@ void DrawLiveBases(int o) {
 }
 
 void DrawCompanionBackdrop(int o) {
-    const ActorRecord& comp = CompanionRecord;
+    const ActorRecord& comp = StagePools.CompanionRecord;
     if (comp.state != 4) return;
     const int kind = comp.kind;
     if (kind != 2 && kind != 3 && kind != 5 && kind != 6 && kind != 7) return;
@@ -552,21 +553,21 @@ void DrawCompanionBackdrop(int o) {
 }
 
 void DrawFieldDarkening() {
-    const bool invoking =
-        HeroineRecord.state == HeroineGroundAction && HeroineRecord.kind == ActionInvoke;
+    const bool invoking = StagePools.HeroineRecord.state == HeroineGroundAction &&
+                          StagePools.HeroineRecord.kind == ActionInvoke;
     if (StageState.HeroineSide.InvocationFrames > 0 || invoking) DarkenField();
 }
 
 void DrawEmotes(int o) {
     for (int slot = 0; slot < kEmoteSlotCount; ++slot) {
-        const ActorRecord& emote = EmoteSlots[slot];
+        const ActorRecord& emote = StagePools.EmoteSlots[slot];
         if (emote.state == 0 || emote.kind > 6) continue;
         const int t = emote.age;
         const int frame = EmoteFrame(emote.kind, t);
         if (frame < 0) continue;
-        const ActorRecord* over = &HeroineRecord;
-        if (slot == 1) over = &CompanionRecord;
-        if (slot == 2) over = PoolSlot(ActorPool, emote.owner);
+        const ActorRecord* over = &StagePools.HeroineRecord;
+        if (slot == 1) over = &StagePools.CompanionRecord;
+        if (slot == 2) over = PoolSlot(StagePools.ActorPool, emote.owner);
         if (over == nullptr) continue;
         if (t >= 16) {
             Opaque();
@@ -578,7 +579,7 @@ void DrawEmotes(int o) {
 }
 
 void DrawItems(int o) {
-    for (const ActorRecord& item : ItemPool) {
+    for (const ActorRecord& item : StagePools.ItemPool) {
         if (item.state == 0) continue;
         if (item.age > kItemBlinkAge && OddPair(item.age)) continue;
         if (item.kind != 0) continue;
@@ -593,7 +594,7 @@ void DrawItems(int o) {
 }
 
 void DrawActors(int o) {
-    for (const ActorRecord& actor : ActorPool) {
+    for (const ActorRecord& actor : StagePools.ActorPool) {
         if (actor.state == 0) continue;
         DrawActor(actor, o);
     }

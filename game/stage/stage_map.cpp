@@ -333,7 +333,7 @@ bool NoBreakableTilesLeft() {
 
 void OpenLapGateTiles() {
     int liveBases = 0;
-    for (const LiveBase& base : LiveBases) {
+    for (const LiveBase& base : StagePools.LiveBases) {
         if (base.state >= 1 && base.state <= 3) ++liveBases;
     }
     for (const GateRow& row : kGateTable) {
@@ -356,9 +356,9 @@ void CheckLastLapGate() {
         return;
     }
     if (StageState.Laps.LapIndex < 7 || StageState.Laps.LastLapState > 0) return;
-    if (CompanionRecord.state == 4 && CompanionRecord.kind == 5) return;
-    const int x = TruncToInt(HeroineRecord.x);
-    const int y = TruncToInt(HeroineRecord.y);
+    if (StagePools.CompanionRecord.state == 4 && StagePools.CompanionRecord.kind == 5) return;
+    const int x = TruncToInt(StagePools.HeroineRecord.x);
+    const int y = TruncToInt(StagePools.HeroineRecord.y);
     if (ProbeMapTiles(x, y, 20, 54, 0, 1) != -1) return;
     if (ProbeMapTiles(x, y, 20, 54, 0, 2) == -2) return;
     ForEachUsedCell([](std::uint8_t& v) {

@@ -24,11 +24,11 @@ protected:
         StageState.HeroineSide.InvocationFrames = 0;
         StageState.ActorSide.FieldCreatureLive = 0;
         StageState.ActorSide.HurtThisStage = 0;
-        SpecialMusicHandle = -1;
+        SpecialTune.SpecialMusicHandle = -1;
         ProgressData = ProgressRecord{};
         // The heroine far from everything unless a test moves her.
-        HeroineRecord.x = HeroineRecord.y = 100000.0f;
-        CompanionRecord.owner = 1;
+        StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 100000.0f;
+        StagePools.CompanionRecord.owner = 1;
     }
 
     // One director pass as the frame runs it, the sound cool-downs counted down before it.
@@ -38,7 +38,7 @@ protected:
     }
 
     static LiveBase& PutBase(int slot, std::uint8_t state, float x, float y) {
-        LiveBase& base = LiveBases[slot];
+        LiveBase& base = StagePools.LiveBases[slot];
         base = LiveBase{};
         base.slot = static_cast<std::uint16_t>(slot);
         base.state = state;
@@ -49,7 +49,7 @@ protected:
     }
 
     static ActorRecord& PutActor(int slot, int baseSlot, float x, float y) {
-        ActorRecord& actor = ActorPool[slot];
+        ActorRecord& actor = StagePools.ActorPool[slot];
         actor = ActorRecord{};
         actor.state = 1;
         actor.kind = 1;
@@ -69,7 +69,7 @@ protected:
 
     static int EffectsOfKind(int kind) {
         return static_cast<int>(
-            std::count_if(std::begin(EffectPool), std::end(EffectPool),
+            std::count_if(std::begin(StagePools.EffectPool), std::end(StagePools.EffectPool),
                           [&](const ActorRecord& e) { return e.state != 0 && e.kind == kind; }));
     }
 };
@@ -96,21 +96,21 @@ TEST_F(BasesTest, SpawnedBaseTakesItsQuotasFromGaugeAndLap) {
         {500, 0, 1, 32, 8, 2000},      // the start gauge
     };
     for (const Case& c : cases) {
-        LiveBases[0] = LiveBase{};
-        HeroineRecord.value = c.gauge;
+        StagePools.LiveBases[0] = LiveBase{};
+        StagePools.HeroineRecord.value = c.gauge;
         StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
         ProgressData.baseBonusSwitch = static_cast<std::uint8_t>(c.bonusSwitch);
         StageMap.BaseCount[c.lap][2] = 1;
         SpawnLiveBase(5, 2);
         SCOPED_TRACE(c.gauge);
-        EXPECT_EQ(LiveBases[0].specialEvery, c.every);
-        EXPECT_EQ(LiveBases[0].specialQuota, c.quota);
-        EXPECT_EQ(LiveBases[0].bonus, c.bonus);
+        EXPECT_EQ(StagePools.LiveBases[0].specialEvery, c.every);
+        EXPECT_EQ(StagePools.LiveBases[0].specialQuota, c.quota);
+        EXPECT_EQ(StagePools.LiveBases[0].bonus, c.bonus);
     }
 }
 
 TEST_F(BasesTest, SpawnedBaseStartsBreedingAtADrawnPlaceInTheFirstFreeSlot) {
-    LiveBases[0].state = 5;  // gone: slots are never reused
+    StagePools.LiveBases[0].state = 5;  // gone: slots are never reused
     StageState.Laps.LapIndex = 2;
     StageMap.BaseCount[2][3] = 2;
     BaseRecord& place = StageMap.BaseRecords[2][3][1];
@@ -121,13 +121,13 @@ TEST_F(BasesTest, SpawnedBaseStartsBreedingAtADrawnPlaceInTheFirstFreeSlot) {
     place.centreY = 600;
     place.rangeX = 90;
     place.rangeY = 70;
-    LiveBases[1].actorCount = 9;  // leftovers of nothing: every field is written
-    LiveBases[1].felledBy = 1;
+    StagePools.LiveBases[1].actorCount = 9;  // leftovers of nothing: every field is written
+    StagePools.LiveBases[1].felledBy = 1;
     ScriptDraws({1});
 
     SpawnLiveBase(7, 3);
 
-    const LiveBase& base = LiveBases[1];
+    const LiveBase& base = StagePools.LiveBases[1];
     EXPECT_EQ(Draws(), (std::vector<int>{1}));
     EXPECT_EQ(base.type, 7);
     EXPECT_EQ(base.state, 1);
@@ -149,7 +149,7 @@ TEST_F(BasesTest, SpawnedBaseStartsBreedingAtADrawnPlaceInTheFirstFreeSlot) {
 }
 
 TEST_F(BasesTest, FullTableTakesNoBaseAndDrawsNothing) {
-    for (int i = 0; i < kLiveBaseCount; ++i) LiveBases[i].state = 5;
+    for (int i = 0; i < kLiveBaseCount; ++i) StagePools.LiveBases[i].state = 5;
     StageMap.BaseCount[0][0] = 3;
     SpawnLiveBase(1, 0);
     EXPECT_TRUE(Draws().empty());
@@ -213,16 +213,18 @@ TEST_F(BasesTest, GroupsComeUpAt64Plus24FramesEach) {
     std::vector<int> upAt;  // lap frames at which a base came up
     for (int pass = 0; pass < 100; ++pass) {
         const int frame = StageState.Laps.LapTimer;
-        const int before = static_cast<int>(std::count_if(
-            std::begin(LiveBases), std::end(LiveBases), [](const LiveBase& b) { return b.state; }));
+        const int before = static_cast<int>(
+            std::count_if(std::begin(StagePools.LiveBases), std::end(StagePools.LiveBases),
+                          [](const LiveBase& b) { return b.state; }));
         DirectorPass();
-        const int after = static_cast<int>(std::count_if(
-            std::begin(LiveBases), std::end(LiveBases), [](const LiveBase& b) { return b.state; }));
+        const int after = static_cast<int>(
+            std::count_if(std::begin(StagePools.LiveBases), std::end(StagePools.LiveBases),
+                          [](const LiveBase& b) { return b.state; }));
         if (after != before) upAt.push_back(frame);
     }
     EXPECT_EQ(upAt, (std::vector<int>{64, 88, 112}));
-    EXPECT_EQ(LiveBases[0].type, 10);
-    EXPECT_EQ(LiveBases[2].type, 12);
+    EXPECT_EQ(StagePools.LiveBases[0].type, 10);
+    EXPECT_EQ(StagePools.LiveBases[2].type, 12);
     EXPECT_EQ(StageState.Laps.LapIndex, 0);  // bases stand: the lap goes on
 }
 
@@ -248,7 +250,7 @@ TEST_F(BasesTest, LapWaitsForEveryLiveBaseIncludingAFallingOne) {
     PutBase(2, 4, 0, 0);
     DirectorPass();
     EXPECT_EQ(StageState.Laps.LapIndex, 0);
-    LiveBases[2].state = 5;
+    StagePools.LiveBases[2].state = 5;
     DirectorPass();
     EXPECT_EQ(StageState.Laps.LapIndex, 1);
 }
@@ -268,27 +270,27 @@ TEST_F(BasesTest, StandingAndBreedingSwitchAtTheirDistances) {
     for (const Case& c : cases) {
         PutBase(0, c.state, 1000, 1000).spawnClock = 5;
         StageState.Laps.LapTimer = 200;
-        HeroineRecord.x = 1000 + c.dx;
-        HeroineRecord.y = 1000 + c.dy;
+        StagePools.HeroineRecord.x = 1000 + c.dx;
+        StagePools.HeroineRecord.y = 1000 + c.dy;
         DirectorPass();
         SCOPED_TRACE(c.dx * 1000 + c.dy);
-        EXPECT_EQ(LiveBases[0].state, c.stateAfter);
+        EXPECT_EQ(StagePools.LiveBases[0].state, c.stateAfter);
         // A change sets the timer to 0 before the pass's step; staying runs it on from 16.
-        EXPECT_EQ(LiveBases[0].timer, c.state != c.stateAfter ? 1 : 17);
+        EXPECT_EQ(StagePools.LiveBases[0].timer, c.state != c.stateAfter ? 1 : 17);
         // The spawn clock runs only for a base that stays breeding.
-        EXPECT_EQ(LiveBases[0].spawnClock, c.state == 1 && c.stateAfter == 1 ? 6 : 5);
+        EXPECT_EQ(StagePools.LiveBases[0].spawnClock, c.state == 1 && c.stateAfter == 1 ? 6 : 5);
     }
 }
 
 TEST_F(BasesTest, FrozenPlayHoldsABreedingBase) {
     PutBase(0, 1, 1000, 1000).spawnClock = 5;
     StageState.Laps.LapTimer = 200;
-    HeroineRecord.x = HeroineRecord.y = 1000;  // near enough to stand
+    StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 1000;  // near enough to stand
     StageState.Events.EventState.freeze = 1;
     DirectorPass();
-    EXPECT_EQ(LiveBases[0].state, 1);
-    EXPECT_EQ(LiveBases[0].spawnClock, 5);
-    EXPECT_EQ(LiveBases[0].timer, 17);
+    EXPECT_EQ(StagePools.LiveBases[0].state, 1);
+    EXPECT_EQ(StagePools.LiveBases[0].spawnClock, 5);
+    EXPECT_EQ(StagePools.LiveBases[0].timer, 17);
 }
 
 TEST_F(BasesTest, EngagementHoldsWhileTheEngagingSideDrains) {
@@ -309,13 +311,13 @@ TEST_F(BasesTest, EngagementHoldsWhileTheEngagingSideDrains) {
     for (const Case& c : cases) {
         PutBase(0, 3, 1000, 1000).felledBy = c.felledBy;
         StageState.Laps.LapTimer = 200;
-        HeroineRecord.state = c.heroineState;
-        HeroineRecord.kind = c.heroineKind;
-        CompanionRecord.state = c.companionState;
-        CompanionRecord.kind = c.companionKind;
+        StagePools.HeroineRecord.state = c.heroineState;
+        StagePools.HeroineRecord.kind = c.heroineKind;
+        StagePools.CompanionRecord.state = c.companionState;
+        StagePools.CompanionRecord.kind = c.companionKind;
         DirectorPass();
         SCOPED_TRACE(c.felledBy * 100 + c.heroineKind * 10 + c.companionKind);
-        EXPECT_EQ(LiveBases[0].state, c.stateAfter);
+        EXPECT_EQ(StagePools.LiveBases[0].state, c.stateAfter);
     }
 }
 
@@ -385,15 +387,15 @@ TEST_F(BasesTest, ActorCountIsRecountedUnlessFalling) {
     StageState.Laps.LapTimer = 200;
     PutBase(3, 2, 1000, 1000);
     PutBase(4, 4, 1000, 1000).actorCount = 30;
-    HeroineRecord.x = HeroineRecord.y = 1000;
+    StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 1000;
     PutActor(0, 3, 0, 0);
     PutActor(1, 3, 0, 0).kind = 8;  // every live kind counts
     PutActor(2, 3, 0, 0).state = 0;
     PutActor(3, 4, 0, 0);
     PutActor(4, 7, 0, 0);
     DirectorPass();
-    EXPECT_EQ(LiveBases[3].actorCount, 2);
-    EXPECT_EQ(LiveBases[4].actorCount, 30);  // frozen when the fall began
+    EXPECT_EQ(StagePools.LiveBases[3].actorCount, 2);
+    EXPECT_EQ(StagePools.LiveBases[4].actorCount, 30);  // frozen when the fall began
 }
 
 TEST_F(BasesTest, SparksFollowTheTimerAndTheBonus) {
@@ -409,12 +411,12 @@ TEST_F(BasesTest, SparksFollowTheTimerAndTheBonus) {
         {3, 0, 0, 1, 0}, {3, 1000, 0, 2, 0}, {11, 2000, 0, 1, 0}, {2, 2000, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        Zero(EffectPool);
+        Zero(StagePools.EffectPool);
         LiveBase& base = PutBase(0, 2, 1000, 1000);  // standing: nothing bred
         base.timer = c.timer;
         base.bonus = static_cast<std::int16_t>(c.bonus);
         StageState.Laps.LapTimer = 200;
-        HeroineRecord.x = HeroineRecord.y = 1000;
+        StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 1000;
         DirectorPass();
         SCOPED_TRACE(c.timer * 10000 + c.bonus);
         EXPECT_EQ(EffectsOfKind(6), c.kind6);
@@ -427,10 +429,10 @@ TEST_F(BasesTest, SparksFollowTheTimerAndTheBonus) {
 TEST_F(BasesTest, StrikeLockoutRunsDownToZero) {
     StageState.Laps.LapTimer = 200;
     PutBase(0, 2, 1000, 1000).strikeLockout = 2;
-    HeroineRecord.x = HeroineRecord.y = 1000;
+    StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 1000;
     for (int expected : {1, 0, 0}) {
         DirectorPass();
-        EXPECT_EQ(LiveBases[0].strikeLockout, expected);
+        EXPECT_EQ(StagePools.LiveBases[0].strikeLockout, expected);
     }
 }
 
@@ -444,10 +446,10 @@ TEST_F(BasesTest, FallSoundsThriceSweepsOutwardAndEndsAtTimer96) {
     int timerAtGone = -1;
     for (int pass = 0; pass < 100; ++pass) {
         const int timer = base.timer;
-        const bool a0 = ActorPool[0].state, a1 = ActorPool[1].state;
+        const bool a0 = StagePools.ActorPool[0].state, a1 = StagePools.ActorPool[1].state;
         DirectorPass();
-        if (a0 && !ActorPool[0].state) fellAt.push_back(timer);
-        if (a1 && !ActorPool[1].state) fellAt.push_back(timer);
+        if (a0 && !StagePools.ActorPool[0].state) fellAt.push_back(timer);
+        if (a1 && !StagePools.ActorPool[1].state) fellAt.push_back(timer);
         if (base.state == 5 && timerAtGone < 0) timerAtGone = timer;
     }
     EXPECT_EQ(fellAt, (std::vector<int>{4, 7}));
@@ -476,11 +478,11 @@ TEST_F(BasesTest, WipeOutScoresEachActorByTheFellersGauge) {
         {0, 60000, 255, 10000},  // the square passes the 32-bit range
     };
     for (const Case& c : cases) {
-        Zero(ActorPool);
-        Zero(EffectPool);
+        Zero(StagePools.ActorPool);
+        Zero(StagePools.EffectPool);
         CurrentRunRecord.runScore = 1000;
-        HeroineRecord.value = c.felledBy == 0 ? c.gauge : 77777;
-        CompanionRecord.value = c.felledBy == 1 ? c.gauge : 77777;
+        StagePools.HeroineRecord.value = c.felledBy == 0 ? c.gauge : 77777;
+        StagePools.CompanionRecord.value = c.felledBy == 1 ? c.gauge : 77777;
         LiveBase& base = PutBase(2, 4, 500, 500);
         base.felledBy = static_cast<std::uint8_t>(c.felledBy);
         base.actorCount = static_cast<std::uint8_t>(c.actorCount);
@@ -488,11 +490,11 @@ TEST_F(BasesTest, WipeOutScoresEachActorByTheFellersGauge) {
         PutActor(9, 2, 500, 480);
         WipeOutBaseActors(&base, 30);
         SCOPED_TRACE(c.gauge);
-        EXPECT_EQ(ActorPool[5].state, 0);
-        EXPECT_EQ(ActorPool[9].state, 0);
+        EXPECT_EQ(StagePools.ActorPool[5].state, 0);
+        EXPECT_EQ(StagePools.ActorPool[9].state, 0);
         EXPECT_EQ(CurrentRunRecord.runScore, 1000u + 2u * c.points);
         int shown = 0;
-        for (const ActorRecord& e : EffectPool) {
+        for (const ActorRecord& e : StagePools.EffectPool) {
             if (e.state && e.kind == 5) {
                 EXPECT_EQ(e.value, c.points);
                 ++shown;
@@ -510,13 +512,13 @@ TEST_F(BasesTest, WipeOutSparesOthersAndDropsTheMarkedActorsItem) {
     PutActor(3, 2, 520, 500).flag = 1;  // marked
     CurrentRunRecord.runScore = 999999990;
     WipeOutBaseActors(&base, 30);
-    EXPECT_EQ(ActorPool[0].state, 1);
-    EXPECT_EQ(ActorPool[1].state, 1);
-    EXPECT_EQ(ActorPool[2].state, 1);
-    EXPECT_EQ(ActorPool[3].state, 0);
-    EXPECT_EQ(ItemPool[0].state, 1);
-    EXPECT_EQ(ItemPool[0].value, 1500);
-    EXPECT_EQ(ItemPool[0].x, 520.0f);
+    EXPECT_EQ(StagePools.ActorPool[0].state, 1);
+    EXPECT_EQ(StagePools.ActorPool[1].state, 1);
+    EXPECT_EQ(StagePools.ActorPool[2].state, 1);
+    EXPECT_EQ(StagePools.ActorPool[3].state, 0);
+    EXPECT_EQ(StagePools.ItemPool[0].state, 1);
+    EXPECT_EQ(StagePools.ItemPool[0].value, 1500);
+    EXPECT_EQ(StagePools.ItemPool[0].x, 520.0f);
     EXPECT_EQ(CurrentRunRecord.runScore, 999999999u);  // the score stops there
     EXPECT_EQ(StageState.StageCamera.ShakeAmplitude, 8);
     EXPECT_EQ(EffectsOfKind(0), 1);
@@ -528,7 +530,7 @@ TEST_F(BasesTest, SingleBaseStartsTheLapsStoryAtLapFrame72) {
     StageState.Laps.LapIndex = 3;
     StageMap.GroupCount[3][0] = 0;
     PutBase(0, 2, 1000, 1000);
-    HeroineRecord.x = HeroineRecord.y = 1000;
+    StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 1000;
     StageState.Laps.LapTimer = 71;
     DirectorPass();
     EXPECT_EQ(StageState.Events.EventState.active, 0);
@@ -564,9 +566,9 @@ TEST_F(BasesTest, EmptiedLastLapClearsTheStageOnce) {
         StageIndex = 5;
         StageState.Laps.LapIndex = 7;
         StageState.Laps.LapTimer = 66;
-        SpecialMusicHandle = -1;
+        SpecialTune.SpecialMusicHandle = -1;
         CurrentRunRecord.runAverageGauge = c.averageGauge;
-        CompanionRecord.timer = c.training;
+        StagePools.CompanionRecord.timer = c.training;
         StageState.ActorSide.HurtThisStage = c.hurt;
         PutBase(0, 5, 0, 0);
         DirectorPass();
@@ -593,7 +595,7 @@ TEST_F(BasesTest, DirectorRestsInTheMapEditor) {
     StageMap.GroupCount[0][0] = 1;
     DirectorPass();
     EXPECT_EQ(StageState.Laps.LapTimer, 64);
-    EXPECT_EQ(LiveBases[0].state, 0);
+    EXPECT_EQ(StagePools.LiveBases[0].state, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -607,7 +609,7 @@ bool RunEveryLap(std::vector<int>* typesSeen) {
         UpdateBaseDirector();
         if (StageState.Laps.StageClearCounter != 0) return true;
         if (StageState.Laps.LapTimer < 64 + 24 * 8) continue;
-        for (LiveBase& base : LiveBases) {
+        for (LiveBase& base : StagePools.LiveBases) {
             if (base.state < 1 || base.state > 4) continue;
             typesSeen->push_back(base.type);
             base.state = 5;
@@ -636,13 +638,13 @@ TEST_F(BasesTest, HostileMapsRunEveryLapWithoutWrappingTheirLists) {
     };
     for (const Case& c : cases) {
         standin::Reset();
-        Zero(LiveBases);
+        Zero(StagePools.LiveBases);
         StageMap = StageMapBlock{};
         SizeX = SizeY = 120;
         StageState.Laps.StageClearCounter = 0;
         StageState.Laps.LapIndex = 0;
         StageState.Laps.LapTimer = 48;
-        HeroineRecord.x = HeroineRecord.y = 0;
+        StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 0;
         for (int lap = 0; lap < kMapLaps; ++lap) {
             StageMap.GroupCount[lap][0] = static_cast<std::uint8_t>(c.groups);
             for (int g = 0; g < kMapGroups; ++g) {
@@ -661,7 +663,7 @@ TEST_F(BasesTest, HostileMapsRunEveryLapWithoutWrappingTheirLists) {
         EXPECT_EQ(StageState.Laps.LapIndex, 7);
         EXPECT_EQ(static_cast<int>(types.size()), c.bases);
         int used = 0;
-        for (const LiveBase& base : LiveBases) {
+        for (const LiveBase& base : StagePools.LiveBases) {
             if (base.state == 0) continue;
             ++used;
             EXPECT_EQ(base.x, static_cast<float>(c.placeX + 16));
@@ -712,7 +714,7 @@ TEST_F(BasesTest, FindBaseInReachTakesTheFirstStandingBaseWithinTheRadius) {
         {"lap 7, two live bases", 7, 0, 0, false, 10, true, 4},
     };
     for (const Case& c : cases) {
-        Zero(LiveBases);
+        Zero(StagePools.LiveBases);
         PutBase(1, 1, 1000, 1000);  // breeding: never reached
         PutBase(4, 2, 1000, 1000);
         PutBase(6, 2, 1000, 1000);
@@ -732,7 +734,7 @@ TEST_F(BasesTest, FindBaseInReachTakesTheFirstStandingBaseWithinTheRadius) {
         EXPECT_EQ(FindBaseInReach(&record, 42), c.found);
         EXPECT_EQ(record.baseLink, c.found ? c.link : 99);
         if (c.found) {
-            EXPECT_EQ(LiveBases[c.link].felledBy, 1);
+            EXPECT_EQ(StagePools.LiveBases[c.link].felledBy, 1);
         }
     }
 }

@@ -32,18 +32,18 @@ protected:
         StageState.StageCamera.ShakeAmplitude = 0;
         StageState.Laps.StageClearCounter = 0;
         EditorTestPlay = EditorPointerOutside = 0;
-        HeroineRecord = ActorRecord{};
-        CompanionRecord = ActorRecord{};
-        for (LiveBase& base : LiveBases) base = LiveBase{};
+        StagePools.HeroineRecord = ActorRecord{};
+        StagePools.CompanionRecord = ActorRecord{};
+        for (LiveBase& base : StagePools.LiveBases) base = LiveBase{};
     }
     void Settle(int frames = 600) {
         for (int i = 0; i < frames; ++i) UpdateCamera();
     }
     void PlaceHeroine(float x, float y, int facing) {
-        HeroineRecord.x = x;
-        HeroineRecord.y = y;
-        HeroineRecord.facing = static_cast<std::uint8_t>(facing);
-        HeroineRecord.state = HeroineStand;
+        StagePools.HeroineRecord.x = x;
+        StagePools.HeroineRecord.y = y;
+        StagePools.HeroineRecord.facing = static_cast<std::uint8_t>(facing);
+        StagePools.HeroineRecord.state = HeroineStand;
     }
 };
 
@@ -62,9 +62,9 @@ TEST_F(CameraTest, TheHeroineSettlesAheadOfHerFacing) {
         StageState.Laps.StageClearCounter = c.clearCounter;
         PlaceHeroine(2000, 1000, c.facing);
         Settle();
-        EXPECT_EQ(HeroineRecord.x - StageState.StageCamera.CameraX, c.fromLeft)
+        EXPECT_EQ(StagePools.HeroineRecord.x - StageState.StageCamera.CameraX, c.fromLeft)
             << c.facing << " " << c.sceneFrame;
-        EXPECT_EQ(HeroineRecord.y - StageState.StageCamera.CameraY, 280.0f);
+        EXPECT_EQ(StagePools.HeroineRecord.y - StageState.StageCamera.CameraY, 280.0f);
     }
 }
 
@@ -117,8 +117,8 @@ TEST_F(CameraTest, DuringDefeatTheTargetHolds) {
     const float targetX = StageState.StageCamera.CameraTargetX;
     const float targetY = StageState.StageCamera.CameraTargetY;
     const float cameraX = StageState.StageCamera.CameraX;
-    HeroineRecord.state = HeroineDefeat;
-    HeroineRecord.y = 1400;
+    StagePools.HeroineRecord.state = HeroineDefeat;
+    StagePools.HeroineRecord.y = 1400;
     UpdateCamera();
     EXPECT_EQ(StageState.StageCamera.CameraTargetX, targetX);
     EXPECT_EQ(StageState.StageCamera.CameraTargetY, targetY);
@@ -126,13 +126,13 @@ TEST_F(CameraTest, DuringDefeatTheTargetHolds) {
 }
 
 TEST_F(CameraTest, FocusModesOneToThree) {
-    HeroineRecord.x = 1000;
-    HeroineRecord.y = 1000;
-    HeroineRecord.baseLink = 7;
-    CompanionRecord.x = 2000;
-    CompanionRecord.y = 600;
-    LiveBases[7].x = 3000;
-    LiveBases[7].y = 500;
+    StagePools.HeroineRecord.x = 1000;
+    StagePools.HeroineRecord.y = 1000;
+    StagePools.HeroineRecord.baseLink = 7;
+    StagePools.CompanionRecord.x = 2000;
+    StagePools.CompanionRecord.y = 600;
+    StagePools.LiveBases[7].x = 3000;
+    StagePools.LiveBases[7].y = 500;
     struct Case {
         int mode;
         float targetX, targetY, divisor;
@@ -153,7 +153,7 @@ TEST_F(CameraTest, FocusModesOneToThree) {
     EXPECT_EQ(StageState.StageCamera.CameraTargetX, 1680.0f);
     // A base link outside the table leaves the target.
     StageState.StageCamera.CameraFocusMode = 3;
-    HeroineRecord.baseLink = 200;
+    StagePools.HeroineRecord.baseLink = 200;
     UpdateCamera();
     EXPECT_EQ(StageState.StageCamera.CameraTargetX, 1680.0f);
 }

@@ -26,13 +26,13 @@ protected:
         GameTest::SetUp();
         SceneId = SceneStage;
         ConfigData.eventsOn = 1;
-        HeroineRecord = ActorRecord{};
-        CompanionRecord = ActorRecord{};
-        std::memset(LiveBases, 0, sizeof LiveBases);
+        StagePools.HeroineRecord = ActorRecord{};
+        StagePools.CompanionRecord = ActorRecord{};
+        std::memset(StagePools.LiveBases, 0, sizeof StagePools.LiveBases);
         StageState.Laps.StageClearCounter = 0;
         StageState.Laps.LastLapState = 0;
         StageState.ActorSide.GuardianSlot = kNoGuardian;
-        std::memset(ActorPool, 0, sizeof ActorPool);
+        std::memset(StagePools.ActorPool, 0, sizeof StagePools.ActorPool);
         StageState.Events.EventLineTimer = StageState.Events.EventSlideIn =
             StageState.Events.EventSlideOut = 0;
         InitNewspaperTables();
@@ -58,8 +58,9 @@ protected:
         ASSERT_EQ(StageState.Events.EventSlideIn, 30u);
     }
     static void SetLiveBases(int n) {
-        std::memset(LiveBases, 0, sizeof LiveBases);
-        for (int i = 0; i < n; ++i) LiveBases[i].state = static_cast<std::uint8_t>(1 + i % 4);
+        std::memset(StagePools.LiveBases, 0, sizeof StagePools.LiveBases);
+        for (int i = 0; i < n; ++i)
+            StagePools.LiveBases[i].state = static_cast<std::uint8_t>(1 + i % 4);
     }
     // Calls until the line index moves or the event ends, counting them.
     static int CallsUntilLineMoves() {
@@ -103,7 +104,7 @@ TEST_F(EventEngineTest, StartRefusals) {
         ConfigData.eventsOn = c.eventsOn;
         StageIndex = c.stage;
         SceneId = c.scene;
-        HeroineRecord.state = static_cast<std::uint8_t>(c.heroineState);
+        StagePools.HeroineRecord.state = static_cast<std::uint8_t>(c.heroineState);
         std::memset(EventTables.RemarkSeenFlags, 0, sizeof EventTables.RemarkSeenFlags);
         if (c.seen) EventTables.RemarkSeenFlags[c.index] = 1;
         StartEvent(static_cast<std::uint8_t>(c.kind), static_cast<std::uint8_t>(c.index));
@@ -122,27 +123,27 @@ TEST_F(EventEngineTest, StartSetsRemarkFlagAndFreezesWithTurns) {
     EXPECT_EQ(StageState.Events.EventState.freeze, 0);
 
     // Stage 0, index 4: freeze and face the companion.
-    HeroineRecord.x = 300;
-    CompanionRecord.x = 100;
+    StagePools.HeroineRecord.x = 300;
+    StagePools.CompanionRecord.x = 100;
     StartEvent(0, 4);
     EXPECT_EQ(StageState.Events.EventState.freeze, 1);
-    EXPECT_EQ(HeroineRecord.facing, 1);
-    CompanionRecord.x = 400;
+    EXPECT_EQ(StagePools.HeroineRecord.facing, 1);
+    StagePools.CompanionRecord.x = 400;
     StartEvent(0, 4);
-    EXPECT_EQ(HeroineRecord.facing, 0);
+    EXPECT_EQ(StagePools.HeroineRecord.facing, 0);
 
     // The gate conversation freezes and turns toward the guardian when there is one.
     StageState.ActorSide.GuardianSlot = 17;
-    ActorPool[17].x = 500;
+    StagePools.ActorPool[17].x = 500;
     StartEvent(5, 0);
     EXPECT_EQ(StageState.Events.EventState.freeze, 1);
-    EXPECT_EQ(HeroineRecord.facing, 0);
+    EXPECT_EQ(StagePools.HeroineRecord.facing, 0);
     // A full pool refused the guardian: still frozen, no turn, no crash.
     StageState.ActorSide.GuardianSlot = kNoGuardian;
-    HeroineRecord.facing = 1;
+    StagePools.HeroineRecord.facing = 1;
     StartEvent(5, 0);
     EXPECT_EQ(StageState.Events.EventState.freeze, 1);
-    EXPECT_EQ(HeroineRecord.facing, 1);
+    EXPECT_EQ(StagePools.HeroineRecord.facing, 1);
     // Index 1 freezes only in stage 7.
     StartEvent(5, 1);
     EXPECT_EQ(StageState.Events.EventState.freeze, 0);
@@ -292,8 +293,8 @@ TEST_F(EventEngineTest, RandomTimerCountsOnlyWithTwoLiveBases) {
     StageState.Events.EventState = EventStateRecord{};
     StageState.Events.EventState.timer = 1;
     SetLiveBases(0);
-    LiveBases[0].state = 5;
-    LiveBases[1].state = 2;
+    StagePools.LiveBases[0].state = 5;
+    StagePools.LiveBases[1].state = 2;
     UpdateEvent();
     EXPECT_EQ(StageState.Events.EventState.timer, 1u);
     SetLiveBases(3);
@@ -504,7 +505,7 @@ TEST_F(EventEngineTest, GateConversationEndStartsTheLastLapMusic) {
         BgmHandle = 41;
         StageState.Laps.LastLapState = 1;
         StageState.ActorSide.GuardianSlot = 5;
-        ActorPool[5].age = 99;
+        StagePools.ActorPool[5].age = 99;
         MakeEvent(5, 3, {100}, 1);
         StartEvent(5, 3);
         StageState.Events.EventState.freeze = 1;
@@ -518,8 +519,8 @@ TEST_F(EventEngineTest, GateConversationEndStartsTheLastLapMusic) {
         UpdateEvent();
         EXPECT_EQ(StageState.Events.EventState.active, 0);
         EXPECT_EQ(StageState.Laps.LastLapState, 2);
-        EXPECT_EQ(ActorPool[5].age, 0);
-        EXPECT_EQ(HeroineRecord.timer, 64);
+        EXPECT_EQ(StagePools.ActorPool[5].age, 0);
+        EXPECT_EQ(StagePools.HeroineRecord.timer, 64);
         EXPECT_EQ(StageState.Events.EventState.freeze, 0);
         EXPECT_EQ(CallsNamed({"StopSoundHandle", "DeleteSoundHandle", "LoadTwoPartSoundHandle",
                               "SetSoundHandleVolume", "PlaySoundHandle"}),

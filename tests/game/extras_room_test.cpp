@@ -38,7 +38,7 @@ protected:
         SceneFrame = 10;
         ExtrasCursor = ExtrasSubCursor = ExtrasDialogState = ExtrasViewTimer = 0;
         WallpaperViewGraph = -1;
-        SpecialMusicHandle = -1;
+        SpecialTune.SpecialMusicHandle = -1;
         for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
         BgmHandle = 90;
         for (int f = 0; f < 17; ++f) AssetGraphs[AssetFont20][f] = kFont20 + f;
@@ -351,7 +351,8 @@ TEST_F(ExtrasRoomTest, MusicRoomLoadsTheChosenTuneAndKeepsOneLiveHandle) {
             }
         }
         if (BgmHandle != -1) live.insert(std::to_string(BgmHandle));
-        if (SpecialMusicHandle != -1) live.insert(std::to_string(SpecialMusicHandle));
+        if (SpecialTune.SpecialMusicHandle != -1)
+            live.insert(std::to_string(SpecialTune.SpecialMusicHandle));
     };
     ExtrasCursor = 13;
     ExtrasSubCursor = 3;
@@ -376,7 +377,7 @@ TEST_F(ExtrasRoomTest, MusicRoomLoadsTheChosenTuneAndKeepsOneLiveHandle) {
         track();
     }
     EXPECT_EQ(live, std::set<std::string>{std::to_string(BgmHandle)});
-    EXPECT_EQ(SpecialMusicHandle, -1);
+    EXPECT_EQ(SpecialTune.SpecialMusicHandle, -1);
     // Leaving brings the title music back.
     Frame({.cancel = 1});
     EXPECT_EQ(ExtrasCursor, 0);

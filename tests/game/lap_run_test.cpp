@@ -90,12 +90,12 @@ StageMapBlock FixtureMap() {
 bool GuardianLives() {
     if (StageState.ActorSide.GuardianSlot < 0 || StageState.ActorSide.GuardianSlot >= kActorCount)
         return false;
-    const ActorRecord& guardian = ActorPool[StageState.ActorSide.GuardianSlot];
+    const ActorRecord& guardian = StagePools.ActorPool[StageState.ActorSide.GuardianSlot];
     return guardian.state != 0 && guardian.special == 2;
 }
 
 std::uint32_t Toward(float targetX, float slack) {
-    const float dx = targetX - HeroineRecord.x;
+    const float dx = targetX - StagePools.HeroineRecord.x;
     if (dx > slack) return kRight;
     if (dx < -slack) return kLeft;
     return 0;
@@ -103,8 +103,9 @@ std::uint32_t Toward(float targetX, float slack) {
 
 // The field creature or the guardian, while one lives.
 const ActorRecord* LiveBoss() {
-    if (GuardianLives()) return &ActorPool[StageState.ActorSide.GuardianSlot];
-    const ActorRecord& field = ActorPool[StageState.ActorSide.FieldCreatureSlot % kActorCount];
+    if (GuardianLives()) return &StagePools.ActorPool[StageState.ActorSide.GuardianSlot];
+    const ActorRecord& field =
+        StagePools.ActorPool[StageState.ActorSide.FieldCreatureSlot % kActorCount];
     if (StageState.ActorSide.FieldCreatureLive && field.state != 0 && field.special == 1)
         return &field;
     return nullptr;
@@ -122,7 +123,7 @@ std::uint32_t FightWord(const ActorRecord& h, const ActorRecord& boss) {
     const bool facesIt = (h.facing == 1) == (dx < 0);
     // The companion's blast whenever it is ready and the boss near: in front of her (order 3)
     // for the field creature, the stronger one (order 2) for the guardian.
-    if (!busy && facesIt && CompanionRecord.cooldown <= 0 && across < 300 &&
+    if (!busy && facesIt && StagePools.CompanionRecord.cooldown <= 0 && across < 300 &&
         std::fabs(above) < 240) {
         return boss.special == 1 ? kOrder | kDown : kOrder;
     }
@@ -178,7 +179,7 @@ std::uint32_t GuardianWord(const ActorRecord& h, const ActorRecord& guardian, in
 
 // The bot's word for the coming pass, from the state alone.
 std::uint32_t BotWord(int pass) {
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     if (StageState.Events.EventState.active && StageState.Events.EventState.freeze)
         return pass % 2 ? kSkip : 0;
     if (h.state == HeroineGroundAction && h.kind == ActionDrainBase) return kDown | kAction;
@@ -188,14 +189,15 @@ std::uint32_t BotWord(int pass) {
         const bool field = !GuardianLives();
         return h.age < 18 ? kOrder | (field ? kDown : 0) : 0;
     }
-    if (GuardianLives()) return GuardianWord(h, ActorPool[StageState.ActorSide.GuardianSlot], pass);
+    if (GuardianLives())
+        return GuardianWord(h, StagePools.ActorPool[StageState.ActorSide.GuardianSlot], pass);
     if (const ActorRecord* boss = LiveBoss()) return FightWord(h, *boss);
     // Still hanging where the fight left her: let go (a fresh jump with down held).
     if (StageState.HeroineSide.AirStopMode == 1) return pass % 2 ? kDown | kJump : kDown;
     if (h.state >= HeroineGroundAction) return 0;
     int standing = 0;  // bases not yet felled
     const LiveBase* target = nullptr;
-    for (const LiveBase& base : LiveBases) {
+    for (const LiveBase& base : StagePools.LiveBases) {
         if (base.state < 1 || base.state > 3) continue;
         ++standing;
         if (!target) target = &base;
@@ -303,8 +305,9 @@ RunTrace Play(const std::vector<std::uint32_t>& words, int dumpAt = 0) {
         }
         long long now = StageState.Laps.LapIndex * 1000000LL +
                         std::min(StageState.Laps.LastLapState, 2) * 1000LL;
-        for (const LiveBase& base : LiveBases) now += base.state;
-        if (GuardianLives()) now += ActorPool[StageState.ActorSide.GuardianSlot].value * 7LL;
+        for (const LiveBase& base : StagePools.LiveBases) now += base.state;
+        if (GuardianLives())
+            now += StagePools.ActorPool[StageState.ActorSide.GuardianSlot].value * 7LL;
         if (now != progress) {
             progress = now;
             lastProgress = pass;
@@ -316,7 +319,7 @@ RunTrace Play(const std::vector<std::uint32_t>& words, int dumpAt = 0) {
         }
         if (SceneId != SceneStage) break;
     }
-    for (const LiveBase& base : LiveBases) trace.basesFelled += base.state == 5;
+    for (const LiveBase& base : StagePools.LiveBases) trace.basesFelled += base.state == 5;
     trace.lastLapState = StageState.Laps.LastLapState;
     trace.gateOpenedInLap.assign(gates, gates + 2);
     EndStageRun();

@@ -124,8 +124,8 @@ TEST_F(MapEditorTest, TheFirstFrameShowsTheCursorAndPutsThePointerOnTheHeroine) 
     MapEditor.record = 2;
     MapEditor.locked = 1;
     MapEditor.overview = 1;
-    HeroineRecord.x = 100.7f;
-    HeroineRecord.y = 200.2f;
+    StagePools.HeroineRecord.x = 100.7f;
+    StagePools.HeroineRecord.y = 200.2f;
     StageState.StageCamera.CameraX = 10.5f;
     StageState.StageCamera.CameraY = 20.9f;
     SceneFrame = kIntroFrames;
@@ -144,8 +144,8 @@ TEST_F(MapEditorTest, TheFirstFrameShowsTheCursorAndPutsThePointerOnTheHeroine) 
     // The pointer now sits on her: cell (90 + 10, 179 + 20) / 32 = (3, 6), where she is put.
     EXPECT_EQ(MapEditor.cellX, 3);
     EXPECT_EQ(MapEditor.cellY, 6);
-    EXPECT_EQ(HeroineRecord.x, 96.0f);
-    EXPECT_EQ(HeroineRecord.y, 192.0f);
+    EXPECT_EQ(StagePools.HeroineRecord.x, 96.0f);
+    EXPECT_EQ(StagePools.HeroineRecord.y, 192.0f);
 }
 
 TEST_F(MapEditorTest, ModesChangeByButtonsWheelAndShiftAndLockHoldsTheButtons) {
@@ -611,12 +611,12 @@ TEST_F(MapEditorTest, TheRecordEditStepsEachFieldAsItsRuleSays) {
 
 TEST_F(MapEditorTest, SpaceLocksTheHeroineVTogglesTheOverviewLTurnsTheLap) {
     PointAtCell(6, 7);
-    EXPECT_EQ(HeroineRecord.x, 192.0f);
-    EXPECT_EQ(HeroineRecord.y, 224.0f);
+    EXPECT_EQ(StagePools.HeroineRecord.x, 192.0f);
+    EXPECT_EQ(StagePools.HeroineRecord.y, 224.0f);
     TapKey(kSpace);
     EXPECT_EQ(MapEditor.locked, 1);
     PointAtCell(9, 9);
-    EXPECT_EQ(HeroineRecord.x, 192.0f);  // stays while locked
+    EXPECT_EQ(StagePools.HeroineRecord.x, 192.0f);  // stays while locked
     // Unlocking puts the pointer back on her screen position.
     StageState.StageCamera.CameraX = 10;
     StageState.StageCamera.CameraY = 4;
@@ -888,7 +888,7 @@ TEST_F(MapEditorSceneTest, APointerHeldAtAnEdgeScrollsTheCameraAndInsideItStays)
     // Held at the right edge the heroine stays under the pointer and the camera runs after
     // her to the largest position, (60 - 20) x 32.
     EXPECT_EQ(StageState.StageCamera.CameraX, 1280.0f);
-    EXPECT_EQ(HeroineRecord.x, 32.0f * ((1280 + 639) / 32));
+    EXPECT_EQ(StagePools.HeroineRecord.x, 32.0f * ((1280 + 639) / 32));
     EXPECT_EQ(SceneId, SceneMapEditor);
 
     standin::S().mouseX = 320;
@@ -909,13 +909,13 @@ TEST_F(MapEditorSceneTest, WhileLockedTheHeroineIsLeftToPlayAndTheCameraFollowsH
     Pass();
     standin::S().keysHeld.erase(kSpace);
     ASSERT_EQ(EditorLocked, 1);
-    const float heroineX = HeroineRecord.x;
+    const float heroineX = StagePools.HeroineRecord.x;
     standin::S().mouseX = 639;
     standin::S().mouseY = 240;
     Passes(200);
-    EXPECT_EQ(HeroineRecord.x, heroineX);  // the pointer no longer carries her
+    EXPECT_EQ(StagePools.HeroineRecord.x, heroineX);  // the pointer no longer carries her
     // Facing right with no look-ahead she settles 250 - 64 pixels from the left edge.
-    EXPECT_EQ(HeroineRecord.facing, 0);
+    EXPECT_EQ(StagePools.HeroineRecord.facing, 0);
     EXPECT_EQ(StageState.StageCamera.CameraX, std::clamp(heroineX - 186, 0.0f, 1280.0f));
 }
 

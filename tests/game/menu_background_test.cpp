@@ -118,7 +118,7 @@ protected:
         SceneId = SceneTitle;
         MenuCursor = kMenuPrompt;
         MenuDecideDelay = MenuCursorAge = MenuCursorSlide = 0;
-        for (ActorRecord& particle : BackgroundParticlePool) particle = ActorRecord{};
+        for (ActorRecord& particle : StagePools.BackgroundParticlePool) particle = ActorRecord{};
         for (StageScoreRecord& record : ScoreTable) record = StageScoreRecord{};
     }
     Calls Draw(int f) {
@@ -462,7 +462,7 @@ TEST_F(MenuBackgroundTest, SparklesOfLiveTitleParticles) {
         {0, 1, 300, 600, 70, 1, 1},            // free
     };
     for (int i = 0; i < 5; ++i) {
-        ActorRecord& r = BackgroundParticlePool[i * 10];
+        ActorRecord& r = StagePools.BackgroundParticlePool[i * 10];
         r.state = static_cast<std::uint8_t>(particles[i].state);
         r.kind = static_cast<std::uint8_t>(particles[i].kind);
         r.age = particles[i].age;

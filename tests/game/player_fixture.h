@@ -40,17 +40,17 @@ protected:
         StageState.Laps.StageClearCounter = 0;
         HitStopFrames = SlowDownFrames = 0;
         StageState.ActorSide.FieldCreatureLive = 0;
-        SpecialMusicHandle = -1;
+        SpecialTune.SpecialMusicHandle = -1;
         PlaceHeroine(400.0f, kStandY);
-        HeroineRecord.value = 500;
-        CompanionRecord.state = 1;
-        CompanionRecord.owner = 1;
-        CompanionRecord.x = 400.0f;
-        CompanionRecord.y = kStandY - 72.0f;
+        StagePools.HeroineRecord.value = 500;
+        StagePools.CompanionRecord.state = 1;
+        StagePools.CompanionRecord.owner = 1;
+        StagePools.CompanionRecord.x = 400.0f;
+        StagePools.CompanionRecord.y = kStandY - 72.0f;
     }
 
     static void PlaceHeroine(float x, float y) {
-        ActorRecord& h = HeroineRecord;
+        ActorRecord& h = StagePools.HeroineRecord;
         h.x = x;
         h.y = y;
         for (int i = 0; i < 8; ++i) {
@@ -76,7 +76,7 @@ protected:
     // One heroine frame with `mask` held.
     static void Step(int mask) {
         Hold(mask);
-        UpdateHeroine(&HeroineRecord);
+        UpdateHeroine(&StagePools.HeroineRecord);
     }
     static void Steps(int mask, int frames) {
         for (int i = 0; i < frames; ++i) Step(mask);
@@ -84,15 +84,15 @@ protected:
 
     static int LiveShots(int kind) {
         int live = 0;
-        for (const ActorRecord& s : ShotPool) live += s.state != 0 && s.kind == kind;
+        for (const ActorRecord& s : StagePools.ShotPool) live += s.state != 0 && s.kind == kind;
         return live;
     }
     static void FillShots(int free) {
         for (int i = 0; i < kShotCount; ++i) {
-            ShotPool[i] = ActorRecord{};
-            ShotPool[i].state = i < kShotCount - free ? 1 : 0;
-            ShotPool[i].kind = 9;
-            ShotPool[i].age = 0;
+            StagePools.ShotPool[i] = ActorRecord{};
+            StagePools.ShotPool[i].state = i < kShotCount - free ? 1 : 0;
+            StagePools.ShotPool[i].kind = 9;
+            StagePools.ShotPool[i].age = 0;
         }
     }
 };

@@ -288,24 +288,24 @@ TEST_F(ResultsTest, TheAverageGaugeIsTakenEverySixtyFrames) {
                           {121, 400, 700}, {180, 9000, 700}, {181, 100, 500}};
     for (const Step& step : steps) {
         while (StageState.StageRun.StageStatisticsFrames + 1 < step.frame) {
-            HeroineRecord.value = 9000;
+            StagePools.HeroineRecord.value = 9000;
             UpdateStageStatistics();
         }
-        HeroineRecord.value = step.gauge;
+        StagePools.HeroineRecord.value = step.gauge;
         UpdateStageStatistics();
         EXPECT_EQ(CurrentRunRecord.runAverageGauge, step.average) << step.frame;
     }
     EXPECT_EQ(CurrentRunRecord.runBestGauge, 9000u);
     // A gauge of 0 takes nothing in.
     StageState.StageRun.StageStatisticsFrames = 240;
-    HeroineRecord.value = 0;
+    StagePools.HeroineRecord.value = 0;
     UpdateStageStatistics();
     EXPECT_EQ(CurrentRunRecord.runAverageGauge, 500u);
 
     // Past 32 bits the average still comes out right.
     CurrentRunRecord.runAverageGauge = 4200000000u;
     StageState.StageRun.StageStatisticsFrames = 180;
-    HeroineRecord.value = 100;
+    StagePools.HeroineRecord.value = 100;
     UpdateStageStatistics();
     EXPECT_EQ(CurrentRunRecord.runAverageGauge, 2800000033u);  // (2 x 4.2e9 + 100) / 3
 }
@@ -314,7 +314,7 @@ TEST_F(ResultsTest, StatisticsStandStillInTheResultsAndDuringAFreeze) {
     SceneId = SceneStage;
     ResetStageRunState();
     CurrentRunRecord.runScore = 1000000005u;
-    HeroineRecord.value = 60000;
+    StagePools.HeroineRecord.value = 60000;
     StageState.Events.EventState.freeze = 1;
     UpdateStageStatistics();
     SceneId = SceneResults;
@@ -325,7 +325,7 @@ TEST_F(ResultsTest, StatisticsStandStillInTheResultsAndDuringAFreeze) {
     UpdateStageStatistics();
     EXPECT_EQ(CurrentRunRecord.runScore, 999999999u);
     EXPECT_EQ(CurrentRunRecord.scores[0], 1000000005u);  // the live high score, raised first
-    EXPECT_EQ(HeroineRecord.value, 51200);
+    EXPECT_EQ(StagePools.HeroineRecord.value, 51200);
 }
 
 TEST_F(ResultsTest, TheClosingFadeLeadsToTheThreeNextScenes) {

@@ -78,7 +78,7 @@ TEST_F(StageDrawTest, ActorsAreCulledBeyond480And330FromTheViewCentre) {
                           {0, 330, true}, {0, 331, false}, {0, -330, true}, {0, -331, false}};
     for (const Case& c : cases) {
         rows_.clear();
-        ActorPool[0] = Live(1, 1000 + 272 + c.dx, 500 + 240 + c.dy);
+        StagePools.ActorPool[0] = Live(1, 1000 + 272 + c.dx, 500 + 240 + c.dy);
         DrawActors(0);
         EXPECT_EQ(Of(SheetEn01).size(), c.drawn ? 1u : 0u) << c.dx << "," << c.dy;
     }
@@ -96,16 +96,16 @@ TEST_F(StageDrawTest, ShotsCullAt450And280EffectsAt550And320OnlyInTheFirstPass) 
                           {2, 0, -4000, true}};
     for (const Case& c : cases) {
         rows_.clear();
-        Zero(ShotPool);
-        Zero(EffectPool);
+        Zero(StagePools.ShotPool);
+        Zero(StagePools.EffectPool);
         const float x = 272 + c.dx;
         const float y = 240 + c.dy;
         if (c.pool == 0) {
-            ShotPool[3] = Live(1, x, y);
+            StagePools.ShotPool[3] = Live(1, x, y);
             DrawShots(0);
         } else {
-            EffectPool[7] = Live(c.pool == 1 ? 0 : 9, x, y);
-            EffectPool[7].age = 7;
+            StagePools.EffectPool[7] = Live(c.pool == 1 ? 0 : 9, x, y);
+            StagePools.EffectPool[7].age = 7;
             DrawEffects(1, 0);
             DrawEffects(2, 0);
         }
@@ -121,10 +121,10 @@ TEST_F(StageDrawTest, EachEffectKindBelongsToOnePass) {
     const Case cases[] = {{0, 1},  {9, 2},  {5, 2},  {10, 2}, {16, 2}, {19, 2}, {20, 2},
                           {21, 2}, {25, 2}, {29, 2}, {30, 2}, {33, 2}, {8, 1},  {39, 1}};
     for (const Case& c : cases) {
-        Zero(EffectPool);
-        EffectPool[0] = Live(c.kind, 272, 240);
-        EffectPool[0].age = 4;
-        EffectPool[0].cooldown = SheetEf03;
+        Zero(StagePools.EffectPool);
+        StagePools.EffectPool[0] = Live(c.kind, 272, 240);
+        StagePools.EffectPool[0].age = 4;
+        StagePools.EffectPool[0].cooldown = SheetEf03;
         for (int pass = 1; pass <= 2; ++pass) {
             rows_.clear();
             DrawEffects(pass, 0);
@@ -136,8 +136,8 @@ TEST_F(StageDrawTest, EachEffectKindBelongsToOnePass) {
 // ---- emotes ----
 
 TEST_F(StageDrawTest, EmoteBalloonsShowFromCountdown67WithTheirKindsFrames) {
-    HeroineRecord.x = 300;
-    HeroineRecord.y = 200;
+    StagePools.HeroineRecord.x = 300;
+    StagePools.HeroineRecord.y = 200;
     struct Case {
         int kind, countdown;
         int frame;  // -1: not drawn
@@ -150,10 +150,10 @@ TEST_F(StageDrawTest, EmoteBalloonsShowFromCountdown67WithTheirKindsFrames) {
                           {3, 15, 5, 1, 239}};
     for (const Case& c : cases) {
         rows_.clear();
-        EmoteSlots[0] = ActorRecord{};
-        EmoteSlots[0].state = 1;
-        EmoteSlots[0].kind = static_cast<std::uint8_t>(c.kind);
-        EmoteSlots[0].age = c.countdown;
+        StagePools.EmoteSlots[0] = ActorRecord{};
+        StagePools.EmoteSlots[0].state = 1;
+        StagePools.EmoteSlots[0].kind = static_cast<std::uint8_t>(c.kind);
+        StagePools.EmoteSlots[0].age = c.countdown;
         DrawEmotes(3);
         if (c.frame < 0) {
             EXPECT_TRUE(rows_.empty()) << c.kind << " " << c.countdown;
@@ -171,7 +171,7 @@ TEST_F(StageDrawTest, EmoteBalloonsShowFromCountdown67WithTheirKindsFrames) {
 }
 
 TEST_F(StageDrawTest, TheThirdEmoteFollowsItsActorAndSkipsAnOwnerOutsideThePool) {
-    ActorPool[40] = Live(1, 900, 700);
+    StagePools.ActorPool[40] = Live(1, 900, 700);
     struct Case {
         int owner;
         bool drawn;
@@ -179,10 +179,10 @@ TEST_F(StageDrawTest, TheThirdEmoteFollowsItsActorAndSkipsAnOwnerOutsideThePool)
     const Case cases[] = {{40, true}, {511, true}, {512, false}, {9999, false}};
     for (const Case& c : cases) {
         rows_.clear();
-        EmoteSlots[2] = ActorRecord{};
-        EmoteSlots[2].state = 1;
-        EmoteSlots[2].age = 40;
-        EmoteSlots[2].owner = static_cast<std::uint16_t>(c.owner);
+        StagePools.EmoteSlots[2] = ActorRecord{};
+        StagePools.EmoteSlots[2].state = 1;
+        StagePools.EmoteSlots[2].age = 40;
+        StagePools.EmoteSlots[2].owner = static_cast<std::uint16_t>(c.owner);
         DrawEmotes(0);
         ASSERT_EQ(rows_.size(), c.drawn ? 1u : 0u) << c.owner;
         if (c.owner == 40) {
@@ -196,7 +196,7 @@ TEST_F(StageDrawTest, TheThirdEmoteFollowsItsActorAndSkipsAnOwnerOutsideThePool)
 
 TEST_F(StageDrawTest, BaseStatesOneToThreeGlowAndShowTheirLevel) {
     SceneFrame = 100;  // (100 / 2) even: the second glow's frames
-    HeroineRecord.x = 5000;
+    StagePools.HeroineRecord.x = 5000;
     struct Case {
         int state, counter;
         std::vector<int> strengths;  // of the ef11 glows in order
@@ -212,12 +212,12 @@ TEST_F(StageDrawTest, BaseStatesOneToThreeGlowAndShowTheirLevel) {
                           {3, 4, {32, 128}, {2.2, 2.4}, false}};
     for (const Case& c : cases) {
         rows_.clear();
-        LiveBases[5] = LiveBase{};
-        LiveBases[5].state = static_cast<std::uint8_t>(c.state);
-        LiveBases[5].timer = c.counter;
-        LiveBases[5].x = 400;
-        LiveBases[5].y = 300;
-        LiveBases[5].bonus = 2000;
+        StagePools.LiveBases[5] = LiveBase{};
+        StagePools.LiveBases[5].state = static_cast<std::uint8_t>(c.state);
+        StagePools.LiveBases[5].timer = c.counter;
+        StagePools.LiveBases[5].x = 400;
+        StagePools.LiveBases[5].y = 300;
+        StagePools.LiveBases[5].bonus = 2000;
         DrawLiveBases(2);
         const auto glows = Of(SheetEf11);
         ASSERT_EQ(glows.size(), c.strengths.size()) << c.state << " " << c.counter;
@@ -242,10 +242,10 @@ TEST_F(StageDrawTest, BaseStatesOneToThreeGlowAndShowTheirLevel) {
 
 TEST_F(StageDrawTest, AStandingBaseGlowsTwiceOnlyWithTheHeroineWithin42) {
     SceneFrame = 100;
-    LiveBases[0].state = 2;
-    LiveBases[0].timer = 30;
-    LiveBases[0].x = 400;
-    LiveBases[0].y = 300;
+    StagePools.LiveBases[0].state = 2;
+    StagePools.LiveBases[0].timer = 30;
+    StagePools.LiveBases[0].x = 400;
+    StagePools.LiveBases[0].y = 300;
     struct Case {
         float heroineX;
         int sceneFrame;
@@ -256,17 +256,17 @@ TEST_F(StageDrawTest, AStandingBaseGlowsTwiceOnlyWithTheHeroineWithin42) {
     for (const Case& c : cases) {
         rows_.clear();
         SceneFrame = c.sceneFrame;
-        HeroineRecord.x = c.heroineX;
-        HeroineRecord.y = 300;
+        StagePools.HeroineRecord.x = c.heroineX;
+        StagePools.HeroineRecord.y = 300;
         DrawLiveBases(0);
         EXPECT_EQ(Of(SheetEf11).size(), c.glows) << c.heroineX << " " << c.sceneFrame;
     }
 }
 
 TEST_F(StageDrawTest, FallingBasesRaiseTheirThreePiecesThenStand) {
-    LiveBases[0].x = 400;
-    LiveBases[0].y = 300;
-    LiveBases[0].state = 4;
+    StagePools.LiveBases[0].x = 400;
+    StagePools.LiveBases[0].y = 300;
+    StagePools.LiveBases[0].state = 4;
     struct Piece {
         int frame;
         int blend, strength;
@@ -288,7 +288,7 @@ TEST_F(StageDrawTest, FallingBasesRaiseTheirThreePiecesThenStand) {
         {72, {{2, 0, 255, 285, 0}, {1, 0, 255, 285, 0}, {0, 0, 255, 285, 0}}}};
     for (const Case& c : cases) {
         rows_.clear();
-        LiveBases[0].timer = c.counter;
+        StagePools.LiveBases[0].timer = c.counter;
         DrawLiveBases(0);
         const auto pieces = Of(SheetKy);
         ASSERT_EQ(pieces.size(), 3u);
@@ -304,9 +304,9 @@ TEST_F(StageDrawTest, FallingBasesRaiseTheirThreePiecesThenStand) {
 }
 
 TEST_F(StageDrawTest, GoneAndSpentBasesShowTheirStandingPictures) {
-    LiveBases[0].x = 400;
-    LiveBases[0].y = 300;
-    LiveBases[0].state = 5;
+    StagePools.LiveBases[0].x = 400;
+    StagePools.LiveBases[0].y = 300;
+    StagePools.LiveBases[0].state = 5;
     DrawLiveBases(0);
     ASSERT_EQ(rows_.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -315,7 +315,7 @@ TEST_F(StageDrawTest, GoneAndSpentBasesShowTheirStandingPictures) {
         EXPECT_EQ(rows_[i].y, 285);
     }
     rows_.clear();
-    LiveBases[0].state = 6;
+    StagePools.LiveBases[0].state = 6;
     DrawLiveBases(0);
     ASSERT_EQ(rows_.size(), 1u);
     EXPECT_EQ(rows_[0].row, SheetKy2);
@@ -422,9 +422,9 @@ TEST_F(StageDrawTest, TheEditorMarksTheLapsBasePlacesInTheirGroupsColours) {
 // ---- heroine, companion, shots ----
 
 TEST_F(StageDrawTest, TheHeroineGlowsAndBlinksThroughHerGrace) {
-    HeroineRecord.state = HeroineStand;
-    HeroineRecord.x = 300;
-    HeroineRecord.y = 200;
+    StagePools.HeroineRecord.state = HeroineStand;
+    StagePools.HeroineRecord.x = 300;
+    StagePools.HeroineRecord.y = 200;
     struct Case {
         int grace, timer, sceneFrame;
         int glow;  // -1: none
@@ -435,7 +435,7 @@ TEST_F(StageDrawTest, TheHeroineGlowsAndBlinksThroughHerGrace) {
     for (const Case& c : cases) {
         rows_.clear();
         StageState.HeroineSide.GraceFrames = c.grace;
-        HeroineRecord.timer = static_cast<std::int16_t>(c.timer);
+        StagePools.HeroineRecord.timer = static_cast<std::int16_t>(c.timer);
         SceneFrame = c.sceneFrame;
         DrawHeroine(0);
         const auto glow = Of(SheetEf05);
@@ -476,9 +476,9 @@ TEST_F(StageDrawTest, TheHeroinesSheetFollowsHerStateAndHowSheHangs) {
                           {7, 0, 0, 0, 0, 0, -1}};
     for (const Case& c : cases) {
         rows_.clear();
-        HeroineRecord = ActorRecord{};
-        HeroineRecord.state = static_cast<std::uint8_t>(c.state);
-        HeroineRecord.kind = static_cast<std::uint8_t>(c.kind);
+        StagePools.HeroineRecord = ActorRecord{};
+        StagePools.HeroineRecord.state = static_cast<std::uint8_t>(c.state);
+        StagePools.HeroineRecord.kind = static_cast<std::uint8_t>(c.kind);
         StageState.HeroineSide.AirStopMode = c.hanging;
         StageState.HeroineSide.CarryMode = c.carry;
         HoldRight[0] = c.holdRight;
@@ -498,17 +498,17 @@ TEST_F(StageDrawTest, TheHeroinesSheetFollowsHerStateAndHowSheHangs) {
 }
 
 TEST_F(StageDrawTest, ALaunchedHeroineIsHiddenAndTheCompanionTurnsWithHer) {
-    HeroineRecord.state = HeroineGroundAction;
-    HeroineRecord.kind = ActionLaunched;
-    HeroineRecord.age = 42;
-    HeroineRecord.angle = 20;
-    HeroineRecord.facing = 1;
-    CompanionRecord.state = 4;
-    CompanionRecord.kind = 6;
-    CompanionRecord.age = 50;
-    CompanionRecord.facing = 1;
-    CompanionRecord.x = 500;
-    CompanionRecord.y = 300;
+    StagePools.HeroineRecord.state = HeroineGroundAction;
+    StagePools.HeroineRecord.kind = ActionLaunched;
+    StagePools.HeroineRecord.age = 42;
+    StagePools.HeroineRecord.angle = 20;
+    StagePools.HeroineRecord.facing = 1;
+    StagePools.CompanionRecord.state = 4;
+    StagePools.CompanionRecord.kind = 6;
+    StagePools.CompanionRecord.age = 50;
+    StagePools.CompanionRecord.facing = 1;
+    StagePools.CompanionRecord.x = 500;
+    StagePools.CompanionRecord.y = 300;
     DrawHeroine(0);
     EXPECT_TRUE(Of(SheetPl00 + 3).empty());
     DrawCompanion(0);
@@ -529,9 +529,9 @@ TEST_F(StageDrawTest, TheHeroinesBulletShowsItsFrameAndGlow) {
     const Case cases[] = {{1, 1, 160, 1.0}, {0, 0, 192, 0.6}};
     for (const Case& c : cases) {
         rows_.clear();
-        ShotPool[0] = Live(1, 300, 200);
-        ShotPool[0].age = 3;
-        ShotPool[0].link = static_cast<std::uint16_t>(c.link);
+        StagePools.ShotPool[0] = Live(1, 300, 200);
+        StagePools.ShotPool[0].age = 3;
+        StagePools.ShotPool[0].link = static_cast<std::uint16_t>(c.link);
         DrawShots(0);
         ASSERT_EQ(rows_.size(), 2u);
         // Spin 200 + 8 x 3 = 224: angle byte 32.
@@ -576,12 +576,12 @@ TEST_F(StageDrawTest, DebrisDrawsFromTheSheetItsSpawnerKeptAndSkipsStaleOnes) {
         rows_.clear();
         StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
         StageState.ActorSide.FieldCreatureLive = c.fieldBase ? 1 : 0;
-        EffectPool[0] = Live(c.kind, 300, 200);
-        EffectPool[0].age = c.age;
-        EffectPool[0].value = c.value;
-        EffectPool[0].cooldown = static_cast<std::int16_t>(c.sheet);
-        EffectPool[0].owner = 9;
-        EffectPool[0].link = 70;  // never read for the sheet
+        StagePools.EffectPool[0] = Live(c.kind, 300, 200);
+        StagePools.EffectPool[0].age = c.age;
+        StagePools.EffectPool[0].value = c.value;
+        StagePools.EffectPool[0].cooldown = static_cast<std::int16_t>(c.sheet);
+        StagePools.EffectPool[0].owner = 9;
+        StagePools.EffectPool[0].link = 70;  // never read for the sheet
         DrawEffects(1, 0);
         ASSERT_EQ(rows_.size(), c.strengths.size()) << c.kind << " " << c.sheet << " " << c.age;
         for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -595,9 +595,9 @@ TEST_F(StageDrawTest, DebrisDrawsFromTheSheetItsSpawnerKeptAndSkipsStaleOnes) {
     }
     // Kind 20 draws as kind 6, in the second pass.
     rows_.clear();
-    EffectPool[0] = Live(20, 300, 200);
-    EffectPool[0].age = 12;
-    EffectPool[0].cooldown = SheetEf06;
+    StagePools.EffectPool[0] = Live(20, 300, 200);
+    StagePools.EffectPool[0].age = 12;
+    StagePools.EffectPool[0].cooldown = SheetEf06;
     DrawEffects(2, 0);
     ASSERT_EQ(rows_.size(), 2u);
     EXPECT_EQ(rows_[0].row, SheetEf06);
@@ -611,9 +611,9 @@ TEST_F(StageDrawTest, SparklesShowTheSecondFrameForAnyValueButZero) {
     const Case cases[] = {{0, 0}, {1, 1}, {77, 1}, {-5, 1}};
     for (const Case& c : cases) {
         rows_.clear();
-        EffectPool[0] = Live(11, 300, 200);
-        EffectPool[0].age = 20;
-        EffectPool[0].value = c.value;
+        StagePools.EffectPool[0] = Live(11, 300, 200);
+        StagePools.EffectPool[0].age = 20;
+        StagePools.EffectPool[0].value = c.value;
         DrawEffects(1, 0);
         ASSERT_EQ(rows_.size(), 1u);
         EXPECT_EQ(rows_[0].row, SheetEf13);
@@ -641,9 +641,9 @@ TEST_F(StageDrawTest, PopUpNumbersPlaceTheirGlyphAndDigits) {
                           {5, 45, 4, 300 - 8 - 8, 61, 308, 450, 5, 0xFFFFFF, 1, 63}};
     for (const Case& c : cases) {
         rows_.clear();
-        EffectPool[0] = Live(c.kind, 300, 200);
-        EffectPool[0].value = c.value;
-        EffectPool[0].age = c.age;
+        StagePools.EffectPool[0] = Live(c.kind, 300, 200);
+        StagePools.EffectPool[0].value = c.value;
+        StagePools.EffectPool[0].age = c.age;
         DrawEffects(2, 0);
         ASSERT_EQ(rows_.size(), 2u) << c.kind;
         EXPECT_EQ(rows_[0].row, kSheetGlyphLarge);
@@ -674,8 +674,8 @@ TEST_F(StageDrawTest, ThePanelSlidesInAfter140AndOutInDefeatAndClear) {
                           {100, -1, 40, 500}, {400, 71, 41, 0}};
     for (const Case& c : cases) {
         SceneFrame = c.sceneFrame;
-        HeroineRecord.state = c.defeatAge >= 0 ? HeroineDefeat : HeroineStand;
-        HeroineRecord.age = c.defeatAge;
+        StagePools.HeroineRecord.state = c.defeatAge >= 0 ? HeroineDefeat : HeroineStand;
+        StagePools.HeroineRecord.age = c.defeatAge;
         StageState.Laps.StageClearCounter = c.clear;
         EXPECT_EQ(PanelOffset(), c.offset) << c.sceneFrame << " " << c.defeatAge << " " << c.clear;
     }
@@ -692,7 +692,7 @@ TEST_F(StageDrawTest, TheGaugeTurnsDarkAndRedAsItRunsLow) {
     for (const Case& c : cases) {
         rows_.clear();
         SceneFrame = c.sceneFrame;
-        HeroineRecord.value = c.gauge;
+        StagePools.HeroineRecord.value = c.gauge;
         DrawInterface(0);
         std::vector<DrawTraceRow> gauge;
         for (const DrawTraceRow& r : Calls(DrawCall::Number)) {
@@ -763,7 +763,7 @@ TEST_F(StageDrawTest, ThePanelPictureFollowsTheGauge) {
         {9000, 0, SceneMapEditor, SheetWin1 + 2}};
     for (const Case& c : cases) {
         rows_.clear();
-        HeroineRecord.value = c.gauge;
+        StagePools.HeroineRecord.value = c.gauge;
         StageState.HeroineSide.InvocationFrames = c.invocation;
         SceneId = c.scene;
         SceneFrame = 150;  // offset 20^3 / 200 = 40
@@ -794,7 +794,7 @@ TEST_F(StageDrawTest, TheGuardianGaugeIsAsWideAsItsShareOfFullLife) {
         rows_.clear();
         StageState.ActorSide.GuardianSlot = c.slot;
         StageIndex = c.stage;
-        if (c.slot < kActorCount) ActorPool[c.slot].value = c.life;
+        if (c.slot < kActorCount) StagePools.ActorPool[c.slot].value = c.life;
         DrawInterface(0);
         const auto parts = Calls(DrawCall::Part);
         ASSERT_EQ(parts.size(), c.width < 0 ? 0u : 1u) << c.slot;
@@ -811,9 +811,9 @@ TEST_F(StageDrawTest, TheGuardianGaugeIsAsWideAsItsShareOfFullLife) {
 TEST_F(StageDrawTest, AGuardianlessLastLapDrawsNoChargeNorGauge) {
     StageState.Laps.LastLapState = 5;
     StageState.ActorSide.GuardianSlot = kNoGuardian;
-    HeroineRecord.state = HeroineGroundAction;
-    HeroineRecord.kind = ActionDrainBase;
-    HeroineRecord.baseLink = 200;  // outside the table
+    StagePools.HeroineRecord.state = HeroineGroundAction;
+    StagePools.HeroineRecord.kind = ActionDrainBase;
+    StagePools.HeroineRecord.baseLink = 200;  // outside the table
     DrawActionOverlays(0);
     DrawInterface(0);
     EXPECT_TRUE(Of(SheetEf37).empty());
@@ -901,15 +901,15 @@ TEST_F(BannerTest, TheOpeningTitlesSlideInStayAndLeave) {
 
 TEST_F(BannerTest, TheDefeatAndClearBannersTrembleAndSpinIntoPlace) {
     SceneFrame = 400;
-    HeroineRecord.state = HeroineDefeat;
-    HeroineRecord.age = 100;
+    StagePools.HeroineRecord.state = HeroineDefeat;
+    StagePools.HeroineRecord.age = 100;
     DrawInterface(0);
     // K = (4700 / 4) mod 2 = 1, J = (14700 / 4) mod 2 = 1; font04 at 310 + 25 / 4 = 316.
     ExpectPlaced({{SheetFont04, 2, 316, 225, 0, 255, 1.0}, {SheetFont05, 5, 321, 271, 0, 255, 1.0}},
                  "defeat");
 
     rows_.clear();
-    HeroineRecord.state = HeroineStand;
+    StagePools.HeroineRecord.state = HeroineStand;
     StageState.Laps.StageClearCounter = 60;
     DrawInterface(0);
     // Alphas 10 x 5.1, 10 x 2.56, 10 x 1.28; scales 1 + 15 x 0.1, 0.11, 0.12; font05 at
@@ -1006,24 +1006,24 @@ TEST_F(StageDrawTest, TheLayersComeInTheirFrameOrder) {
         r.x = 400;
         r.y = 400;
     };
-    place(BackgroundParticlePool[0], 0, 1);
-    BackgroundParticlePool[0].cooldown = 300;
-    BackgroundParticlePool[0].age = 100;
-    BackgroundParticlePool[0].value = 3;
+    place(StagePools.BackgroundParticlePool[0], 0, 1);
+    StagePools.BackgroundParticlePool[0].cooldown = 300;
+    StagePools.BackgroundParticlePool[0].age = 100;
+    StagePools.BackgroundParticlePool[0].value = 3;
     SetTile(12, 12, 7);
-    LiveBases[0].state = 6;
-    LiveBases[0].x = LiveBases[0].y = 400;
-    place(CompanionRecord, 2, 4);
-    CompanionRecord.age = 20;
-    place(EmoteSlots[0], 0, 1);
-    EmoteSlots[0].age = 30;
-    place(ItemPool[0], 0, 1);
-    place(ActorPool[0], 1, 1);
-    place(HeroineRecord, 0, HeroineStand);
-    place(ShotPool[0], 1, 1);
-    place(EffectPool[0], 3, 1);
-    EffectPool[0].age = 3;
-    place(EffectPool[1], 9, 1);
+    StagePools.LiveBases[0].state = 6;
+    StagePools.LiveBases[0].x = StagePools.LiveBases[0].y = 400;
+    place(StagePools.CompanionRecord, 2, 4);
+    StagePools.CompanionRecord.age = 20;
+    place(StagePools.EmoteSlots[0], 0, 1);
+    StagePools.EmoteSlots[0].age = 30;
+    place(StagePools.ItemPool[0], 0, 1);
+    place(StagePools.ActorPool[0], 1, 1);
+    place(StagePools.HeroineRecord, 0, HeroineStand);
+    place(StagePools.ShotPool[0], 1, 1);
+    place(StagePools.EffectPool[0], 3, 1);
+    StagePools.EffectPool[0].age = 3;
+    place(StagePools.EffectPool[1], 9, 1);
     DrawStage();
     const int order[] = {kSheetBackground, -2 /* particle */, SheetBlock, SheetKy2,  SheetEf23,
                          SheetEmo01,       SheetIt,           SheetEn01,  SheetPl00, SheetPl50 + 3,
@@ -1048,7 +1048,7 @@ TEST_F(StageDrawTest, TheLayersComeInTheirFrameOrder) {
 
 TEST_F(StageDrawTest, F1LeavesTheStageWithABlackScreenAndNothingElse) {
     standin::S().keysHeld.insert(0x3B);
-    ActorPool[0] = Live(1, 300, 300);
+    StagePools.ActorPool[0] = Live(1, 300, 300);
     DrawStage();
     EXPECT_EQ(SceneId, SceneTitle);
     ASSERT_EQ(rows_.size(), 1u);
@@ -1089,17 +1089,17 @@ TEST_F(StageDrawTest, StaleIndicesInEveryRecordStayInsideTheTables) {
         }
     };
     for (int round = 0; round < 40; ++round) {
-        for (ActorRecord& r : ActorPool) scramble(r, 1000);
-        for (ActorRecord& r : ShotPool) scramble(r, 600);
-        for (ActorRecord& r : EffectPool) scramble(r, 64);
-        for (ActorRecord& r : ItemPool) scramble(r, 4000);
-        for (ActorRecord& r : BackgroundParticlePool) scramble(r, 600);
-        for (ActorRecord& r : EmoteSlots) scramble(r, 97);
-        scramble(HeroineRecord, 1000);
-        scramble(CompanionRecord, 1000);
-        HeroineRecord.state = static_cast<std::uint8_t>(next(9));
-        CompanionRecord.state = static_cast<std::uint8_t>(next(6));
-        for (LiveBase& b : LiveBases) {
+        for (ActorRecord& r : StagePools.ActorPool) scramble(r, 1000);
+        for (ActorRecord& r : StagePools.ShotPool) scramble(r, 600);
+        for (ActorRecord& r : StagePools.EffectPool) scramble(r, 64);
+        for (ActorRecord& r : StagePools.ItemPool) scramble(r, 4000);
+        for (ActorRecord& r : StagePools.BackgroundParticlePool) scramble(r, 600);
+        for (ActorRecord& r : StagePools.EmoteSlots) scramble(r, 97);
+        scramble(StagePools.HeroineRecord, 1000);
+        scramble(StagePools.CompanionRecord, 1000);
+        StagePools.HeroineRecord.state = static_cast<std::uint8_t>(next(9));
+        StagePools.CompanionRecord.state = static_cast<std::uint8_t>(next(6));
+        for (LiveBase& b : StagePools.LiveBases) {
             b.state = static_cast<std::uint8_t>(next(9));
             b.timer = next(200);
             b.x = static_cast<float>(next(900));
@@ -1128,9 +1128,9 @@ TEST_F(StageDrawTest, StaleIndicesInEveryRecordStayInsideTheTables) {
 
 TEST_F(StageDrawTest, TheCompanionsBackdropOpensGlowsAndCountsDownInTheRitual) {
     SceneFrame = 200;  // P = 0: the glow is 180
-    CompanionRecord.state = 4;
-    CompanionRecord.x = 500;
-    CompanionRecord.y = 300;
+    StagePools.CompanionRecord.state = 4;
+    StagePools.CompanionRecord.x = 500;
+    StagePools.CompanionRecord.y = 300;
     struct Sprite {
         int sheet, frame, strength;
         double scale;
@@ -1170,8 +1170,8 @@ TEST_F(StageDrawTest, TheCompanionsBackdropOpensGlowsAndCountsDownInTheRitual) {
                           {4, 30, false, {}}};
     for (const Case& c : cases) {
         rows_.clear();
-        CompanionRecord.kind = static_cast<std::uint8_t>(c.kind);
-        CompanionRecord.age = c.age;
+        StagePools.CompanionRecord.kind = static_cast<std::uint8_t>(c.kind);
+        StagePools.CompanionRecord.age = c.age;
         DrawCompanionBackdrop(0);
         const auto boxes = Calls(DrawCall::Box);
         EXPECT_EQ(boxes.size(), c.darkened ? 1u : 0u) << c.kind << " " << c.age;
@@ -1233,9 +1233,9 @@ TEST_F(StageDrawTest, TheInvocationSlidesInThenFliesItsPanelsOut) {
     for (const Case& c : cases) {
         rows_.clear();
         StageState.HeroineSide.InvocationFrames = c.frames;
-        HeroineRecord.state = c.frames == 0 ? HeroineGroundAction : HeroineStand;
-        HeroineRecord.kind = ActionInvoke;
-        HeroineRecord.age = c.heroineAge;
+        StagePools.HeroineRecord.state = c.frames == 0 ? HeroineGroundAction : HeroineStand;
+        StagePools.HeroineRecord.kind = ActionInvoke;
+        StagePools.HeroineRecord.age = c.heroineAge;
         DrawActionOverlays(0);
         ASSERT_EQ(rows_.size(), c.placed.size()) << c.frames;
         for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -1258,10 +1258,10 @@ TEST_F(StageDrawTest, TheInvocationSlidesInThenFliesItsPanelsOut) {
 
 TEST_F(StageDrawTest, TheOrderWheelShowsTheChoiceItsNeighboursAndWhetherItIsOpen) {
     SceneFrame = 200;
-    HeroineRecord.state = HeroineGroundAction;
-    HeroineRecord.kind = ActionChooseOrder;
-    HeroineRecord.x = 300;
-    HeroineRecord.y = 200;
+    StagePools.HeroineRecord.state = HeroineGroundAction;
+    StagePools.HeroineRecord.kind = ActionChooseOrder;
+    StagePools.HeroineRecord.x = 300;
+    StagePools.HeroineRecord.y = 200;
     struct Case {
         int choice, companionCooldown;
         int left, right;  // ef27 frames of the neighbours
@@ -1273,8 +1273,8 @@ TEST_F(StageDrawTest, TheOrderWheelShowsTheChoiceItsNeighboursAndWhetherItIsOpen
         {2, 0, 3, 1, false}, {4, 0, 1, 3, false}, {3, 7, 0, 2, true}, {5, 0, 2, 0, true}};
     for (const Case& c : cases) {
         rows_.clear();
-        CompanionRecord.baseLink = static_cast<std::uint8_t>(c.choice);
-        CompanionRecord.cooldown = static_cast<std::int16_t>(c.companionCooldown);
+        StagePools.CompanionRecord.baseLink = static_cast<std::uint8_t>(c.choice);
+        StagePools.CompanionRecord.cooldown = static_cast<std::int16_t>(c.companionCooldown);
         DrawActionOverlays(0);
         ASSERT_GE(rows_.size(), 4u);
         EXPECT_EQ(rows_[0].row, SheetEf26);
@@ -1316,8 +1316,8 @@ TEST_F(StageDrawTest, ACapturableCreaturesAuraFadesAndBlinksWhenFlung) {
                           {7, 503, false, {}}};
     for (const Case& c : cases) {
         rows_.clear();
-        ActorPool[0] = Live(8, 300, 200, c.state);
-        ActorPool[0].age = c.age;
+        StagePools.ActorPool[0] = Live(8, 300, 200, c.state);
+        StagePools.ActorPool[0].age = c.age;
         DrawActors(0);
         if (!c.drawn) {
             EXPECT_TRUE(rows_.empty());
@@ -1349,9 +1349,10 @@ TEST_F(StageDrawTest, EnemyShotGhostsAppearAsTheShotAges) {
     const Case cases[] = {{0, {}}, {1, {32}}, {3, {19, 25, 32}}, {9, {6, 12, 19, 25, 32}}};
     for (const Case& c : cases) {
         rows_.clear();
-        ActorPool[0] = Live(9, 300, 200);
-        ActorPool[0].age = c.age;
-        for (int t = 0; t < 8; ++t) ActorPool[0].trailX[t] = static_cast<std::int16_t>(100 + t);
+        StagePools.ActorPool[0] = Live(9, 300, 200);
+        StagePools.ActorPool[0].age = c.age;
+        for (int t = 0; t < 8; ++t)
+            StagePools.ActorPool[0].trailX[t] = static_cast<std::int16_t>(100 + t);
         DrawActors(0);
         ASSERT_EQ(rows_.size(), c.ghostStrengths.size() + 1) << c.age;
         const std::size_t first = 5 - c.ghostStrengths.size();
@@ -1375,9 +1376,9 @@ TEST_F(StageDrawTest, ItemsBlinkWhenOldAndGlowOnEvenPairs) {
     for (const Case& c : cases) {
         rows_.clear();
         SceneFrame = c.sceneFrame;
-        ItemPool[4] = Live(c.kind, 300, 200);
-        ItemPool[4].age = c.age;
-        ItemPool[4].phase = 2;
+        StagePools.ItemPool[4] = Live(c.kind, 300, 200);
+        StagePools.ItemPool[4].age = c.age;
+        StagePools.ItemPool[4].phase = 2;
         DrawItems(1);
         ASSERT_EQ(rows_.size(), c.draws) << c.kind << " " << c.age;
         if (c.draws == 2) {

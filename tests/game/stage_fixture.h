@@ -30,14 +30,14 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         BuildTrigTables();
-        Zero(ActorPool);
-        Zero(ShotPool);
-        Zero(ItemPool);
-        Zero(EffectPool);
-        Zero(BackgroundParticlePool);
-        Zero(EmoteSlots);
-        Zero(LiveBases);
-        HeroineRecord = CompanionRecord = ActorRecord{};
+        Zero(StagePools.ActorPool);
+        Zero(StagePools.ShotPool);
+        Zero(StagePools.ItemPool);
+        Zero(StagePools.EffectPool);
+        Zero(StagePools.BackgroundParticlePool);
+        Zero(StagePools.EmoteSlots);
+        Zero(StagePools.LiveBases);
+        StagePools.HeroineRecord = StagePools.CompanionRecord = ActorRecord{};
         StageMap = StageMapBlock{};
         Zero(TileHitLayer);
         StageState.Laps.LapIndex = 0;
@@ -67,7 +67,7 @@ protected:
     static int Tile(int column, int row) { return StageMap.Tiles[column + kMapCells * row]; }
     static int LiveEffects() {
         int live = 0;
-        for (const ActorRecord& e : EffectPool) live += e.state != 0;
+        for (const ActorRecord& e : StagePools.EffectPool) live += e.state != 0;
         return live;
     }
 };

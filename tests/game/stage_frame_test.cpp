@@ -36,10 +36,10 @@ protected:
         for (int stage = 0; stage < 8; ++stage) WriteMap(stage, std::string(30984, '\0'));
         SceneId = SceneStage;
         BgmHandle = 0x10000042;
-        SpecialMusicHandle = 0x10000043;
+        SpecialTune.SpecialMusicHandle = 0x10000043;
         StageState.HeroineSide.InvocationFrames = 0;
         StageState.Laps.StageClearCounter = 0;
-        HeroineRecord.value = 500;
+        StagePools.HeroineRecord.value = 500;
     }
     void WriteMap(int stage, const std::string& bytes) {
         char name[32];
@@ -50,16 +50,17 @@ protected:
 
 void PoisonEveryGlobal() {
     for (auto* pool :
-         {&ActorPool[0], &ShotPool[0], &ItemPool[0], &EffectPool[0], &BackgroundParticlePool[0],
-          &EmoteSlots[0], &HeroineRecord, &CompanionRecord}) {
+         {&StagePools.ActorPool[0], &StagePools.ShotPool[0], &StagePools.ItemPool[0],
+          &StagePools.EffectPool[0], &StagePools.BackgroundParticlePool[0],
+          &StagePools.EmoteSlots[0], &StagePools.HeroineRecord, &StagePools.CompanionRecord}) {
         pool->state = 7;
         pool->x = 99;
         pool->age = 5;
     }
-    ActorPool[511].state = 1;
-    EffectPool[2047].state = 1;
-    LiveBases[79].state = 3;
-    RadarBlip[549].type = 2;
+    StagePools.ActorPool[511].state = 1;
+    StagePools.EffectPool[2047].state = 1;
+    StagePools.LiveBases[79].state = 3;
+    StagePools.RadarBlip[549].type = 2;
     StageState.HeroineSide.JumpHoldFrames = 20;
     StageState.HeroineSide.HeroineShotCount = StageState.HeroineSide.AirStopMode =
         StageState.HeroineSide.CarryMode = StageState.HeroineSide.InvocationFrames =
@@ -311,24 +312,26 @@ TEST_F(StageFrameTest, StartStagePlacesAndResetsForEveryStage) {
         StageIndex = stage;
         StartStage();
         const Place& p = places[stage];
-        EXPECT_EQ(HeroineRecord.x, p.hx) << stage;
-        EXPECT_EQ(HeroineRecord.y, p.hy) << stage;
-        EXPECT_EQ(HeroineRecord.facing, p.facing) << stage;
-        EXPECT_EQ(HeroineRecord.value, 500);
-        EXPECT_EQ(HeroineRecord.state, 0);
-        EXPECT_EQ(HeroineRecord.age, 0);
-        EXPECT_EQ(CompanionRecord.x, p.cx) << stage;
-        EXPECT_EQ(CompanionRecord.y, p.cy) << stage;
-        EXPECT_EQ(CompanionRecord.state, 1);
-        EXPECT_EQ(CompanionRecord.owner, 1);
-        EXPECT_EQ(CompanionRecord.age, 0);
-        for (const ActorRecord* r : {&ActorPool[0], &ActorPool[511], &ShotPool[0], &ItemPool[0],
-                                     &EffectPool[0], &EffectPool[2047], &EmoteSlots[0]}) {
+        EXPECT_EQ(StagePools.HeroineRecord.x, p.hx) << stage;
+        EXPECT_EQ(StagePools.HeroineRecord.y, p.hy) << stage;
+        EXPECT_EQ(StagePools.HeroineRecord.facing, p.facing) << stage;
+        EXPECT_EQ(StagePools.HeroineRecord.value, 500);
+        EXPECT_EQ(StagePools.HeroineRecord.state, 0);
+        EXPECT_EQ(StagePools.HeroineRecord.age, 0);
+        EXPECT_EQ(StagePools.CompanionRecord.x, p.cx) << stage;
+        EXPECT_EQ(StagePools.CompanionRecord.y, p.cy) << stage;
+        EXPECT_EQ(StagePools.CompanionRecord.state, 1);
+        EXPECT_EQ(StagePools.CompanionRecord.owner, 1);
+        EXPECT_EQ(StagePools.CompanionRecord.age, 0);
+        for (const ActorRecord* r :
+             {&StagePools.ActorPool[0], &StagePools.ActorPool[511], &StagePools.ShotPool[0],
+              &StagePools.ItemPool[0], &StagePools.EffectPool[0], &StagePools.EffectPool[2047],
+              &StagePools.EmoteSlots[0]}) {
             EXPECT_EQ(r->state, 0);
             EXPECT_EQ(r->x, 0);
         }
-        EXPECT_EQ(LiveBases[79].state, 0);
-        EXPECT_EQ(RadarBlip[549].type, 0);
+        EXPECT_EQ(StagePools.LiveBases[79].state, 0);
+        EXPECT_EQ(StagePools.RadarBlip[549].type, 0);
         EXPECT_EQ(StageState.HeroineSide.JumpHoldFrames, 0);
         EXPECT_EQ(StageState.HeroineSide.HeroineShotCount + StageState.HeroineSide.AirStopMode +
                       StageState.HeroineSide.CarryMode + StageState.HeroineSide.InvocationFrames +
@@ -352,7 +355,7 @@ TEST_F(StageFrameTest, StartStagePlacesAndResetsForEveryStage) {
         EXPECT_EQ(StageState.StageRun.StageLeaveRequested, 0);
         // Sixteen stage particles, layer i aged 600 - 32 i, the rest free.
         for (int i = 0; i < 64; ++i) {
-            const ActorRecord& particle = BackgroundParticlePool[i];
+            const ActorRecord& particle = StagePools.BackgroundParticlePool[i];
             if (i < 16) {
                 EXPECT_EQ(particle.state, 1);
                 EXPECT_EQ(particle.kind, 0);
@@ -451,17 +454,17 @@ TEST_F(StageFrameTest, InvocationEndTakesTheGaugeAndResumesTheMusic) {
     for (const Case& c : {Case{700, 0, 0}, Case{1500, 500, 76}}) {
         standin::Reset();
         PlaySpecialTune(kInvocationTune);
-        const int tuneHandle = SpecialMusicHandle;
+        const int tuneHandle = SpecialTune.SpecialMusicHandle;
         standin::Reset();
         SceneFrame = 300;
         StageState.HeroineSide.InvocationFrames = 1;
         StageState.HeroineSide.GraceFrames = 77;
-        HeroineRecord.timer = 5;
-        HeroineRecord.value = c.gauge;
+        StagePools.HeroineRecord.timer = 5;
+        StagePools.HeroineRecord.value = c.gauge;
         StageFrame();
-        EXPECT_EQ(HeroineRecord.value, c.expectedGauge);
+        EXPECT_EQ(StagePools.HeroineRecord.value, c.expectedGauge);
         EXPECT_EQ(StageState.HeroineSide.GraceFrames, c.expectedGrace);
-        EXPECT_EQ(HeroineRecord.timer, c.gauge < 1000 ? 0 : 15);
+        EXPECT_EQ(StagePools.HeroineRecord.timer, c.gauge < 1000 ? 0 : 15);
         EXPECT_EQ(StageState.HeroineSide.InvocationFrames, -1);
         EXPECT_EQ(standin::CallsNamed({"StopSoundHandle", "PlaySoundHandle"}),
                   (std::vector<std::string>{"StopSoundHandle(" + std::to_string(tuneHandle) + ")",

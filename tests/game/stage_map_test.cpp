@@ -136,9 +136,9 @@ TEST_F(StageMapTest, HitsCountAndBreakableTilesBreakAtTwelve) {
     // The break: four shards of kind 32 and one burst of kind 31 at the cell, 16, 16, 1 per
     // shard and 255 for the burst.
     EXPECT_EQ(LiveEffects(), 5);
-    EXPECT_EQ(EffectPool[0].kind, 32);
-    EXPECT_EQ(EffectPool[0].value, 16);  // the tile's code, taken before it was cleared
-    EXPECT_EQ(EffectPool[4].kind, 31);
+    EXPECT_EQ(StagePools.EffectPool[0].kind, 32);
+    EXPECT_EQ(StagePools.EffectPool[0].value, 16);  // the tile's code, taken before it was cleared
+    EXPECT_EQ(StagePools.EffectPool[4].kind, 31);
     EXPECT_EQ(Draws(), (std::vector<int>{16, 16, 1, 16, 16, 1, 16, 16, 1, 16, 16, 1, 255}));
 
     // A heavy hit breaks at once; non-breakable solid cells count hits and stay.
@@ -225,12 +225,12 @@ TEST_F(StageMapTest, GatesOpenByStageLapAndLiveBases) {
         SetTile(2, 0, 66);
         SetTile(3, 3, 64);
         SetTile(0, 3, 1);
-        Zero(LiveBases);
+        Zero(StagePools.LiveBases);
         // Bases falling or gone do not count.
-        LiveBases[10].state = 4;
-        LiveBases[11].state = 5;
+        StagePools.LiveBases[10].state = 4;
+        StagePools.LiveBases[11].state = 5;
         for (int i = 0; i < c.liveBases; ++i)
-            LiveBases[i].state = static_cast<std::uint8_t>(1 + i % 3);
+            StagePools.LiveBases[i].state = static_cast<std::uint8_t>(1 + i % 3);
         StageIndex = c.stage;
         StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
         OpenLapGateTiles();
@@ -249,8 +249,8 @@ protected:
         StageMapTest::SetUp();
         SizeX = SizeY = 10;
         // The heroine's box (20 x 54) at (48, 60): x 38 to 57, y 33 to 86: column 1, rows 1, 2.
-        HeroineRecord.x = 48;
-        HeroineRecord.y = 60;
+        StagePools.HeroineRecord.x = 48;
+        StagePools.HeroineRecord.y = 60;
         SetTile(1, 2, 215);
         SetTile(5, 5, 211);
         SetTile(6, 5, 214);
@@ -291,12 +291,12 @@ TEST_F(LastLapGateTest, RefusedCases) {
         {"already passed", [] { StageState.Laps.LastLapState = 1; }},
         {"the companion's ritual",
          [] {
-             CompanionRecord.state = 4;
-             CompanionRecord.kind = 5;
+             StagePools.CompanionRecord.state = 4;
+             StagePools.CompanionRecord.kind = 5;
          }},
         {"a barrier under her", [] { SetTile(1, 1, 213); }},
         {"a solid cell first", [] { SetTile(1, 1, 5); }},
-        {"not on the gate", [] { HeroineRecord.x = 200; }},
+        {"not on the gate", [] { StagePools.HeroineRecord.x = 200; }},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -311,8 +311,8 @@ TEST_F(LastLapGateTest, RefusedCases) {
     }
     // The companion in state 4 with another action does not hold the gate.
     SetUp();
-    CompanionRecord.state = 4;
-    CompanionRecord.kind = 4;
+    StagePools.CompanionRecord.state = 4;
+    StagePools.CompanionRecord.kind = 4;
     CheckLastLapGate();
     EXPECT_EQ(StageState.Laps.LastLapState, 1);
 }
@@ -320,22 +320,22 @@ TEST_F(LastLapGateTest, RefusedCases) {
 // A full actor pool refuses the guardian at the gate; it must come once a slot frees, or the
 // last lap never ends and the last base stays out of reach for good.
 TEST_F(LastLapGateTest, AGuardianRefusedByAFullPoolComesWhenASlotFrees) {
-    for (ActorRecord& actor : ActorPool) actor.state = 1;
+    for (ActorRecord& actor : StagePools.ActorPool) actor.state = 1;
     CheckLastLapGate();
     EXPECT_EQ(StageState.Laps.LastLapState, 1);
     EXPECT_EQ(StageState.ActorSide.GuardianSlot, kNoGuardian);
     CheckLastLapGate();  // still full: still none
     EXPECT_EQ(StageState.ActorSide.GuardianSlot, kNoGuardian);
-    ActorPool[300].state = 0;
+    StagePools.ActorPool[300].state = 0;
     CheckLastLapGate();
     EXPECT_EQ(StageState.ActorSide.GuardianSlot, 300);
-    EXPECT_EQ(ActorPool[300].special, kGuardianActor);
-    EXPECT_EQ(ActorPool[300].kind, 30 + 3);
-    EXPECT_EQ(ActorPool[300].value, 1800 + 100 * 3);
+    EXPECT_EQ(StagePools.ActorPool[300].special, kGuardianActor);
+    EXPECT_EQ(StagePools.ActorPool[300].kind, 30 + 3);
+    EXPECT_EQ(StagePools.ActorPool[300].value, 1800 + 100 * 3);
     // Once it stands, nothing more is spawned.
-    ActorPool[301].state = 0;
+    StagePools.ActorPool[301].state = 0;
     CheckLastLapGate();
-    EXPECT_EQ(ActorPool[301].state, 0);
+    EXPECT_EQ(StagePools.ActorPool[301].state, 0);
     EXPECT_EQ(StageState.Laps.LastLapState, 1);
 }
 

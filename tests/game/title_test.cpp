@@ -65,9 +65,9 @@ protected:
 };
 
 TEST_F(TitleTest, FrameOneStartsTheSceneAndItsMusic) {
-    BackgroundParticlePool[5] = ActorRecord{};
-    BackgroundParticlePool[5].state = 1;
-    BackgroundParticlePool[5].cooldown = 7;
+    StagePools.BackgroundParticlePool[5] = ActorRecord{};
+    StagePools.BackgroundParticlePool[5].state = 1;
+    StagePools.BackgroundParticlePool[5].cooldown = 7;
     MenuCursor = 3;
     MenuCursorAge = 40;
     MenuCursorSlide = 5;
@@ -75,10 +75,10 @@ TEST_F(TitleTest, FrameOneStartsTheSceneAndItsMusic) {
     EXPECT_EQ(Frame(), std::vector<std::string>{"PlaySoundHandle(90,1,1)"});
     EXPECT_EQ(CallsOf("ChangeCursorVisible"), std::vector<std::string>{"ChangeCursorVisible(0)"});
     // The pool is cleared and refilled: slot 5 holds the title particle of layer 5.
-    EXPECT_EQ(BackgroundParticlePool[5].state, 1);
-    EXPECT_EQ(BackgroundParticlePool[5].kind, 1);
-    EXPECT_EQ(BackgroundParticlePool[5].cooldown, 600 - 32 * 5);
-    EXPECT_EQ(BackgroundParticlePool[16].state, 0);
+    EXPECT_EQ(StagePools.BackgroundParticlePool[5].state, 1);
+    EXPECT_EQ(StagePools.BackgroundParticlePool[5].kind, 1);
+    EXPECT_EQ(StagePools.BackgroundParticlePool[5].cooldown, 600 - 32 * 5);
+    EXPECT_EQ(StagePools.BackgroundParticlePool[16].state, 0);
     EXPECT_EQ(MenuCursor, kMenuPrompt);
     EXPECT_EQ(MenuCursorAge, 1);  // reset, then aged by the frame
     EXPECT_EQ(MenuCursorSlide, 0);

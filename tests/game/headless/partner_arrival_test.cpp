@@ -57,7 +57,7 @@ void FellBasesBeforePass() {
     if (SceneId != SceneStage || StageState.Laps.LapIndex > kPartnerLap) return;
     if (StageState.Laps.LapIndex == kPartnerLap && StageState.Laps.LapTimer > kStoryFrame) return;
     bool keepOne = StageState.Laps.LapIndex == kPartnerLap;
-    for (LiveBase& base : LiveBases) {
+    for (LiveBase& base : StagePools.LiveBases) {
         if (base.state < 1 || base.state > 4) continue;  // live: breeding to falling
         if (keepOne) {
             keepOne = false;

@@ -246,14 +246,14 @@ constexpr int kDefeatFrame = 400;
 
 void DefeatAtItsFrame() {
     if (SceneId != SceneStage || SceneFrame != kDefeatFrame) return;
-    HeroineRecord.value = 50;
-    ActorRecord& a = ActorPool[0];
+    StagePools.HeroineRecord.value = 50;
+    ActorRecord& a = StagePools.ActorPool[0];
     a = ActorRecord{};
     a.state = 1;
     a.kind = 1;
     a.value = 5;
-    a.x = HeroineRecord.x;
-    a.y = HeroineRecord.y;
+    a.x = StagePools.HeroineRecord.x;
+    a.y = StagePools.HeroineRecord.y;
 }
 
 int g_dumpPass = 0;

@@ -57,7 +57,7 @@ Levels RunTitleAndDemo() {
             if (SceneId == SceneStage) ++levels.demoPasses;
             // The sound thread refills the music on its own clock; here the passes run faster
             // than real time, so the streams are refilled after every pass as well.
-            for (int handle : {BgmHandle, SpecialMusicHandle}) {
+            for (int handle : {BgmHandle, SpecialTune.SpecialMusicHandle}) {
                 if (handle != -1) RefillStreamSound(handle);
             }
             platform::RenderAudio(out.data(), frames);
