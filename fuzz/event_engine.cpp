@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         InitNewspaperTables();
         g_ready = true;
     }
-    SceneId = SceneStage;
-    SceneFrame = 0;
-    StageIndex = 0;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 0;
+    FrameLoop.StageIndex = 0;
     ConfigData.eventsOn = 1;
     StagePools.HeroineRecord = ActorRecord{};
     StageState.Laps.LastLapState = 0;
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 1:
             case 2:
                 UpdateEvent();
-                SceneFrame += 1;
+                FrameLoop.SceneFrame += 1;
                 break;
             case 3:
                 DrawEventBox();
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 ConfigData.eventsOn = in.Byte() % 3;
                 break;
             case 5:
-                SceneId = (in.Byte() & 1) ? SceneExtrasRoom : SceneStage;
+                FrameLoop.SceneId = (in.Byte() & 1) ? SceneExtrasRoom : SceneStage;
                 break;
             case 6:
                 StageState.ActorSide.GuardianSlot = in.Word();
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 8:
-                StageIndex = static_cast<std::int8_t>(in.Byte());
+                FrameLoop.StageIndex = static_cast<std::int8_t>(in.Byte());
                 InitStageEvents();
                 break;
             case 9:

@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ApplySaveBytes(SaveBlock::kProgressData, blocks, kProgressDataFileSize);
 
     const int scenes[] = {SceneOptions, SceneKeyConfig, SceneExtrasRoom};
-    SceneId = scenes[data[0] % 3];
-    SceneFrame = 0;
+    FrameLoop.SceneId = scenes[data[0] % 3];
+    FrameLoop.SceneFrame = 0;
     OptionsCursor = data[1] % 6;
     ExtrasCursor = kExtrasPlaces[data[1] % std::size(kExtrasPlaces)];
     ExtrasSubCursor = static_cast<std::int8_t>(data[2]);
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Hold(HoldRight[0], bits & 8);
         Hold(HoldButton[0][0], bits & 16);
         Hold(HoldButton[1][0], bits & 32);
-        switch (SceneId) {
+        switch (FrameLoop.SceneId) {
             case SceneOptions:
                 OptionsFrame();
                 break;
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             default:  // left for the title: the run is over
                 return 0;
         }
-        SceneFrame += 1;
+        FrameLoop.SceneFrame += 1;
     }
     return 0;
 }

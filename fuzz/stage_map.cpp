@@ -30,7 +30,7 @@ std::int32_t Word(const std::uint8_t* data, std::size_t size, std::size_t at) {
 void RunEveryLap(const std::uint8_t* data, std::size_t size) {
     for (LiveBase& base : StagePools.LiveBases) base = LiveBase{};
     for (ActorRecord& actor : StagePools.ActorPool) actor = ActorRecord{};
-    StageIndex = data[0 % size] % 8;
+    FrameLoop.StageIndex = data[0 % size] % 8;
     StageState.Laps.LapIndex = 0;
     StageState.Laps.LapTimer = 48;
     StageState.Laps.LastLapState = 0;
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     float farY = -3.0e38f;
     MoveBoxAgainstMap(&far, &farY, 0, 0, 24, 54, 0);
     for (int stage = 0; stage < 8; ++stage) {
-        StageIndex = stage;
+        FrameLoop.StageIndex = stage;
         for (int lap = 0; lap < 8; ++lap) {
             StageState.Laps.LapIndex = static_cast<std::uint8_t>(lap);
             OpenLapGateTiles();

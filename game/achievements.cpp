@@ -97,9 +97,9 @@ void DrawAchievementNotice() {
     if (t == 0) return;
     const int h = BandHeight(t);
     ChangeBlendMode(1, 96);
-    PaintBox(0, 0, kScreenWidth, h, ColorBlack, 1);
+    PaintBox(0, 0, kScreenWidth, h, TextHandles.ColorBlack, 1);
     ChangeBlendMode(1, 160);
-    PaintBox(0, h, kScreenWidth, h + 2, ColorWhite, 1);
+    PaintBox(0, h, kScreenWidth, h + 2, TextHandles.ColorWhite, 1);
     ChangeBlendMode(0, 255);
     if (t > kTextFrom || t < kTextTo) return;
 
@@ -115,7 +115,8 @@ void DrawAchievementNotice() {
         offset = -(out * out * 240 / 256);
         ChangeBlendMode(1, (t - (kTextTo - 1)) * 255 / 16);
     }
-    const unsigned int colour = (SceneFrame / 2) % 2 != 0 ? ColorWhite : ColorPink;
+    const unsigned int colour =
+        (FrameLoop.SceneFrame / 2) % 2 != 0 ? TextHandles.ColorWhite : TextHandles.ColorPink;
     char name[64] = "";
     AchievementName(name, sizeof name, AchievementNoticeIndex);
     PrintFormattedText(kTextX + offset, kTextY, colour, "＊キセキ「%s」を顕現しました＊", name);

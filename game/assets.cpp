@@ -58,7 +58,7 @@ void ReleaseEverything() {
 }
 
 void LoadMusic() {
-    const int number = IsInPlay() ? StageIndex + 1 : 0;
+    const int number = IsInPlay() ? FrameLoop.StageIndex + 1 : 0;
     char head[kPathSize];
     char loop[kPathSize];
     std::snprintf(head, sizeof head, "Resource\\BGM\\%02da.bgm", number);
@@ -74,8 +74,9 @@ void LoadSheets() {
         char name[16];
         std::snprintf(name, sizeof name, "%s", entry.name);
         if (std::strcmp(entry.name, "en10") == 0) {
-            std::snprintf(name, sizeof name, "en1%d", StageIndex);
-            if (StageIndex == kLargeEnemyStage) entry.width = entry.height = kLargeEnemyFrame;
+            std::snprintf(name, sizeof name, "en1%d", FrameLoop.StageIndex);
+            if (FrameLoop.StageIndex == kLargeEnemyStage)
+                entry.width = entry.height = kLargeEnemyFrame;
         }
         char path[kPathSize];
         std::snprintf(path, sizeof path, "Resource\\%s.dat", name);
@@ -92,7 +93,7 @@ void LoadSheets() {
 
 void LoadPictures() {
     char path[kPathSize];
-    std::snprintf(path, sizeof path, "Resource\\bg%02d.dat", StageIndex);
+    std::snprintf(path, sizeof path, "Resource\\bg%02d.dat", FrameLoop.StageIndex);
     StageBackground = ReadGraphFile(path, 0);
     BlendImages[0] = ReadBlendGraphFile("Resource\\bld00.dat");
     BlendImages[1] = ReadBlendGraphFile("Resource\\bld01.dat");

@@ -39,7 +39,8 @@ void SampleInput(int player) {
     if (ReplayMode == 2) {
         const std::uint32_t buttons =
             KeyBindings[0] | KeyBindings[1] | KeyBindings[2] | KeyBindings[3];
-        if ((live & buttons) != 0 && SceneFrame > kPlaybackLockFrames) PlaybackContinues = 0;
+        if ((live & buttons) != 0 && FrameLoop.SceneFrame > kPlaybackLockFrames)
+            PlaybackContinues = 0;
         // The pass after the last word (and every pass of an empty replay) reads nothing.
         const bool inRange = ReplayBuffer && ReplayIndex < ReplayFrameCount;
         InputWord = inRange ? ReplayBuffer[ReplayIndex] : 0;

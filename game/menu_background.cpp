@@ -85,7 +85,7 @@ bool FirstDecideRunning() {
 
 // The item whose own scene is open is drawn as not highlighted there.
 int SubScreenItem() {
-    switch (SceneId) {
+    switch (FrameLoop.SceneId) {
         case SceneRanking:
             return 1;
         case SceneReplayBrowser:
@@ -118,7 +118,7 @@ void DrawSetup() {
 
 void DrawBackground(int f) {
     const int back = Graph(AssetBack, 0);
-    if (SceneId == SceneExit || f >= 140) {
+    if (FrameLoop.SceneId == SceneExit || f >= 140) {
         PutGraph(0, 0, back, 1);
     } else if (f >= 124) {
         PutAt(320, 240, back, 1 + (140 - f) * 0.2);
@@ -137,21 +137,21 @@ void DrawSparkles() {
             strength = (life - particle.age) / 4;
         }
         Blend(kBlendAdd, strength);
-        PaintCircle(TruncToInt32(particle.x), TruncToInt32(particle.y), particle.value, ColorWhite,
-                    1);
+        PaintCircle(TruncToInt32(particle.x), TruncToInt32(particle.y), particle.value,
+                    TextHandles.ColorWhite, 1);
         drawn = true;
     }
     if (drawn) BlendOff();
 }
 
 void DrawOpeningFlash(int f) {
-    if (f > 140 || SceneId == SceneExit) return;
+    if (f > 140 || FrameLoop.SceneId == SceneExit) return;
     if (f < 12) {
-        FillScreen(ColorBlack);
-        PaintCircle(320, 240, 40 * f, ColorWhite, 1);
+        FillScreen(TextHandles.ColorBlack);
+        PaintCircle(320, 240, 40 * f, TextHandles.ColorWhite, 1);
     } else {
         Blend(kBlendAdd, f < 124 ? 255 : (140 - f) * 255 / 16);
-        FillScreen(ColorWhite);
+        FillScreen(TextHandles.ColorWhite);
         BlendOff();
     }
 }
@@ -250,14 +250,14 @@ void DrawMenuItems() {
         const int a = MenuCursorAge;
         const int lift = a >= 12 ? static_cast<int>(y + Bob(a)) : y;
         PutAt(kItemX, lift, Graph(AssetFont07, k));
-        const int s = SceneId == SceneTitle && a < 12 ? -(12 - a) * (12 - a) / 9 : 0;
+        const int s = FrameLoop.SceneId == SceneTitle && a < 12 ? -(12 - a) * (12 - a) / 9 : 0;
         PutAt(kItemX + s, y + 20, Graph(AssetFont17, k));
     }
 }
 
 void DrawBand() {
     int inset = 0;
-    if (SceneId == SceneTitle) {
+    if (FrameLoop.SceneId == SceneTitle) {
         const bool itemDelay = MenuDecideDelay > 0 && MenuCursor >= 0 &&
                                MenuCursor < kMenuItemCount && MenuCursor != 4;
         if (itemDelay) {
@@ -265,20 +265,20 @@ void DrawBand() {
         } else if (MenuCursor != kMenuStagePick) {
             return;
         }
-    } else if (SceneId == SceneExit) {
+    } else if (FrameLoop.SceneId == SceneExit) {
         return;
     }
     Blend(kBlendAlpha, 96);
-    PaintBox(0, 65 + inset, kScreenWidth, 415 - inset, ColorBlack, 1);
+    PaintBox(0, 65 + inset, kScreenWidth, 415 - inset, TextHandles.ColorBlack, 1);
     BlendOff();
-    PaintBox(0, 60 + inset, kScreenWidth, 65 + inset, ColorWhite, 1);
-    PaintBox(0, 415 - inset, kScreenWidth, 420 - inset, ColorWhite, 1);
+    PaintBox(0, 60 + inset, kScreenWidth, 65 + inset, TextHandles.ColorWhite, 1);
+    PaintBox(0, 415 - inset, kScreenWidth, 420 - inset, TextHandles.ColorWhite, 1);
 }
 
 void DrawStagePick(int f) {
     if (MenuCursor != kMenuStagePick) return;
     // A replay can leave any stage index behind; the panel has rows for 0 to 7 only.
-    const int stage = StageIndex;
+    const int stage = FrameLoop.StageIndex;
     if (stage < 0 || stage >= kStageCount) return;
     PutAt(320, 160, Graph(AssetTef02, stage));
     PutAt(320, 95, Graph(AssetFont12, 11));
@@ -349,7 +349,7 @@ int ArrivingItemX(int d, int k) {
 }
 
 void DrawArrivingItems() {
-    if (!FirstDecideRunning() || SceneId != SceneTitle) return;
+    if (!FirstDecideRunning() || FrameLoop.SceneId != SceneTitle) return;
     const int d = MenuDecideDelay;
     PutAt(ArrivingItemX(d, 0), kItemFirstY, Graph(AssetFont07, 0));
     for (int k = 1; k < kMenuItemCount; ++k) {
@@ -377,11 +377,11 @@ void DrawHeading() {
         BlendOff();
     } else if (MenuCursor == kMenuStagePick) {
         DrawHeadingPair(0);
-    } else if (SceneId == SceneRanking) {
+    } else if (FrameLoop.SceneId == SceneRanking) {
         DrawHeadingPair(1);
-    } else if (SceneId == SceneReplayBrowser) {
+    } else if (FrameLoop.SceneId == SceneReplayBrowser) {
         DrawHeadingPair(2);
-    } else if (SceneId == SceneOptions || SceneId == SceneKeyConfig) {
+    } else if (FrameLoop.SceneId == SceneOptions || FrameLoop.SceneId == SceneKeyConfig) {
         DrawHeadingPair(3);
     }
 }
@@ -398,10 +398,10 @@ void DrawStagePickExit() {
     const int d = MenuDecideDelay;
     if (d > 2) {
         Blend(kBlendAdd, (30 - d) * 255 / 30);
-        FillScreen(ColorWhite);
+        FillScreen(TextHandles.ColorWhite);
         BlendOff();
     } else if (d > 0 || IsInPlay()) {
-        FillScreen(ColorWhite);
+        FillScreen(TextHandles.ColorWhite);
     }
 }
 
@@ -413,7 +413,7 @@ void DrawExtrasDoors() {
                              Graph(AssetBack2, 0), 1, 0);
         PutGraphRotatedAbout(320, 479, 0, 479, 1.0, (16 * d / 3) * kRadiansPerStep,
                              Graph(AssetBack2, 1), 1, 0);
-    } else if (SceneId == SceneExtrasRoom) {
+    } else if (FrameLoop.SceneId == SceneExtrasRoom) {
         PutGraph(0, 0, Graph(AssetBack2, 0), 1);
         PutGraph(320, 0, Graph(AssetBack2, 1), 1);
     }
@@ -425,7 +425,7 @@ void DrawExtrasDoors() {
 // Public functions
 
 void DrawMenuBackground() {
-    const int f = SceneFrame;
+    const int f = FrameLoop.SceneFrame;
     DrawSetup();
     DrawBackground(f);
     DrawSparkles();

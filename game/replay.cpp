@@ -80,9 +80,9 @@ void LogReplayFailure(const char* reason, const std::string& path) {
 // A playback that cannot start ends as a playback does: back to the title, nothing stored.
 void AbandonPlayback(int* mode) {
     *mode = 0;
-    HitStopFrames = 0;
-    SceneId = SceneTitle;
-    SceneFrame = 0;
+    FrameLoop.HitStopFrames = 0;
+    FrameLoop.SceneId = SceneTitle;
+    FrameLoop.SceneFrame = 0;
     PlaybackContinues = 1;
     ReplayOverflow = 1;
 }
@@ -116,7 +116,7 @@ bool StartPlayback(int* mode, const char* name) {
     g_keeping.live.eventsOn = ConfigData.eventsOn;
     g_keeping.liveTaken = true;
 
-    StageIndex = static_cast<int>(contents.header.stageIndex);
+    FrameLoop.StageIndex = static_cast<int>(contents.header.stageIndex);
     ReplaySeed = contents.header.seed;
     ReplayFrameCount = contents.header.wordCount;
     g_keeping.words = std::move(contents.words);
@@ -133,7 +133,7 @@ void WriteRecording() {
     ReplayContents contents;
     for (int i = 0; i < 3; ++i) contents.header.name[i] = static_cast<std::uint8_t>(ResultsName[i]);
     contents.header.score = ResultsScore;
-    contents.header.stageIndex = static_cast<std::uint32_t>(StageIndex);
+    contents.header.stageIndex = static_cast<std::uint32_t>(FrameLoop.StageIndex);
     contents.header.seed = ReplaySeed;
     const std::uint32_t count = ReplayFrameCount < g_keeping.words.size()
                                     ? ReplayFrameCount

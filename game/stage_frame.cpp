@@ -49,7 +49,7 @@ void EndInvocation() {
     }
     StageState.HeroineSide.InvocationFrames = -1;
     EndInvocationTune();
-    if (StageIndex == 1) StartEvent(1, 4);
+    if (FrameLoop.StageIndex == 1) StartEvent(1, 4);
 }
 
 void RunPlayUpdates() {
@@ -64,7 +64,7 @@ void RunPlayUpdates() {
     UpdateStageStatistics();
     TickAchievementNotice();
     UpdateEvent();
-    if (SceneFrame % 2 != 0) CollectRadarBlips();
+    if (FrameLoop.SceneFrame % 2 != 0) CollectRadarBlips();
 }
 
 void RunStageTimers() {
@@ -81,7 +81,7 @@ void RunStageTimers() {
             if (ReplayMode == 2) {
                 PlaybackContinues = 0;
             } else {
-                SceneId = SceneResults;
+                FrameLoop.SceneId = SceneResults;
                 ResultsTimer = 0;
             }
         }
@@ -96,9 +96,9 @@ static_assert(kStartPlaceCount == kStageCount);
 void StartStage() {
     ResetListedFields(StagePools);
 
-    const bool knownStage = StageIndex >= 0 && StageIndex < kStageCount;
+    const bool knownStage = FrameLoop.StageIndex >= 0 && FrameLoop.StageIndex < kStageCount;
     if (knownStage) {
-        const StartPlace& place = kStartPlaces[StageIndex];
+        const StartPlace& place = kStartPlaces[FrameLoop.StageIndex];
         StagePools.HeroineRecord.x = place.heroineX;
         StagePools.HeroineRecord.y = place.heroineY;
         StagePools.HeroineRecord.facing = place.heroineFacing;
@@ -112,7 +112,7 @@ void StartStage() {
     // Every stage field by its list: a field carried over from the last stage once broke the
     // replays of the next.
     ResetStageBlocks();
-    HitStopFrames = 0;
+    FrameLoop.HitStopFrames = 0;
 
     ResetStageRunState();
     ResetAchievementNotice();
@@ -121,33 +121,35 @@ void StartStage() {
 
     bool mapLoaded = false;
     if (knownStage) {
-        mapLoaded = LoadStageMap(StageIndex);
+        mapLoaded = LoadStageMap(FrameLoop.StageIndex);
     } else {
         StageMap = StageMapBlock{};
-        WriteLogFormat("stage %d has no map", StageIndex);
+        WriteLogFormat("stage %d has no map", FrameLoop.StageIndex);
     }
     // The editor edits an empty map; play on one would clear itself at once, so it leaves.
-    if (!mapLoaded && SceneId != SceneMapEditor) StageState.StageRun.StageLeaveRequested = 1;
+    if (!mapLoaded && FrameLoop.SceneId != SceneMapEditor)
+        StageState.StageRun.StageLeaveRequested = 1;
     SpawnActorsFromMap();
     InitStageEvents();
 }
 
 void StageFrame() {
-    if (SceneFrame == 1) {
+    if (FrameLoop.SceneFrame == 1) {
         StartStage();
-        if (SceneId == SceneMapEditor) SceneFrame = kIntroFrames;
+        if (FrameLoop.SceneId == SceneMapEditor) FrameLoop.SceneFrame = kIntroFrames;
     }
-    if (SceneFrame < kIntroFrames) {
+    if (FrameLoop.SceneFrame < kIntroFrames) {
         UpdateHeroine(&StagePools.HeroineRecord);
         UpdateCompanion(&StagePools.CompanionRecord);
         UpdateEffects();
-        if (SceneFrame == kIntroMusicFrame && StageState.StageRun.IntroMusicStarted == 0) {
+        if (FrameLoop.SceneFrame == kIntroMusicFrame &&
+            StageState.StageRun.IntroMusicStarted == 0) {
             PlaySoundHandle(BgmHandle, 1, 1);
             StageState.StageRun.IntroMusicStarted = 1;
         }
     } else {
-        const bool editorFollowing = SceneId == SceneMapEditor && EditorLocked == 0;
-        if (HitStopFrames == 0 && !editorFollowing) {
+        const bool editorFollowing = FrameLoop.SceneId == SceneMapEditor && EditorLocked == 0;
+        if (FrameLoop.HitStopFrames == 0 && !editorFollowing) {
             RunPlayUpdates();
             RunStageTimers();
         }

@@ -40,8 +40,8 @@ void BuildMap() {
 void SetUpStage() {
     BuildTrigTables();
     SeedRandom(1);
-    SceneId = SceneStage;
-    SceneFrame = 0;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 0;
     BuildMap();
     for (LiveBase& base : StagePools.LiveBases) base = LiveBase{};
     for (ActorRecord& e : StagePools.EffectPool) e = ActorRecord{};
@@ -102,7 +102,7 @@ void UpdateActors512(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         UpdateActors();
-        ++SceneFrame;
+        ++FrameLoop.SceneFrame;
         if (++frame % 32 == 0) FreeEffects();
     }
     int live = 0;
@@ -118,7 +118,7 @@ void DirectorAndActorsEightBases512(benchmark::State& state) {
     for (auto _ : state) {
         UpdateBaseDirector();
         UpdateActors();
-        ++SceneFrame;
+        ++FrameLoop.SceneFrame;
         if (++frame % 32 == 0) FreeEffects();
     }
     int live = 0;

@@ -26,7 +26,7 @@ constexpr int kBases = 8;
 void SetUpStage() {
     BuildTrigTables();
     SeedRandom(1);
-    SceneId = SceneStage;
+    FrameLoop.SceneId = SceneStage;
     StageMap = StageMapBlock{};
     StageMap.SizeX = StageMap.SizeY = 120;
     for (LiveBase& base : StagePools.LiveBases) base = LiveBase{};

@@ -44,7 +44,7 @@ void SetUpActors() {
 void SetUpStage() {
     BuildTrigTables();
     SeedRandom(1);
-    SceneId = SceneStage;
+    FrameLoop.SceneId = SceneStage;
     StageMap = StageMapBlock{};
     StageMap.SizeX = StageMap.SizeY = 120;
     for (ActorRecord& e : StagePools.EffectPool) e = ActorRecord{};
@@ -126,7 +126,7 @@ void ShotsStriking255BlastsAgainst512Actors(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         UpdateShots();
-        HitStopFrames = 0;
+        FrameLoop.HitStopFrames = 0;
         for (ActorRecord& a : StagePools.ActorPool) {
             a.state = 1;
             a.value = 1000;

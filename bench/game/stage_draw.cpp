@@ -103,9 +103,9 @@ void FillStage() {
     StageMap.SizeX = 40;
     StageMap.SizeY = 30;
     for (int c = 0; c < 40; ++c) StageMap.Tiles[c + kMapCells * 20] = 1;
-    SceneId = SceneStage;
-    SceneFrame = 400;
-    StageIndex = 0;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 400;
+    FrameLoop.StageIndex = 0;
     BuildTrigTables();
     StagePools.HeroineRecord = ActorRecord{};
     StagePools.HeroineRecord.x = 500;
@@ -171,10 +171,10 @@ void BM_DrawStageFullPools(benchmark::State& state) {
     for (std::size_t row = 0; row < sheets.rows.size(); ++row) {
         LoadSheet(sheets.rows[row], kAssetTable[row].count, AssetGraphs[row]);
     }
-    LoadSheet(sheets.glyphs, kGlyphSheetLargeCount, GlyphSheetLarge);
+    LoadSheet(sheets.glyphs, kGlyphSheetLargeCount, TextHandles.GlyphSheetLarge);
     LoadSheet(sheets.background, 1, &StageBackground);
-    ColorWhite = ScreenColour(255, 255, 255);
-    ColorBlack = ScreenColour(0, 0, 0);
+    TextHandles.ColorWhite = ScreenColour(255, 255, 255);
+    TextHandles.ColorBlack = ScreenColour(0, 0, 0);
     ConfigData.smoothDrawing = int(state.range(1));
     FillStage();
     // One frame untimed, so that first-use costs (programs, the drivers' memory) stay out.

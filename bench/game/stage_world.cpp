@@ -55,8 +55,8 @@ BENCHMARK(ProbeAndMove512Boxes);
 void UpdateEffects2048(benchmark::State& state) {
     BuildTrigTables();
     SeedRandom(1);
-    SceneId = SceneStage;
-    SceneFrame = 200;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 200;
     for (int i = 0; i < kEffectCount; ++i) {
         ActorRecord& e = StagePools.EffectPool[i];
         e = ActorRecord{};

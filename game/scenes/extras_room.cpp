@@ -114,7 +114,7 @@ void OpenPage(int page) {
 }
 
 void LeaveRoom(int sound) {
-    SceneId = SceneTitle;
+    FrameLoop.SceneId = SceneTitle;
     ExtrasCursor = 0;
     menu::PlaySound(sound);
     SaveProgress();
@@ -468,7 +468,7 @@ void DrawAchievementList() {
         if (ProgressData.achievements[i] != 0) AchievementName(name, sizeof name, i);
         Blend(ExtrasSubCursor != i, kDimAlpha);
         PrintFormattedText(i / kAchievementColumn * 300 + 49, i % kAchievementColumn * 24 + 118,
-                           ColorWhite, "%s", name);
+                           TextHandles.ColorWhite, "%s", name);
     }
     ChangeBlendMode(0, 255);
     const int chosen = Wrap(ExtrasSubCursor, kAchievementCount);
@@ -480,8 +480,10 @@ void DrawAchievementList() {
         chosen >= 8 && ProgressData.achievements[7] == 0 && ProgressData.achievements[chosen] == 0;
     std::snprintf(condition, sizeof condition, "%s", kUnrevealed);
     if (!hidden) AchievementCondition(condition, sizeof condition, chosen);
-    PrintFormattedTextWithFont(37, 390, ColorPink, MainFont, "「%s」", name);
-    PrintFormattedTextWithFont(75, 410, ColorWhite, MainFont, "%s", condition);
+    PrintFormattedTextWithFont(37, 390, TextHandles.ColorPink, TextHandles.MainFont, "「%s」",
+                               name);
+    PrintFormattedTextWithFont(75, 410, TextHandles.ColorWhite, TextHandles.MainFont, "%s",
+                               condition);
 }
 
 void DrawGallery() {
@@ -494,7 +496,7 @@ void DrawGallery() {
         Blend(n != chosen, kThumbnailAlpha);
         PutCentred(x, y, AssetGraphs[AssetWallList][frame]);
         if (n == chosen) {
-            const float wave = CosineTable[(4 * SceneFrame) & 255];
+            const float wave = CosineTable[(4 * FrameLoop.SceneFrame) & 255];
             ChangeBlendMode(2, static_cast<int>(162 + 63 * wave / 256));
             PutCentred(x, y, AssetGraphs[AssetWallList2][0]);
         }
@@ -502,7 +504,8 @@ void DrawGallery() {
     ChangeBlendMode(0, 255);
     const char* caption =
         ProgressData.wallpapers[chosen] != 0 ? WallpaperCaptionTexts[chosen] : kLockedWallpaper;
-    PrintFormattedTextWithFont(57, 390, ColorWhite, MainFont, "%s", caption);
+    PrintFormattedTextWithFont(57, 390, TextHandles.ColorWhite, TextHandles.MainFont, "%s",
+                               caption);
 }
 
 void DrawArticleList() {
@@ -511,7 +514,7 @@ void DrawArticleList() {
     for (std::uint8_t flag : ProgressData.articlesRead) read += flag != 0;
     DrawNumber(220, 81, static_cast<std::uint32_t>(read), 2, kDigitStyle, 0);
     ChangeFilterMode(1);
-    PutCentred(231, 81, GlyphSheetLarge[kArticleReadGlyph], 0.75);
+    PutCentred(231, 81, TextHandles.GlyphSheetLarge[kArticleReadGlyph], 0.75);
     ChangeFilterMode(0);
     DrawNumber(264, 81, kArticleCount, 2, kDigitStyle, 0);
     const int chosen = Wrap(ExtrasSubCursor, kArticleCount);
@@ -525,7 +528,7 @@ void DrawArticleList() {
             std::snprintf(title, sizeof title, "No.%03d ---- 未購読記事 ----", index + 1);
         }
         Blend(index != chosen, kDimAlpha);
-        PrintFormattedText(49, 96 + 16 * k, ColorWhite, "%s", title);
+        PrintFormattedText(49, 96 + 16 * k, TextHandles.ColorWhite, "%s", title);
     }
     ChangeBlendMode(0, 255);
     DrawEventBox();
@@ -535,7 +538,7 @@ void DrawMusicRoom() {
     PutGraph(36, 70, Font20(5), 1);
     for (int i = 0; i < kTuneCount; ++i) {
         Blend(ExtrasSubCursor != i, kThumbnailAlpha);
-        PrintFormattedText(49, 108 + 20 * i, ColorWhite, "%s", TuneTitleTexts[i]);
+        PrintFormattedText(49, 108 + 20 * i, TextHandles.ColorWhite, "%s", TuneTitleTexts[i]);
     }
     ChangeBlendMode(0, 255);
 }
@@ -543,10 +546,10 @@ void DrawMusicRoom() {
 void DrawPurchaseDialog() {
     if (ExtrasDialogState < DialogYes || ExtrasDialogState > DialogBought) return;
     ChangeBlendMode(1, 96);
-    PaintBox(0, 185, 640, 295, ColorBlack, 1);
+    PaintBox(0, 185, 640, 295, TextHandles.ColorBlack, 1);
     ChangeBlendMode(0, 255);
-    PaintBox(0, 180, 640, 185, ColorWhite, 1);
-    PaintBox(0, 295, 640, 300, ColorWhite, 1);
+    PaintBox(0, 180, 640, 185, TextHandles.ColorWhite, 1);
+    PaintBox(0, 295, 640, 300, TextHandles.ColorWhite, 1);
     if (ExtrasDialogState == DialogBought) {
         PutCentred(320, 240, AssetGraphs[AssetFont21][0]);
         return;
@@ -564,9 +567,9 @@ void DrawHeader() {
     const std::uint32_t frames = ProgressData.playTimeFrames;
     PutCentred(482, 42, Font20(16));
     DrawNumber(523, 41, frames / kFramesPerHour, 1, kDigitStyle, 0);
-    PutCentred(536, 40, GlyphSheetLarge[kTimeColonGlyph], 0.75);
+    PutCentred(536, 40, TextHandles.GlyphSheetLarge[kTimeColonGlyph], 0.75);
     DrawNumber(559, 41, frames / kFramesPerMinute % 60, 1, kDigitStyle, 0);
-    PutCentred(571, 40, GlyphSheetLarge[kTimeColonGlyph], 0.75);
+    PutCentred(571, 40, TextHandles.GlyphSheetLarge[kTimeColonGlyph], 0.75);
     DrawNumber(595, 41, frames / kFramesPerSecond % 60, 1, kDigitStyle, 0);
     PutCentred(575, 66, Font20(15));
     DrawNumber(595, 65, ProgressData.points, 1, kDigitStyle, 0);
@@ -574,7 +577,7 @@ void DrawHeader() {
 
 void WhiteScreen(int alpha) {
     ChangeBlendMode(1, alpha > 255 ? 255 : alpha);
-    PaintBox(0, 0, 640, 480, ColorWhite, 1);
+    PaintBox(0, 0, 640, 480, TextHandles.ColorWhite, 1);
     ChangeBlendMode(0, 255);
 }
 

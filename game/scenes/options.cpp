@@ -66,8 +66,8 @@ struct VolumeBar {
     int top;
 };
 const VolumeBar kVolumeBars[] = {
-    {ItemMusicVolume, &ConfigRecord::bgmVolume, &ColorGreen, 165},
-    {ItemEffectVolume, &ConfigRecord::seVolume, &ColorCyan, 215},
+    {ItemMusicVolume, &ConfigRecord::bgmVolume, &TextHandles.ColorGreen, 165},
+    {ItemEffectVolume, &ConfigRecord::seVolume, &TextHandles.ColorCyan, 215},
 };
 constexpr int kBarX = 330;
 constexpr int kBarStepWidth = 7;
@@ -162,7 +162,7 @@ void ActOnOptionItem() {
             break;
         case ItemKeyConfig:
             if (Fresh(HoldButton[0])) {
-                SceneId = SceneKeyConfig;
+                FrameLoop.SceneId = SceneKeyConfig;
                 OptionsCursor = 0;
                 menu::PlaySound(kSoundEnter);
             }
@@ -172,7 +172,7 @@ void ActOnOptionItem() {
             break;
         case ItemBack:
             if (Fresh(HoldButton[0])) {
-                SceneId = SceneTitle;
+                FrameLoop.SceneId = SceneTitle;
                 OptionsCursor = 0;
                 menu::PlaySound(kSoundEnter);
                 WriteSaveFile("Data\\config.sav", 0);
@@ -197,8 +197,8 @@ void DrawVolumeBar(const VolumeBar& bar) {
     if (OptionsCursor == bar.item) {
         Dim(false);
         for (int shift : {kShadowOffset, 0}) {
-            const unsigned int track = shift != 0 ? ColorBlack : ColorWhite;
-            const unsigned int fill = shift != 0 ? ColorBlack : *bar.colour;
+            const unsigned int track = shift != 0 ? TextHandles.ColorBlack : TextHandles.ColorWhite;
+            const unsigned int fill = shift != 0 ? TextHandles.ColorBlack : *bar.colour;
             const int x = kBarX + shift;
             PaintBox(x, top + kTrackTop + shift, x + kTrackWidth, top + kTrackTop + 2 + shift,
                      track, 1);
@@ -277,7 +277,7 @@ void OptionsFrame() {
         menu::PlaySound(kSoundCancel);
     }
     ActOnOptionItem();
-    if (SceneId == SceneOptions) DrawOptions();
+    if (FrameLoop.SceneId == SceneOptions) DrawOptions();
 }
 
 void KeyConfigFrame() {
@@ -287,7 +287,7 @@ void KeyConfigFrame() {
     const auto padBits = static_cast<std::uint32_t>(QueryPadInput(kPadOneWithKeys));
     if (OptionsCursor >= 0 && OptionsCursor < kBoundRowCount) BindHeldButtons(padBits);
     if (OptionsCursor == kExitRow && Fresh(HoldButton[0])) {
-        SceneId = SceneOptions;
+        FrameLoop.SceneId = SceneOptions;
         OptionsCursor = ItemKeyConfig;
         menu::PlaySound(kSoundCancel);
         WriteSaveFile("Data\\key.inf", 1);

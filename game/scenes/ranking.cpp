@@ -45,12 +45,12 @@ void Word(const char* letters, const int* xs, int offset, int y) {
 void SlideTowardZero() {
     if (MenuPageSlide > 0) MenuPageSlide -= 1;
     if (MenuPageSlide < 0) MenuPageSlide += 1;
-    if (SceneId == SceneTitle) MenuPageSlide = 0;
+    if (FrameLoop.SceneId == SceneTitle) MenuPageSlide = 0;
 }
 
 // The two page arrows; the one behind the turn is faint while the page slides.
 void DrawArrows(int o) {
-    const int step = (3 * SceneFrame) % 128;
+    const int step = (3 * FrameLoop.SceneFrame) % 128;
     const double swing = 12.0 * std::sin(step * 2.0 * M_PI / 256.0);
     ChangeBlendMode(o > 0 ? 1 : 0, o > 0 ? 64 : 255);
     PutGraphRotated(static_cast<int>(30 + swing), 240, 1.0, 0.0, AssetGraphs[AssetCsl][0], 1, 0);
@@ -70,7 +70,7 @@ void DrawGauge(int o, int x, int y, std::uint32_t gauge) {
 void DrawRankingPage() {
     const int o = MenuPageOffset(MenuPageSlide);
     const StageScoreRecord& table = ScoreTable[RankingStage];
-    ChangeBrightColor(255, 255, HeadingBlue(SceneFrame));
+    ChangeBrightColor(255, 255, HeadingBlue(FrameLoop.SceneFrame));
     static constexpr int kRankXs[4] = {58, 72, 86, 100};
     static constexpr int kNameXs[4] = {123, 137, 151, 165};
     Word("RANK", kRankXs, 0, 156);
@@ -82,7 +82,8 @@ void DrawRankingPage() {
     DrawArrows(o);
     PutGraphRotated(o + 160, 116, 1.0, 0.0, AssetGraphs[AssetFont09][RankingStage], 1, 0);
     if (table.cleared != 0) {
-        DrawGradePictures(o + 280, 116, 0.5, o + 280, 153, 0.6, table.grades[0], SceneFrame);
+        DrawGradePictures(o + 280, 116, 0.5, o + 280, 153, 0.6, table.grades[0],
+                          FrameLoop.SceneFrame);
     }
     for (int k = 0; k < 5; ++k) {
         const int y = 199 + 40 * k;
@@ -134,15 +135,15 @@ void BrowserInput() {
         if (ReplayBrowserCursor < first) ReplayBrowserCursor = end - 1 >= first ? end - 1 : first;
     }
     if (Fresh(HoldButton[1])) {
-        SceneId = SceneTitle;
+        FrameLoop.SceneId = SceneTitle;
         ReplayBrowserCursor = ReplayBrowserPage = 0;
         menu::PlaySound(kSoundCancel);
     }
 }
 
 void StartChosenReplay() {
-    SceneId = SceneStage;
-    SceneFrame = 0;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 0;
     ReplayBrowserPage = 0;
     ReplayMode = 2;
     const int chosen = ReplayBrowserCursor;
@@ -155,7 +156,7 @@ void StartChosenReplay() {
 void DrawBrowserPage() {
     const int last = LastPage();
     const int o = last > 0 ? MenuPageOffset(MenuPageSlide) : 0;
-    ChangeBrightColor(255, 255, HeadingBlue(SceneFrame));
+    ChangeBrightColor(255, 255, HeadingBlue(FrameLoop.SceneFrame));
     static constexpr int kNameXs[4] = {175, 189, 203, 217};
     static constexpr int kMapXs[3] = {423, 437, 451};
     Word("NAME", kNameXs, o, 86);
@@ -163,7 +164,7 @@ void DrawBrowserPage() {
     Word("MAP", kMapXs, o, 86);
     ChangeBrightColor(255, 255, 225);
     if (last > 0) DrawArrows(o);
-    if (SceneId == SceneReplayBrowser) {
+    if (FrameLoop.SceneId == SceneReplayBrowser) {
         const int first = kPageSize * ReplayBrowserPage;
         const int end = PageEnd(ReplayBrowserPage);
         for (int entry = first; entry < end; ++entry) {
@@ -191,7 +192,7 @@ void DrawStartCover() {
     if (alpha > 255) alpha = 255;
     if (ReplayBrowserStartDelay < 3) alpha = 255;
     ChangeBlendMode(2, alpha);
-    PaintBox(0, 0, 640, 480, ColorWhite, 1);
+    PaintBox(0, 0, 640, 480, TextHandles.ColorWhite, 1);
     ChangeBlendMode(0, 255);
 }
 
@@ -216,11 +217,11 @@ void RankingFrame() {
         menu::PlaySound(kSoundSelect);
     }
     if (Fresh(HoldButton[1])) {
-        SceneId = SceneTitle;
+        FrameLoop.SceneId = SceneTitle;
         RankingStage = 0;
         menu::PlaySound(kSoundCancel);
     }
-    if (SceneId == SceneRanking) DrawRankingPage();
+    if (FrameLoop.SceneId == SceneRanking) DrawRankingPage();
     SlideTowardZero();
 }
 
@@ -228,7 +229,8 @@ void ReplayBrowserFrame() {
     DrawMenuBackground();
     UpdateEffects();
     if (ReplayBrowserStartDelay == 0) BrowserInput();
-    if (Fresh(HoldButton[0]) && ReplayBrowserStartDelay == 0 && SceneId == SceneReplayBrowser) {
+    if (Fresh(HoldButton[0]) && ReplayBrowserStartDelay == 0 &&
+        FrameLoop.SceneId == SceneReplayBrowser) {
         if (ReplayListCount > 0) {
             ReplayBrowserStartDelay = kStartDelay;
             menu::PlaySound(kSoundEnter);

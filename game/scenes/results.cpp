@@ -106,7 +106,7 @@ int Graph(int row, int frame) {
 }
 
 bool StageHasTable() {
-    return StageIndex >= 0 && StageIndex < kStageCount;
+    return FrameLoop.StageIndex >= 0 && FrameLoop.StageIndex < kStageCount;
 }
 
 bool StageCleared() {
@@ -121,7 +121,7 @@ void WriteScoresAndProgress() {
 // Puts the run into the stage's table: entries with a lower score move down one place (their
 // grades stay), and an equal score ranks below the entry it equals.
 void InsertRun() {
-    StageScoreRecord& table = ScoreTable[StageIndex];
+    StageScoreRecord& table = ScoreTable[FrameLoop.StageIndex];
     int k = 3;
     for (; k >= 0 && table.scores[k] < ResultsScore; --k) {
         table.scores[k + 1] = table.scores[k];
@@ -170,7 +170,7 @@ void MoveNameGlyph() {
 }
 
 void FinishTableName() {
-    StageScoreRecord& table = ScoreTable[StageIndex];
+    StageScoreRecord& table = ScoreTable[FrameLoop.StageIndex];
     for (int c = 0; c < 3; ++c) {
         const int code = ResultsName[c];
         const bool blank = code == kGlyphEndMark || code == kGlyphEmpty;
@@ -207,15 +207,16 @@ void WaitingStep() {
     if (ResultsTimer > kWaitLoopTop) ResultsTimer = kWaitLoopBack;
     if (!FreshDecide()) return;
     ResultsTimer = kNameEntryAt;
-    const bool enters = StageHasTable() && ResultsScore > ScoreTable[StageIndex].scores[4];
+    const bool enters =
+        StageHasTable() && ResultsScore > ScoreTable[FrameLoop.StageIndex].scores[4];
     if (enters) {
         InsertRun();
-        if (StageCleared()) ScoreTable[StageIndex].cleared = 1;
+        if (StageCleared()) ScoreTable[FrameLoop.StageIndex].cleared = 1;
         return;
     }
     ResultsAfterFrames = 1;
     if (StageCleared() && StageHasTable()) {
-        ScoreTable[StageIndex].cleared = 1;
+        ScoreTable[FrameLoop.StageIndex].cleared = 1;
         WriteScoresAndProgress();
     }
 }
@@ -283,17 +284,17 @@ void QuestionStep() {
 
 void LeaveToNextScene() {
     ResultsTimer = 0;
-    SceneFrame = 0;
-    if (StageCleared() && StageIndex == 7) {
-        SceneId = SceneEnding;
+    FrameLoop.SceneFrame = 0;
+    if (StageCleared() && FrameLoop.StageIndex == 7) {
+        FrameLoop.SceneId = SceneEnding;
         // The stage music is stopped by now; its handle goes before the ending's is made.
         DeleteSoundHandle(BgmHandle);
         BgmHandle = LoadTwoPartSoundHandle("Resource\\BGM\\11a.bgm", "Resource\\BGM\\11b.bgm");
     } else if (StageCleared()) {
-        SceneId = SceneTitle;
+        FrameLoop.SceneId = SceneTitle;
         LoadAssets(1);
     } else {
-        SceneId = SceneStageFailed;
+        FrameLoop.SceneId = SceneStageFailed;
     }
 }
 
@@ -336,7 +337,7 @@ void Word(const char* letters, const int* xs, int y) {
 }
 
 void DrawBand() {
-    const int f = SceneFrame % 32;
+    const int f = FrameLoop.SceneFrame % 32;
     int top = 70;
     int bottom = 410;
     if (ResultsTimer < 16) {
@@ -350,14 +351,14 @@ void DrawBand() {
     PutGraph(f - 32, f - 32, Graph(kRowWin8, 0), 1);
     ChangeDrawRegion(0, 0, 640, 480);
     ChangeBlendMode(0, 255);
-    PaintBox(0, top - 4, 640, top, ColorWhite, 1);
-    PaintBox(0, bottom, 640, bottom + 4, ColorWhite, 1);
+    PaintBox(0, top - 4, 640, top, TextHandles.ColorWhite, 1);
+    PaintBox(0, bottom, 640, bottom + 4, TextHandles.ColorWhite, 1);
 }
 
 void RateRow(int label, int y, std::uint32_t value, std::uint32_t rate, int s) {
     PutGraph(80 - s, y, Graph(kRowFont01, label), 1);
     DrawNumber(static_cast<float>(370 - s), static_cast<float>(y), value, 0, 0, 0);
-    PutGraphRotated(310 - s, y + 19, 0.5, 0.0, GlyphSheetLarge[kGlyphTimes], 1, 0);
+    PutGraphRotated(310 - s, y + 19, 0.5, 0.0, TextHandles.GlyphSheetLarge[kGlyphTimes], 1, 0);
     DrawNumber(static_cast<float>(290 - s), static_cast<float>(y + 19), rate, 0, 2, 0);
 }
 
@@ -382,7 +383,7 @@ void DrawTally(int s) {
 void DrawNameUnderEntry(int x, int y, int cursorX, int cursorY) {
     const int last = ResultsEntryCursor == 3 ? 3 : 2;
     for (int c = 0; c <= last; ++c) Glyph(x + 16 * c, y, ResultsName[c]);
-    ChangeBlendMode(1, (29 - SceneFrame % 30) * 255 / 29);
+    ChangeBlendMode(1, (29 - FrameLoop.SceneFrame % 30) * 255 / 29);
     Glyph(cursorX + 16 * ResultsEntryCursor, cursorY, kGlyphCursor);
     ChangeBlendMode(0, 255);
 }
@@ -400,9 +401,9 @@ void DrawNewMark(int y, int t) {
 }
 
 void DrawTable(int t) {
-    const StageScoreRecord& table = ScoreTable[StageIndex];
+    const StageScoreRecord& table = ScoreTable[FrameLoop.StageIndex];
     PutGraphRotated(320 - t, 98, 1.0, 0.0, Graph(kRowFont05, 1), 1, 0);
-    ChangeBrightColor(255, 255, HeadingBlue(SceneFrame));
+    ChangeBrightColor(255, 255, HeadingBlue(FrameLoop.SceneFrame));
     static constexpr int kRankXs[4] = {122, 134, 146, 158};
     static constexpr int kNameXs[4] = {187, 199, 211, 223};
     int xs[4];
@@ -435,7 +436,7 @@ void DrawQuestion() {
     PutGraphRotated(320 - p, 200, 1.0, 0.0, Graph(AssetFont12, 12), 1, 0);
     PutGraphRotated(320 - p, 98, 1.0, 0.0, Graph(kRowFont05, 2), 1, 0);
     ChangeBlendMode(2, 128);
-    const double turn = (2 * SceneFrame % 256) * 2.0 * M_PI / 256.0;
+    const double turn = (2 * FrameLoop.SceneFrame % 256) * 2.0 * M_PI / 256.0;
     PutGraphRotated((ResultsEntryCursor == 0 ? 280 : 360) - p, 273, 0.75, turn, Graph(kRowEf11, 0),
                     1, 0);
     static constexpr int kNoXs[2] = {263, 279};
@@ -452,10 +453,10 @@ void DrawQuestion() {
 
 void DrawClosingFade() {
     ChangeBlendMode(1, ResultsLeaveFrames * 255 / kLeaveFrames);
-    if (StageCleared() && StageIndex == 7) {
-        PaintBox(0, 0, 640, 480, ColorWhite, 1);
+    if (StageCleared() && FrameLoop.StageIndex == 7) {
+        PaintBox(0, 0, 640, 480, TextHandles.ColorWhite, 1);
     } else {
-        PaintBox(0, 0, 640, 480, ColorBlack, 1);
+        PaintBox(0, 0, 640, 480, TextHandles.ColorBlack, 1);
         if (!StageCleared()) PutGraph(0, 0, Graph(AssetEd, 0), 1);
     }
     ChangeBlendMode(0, 255);
@@ -477,7 +478,8 @@ void DrawSlotRow(int i, int y) {
     if (chosen && ReplaySlotPhase == 1) {
         DrawNumber(344.0f, static_cast<float>(y), ResultsScore, 6, 0, 0);
         DrawNumber(360.0f, static_cast<float>(y), 0, 0, 0, 0);
-        DrawNumber(417.0f, static_cast<float>(y), static_cast<std::uint32_t>(StageIndex), 0, 4, 0);
+        DrawNumber(417.0f, static_cast<float>(y), static_cast<std::uint32_t>(FrameLoop.StageIndex),
+                   0, 4, 0);
         DrawNewMark(y, 0);
         ChangeBlendMode(0, 255);
         DrawNameUnderEntry(168, y, 168, y + 14);
@@ -502,7 +504,7 @@ void DrawSlotRow(int i, int y) {
 void DrawSlotPicker() {
     DrawBand();
     PutGraphRotated(320, 98, 1.0, 0.0, Graph(kRowFont05, 2), 1, 0);
-    ChangeBrightColor(255, 255, HeadingBlue(SceneFrame));
+    ChangeBrightColor(255, 255, HeadingBlue(FrameLoop.SceneFrame));
     static constexpr int kNameXs[4] = {164, 178, 192, 206};
     static constexpr int kMapXs[3] = {403, 417, 431};
     Word("NAME", kNameXs, 116);
@@ -583,7 +585,7 @@ int StepNameGlyph(int code, int direction, bool endMarkPosition) {
 
 void DrawNameGlyph(int x, int y, int code) {
     if (code < 0 || code >= kGlyphSheetLargeCount) return;
-    PutGraph(x, y, GlyphSheetLarge[code], 1);
+    PutGraph(x, y, TextHandles.GlyphSheetLarge[code], 1);
 }
 
 void DrawNameCodes(int x, int y, const int codes[3], bool belowEndMark) {
@@ -614,8 +616,8 @@ int HeadingBlue(int frame) {
 }
 
 std::uint8_t GradeFromScore(std::uint32_t score) {
-    if (StageIndex < 0 || StageIndex >= kStageCount) return 0;
-    const std::uint32_t* row = kGradeLadder[StageIndex < 6 ? StageIndex : 6];
+    if (FrameLoop.StageIndex < 0 || FrameLoop.StageIndex >= kStageCount) return 0;
+    const std::uint32_t* row = kGradeLadder[FrameLoop.StageIndex < 6 ? FrameLoop.StageIndex : 6];
     std::uint8_t grade = 1;
     for (int i = 0; i < 11; ++i) {
         if (score >= row[i]) {
@@ -628,7 +630,7 @@ std::uint8_t GradeFromScore(std::uint32_t score) {
 
 void ResetStageRunState() {
     if (StageHasTable()) {
-        const StageScoreRecord& table = ScoreTable[StageIndex];
+        const StageScoreRecord& table = ScoreTable[FrameLoop.StageIndex];
         for (int k = 0; k < 5; ++k) {
             CurrentRunRecord.scores[k] = table.scores[k];
             CurrentRunRecord.bestGauges[k] = table.bestGauges[k];
@@ -646,7 +648,7 @@ void ResetStageRunState() {
 }
 
 void UpdateStageStatistics() {
-    if (SceneId == SceneResults || StageState.Events.EventState.freeze != 0) return;
+    if (FrameLoop.SceneId == SceneResults || StageState.Events.EventState.freeze != 0) return;
     StageScoreRecord& run = CurrentRunRecord;
     StageState.StageRun.StageStatisticsFrames += 1;
     if (run.runScore > run.scores[0]) run.scores[0] = run.runScore;

@@ -63,9 +63,9 @@ void PutCentredAtAlpha(int x, int y, int graph, int alpha) {
 }
 
 void SwitchToTitle() {
-    SceneId = SceneTitle;
-    SceneFrame = 0;
-    TransitionCaptureRequest = 1;
+    FrameLoop.SceneId = SceneTitle;
+    FrameLoop.SceneFrame = 0;
+    FrameLoop.TransitionCaptureRequest = 1;
 }
 
 bool DecidePressed() {
@@ -110,13 +110,14 @@ void DrawCredits(int f) {
 // Public functions
 
 void OpeningLogoFrame() {
-    if (SceneFrame == kLogoEnd) {
+    if (FrameLoop.SceneFrame == kLogoEnd) {
         SwitchToTitle();
-    } else if (SceneFrame >= kLogoSkipFirst && SceneFrame < kLogoFadeOut && DecidePressed()) {
-        SceneFrame = kLogoFadeOut;
+    } else if (FrameLoop.SceneFrame >= kLogoSkipFirst && FrameLoop.SceneFrame < kLogoFadeOut &&
+               DecidePressed()) {
+        FrameLoop.SceneFrame = kLogoFadeOut;
     }
-    const int f = SceneFrame;
-    FillScreen(ColorBlack);
+    const int f = FrameLoop.SceneFrame;
+    FillScreen(TextHandles.ColorBlack);
     const int alpha = f < kLogoFadeOut ? 4 * f - 20 : 1655 - 4 * f;
     ChangeBlendMode(1, alpha);
     PutCentred(320, 260, AssetGraphs[AssetCLogo2][0]);
@@ -125,13 +126,13 @@ void OpeningLogoFrame() {
 }
 
 void StageFailedFrame() {
-    const int f = SceneFrame;
-    FillScreen(ColorBlack);
+    const int f = FrameLoop.SceneFrame;
+    FillScreen(TextHandles.ColorBlack);
     if (f < 2) {
         // The scene waits on its picture until a fresh press.
-        SceneFrame = 0;
+        FrameLoop.SceneFrame = 0;
         PutGraph(0, 0, AssetGraphs[AssetEd][0], 1);
-        if (DecidePressed()) SceneFrame = kFailedFadeStart;
+        if (DecidePressed()) FrameLoop.SceneFrame = kFailedFadeStart;
     }
     if (f == kFailedEnd) {
         SwitchToTitle();
@@ -146,20 +147,21 @@ void StageFailedFrame() {
 }
 
 void EndingFrame() {
-    FillScreen(ColorBlack);
-    if (SceneFrame == 1) PlaySoundHandle(BgmHandle, 1, 1);
+    FillScreen(TextHandles.ColorBlack);
+    if (FrameLoop.SceneFrame == 1) PlaySoundHandle(BgmHandle, 1, 1);
     // Decide held runs the roll four times as fast: the frame loop adds the fourth.
-    if (HoldButton[0][0] > 0) SceneFrame += 3;
-    if (SceneFrame >= kEndingLength) {
+    if (HoldButton[0][0] > 0) FrameLoop.SceneFrame += 3;
+    if (FrameLoop.SceneFrame >= kEndingLength) {
         SwitchToTitle();
         LoadAssets(1);
         return;
     }
-    const int f = SceneFrame;
+    const int f = FrameLoop.SceneFrame;
     PutGraph(0, 0, AssetGraphs[AssetXx][0], 1);
-    if (f < kEndingWhiteOpen) FillScreenAtAlpha(ColorWhite, (kEndingWhiteOpen - f) * 255 / 60);
+    if (f < kEndingWhiteOpen)
+        FillScreenAtAlpha(TextHandles.ColorWhite, (kEndingWhiteOpen - f) * 255 / 60);
     DrawEndingPictures(f);
     DrawCredits(f);
     if (f > kEndingWhiteCloseFrom)
-        FillScreenAtAlpha(ColorWhite, (f - kEndingWhiteCloseFrom) * 255 / 120);
+        FillScreenAtAlpha(TextHandles.ColorWhite, (f - kEndingWhiteCloseFrom) * 255 / 120);
 }

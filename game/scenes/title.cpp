@@ -61,7 +61,7 @@ void MoveUp(int highestStage) {
     TitleIdleFrames = MenuCursorAge = 0;
     MenuCursorSlide = -kSlideStep;
     if (MenuCursor == kMenuStagePick) {
-        StageIndex = StageIndex == 0 ? highestStage : StageIndex - 1;
+        FrameLoop.StageIndex = FrameLoop.StageIndex == 0 ? highestStage : FrameLoop.StageIndex - 1;
     } else {
         MenuCursor = MenuCursor == 0 ? kMenuItemCount - 1 : MenuCursor - 1;
     }
@@ -72,8 +72,8 @@ void MoveDown(int highestStage) {
     TitleIdleFrames = MenuCursorAge = 0;
     MenuCursorSlide = kSlideStep;
     if (MenuCursor == kMenuStagePick) {
-        StageIndex += 1;
-        if (StageIndex > highestStage) StageIndex = 0;
+        FrameLoop.StageIndex += 1;
+        if (FrameLoop.StageIndex > highestStage) FrameLoop.StageIndex = 0;
     } else {
         MenuCursor = MenuCursor == kMenuItemCount - 1 ? 0 : MenuCursor + 1;
     }
@@ -87,8 +87,8 @@ void Cancel() {
 }
 
 void StartDemo() {
-    SceneId = SceneStage;
-    SceneFrame = 0;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 0;
     menu::PlaySound(kSoundEnter);
     ReplayMode = 2;
     StartReplay(&ReplayMode, "demo1.dat");
@@ -107,9 +107,9 @@ void Decide() {
             WriteSaveFile("Data\\data.sav", 4);
             break;
         case ItemExit:
-            SceneId = SceneExit;
-            SceneFrame = 0;
-            TransitionCaptureRequest = 1;
+            FrameLoop.SceneId = SceneExit;
+            FrameLoop.SceneFrame = 0;
+            FrameLoop.TransitionCaptureRequest = 1;
             break;
         case kMenuStagePick:
             MenuDecideDelay = kStagePickDelay;
@@ -122,7 +122,7 @@ void Decide() {
 }
 
 void OpenScene(int scene) {
-    SceneId = scene;
+    FrameLoop.SceneId = scene;
     MenuCursorAge = MenuCursorSlide = 0;
 }
 
@@ -152,8 +152,8 @@ bool DelayRanOut() {
             OpenScene(SceneExtrasRoom);
             return false;
         case kMenuStagePick:
-            SceneId = SceneStage;
-            SceneFrame = 0;
+            FrameLoop.SceneId = SceneStage;
+            FrameLoop.SceneFrame = 0;
             TitleIdleFrames = 0;
             // After SceneId, so the stage's music is the one loaded.
             LoadAssets(1);
@@ -231,11 +231,11 @@ void ScanReplayFolder() {
 
 void TitleFrame() {
     const int highestStage = HighestSelectableStage();
-    if (SceneFrame == 1) StartScene();
+    if (FrameLoop.SceneFrame == 1) StartScene();
     UpdateEffects();
-    if (SceneFrame == 1) PlaySoundHandle(BgmHandle, 1, 1);
+    if (FrameLoop.SceneFrame == 1) PlaySoundHandle(BgmHandle, 1, 1);
 
-    if (SceneFrame > kInputOpensAfter) {
+    if (FrameLoop.SceneFrame > kInputOpensAfter) {
         TitleIdleFrames += 1;
         if (MenuCursor >= 0 && MenuDecideDelay == 0) {
             if (Fresh(HoldUp) || Fresh(HoldLeft)) MoveUp(highestStage);
@@ -252,7 +252,8 @@ void TitleFrame() {
         }
         if (MenuDecideDelay > 0) {
             MenuDecideDelay -= 1;
-            if (MenuDecideDelay == 1 && MenuCursor == kMenuStagePick) TransitionCaptureRequest = 1;
+            if (MenuDecideDelay == 1 && MenuCursor == kMenuStagePick)
+                FrameLoop.TransitionCaptureRequest = 1;
             if (MenuDecideDelay == 0 && !DelayRanOut()) {
                 DrawMenuBackground();
                 return;
@@ -260,7 +261,7 @@ void TitleFrame() {
         }
     }
 
-    if (SceneId == SceneTitle && MenuCursor != kMenuStagePick) MenuCursorAge += 1;
+    if (FrameLoop.SceneId == SceneTitle && MenuCursor != kMenuStagePick) MenuCursorAge += 1;
     if (MenuCursorSlide > 0) MenuCursorSlide -= 1;
     if (MenuCursorSlide < 0) MenuCursorSlide += 1;
     DrawMenuBackground();

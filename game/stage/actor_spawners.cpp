@@ -122,7 +122,7 @@ void FillFieldCreature(ActorRecord* r, int slot, const LiveBase* base) {
     r->speed = 0.5f;
     r->angle = static_cast<std::uint8_t>(58 + RandomUpTo(12));
     SetVelocity(r, r->angle, r->speed);
-    r->value = 64 * (StageIndex + 8);
+    r->value = 64 * (FrameLoop.StageIndex + 8);
     r->age = 0;
     r->link = 0;
     r->owner = static_cast<std::uint16_t>(slot);
@@ -132,13 +132,13 @@ void FillFieldCreature(ActorRecord* r, int slot, const LiveBase* base) {
 }
 
 void FillGuardian(ActorRecord* r, int slot) {
-    const Placement& place = kGuardianPlacement[StageIndex];
+    const Placement& place = kGuardianPlacement[FrameLoop.StageIndex];
     r->state = ActorEmerging;
     r->timer = 0;
     r->special = kGuardianActor;
-    r->kind = static_cast<std::uint8_t>(kFirstGuardianKind + StageIndex);
+    r->kind = static_cast<std::uint8_t>(kFirstGuardianKind + FrameLoop.StageIndex);
     r->vx = r->vy = 0;
-    r->value = 1800 + 100 * StageIndex;
+    r->value = 1800 + 100 * FrameLoop.StageIndex;
     r->age = 0;
     r->link = 0;
     r->owner = static_cast<std::uint16_t>(slot);
@@ -166,7 +166,8 @@ void SpawnSpecialActor(int type, LiveBase* base) {
             return;
         case 2:
             // A guardian exists only for the eight stages.
-            if (StageIndex >= 0 && StageIndex < kStageCount) FillGuardian(r, slot);
+            if (FrameLoop.StageIndex >= 0 && FrameLoop.StageIndex < kStageCount)
+                FillGuardian(r, slot);
             return;
         default:
             return;
@@ -219,7 +220,7 @@ void AngleAimFromMuzzle(SpawnContext& c) {
     c.r.angle = AimAt(x, c.source.y + 26, StagePools.HeroineRecord);
 }
 void AngleRing16(SpawnContext& c) {
-    c.r.angle = static_cast<std::uint8_t>(16 * c.param + SceneFrame);
+    c.r.angle = static_cast<std::uint8_t>(16 * c.param + FrameLoop.SceneFrame);
 }
 void AngleFan(SpawnContext& c) {
     const int draw = RandomUpTo(2);
@@ -237,14 +238,14 @@ void AngleRingAroundHeroine(SpawnContext& c) {
     c.r.angle = static_cast<std::uint8_t>(8 * (p % 8) + 64 * (p / 16) + 128 * (p / 8) - 28);
 }
 void AngleSpiral3(SpawnContext& c) {
-    c.r.angle = static_cast<std::uint8_t>(85 * Mod(c.param, 3) + SceneFrame / 4);
+    c.r.angle = static_cast<std::uint8_t>(85 * Mod(c.param, 3) + FrameLoop.SceneFrame / 4);
 }
 void AngleSpiral4(SpawnContext& c) {
-    c.r.angle = static_cast<std::uint8_t>(4 * (16 * Mod(c.param, 4) + SceneFrame));
+    c.r.angle = static_cast<std::uint8_t>(4 * (16 * Mod(c.param, 4) + FrameLoop.SceneFrame));
 }
 void AngleSweep(SpawnContext& c) {
     // The spread comes from the gauge and the frame, not from the generator.
-    const std::int64_t u = 37LL * StagePools.HeroineRecord.value + 143LL * SceneFrame;
+    const std::int64_t u = 37LL * StagePools.HeroineRecord.value + 143LL * FrameLoop.SceneFrame;
     const int f = c.guardian.facing;
     const std::int64_t a = ((u % 24) + 6 * (Mod(c.param, 10) + 1)) * (1 - 2 * f) + 128 * f;
     c.r.angle = static_cast<std::uint8_t>(a & 0xFF);
@@ -300,7 +301,7 @@ void VelocitySpiral4(SpawnContext& c) {
 }
 void VelocityDrift(SpawnContext& c) {
     const int m = Mod(c.param, 100);
-    SetVelocity(&c.r, SceneFrame + 8 * m, 1.5f);
+    SetVelocity(&c.r, FrameLoop.SceneFrame + 8 * m, 1.5f);
 }
 void VelocityBeam(SpawnContext& c) {
     c.r.vx = c.guardian.facing == 1 ? -12.0f : 12.0f;
@@ -349,7 +350,7 @@ void AheadOnce(SpawnContext& c) {
     c.r.y = c.source.y + c.r.vy;
 }
 void AtSweepStart(SpawnContext& c) {
-    const std::int64_t u = 37LL * StagePools.HeroineRecord.value + 143LL * SceneFrame;
+    const std::int64_t u = 37LL * StagePools.HeroineRecord.value + 143LL * FrameLoop.SceneFrame;
     const float f = GuardianSide(c);
     c.r.x = c.source.x - 600 + 1200 * f;
     c.r.y = c.source.y - 32 + static_cast<float>(u % 128) + 32.0f * Mod(c.param, 10);

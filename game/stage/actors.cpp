@@ -175,7 +175,8 @@ HalfBox HurtBox(const ActorRecord& r) {
 
 void HurtHeroine(ActorRecord* r) {
     if (r->state == ActorFree || r->state > 4) return;
-    if (StageState.Laps.StageClearCounter > 0 || SceneId != SceneStage || PlayFrozen()) return;
+    if (StageState.Laps.StageClearCounter > 0 || FrameLoop.SceneId != SceneStage || PlayFrozen())
+        return;
     ActorRecord& h = StagePools.HeroineRecord;
     if (h.timer != 0 || StageState.HeroineSide.GraceFrames != 0) return;
     if (h.state == HeroineKnockback || h.state == HeroineDefeat) return;
@@ -198,12 +199,12 @@ void HurtHeroine(ActorRecord* r) {
         h.state = HeroineDefeat;
         h.vx = 0;
         h.vy = -8.0f;
-        HitStopFrames = 48;
+        FrameLoop.HitStopFrames = 48;
         RequestScreenShake(16);
         StopSoundHandle(BgmHandle);
         PlaySoundEffect(kSoundFue, 1);
     } else {
-        const int stage = std::clamp(StageIndex, 0, kStageCount - 1);
+        const int stage = std::clamp(FrameLoop.StageIndex, 0, kStageCount - 1);
         h.value = TruncToInt32(h.value * kHurtGaugeFactor[stage]);
         h.state = HeroineKnockback;
     }

@@ -226,7 +226,8 @@ void ClearStage() {
     StopSoundHandle(BgmHandle);
     PlaySpecialTune(kClearTune);
     PlaySoundEffect(kSoundFue, 1);
-    if (StageIndex >= 0 && StageIndex < kStageCount) UnlockAchievement(StageIndex);
+    if (FrameLoop.StageIndex >= 0 && FrameLoop.StageIndex < kStageCount)
+        UnlockAchievement(FrameLoop.StageIndex);
     if (CurrentRunRecord.runAverageGauge < kLowAverageGauge)
         UnlockAchievement(kAchievementLowGauge);
     if (StagePools.CompanionRecord.timer <= 0) UnlockAchievement(kAchievementUntrained);
@@ -328,7 +329,7 @@ void FillLiveBaseFromMap(LiveBase* base, std::uint8_t group) {
 }
 
 void UpdateBaseDirector() {
-    if (SceneId == SceneMapEditor) return;
+    if (FrameLoop.SceneId == SceneMapEditor) return;
     const int live = StageState.Laps.StageClearCounter == 0 ? DirectLap() : 0;
     for (LiveBase& base : StagePools.LiveBases) {
         if (IsLive(base)) UpdateBase(base, live);

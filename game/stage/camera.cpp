@@ -79,7 +79,7 @@ bool FollowHeroine(int lookAhead, float* divisor) {
     const ActorRecord& h = StagePools.HeroineRecord;
     *divisor = 16;
     if (h.state == HeroineDefeat) return true;
-    if (SceneId == SceneMapEditor && EditorTestPlay == 0) {
+    if (FrameLoop.SceneId == SceneMapEditor && EditorTestPlay == 0) {
         if (EditorPointerOutside != 0) {
             StageState.StageCamera.CameraTargetX = h.x - 250;
             StageState.StageCamera.CameraTargetY = h.y - 280;
@@ -91,7 +91,8 @@ bool FollowHeroine(int lookAhead, float* divisor) {
     const int facing = h.facing == 0 ? 64 : -64;
     StageState.StageCamera.CameraTargetX = h.x + facing - 250 - lookAhead;
     StageState.StageCamera.CameraTargetY = h.y - 280;
-    if (SceneId == SceneStage && (SceneFrame == 0 || SceneFrame == 1)) {
+    if (FrameLoop.SceneId == SceneStage &&
+        (FrameLoop.SceneFrame == 0 || FrameLoop.SceneFrame == 1)) {
         ClampTarget();
         StageState.StageCamera.CameraX = StageState.StageCamera.CameraTargetX;
         StageState.StageCamera.CameraY = StageState.StageCamera.CameraTargetY;
@@ -110,7 +111,7 @@ int DrawDigitGlyph(const NumberStyle& style, int styleIndex, float x, float y, i
     double scale = style.scale;
     if (styleIndex == kPulsingStyle) {
         ChangeFilterMode(0);
-        const unsigned phase = (8u * static_cast<unsigned>(SceneFrame)) % 256u;
+        const unsigned phase = (8u * static_cast<unsigned>(FrameLoop.SceneFrame)) % 256u;
         scale = 1.2 - 0.2 * std::sin(2 * std::numbers::pi * phase / 256);
     }
     return DrawRotatedGraphAt(x, y, scale, 0.0, glyph, 1, 0, world);
@@ -122,7 +123,8 @@ int DrawDigitGlyph(const NumberStyle& style, int styleIndex, float x, float y, i
 // Public functions
 
 void UpdateCamera() {
-    const int lookAhead = SceneFrame < 140 || StageState.Laps.StageClearCounter > 40 ? 70 : 0;
+    const int lookAhead =
+        FrameLoop.SceneFrame < 140 || StageState.Laps.StageClearCounter > 40 ? 70 : 0;
     float divisor = 16;
     switch (StageState.StageCamera.CameraFocusMode) {
         case 0:
@@ -151,7 +153,8 @@ void UpdateCamera() {
             break;
     }
     ClampTarget();
-    const float snapBelow = SceneId == SceneMapEditor && EditorTestPlay == 0 ? 1.0f : 0.25f;
+    const float snapBelow =
+        FrameLoop.SceneId == SceneMapEditor && EditorTestPlay == 0 ? 1.0f : 0.25f;
     EaseAxis(StageState.StageCamera.CameraX, StageState.StageCamera.CameraTargetX, divisor,
              snapBelow);
     EaseAxis(StageState.StageCamera.CameraY, StageState.StageCamera.CameraTargetY, divisor,
@@ -236,10 +239,11 @@ void DrawNumber(float x, float y, std::uint32_t value, int pad, int style, int w
         // One glyph from the letters; values come from save and replay files, and past 51 the
         // frame would lie beyond the sheet's 78 glyphs.
         if (value <= kLastLetterValue) {
-            DrawGraphAt(x, y, GlyphSheetLarge[kFirstLetterGlyph + value], 1, world);
+            DrawGraphAt(x, y, TextHandles.GlyphSheetLarge[kFirstLetterGlyph + value], 1, world);
         }
     } else {
-        const int* sheet = rule.smallSheet ? GlyphSheetSmall : GlyphSheetLarge;
+        const int* sheet =
+            rule.smallSheet ? TextHandles.GlyphSheetSmall : TextHandles.GlyphSheetLarge;
         int offset = 0;
         for (int i = 0; i < digits; ++i) {
             DrawDigitGlyph(rule, style, x + offset, y, sheet[value % 10], world);

@@ -188,7 +188,7 @@ void Ritual(ActorRecord* c) {
         c->angle = 0;
         RequestScreenShake(28);
     }
-    if (running && (SceneFrame / 2) % 2 == 1 && c->age < kRitualShakeEnd) {
+    if (running && (FrameLoop.SceneFrame / 2) % 2 == 1 && c->age < kRitualShakeEnd) {
         RequestScreenShake(static_cast<std::int8_t>(std::min(6, (c->age - 96) / 60 + 1)));
     }
     if (running && c->age < kRitualCaptureEnd) CaptureActorsInRadius(c, 28 * c->age);
@@ -226,7 +226,7 @@ void Ritual(ActorRecord* c) {
     }
     if (c->kind == 5 && c->age >= kRitualEnd) {
         EndWithEmote(c, 1);
-        if (StageIndex == 0) StartEvent(1, 1);
+        if (FrameLoop.StageIndex == 0) StartEvent(1, 1);
     }
 }
 
@@ -254,7 +254,7 @@ void RitualFailed(ActorRecord* c) {
         if (c->age == 108) EndWithEmote(c, 1);
         return;
     }
-    if ((SceneFrame / 2) % 2 == 1 && h.state != HeroineDefeat) RequestScreenShake(6);
+    if ((FrameLoop.SceneFrame / 2) % 2 == 1 && h.state != HeroineDefeat) RequestScreenShake(6);
     if (c->age == kFailedDefeatAge) {
         h.state = HeroineDefeat;
         h.value = 0;
@@ -356,7 +356,7 @@ void CompanionAction(ActorRecord* c) {
 }
 
 void UpdateCompanion(ActorRecord* c) {
-    if (StageIndex == 0 && StageState.Laps.LapIndex < 4) return;
+    if (FrameLoop.StageIndex == 0 && StageState.Laps.LapIndex < 4) return;
     c->age += 1;
     if (c->cooldown > 0) {
         c->cooldown -= 1;

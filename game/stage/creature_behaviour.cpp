@@ -140,7 +140,7 @@ void actor_parts::FlungBoss(ActorRecord* r) {
     StartScreenFlash(16, 16);
     if (r->special != kGuardianActor) return;
     StageState.Laps.LastLapState = -1;
-    if (StageIndex != 7) return;
+    if (FrameLoop.StageIndex != 7) return;
     for (const LiveBase& b : StagePools.LiveBases) {
         if (b.state == 6) return;
     }

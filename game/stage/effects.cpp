@@ -310,7 +310,7 @@ void SpawnEffect(float x, float y, int kind, int life, int angle, float speed) {
 
 void SpawnEffect11Pair(const LiveBase& base) {
     const int value = base.state == 3 ? 0 : 1;
-    SpawnPair(base.x, base.y - 108, 6 * SceneFrame, 2.5f, &value);
+    SpawnPair(base.x, base.y - 108, 6 * FrameLoop.SceneFrame, 2.5f, &value);
 }
 
 void SpawnEffect11PairB(const ActorRecord& rec) {
@@ -437,10 +437,11 @@ void SpawnBackgroundParticleB(int cell, int layer) {
 }
 
 void UpdateEffects() {
-    if (SceneId == SceneTitle) {
-        if (SceneFrame % 32 == 31) SpawnBackgroundParticleA((SceneFrame / 32) % 4, 0);
-    } else if (SceneFrame % 64 == 63) {
-        SpawnBackgroundParticleB((SceneFrame / 64) % 4, 0);
+    if (FrameLoop.SceneId == SceneTitle) {
+        if (FrameLoop.SceneFrame % 32 == 31)
+            SpawnBackgroundParticleA((FrameLoop.SceneFrame / 32) % 4, 0);
+    } else if (FrameLoop.SceneFrame % 64 == 63) {
+        SpawnBackgroundParticleB((FrameLoop.SceneFrame / 64) % 4, 0);
     }
     for (ActorRecord& p : StagePools.BackgroundParticlePool) {
         if (p.state == 0) continue;

@@ -66,7 +66,7 @@ bool EventsOn() {
     return ConfigData.eventsOn == kEventsOn;
 }
 bool InExtrasRoom() {
-    return SceneId == SceneExtrasRoom;
+    return FrameLoop.SceneId == SceneExtrasRoom;
 }
 
 // The guardian's record, or null when a full pool refused it (GuardianSlot 9999).
@@ -83,7 +83,7 @@ void TurnHeroineToward(const ActorRecord& target) {
 
 // 8-bit like the index it makes, so a stage beyond 7 gives an index the start refuses.
 std::uint8_t DrawArticleIndex() {
-    const auto pair = static_cast<std::uint8_t>(StageIndex / 2);
+    const auto pair = static_cast<std::uint8_t>(FrameLoop.StageIndex / 2);
     const int r = RandomUpTo(5);
     const ArticleRange& range = kArticleRanges[r < 3 ? 0 : r == 3 ? 1 : 2];
     const int within = RandomUpTo(range.draw);
@@ -120,7 +120,7 @@ void StartLastLapMusic() {
     StopSoundHandle(BgmHandle);
     // The old stream goes before the new one is loaded; keeping it leaked one per gate.
     DeleteSoundHandle(BgmHandle);
-    if (StageIndex == 7) {
+    if (FrameLoop.StageIndex == 7) {
         BgmHandle = LoadTwoPartSoundHandle("Resource\\BGM\\10a.bgm", "Resource\\BGM\\10b.bgm");
     } else {
         BgmHandle = LoadTwoPartSoundHandle("Resource\\BGM\\09a.bgm", "Resource\\BGM\\09b.bgm");
@@ -170,7 +170,7 @@ void EndEvent() {
         StagePools.HeroineRecord.timer = kInvulnerableAfterFreeze;
         StageState.Events.EventState.freeze = 0;
         if (StageState.Events.EventState.kind == 5 && StageState.Events.EventState.index == 1 &&
-            StageIndex == 7)
+            FrameLoop.StageIndex == 7)
             StartEvent(5, 2);
     }
 }
@@ -184,7 +184,8 @@ bool LineWantsToStay(const EventLine& line) {
     if (HoldButton[kButtonDecide][0] == 1 &&
         (StageState.Events.EventState.freeze || InExtrasRoom()))
         return false;
-    if (SceneFrame % 3 == 0 && HoldButton[kButtonSkip][0] > kFastForwardHold) return false;
+    if (FrameLoop.SceneFrame % 3 == 0 && HoldButton[kButtonSkip][0] > kFastForwardHold)
+        return false;
     return true;
 }
 
@@ -192,7 +193,7 @@ void NextLine() {
     StageState.Events.EventLineTimer = 0;
     StageState.Events.EventState.lineIndex += 1;
     if (StageState.Events.EventState.kind != 5 || StageState.Events.EventState.index != 0 ||
-        StageIndex != 0)
+        FrameLoop.StageIndex != 0)
         return;
     if (StageState.Events.EventState.lineIndex == 1) StartEmote(StagePools.HeroineRecord, 4, 0, 1);
     if (StageState.Events.EventState.lineIndex == 9) {
@@ -225,7 +226,7 @@ void InitStageEvents() {
 
 void StartEvent(std::uint8_t kind, std::uint8_t index) {
     if (kind >= kEventKindCount || index >= kEventTableEvents[kind]) return;
-    const bool storyException = StageIndex == 0 && index == 4;
+    const bool storyException = FrameLoop.StageIndex == 0 && index == 4;
     if (!EventsOn() && kind != 5 && !storyException) return;
     if (kind == 1 && EventTables.RemarkSeenFlags[index]) return;
     if (StagePools.HeroineRecord.state == HeroineDefeat && !InExtrasRoom()) return;
@@ -255,7 +256,7 @@ void StartEvent(std::uint8_t kind, std::uint8_t index) {
             }
             break;
         case 5:
-            if (index == 0 || (index == 1 && StageIndex == 7)) {
+            if (index == 0 || (index == 1 && FrameLoop.StageIndex == 7)) {
                 StageState.Events.EventState.freeze = 1;
                 if (const ActorRecord* guardian = Guardian()) TurnHeroineToward(*guardian);
             }
@@ -340,13 +341,15 @@ void DrawEventBox() {
 
     // The rows are text, never a format: "%s" keeps a stray directive literal.
     ChangeBlendMode(1, 128);
-    PrintFormattedTextWithFont(kTextX + 1, kText1Y + 1 + d, ColorBlack, MainFont, "%s",
-                               line->text1);
-    PrintFormattedTextWithFont(kTextX + 1, kText2Y + 1 + d, ColorBlack, MainFont, "%s",
-                               line->text2);
+    PrintFormattedTextWithFont(kTextX + 1, kText1Y + 1 + d, TextHandles.ColorBlack,
+                               TextHandles.MainFont, "%s", line->text1);
+    PrintFormattedTextWithFont(kTextX + 1, kText2Y + 1 + d, TextHandles.ColorBlack,
+                               TextHandles.MainFont, "%s", line->text2);
     ChangeBlendMode(0, 255);
-    PrintFormattedTextWithFont(kTextX, kText1Y + d, ColorPink, MainFont, "%s", line->text1);
-    PrintFormattedTextWithFont(kTextX, kText2Y + d, ColorPink, MainFont, "%s", line->text2);
+    PrintFormattedTextWithFont(kTextX, kText1Y + d, TextHandles.ColorPink, TextHandles.MainFont,
+                               "%s", line->text1);
+    PrintFormattedTextWithFont(kTextX, kText2Y + d, TextHandles.ColorPink, TextHandles.MainFont,
+                               "%s", line->text2);
 
     PutGraph(-d, kPortraitY, SheetFrame("face", line->portrait % 14), 1);
 }

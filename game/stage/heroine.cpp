@@ -62,7 +62,7 @@ const int* Button(int b) {
 }
 
 bool InPlay() {
-    return IsInPlay() && SceneFrame >= kPlayStartFrame;
+    return IsInPlay() && FrameLoop.SceneFrame >= kPlayStartFrame;
 }
 
 // A velocity component eased toward a target with weight w, snapped to 0 when tiny.
@@ -388,7 +388,7 @@ void Invoke(ActorRecord* r) {
         r->age = 0;
         r->state = HeroineStand;
         StageState.StageCamera.CameraFocusMode = 0;
-        if (StageIndex == 1) StartEvent(1, 3);
+        if (FrameLoop.StageIndex == 1) StartEvent(1, 3);
     }
 }
 
@@ -450,7 +450,7 @@ void FuseCompanion(ActorRecord* r) {
         SpawnEffect9(c);
         StartScreenFlash(8, 12);
         RequestScreenShake(28);
-        SlowDownFrames = 16;
+        FrameLoop.SlowDownFrames = 16;
         PlaySoundEffect(kSoundMiso2, 1);
         if (n >= 100) UnlockAchievement(14);
     }
@@ -545,7 +545,8 @@ void StartActionsByInput(ActorRecord* r) {
             r->age = 0;
         }
     } else if (Fresh(Button(2)) && r->state < HeroineGroundAction &&
-               (StageIndex != 0 || StageState.Laps.LapIndex >= 4) && OnGroundOrHanging(*r)) {
+               (FrameLoop.StageIndex != 0 || StageState.Laps.LapIndex >= 4) &&
+               OnGroundOrHanging(*r)) {
         r->state = HeroineGroundAction;
         r->kind = ActionChooseOrder;
         r->age = 0;
@@ -681,12 +682,12 @@ void HeroineKnockback(ActorRecord* r) {
         r->vx = 0;
         StageState.HeroineSide.GraceFrames = kGraceLength;
         StartEmote(*r, r->value < 100 ? 2 : 1, 0, 0);
-        if (StageIndex == 0 && StageState.Events.EventState.active == 0) StartEvent(1, 2);
+        if (FrameLoop.StageIndex == 0 && StageState.Events.EventState.active == 0) StartEvent(1, 2);
     }
 }
 
 void HeroineDefeat(ActorRecord* r) {
-    if (SceneId == SceneResults) return;
+    if (FrameLoop.SceneId == SceneResults) return;
     StageState.HeroineSide.AirStopMode = StageState.HeroineSide.CarryMode = 0;
     StageState.StageCamera.CameraFocusMode = 0;
     SlowOnGround(r);
@@ -700,7 +701,7 @@ void HeroineDefeat(ActorRecord* r) {
         if (ReplayMode == 2) {
             PlaybackContinues = 0;
         } else {
-            SceneId = SceneResults;
+            FrameLoop.SceneId = SceneResults;
             ResultsTimer = 0;
         }
     }
@@ -777,12 +778,12 @@ void CollideHeroineWithMap(ActorRecord* r) {
 
 void DrainHeroineGauge(ActorRecord* r) {
     if (r->state == ::HeroineDefeat || StageState.Laps.StageClearCounter > 0 ||
-        SceneFrame < kPlayStartFrame || StageState.Events.EventState.freeze != 0 ||
-        SceneId != SceneStage || r->timer > 0) {
+        FrameLoop.SceneFrame < kPlayStartFrame || StageState.Events.EventState.freeze != 0 ||
+        FrameLoop.SceneId != SceneStage || r->timer > 0) {
         return;
     }
     const int every = StageState.Laps.LastLapState > 1 ? 60 : 12;
-    if (SceneFrame % every == 1 && r->value > 0) r->value -= 1;
+    if (FrameLoop.SceneFrame % every == 1 && r->value > 0) r->value -= 1;
     if (r->value == 49) StartEmote(*r, 2, 0, 0);
     if (r->value == 0) {
         r->age = 0;
@@ -790,7 +791,7 @@ void DrainHeroineGauge(ActorRecord* r) {
         r->state = ::HeroineDefeat;
         r->vx = 0;
         r->vy = kLeaveLaunchSpeed;
-        HitStopFrames = 48;
+        FrameLoop.HitStopFrames = 48;
         RequestScreenShake(16);
         StopSoundHandle(BgmHandle);
         PlayDirect(kSoundDmg);
@@ -835,5 +836,5 @@ void UpdateHeroine(ActorRecord* r) {
     CheckLastLapGate();
     if (r->timer > 0) r->timer -= 1;
     if (StageState.HeroineSide.GraceFrames > 0) StageState.HeroineSide.GraceFrames -= 1;
-    if (SceneId == SceneMapEditor) r->timer = 1;
+    if (FrameLoop.SceneId == SceneMapEditor) r->timer = 1;
 }

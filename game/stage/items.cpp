@@ -94,7 +94,7 @@ bool TryCollectItem(ActorRecord* item) {
             static_cast<std::int16_t>(std::max<std::int64_t>(training, INT16_MIN));
     }
     StartEmote(StagePools.CompanionRecord, kEmoteCollected, kCompanionEmoteSlot, 0);
-    if (StageIndex == 0 && !StageState.Events.EventState.active) StartEvent(1, 0);
+    if (FrameLoop.StageIndex == 0 && !StageState.Events.EventState.active) StartEvent(1, 0);
     return true;
 }
 

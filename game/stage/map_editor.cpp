@@ -153,7 +153,7 @@ void MoveMouseToHeroine() {
 }
 
 void SaveMap() {
-    SaveStageMap(StageIndex);
+    SaveStageMap(FrameLoop.StageIndex);
 }
 
 // Edits of a record's centre and ranges stay within what a map file can hold, so a saved map
@@ -242,9 +242,9 @@ void StagePickMode(const EditorInput& in) {
     if (in.left) e.stagePick = static_cast<std::uint8_t>(Wrap(e.stagePick, -1, kStagePicks));
     if (in.decide) {
         e.mode = EditorMapSize;
-        StageIndex = e.stagePick;
+        FrameLoop.StageIndex = e.stagePick;
         LoadAssets(1);
-        LoadStageMap(StageIndex);
+        LoadStageMap(FrameLoop.StageIndex);
         InitStageEvents();
     }
 }
@@ -399,7 +399,7 @@ int Graph(int row, int frame) {
 }
 
 void Marker(int y) {
-    PrintFormattedText(kMarkerX, y, ColorWhite, "★");
+    PrintFormattedText(kMarkerX, y, TextHandles.ColorWhite, "★");
 }
 
 // Step 7: the header lines, then the current mode's prompt and lists.
@@ -407,31 +407,32 @@ void DrawTexts() {
     const MapEditorState& e = MapEditor;
     const int lap = Lap();
     ChangeBlendMode(0, 255);
-    PrintFormattedText(1, 1, ColorWhite, "X:%03d Y:%03d", e.mouseX, e.mouseY);
-    PrintFormattedText(120, 1, ColorWhite, "座標(%03d,%03d)", e.cellX, e.cellY);
-    PrintFormattedText(1, 16, ColorWhite, "LAP:%d", lap + 1);
-    PrintFormattedText(70, 16, ColorWhite, "グループ:%d", e.group);
-    PrintFormattedText(165, 16, ColorWhite, "拠点番号:%d/%d", e.record,
+    PrintFormattedText(1, 1, TextHandles.ColorWhite, "X:%03d Y:%03d", e.mouseX, e.mouseY);
+    PrintFormattedText(120, 1, TextHandles.ColorWhite, "座標(%03d,%03d)", e.cellX, e.cellY);
+    PrintFormattedText(1, 16, TextHandles.ColorWhite, "LAP:%d", lap + 1);
+    PrintFormattedText(70, 16, TextHandles.ColorWhite, "グループ:%d", e.group);
+    PrintFormattedText(165, 16, TextHandles.ColorWhite, "拠点番号:%d/%d", e.record,
                        StageMap.BaseCount[lap][e.group % kMapGroups]);
-    PrintFormattedText(265, 16, ColorWhite, "拠点種類数:%d", StageMap.GroupCount[lap][0]);
+    PrintFormattedText(265, 16, TextHandles.ColorWhite, "拠点種類数:%d",
+                       StageMap.GroupCount[lap][0]);
     switch (e.mode) {
         case EditorStagePick:
-            PrintFormattedText(260, 1, ColorWhite, "ステージを選択して下さい。");
-            PrintFormattedText(160, 120, ColorWhite, "STAGE: %d", e.stagePick);
+            PrintFormattedText(260, 1, TextHandles.ColorWhite, "ステージを選択して下さい。");
+            PrintFormattedText(160, 120, TextHandles.ColorWhite, "STAGE: %d", e.stagePick);
             Marker(120);
             break;
         case EditorMapSize:
-            PrintFormattedText(260, 1, ColorWhite, "マップ座標上限を設定して下さい。");
-            PrintFormattedText(160, 120, ColorWhite, "SizeX: %d", SizeX);
-            PrintFormattedText(160, 140, ColorWhite, "SizeY: %d", SizeY);
+            PrintFormattedText(260, 1, TextHandles.ColorWhite, "マップ座標上限を設定して下さい。");
+            PrintFormattedText(160, 120, TextHandles.ColorWhite, "SizeX: %d", SizeX);
+            PrintFormattedText(160, 140, TextHandles.ColorWhite, "SizeY: %d", SizeY);
             Marker(120 + 20 * e.field);
             break;
         case EditorTilePaint:
-            PrintFormattedText(260, 1, ColorWhite, "マップを配置して下さい。");
+            PrintFormattedText(260, 1, TextHandles.ColorWhite, "マップを配置して下さい。");
             break;
         case EditorTilePalette:
-            PrintFormattedText(260, 1, ColorWhite, "マップチップを選択して下さい。");
-            PrintFormattedText(160, 30, ColorWhite, "ChipNum: %d", e.field);
+            PrintFormattedText(260, 1, TextHandles.ColorWhite, "マップチップを選択して下さい。");
+            PrintFormattedText(160, 30, TextHandles.ColorWhite, "ChipNum: %d", e.field);
             for (int v = 0; v < kTileValues; ++v) {
                 PutGraph(30 + 32 * (v % kPaletteColumns), 50 + 32 * (v / kPaletteColumns),
                          Graph(kRowBlock, v), 1);
@@ -439,21 +440,21 @@ void DrawTexts() {
             {
                 const int x = 30 + 32 * (e.field % kPaletteColumns);
                 const int y = 50 + 32 * (e.field / kPaletteColumns);
-                PaintBox(x, y, x + 32, y + 32, ColorWhite, 0);
+                PaintBox(x, y, x + 32, y + 32, TextHandles.ColorWhite, 0);
             }
             break;
         case EditorBasePlace:
-            PrintFormattedText(260, 1, ColorWhite, "拠点情報を配置して下さい。");
+            PrintFormattedText(260, 1, TextHandles.ColorWhite, "拠点情報を配置して下さい。");
             break;
         case EditorGroupPick:
-            PrintFormattedText(260, 1, ColorWhite, "拠点情報を選択して下さい。");
-            PrintFormattedText(160, 110, ColorWhite, "ChipNum: %d", e.field);
+            PrintFormattedText(260, 1, TextHandles.ColorWhite, "拠点情報を選択して下さい。");
+            PrintFormattedText(160, 110, TextHandles.ColorWhite, "ChipNum: %d", e.field);
             for (int g = 0; g < kMapGroups; ++g) {
                 // A type from a file past the sheet's frames shows nothing.
                 const int frame = 2 * StageMap.GroupBaseType[lap][g];
                 if (frame < kEn01Frames) PutGraph(120 + 48 * g, 130, Graph(kRowEn01, frame), 1);
             }
-            if ((GlobalFrame / 4) % 2 == 0) {
+            if ((FrameLoop.GlobalFrame / 4) % 2 == 0) {
                 ChangeBlendMode(2, 128);
                 PutGraph(120 + 48 * e.field, 130, Graph(kRowBlock, e.field + 1), 1);
                 ChangeBlendMode(0, 255);
@@ -461,13 +462,14 @@ void DrawTexts() {
             break;
         case EditorBaseEdit: {
             const BaseRecord& r = SelectedList()[e.record % kBasePlaces];
-            PrintFormattedText(260, 1, ColorWhite, "拠点情報を編集して下さい。");
-            PrintFormattedText(160, 120, ColorWhite, "拠点番号：%d - %d", e.group, e.record);
-            PrintFormattedText(160, 140, ColorWhite, "拠点種別：%d", r.shape);
-            PrintFormattedText(160, 160, ColorWhite, "中心座標X：%d", r.centreX);
-            PrintFormattedText(160, 180, ColorWhite, "中心座標Y：%d", r.centreY);
-            PrintFormattedText(160, 200, ColorWhite, "範囲X：%d", r.rangeX);
-            PrintFormattedText(160, 220, ColorWhite, "範囲Y：%d", r.rangeY);
+            PrintFormattedText(260, 1, TextHandles.ColorWhite, "拠点情報を編集して下さい。");
+            PrintFormattedText(160, 120, TextHandles.ColorWhite, "拠点番号：%d - %d", e.group,
+                               e.record);
+            PrintFormattedText(160, 140, TextHandles.ColorWhite, "拠点種別：%d", r.shape);
+            PrintFormattedText(160, 160, TextHandles.ColorWhite, "中心座標X：%d", r.centreX);
+            PrintFormattedText(160, 180, TextHandles.ColorWhite, "中心座標Y：%d", r.centreY);
+            PrintFormattedText(160, 200, TextHandles.ColorWhite, "範囲X：%d", r.rangeX);
+            PrintFormattedText(160, 220, TextHandles.ColorWhite, "範囲Y：%d", r.rangeY);
             Marker(140 + 20 * e.field);
             break;
         }
@@ -484,13 +486,13 @@ void DrawCursorCell() {
     ChangeBlendMode(1, 128);
     DrawGraphAt(static_cast<float>(x), static_cast<float>(y), Graph(kRowBlock, e.chip), 1, 1);
     ChangeBlendMode(0, 255);
-    DrawBoxAt(x, y, x + kTileSize, y + kTileSize, ColorWhite, 0, 1);
+    DrawBoxAt(x, y, x + kTileSize, y + kTileSize, TextHandles.ColorWhite, 0, 1);
 }
 
 // Step 9: the used area at one eighth over a darkened screen.
 void DrawOverview() {
     ChangeBlendMode(1, 128);
-    PaintBox(0, 0, kScreenWidth, kScreenHeight, ColorBlack, 1);
+    PaintBox(0, 0, kScreenWidth, kScreenHeight, TextHandles.ColorBlack, 1);
     ChangeBlendMode(0, 255);
     const int columns = std::clamp(SizeX, 0, kMapCells);
     const int rows = std::clamp(SizeY, 0, kMapCells);
@@ -523,7 +525,7 @@ void StartEditor() {
 
 void MapEditorFrame() {
     MapEditorState& e = MapEditor;
-    if (SceneFrame == kIntroFrames) StartEditor();
+    if (FrameLoop.SceneFrame == kIntroFrames) StartEditor();
     ReadMouseAndKeys();
 
     if (e.spaceHeld == 1) {

@@ -40,7 +40,7 @@ struct BlipWriter {
 
 bool CollectInto(BlipWriter& out) {
     if (!out.Add(1, StagePools.HeroineRecord.x, StagePools.HeroineRecord.y)) return false;
-    if (!(StageIndex == 0 && StageState.Laps.LapIndex < 4)) {
+    if (!(FrameLoop.StageIndex == 0 && StageState.Laps.LapIndex < 4)) {
         if (!out.Add(1, StagePools.CompanionRecord.x, StagePools.CompanionRecord.y)) return false;
     }
     for (int slot = 0; slot < kActorCount; ++slot) {
@@ -79,8 +79,12 @@ RadarPoint Place(const RadarBlipEntry& blip) {
 }
 
 unsigned BlipColour(int type) {
-    const unsigned colours[kBlipTypeCount] = {0,           ColorCyan,  ColorRed,
-                                              ColorYellow, ColorGreen, ColorRed};
+    const unsigned colours[kBlipTypeCount] = {0,
+                                              TextHandles.ColorCyan,
+                                              TextHandles.ColorRed,
+                                              TextHandles.ColorYellow,
+                                              TextHandles.ColorGreen,
+                                              TextHandles.ColorRed};
     return colours[type];
 }
 
@@ -99,8 +103,8 @@ void DrawRadar(int offsetX) {
     using namespace stagedraw;
     const int cx = kCentreX + offsetX;
     Blend(1, 64);
-    Circle(cx, kCentreY, kRadius, ColorBlack, 1, 0);
-    Box(555 + offsetX, 38, 605 + offsetX, 82, ColorWhite, 0, 0);
+    Circle(cx, kCentreY, kRadius, TextHandles.ColorBlack, 1, 0);
+    Box(555 + offsetX, 38, 605 + offsetX, 82, TextHandles.ColorWhite, 0, 0);
     Blend(0, 255);
     const RadarBlipEntry* guardian = nullptr;
     for (const RadarBlipEntry& blip : StagePools.RadarBlip) {
@@ -113,7 +117,7 @@ void DrawRadar(int offsetX) {
     }
     if (guardian == nullptr) return;
     const RadarPoint p = Place(*guardian);
-    const int m = SceneFrame % 32;
+    const int m = FrameLoop.SceneFrame % 32;
     Blend(2, (32 - m) * 96 / 32);
-    Circle(cx + p.rx, kCentreY + p.ry, m / 2 + 2, ColorRed, 1, 0);
+    Circle(cx + p.rx, kCentreY + p.ry, m / 2 + 2, TextHandles.ColorRed, 1, 0);
 }

@@ -535,7 +535,7 @@ void StrikeEndBlast(StrikeContext& s) {
         PushAway(a, *s.shot);
     }
     if (s.shot->link == 0) {
-        HitStopFrames = 8;
+        FrameLoop.HitStopFrames = 8;
         s.shot->link = 1;
         RequestScreenShake(36);
     }
@@ -694,7 +694,7 @@ void StrikeBases(ActorRecord* shot) {
         if (rule.shotCooldown >= 0) {
             shot->cooldown = static_cast<std::int16_t>(rule.shotCooldown);
         } else if (shot->link == 0) {
-            HitStopFrames = 8;
+            FrameLoop.HitStopFrames = 8;
             shot->link = 1;
             RequestScreenShake(36);
         }

@@ -36,7 +36,7 @@ int RapidShotFrame(const ActorRecord& h) {
         return Held(HoldDown, p) ? 4 : 1;
     }
     if (StageState.HeroineSide.CarryMode <= 0 && (HoldRight[0] > 0 || HoldLeft[0] > 0)) {
-        return (SceneFrame / 6) % 6 + (Held(HoldUp, p) ? 12 : 6);
+        return (FrameLoop.SceneFrame / 6) % 6 + (Held(HoldUp, p) ? 12 : 6);
     }
     return upOnly ? 2 : 0;
 }
@@ -50,7 +50,7 @@ int ActionFrame(const ActorRecord& h) {
         case ActionDrainBase:
         case ActionChooseOrder:
         case ActionDrainCompanion:
-            return (SceneFrame / 6) % 3 + 18;
+            return (FrameLoop.SceneFrame / 6) % 3 + 18;
         case ActionThrow:
         case ActionFellBase:
         case ActionInvoke:
@@ -172,7 +172,7 @@ int ActorFrameByKind(const ActorRecord& actor) {
 }
 
 int StageActorFrame(const ActorRecord& g) {
-    if (StageIndex < 0 || StageIndex > 7) return 0;
+    if (FrameLoop.StageIndex < 0 || FrameLoop.StageIndex > 7) return 0;
     const int a = g.age;
     switch (g.state) {
         case 1:
@@ -182,7 +182,8 @@ int StageActorFrame(const ActorRecord& g) {
         case 5:
             return (a / 6) % 4 + 5;
         case 4:
-            return GuardianAttackFrame(StageIndex, a, g.link, g.vx != 0.0f || g.vy != 0.0f);
+            return GuardianAttackFrame(FrameLoop.StageIndex, a, g.link,
+                                       g.vx != 0.0f || g.vy != 0.0f);
         case 7:
             return 4;
         default:

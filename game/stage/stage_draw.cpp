@@ -17,9 +17,9 @@ constexpr int kKeyF1 = 0x3B;
 
 // F1, the end of a playback, or a stage that cannot be played: back to the title.
 void LeaveStage() {
-    HitStopFrames = 0;
-    SceneId = SceneTitle;
-    SceneFrame = 0;
+    FrameLoop.HitStopFrames = 0;
+    FrameLoop.SceneId = SceneTitle;
+    FrameLoop.SceneFrame = 0;
     PlaybackContinues = 1;
     ReplayOverflow = 1;
     StageState.StageRun.StageLeaveRequested = 0;
@@ -28,8 +28,8 @@ void LeaveStage() {
     LoadAssets(1);
     StageState.Events.EventState.freeze = 0;
     StageState.Events.EventState.active = 0;
-    TransitionCaptureRequest = 1;
-    stagedraw::Box(0, 0, 640, 480, ColorBlack, 1, 0);
+    FrameLoop.TransitionCaptureRequest = 1;
+    stagedraw::Box(0, 0, 640, 480, TextHandles.ColorBlack, 1, 0);
     if (ReplayMode == 2) EndReplay(&ReplayMode);
 }
 

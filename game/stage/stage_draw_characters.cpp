@@ -284,7 +284,7 @@ void FxPulse(const Fx& f) {  // 35
 
 void FxOrb(const Fx& f) {  // 36
     const int a = f.e.age;
-    f.Draw(SheetEf44, f.e.angle + 1, 2, 6 * a, 2 + 0.05 * (16 - a), Spin(8 * SceneFrame));
+    f.Draw(SheetEf44, f.e.angle + 1, 2, 6 * a, 2 + 0.05 * (16 - a), Spin(8 * FrameLoop.SceneFrame));
 }
 
 void FxBlast(const Fx& f) {  // 37
@@ -302,7 +302,7 @@ void FxSign(const Fx& f) {  // 38
 
 void FxRing(const Fx& f) {  // 39
     const int a = f.e.age;
-    const double turn = Spin(8 * SceneFrame);
+    const double turn = Spin(8 * FrameLoop.SceneFrame);
     f.Draw(SheetEf43, 0, 2, 7 * a, 1 + 0.04 * (32 - a), turn);
     f.Draw(SheetEf43, 0, 2, 2 * a, 1 + 0.06 * (32 - a), turn);
     f.Draw(SheetEf43, 0, 2, 2 * a, 1 + 0.07 * (32 - a), turn);
@@ -364,10 +364,10 @@ void FxBaseBurst(const Fx& f) {  // 10
 
 void FxSeal(const Fx& f) {  // 16
     const int a = f.e.age;
-    const double turn = ByteAngle(256 - (47 * a + SceneFrame) % 256);
+    const double turn = ByteAngle(256 - (47 * a + FrameLoop.SceneFrame) % 256);
     f.Draw(SheetEf20b, 0, 11, 192, 1.0, turn);
     f.Draw(SheetEf20, 0, 2, 224, 1.0, turn);
-    f.Draw(SheetEf20, 0, 2, EvenPair(SceneFrame) ? 0 : 32, 1.0, turn);
+    f.Draw(SheetEf20, 0, 2, EvenPair(FrameLoop.SceneFrame) ? 0 : 32, 1.0, turn);
 }
 
 void FxOrderIcon(const Fx& f) {  // 19
@@ -422,7 +422,7 @@ void FxPopUp(const Fx& f) {  // 29, 30
     } else {
         Opaque();
     }
-    if (EvenPair(SceneFrame)) Bright(look.red, look.green, look.blue);
+    if (EvenPair(FrameLoop.SceneFrame)) Bright(look.red, look.green, look.blue);
     Sprite(kSheetGlyphLarge, look.glyph, e.x - look.glyphShift * n - look.glyphBias, e.y + f.o,
            look.glyphScale, 0.0);
     Number(e.x + look.numberShift * n + look.numberBias, e.y + f.o,
@@ -469,7 +469,7 @@ constexpr EffectKind kEffectKindTable[kEffectKinds] = {
 
 void HeroineBullet(const ActorRecord& s, int o) {
     const int frame = s.link > 0 ? 1 : 0;
-    const double spin = Spin(SceneFrame + 8 * s.age);
+    const double spin = Spin(FrameLoop.SceneFrame + 8 * s.age);
     Blend(1, 224);
     Sprite(SheetDl, frame, s.x, s.y + o, 0.55, spin);
     Blend(2, frame == 1 ? 160 : 192);
@@ -482,9 +482,9 @@ void HomingBullet(const ActorRecord& s, int o) {
         if (a < 8 - j) continue;
         Blend(2, 16 * j);
         Sprite(SheetDl, 0, s.trailX[7 - j], s.trailY[7 - j] + o, 0.5 + 0.05 * j,
-               Spin(SceneFrame + 12 * (a - j)));
+               Spin(FrameLoop.SceneFrame + 12 * (a - j)));
     }
-    const double spin = Spin(SceneFrame + 12 * a);
+    const double spin = Spin(FrameLoop.SceneFrame + 12 * a);
     Blend(1, 224);
     Sprite(SheetDl, 0, s.x, s.y + o, 0.55, spin);
     Blend(2, 160);
@@ -504,12 +504,12 @@ void StandingField(const ActorRecord& s, int o) {
 // ---- overlays ----
 
 double Bob() {
-    return 8 * std::sin(2 * std::numbers::pi * ((4 * SceneFrame) % 128) / 256);
+    return 8 * std::sin(2 * std::numbers::pi * ((4 * FrameLoop.SceneFrame) % 128) / 256);
 }
 
 // The pie gauges of draining: ef14 filled to `percent`, blinking, then optionally ef15 full.
 void DrainGauges(float x, float y, double percent, int alpha, bool blink, bool sealed) {
-    Blend(1, blink ? alpha - ((SceneFrame / 2) % 2) * alpha / 2 : alpha);
+    Blend(1, blink ? alpha - ((FrameLoop.SceneFrame / 2) % 2) * alpha / 2 : alpha);
     Pie(SheetEf14, 0, x, y, percent, 1);
     if (sealed) {
         Opaque();
@@ -521,7 +521,7 @@ void OrderWheel(const ActorRecord& h, int o) {
     const float x = h.x;
     const float y = h.y - 50 + o;
     Blend(1, 64);
-    Sprite(SheetEf26, 0, x, y, 1.0, Spin(SceneFrame));
+    Sprite(SheetEf26, 0, x, y, 1.0, Spin(FrameLoop.SceneFrame));
     const int choice = StagePools.CompanionRecord.baseLink;
     if (choice >= 2 && choice <= 5) {
         const float slide = h.cooldown;
@@ -663,7 +663,7 @@ void FailedRitualEnd(const ActorRecord& comp, int o) {
         if (a >= 944) return;
         Blend(2, (944 - a) * 255 / 32);
     }
-    Box(0, 0, 640, 480, ColorWhite, 1, 0);
+    Box(0, 0, 640, 480, TextHandles.ColorWhite, 1, 0);
 }
 
 }  // namespace
@@ -684,7 +684,7 @@ void DrawHeroine(int o) {
     }
     if (glow >= 0) {
         Blend(2, glow);
-        Sprite(SheetEf05, 0, h.x, h.y + o, 1.2, Spin(8 * (32 - GlobalFrame)));
+        Sprite(SheetEf05, 0, h.x, h.y + o, 1.2, Spin(8 * (32 - FrameLoop.GlobalFrame)));
     }
     Opaque();
     if (h.state == HeroineAir && frame == 1 && StageState.HeroineSide.AirStopMode != 1 &&
@@ -692,7 +692,7 @@ void DrawHeroine(int o) {
         Sprite(SheetPl02b, 0, h.x + 20 - 40 * h.facing, h.y + o, 1.0, Spin(32 * (h.age / 2)),
                h.facing == 0 ? 1 : 0);
     }
-    if (StageState.HeroineSide.GraceFrames > 0 && SceneFrame % 4 == 0) return;
+    if (StageState.HeroineSide.GraceFrames > 0 && FrameLoop.SceneFrame % 4 == 0) return;
     if (frame == kHeroineHidden) return;
     const int row = HeroineRow(h);
     if (row < 0 || row > HeroineDefeat) return;
@@ -748,7 +748,7 @@ void DrawActionOverlays(int o) {
     if (grounded && h.kind == ActionChooseOrder) OrderWheel(h, o);
     if (h.kind == ActionGiveOrder && h.age < 16 && (grounded || h.state == HeroineAirAction)) {
         Blend(1, (16 - h.age) * 64 / 16);
-        Sprite(SheetEf26, 0, h.x, h.y - 50 + o, 1.0, Spin(SceneFrame));
+        Sprite(SheetEf26, 0, h.x, h.y - 50 + o, 1.0, Spin(FrameLoop.SceneFrame));
     }
     const bool acting = h.state == HeroineGroundAction || h.state == HeroineAirAction;
     if (acting && (h.kind == ActionDrainBase || h.kind == ActionFellBase)) BaseDrain(h, o);

@@ -57,7 +57,7 @@ int Slide(int v, int otherwise) {
 
 int PanelLevel(int gauge) {
     if (StageState.HeroineSide.InvocationFrames > 0) return 5;
-    if (SceneId == SceneMapEditor) return 2;
+    if (FrameLoop.SceneId == SceneMapEditor) return 2;
     int level = 4;
     for (int threshold : kPanelLevelFrom) {
         if (gauge >= threshold) return level;
@@ -72,11 +72,11 @@ void DrawFlash() {
     if (t <= 0) return;
     // A flash longer than its length (or of length 0) is full, so nothing divides by 0.
     Blend(2, t > length ? 255 : t * 255 / length);
-    Box(0, 0, 512, 480, ColorWhite, 1, 0);
+    Box(0, 0, 512, 480, TextHandles.ColorWhite, 1, 0);
 }
 
 void GaugeBright(int g) {
-    const int f = SceneFrame;
+    const int f = FrameLoop.SceneFrame;
     if (g <= 0) {
         Bright(64, 32, 32);
     } else if (g < 100) {
@@ -118,11 +118,11 @@ void DrawPanelContents(int p) {
     PutGraphAt(SheetFont01, 0, 510 + p, 240);
     const int t = StagePools.CompanionRecord.timer;
     Blend(1, 32);
-    Box(534 + p, 277, 630 + p, 293, ColorWhite, 1, 0);
-    const double wave = std::sin(2 * std::numbers::pi * ((2 * SceneFrame) % 256) / 256);
+    Box(534 + p, 277, 630 + p, 293, TextHandles.ColorWhite, 1, 0);
+    const double wave = std::sin(2 * std::numbers::pi * ((2 * FrameLoop.SceneFrame) % 256) / 256);
     Blend(1, static_cast<int>(144 - 32 * wave));
     const int w = (t % 1000) * 96 / 1000;
-    Box(630 + p - w, 277, 630 + p, 293, ColorWhite, 1, 0);
+    Box(630 + p - w, 277, 630 + p, 293, TextHandles.ColorWhite, 1, 0);
     Opaque();
     Number(606 + p, 267, static_cast<std::uint32_t>(t / 1000 + 1), 0, 0, 0);
 
@@ -144,7 +144,7 @@ void DrawGuardianGauge() {
     // No guardian (slot 9999) draws no gauge.
     const ActorRecord* guardian = PoolSlot(StagePools.ActorPool, StageState.ActorSide.GuardianSlot);
     if (guardian == nullptr) return;
-    const long long full = 1800 + 100LL * StageIndex;
+    const long long full = 1800 + 100LL * FrameLoop.StageIndex;
     const long long width = std::clamp<long long>(guardian->value * 360LL / full, 0,
                                                   static_cast<long long>(kGaugeWidth));
     Opaque();
@@ -157,13 +157,13 @@ void DrawGuardianGauge() {
 void DrawBand(int inset) {
     const int top = kBandTop + inset;
     const int bottom = kBandBottom - inset;
-    const int m = SceneFrame % 32;
+    const int m = FrameLoop.SceneFrame % 32;
     Blend(1, 96);
     Region(0, top, 640, bottom);
     PutGraphAt(SheetWin8, 0, m - 32, m - 32);
     Region(0, 0, 640, 480);
-    Box(0, top - 4, 640, top, ColorWhite, 1, 0);
-    Box(0, bottom, 640, bottom + 4, ColorWhite, 1, 0);
+    Box(0, top - 4, 640, top, TextHandles.ColorWhite, 1, 0);
+    Box(0, bottom, 640, bottom + 4, TextHandles.ColorWhite, 1, 0);
 }
 
 // The band of a banner counter: closed to 50, opening to 70, open to 160, then closing.
@@ -184,14 +184,14 @@ void Title(int sheet, int frame, double x, double y, double scale = 1.0, double 
 }
 
 void DrawOpening(int o) {
-    const int f = SceneFrame;
+    const int f = FrameLoop.SceneFrame;
     if (f >= kBannerFrames) return;
     if (f < 24) {
         Opaque();
-        Box(0, 0, 640, 480, ColorWhite, 1, 0);
+        Box(0, 0, 640, 480, TextHandles.ColorWhite, 1, 0);
     } else if (f < 40) {
         Blend(2, (40 - f) * 255 / 16);
-        Box(0, 0, 640, 480, ColorWhite, 1, 0);
+        Box(0, 0, 640, 480, TextHandles.ColorWhite, 1, 0);
     }
     BannerBand(f);
     if (f <= 50) return;
@@ -324,7 +324,7 @@ void DrawLapBanner(int o) {
 // Public functions
 
 int PanelOffset() {
-    const int f = SceneFrame;
+    const int f = FrameLoop.SceneFrame;
     int p = 0;
     if (f < 140) {
         p = kPanelAway;
@@ -345,7 +345,7 @@ void DrawInterface(int o) {
     PutGraphAt(SheetWin1 + PanelLevel(StagePools.HeroineRecord.value), 0, 480 + p, 0);
     Opaque();
     DrawRadar(p);
-    if (SceneId == SceneMapEditor) return;
+    if (FrameLoop.SceneId == SceneMapEditor) return;
     DrawPanelContents(p);
     DrawGuardianGauge();
     DrawOpening(o);
@@ -354,8 +354,8 @@ void DrawInterface(int o) {
     DrawLapBanner(o);
     DrawEventBox();
     DrawAchievementNotice();
-    if (SceneFrame < 16) {
-        Blend(2, (16 - SceneFrame) * 255 / 16);
-        Box(0, 0, 640, 480, ColorWhite, 1, 0);
+    if (FrameLoop.SceneFrame < 16) {
+        Blend(2, (16 - FrameLoop.SceneFrame) * 255 / 16);
+        Box(0, 0, 640, 480, TextHandles.ColorWhite, 1, 0);
     }
 }

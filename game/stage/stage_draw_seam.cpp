@@ -61,7 +61,7 @@ bool SheetInRange(long long row, long long frame) {
 
 int SheetHandle(long long row, long long frame) {
     if (!SheetInRange(row, frame)) return -1;
-    if (row == kSheetGlyphLarge) return GlyphSheetLarge[frame];
+    if (row == kSheetGlyphLarge) return TextHandles.GlyphSheetLarge[frame];
     if (row == kSheetBackground) return StageBackground;
     return AssetGraphs[row][frame];
 }

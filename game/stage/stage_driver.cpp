@@ -186,12 +186,12 @@ struct Encoder {
     }
 
     void All() {
-        Field("SceneId", SceneId);
-        Field("SceneFrame", SceneFrame);
-        Field("GlobalFrameInRun", GlobalFrame - g_driver.startGlobalFrame);
-        Field("StageIndex", StageIndex);
-        Field("HitStopFrames", HitStopFrames);
-        Field("SlowDownFrames", SlowDownFrames);
+        Field("SceneId", FrameLoop.SceneId);
+        Field("SceneFrame", FrameLoop.SceneFrame);
+        Field("GlobalFrameInRun", FrameLoop.GlobalFrame - g_driver.startGlobalFrame);
+        Field("StageIndex", FrameLoop.StageIndex);
+        Field("HitStopFrames", FrameLoop.HitStopFrames);
+        Field("SlowDownFrames", FrameLoop.SlowDownFrames);
         Field("InputWord", InputWord);
         for (int p = 0; p < kPlayerCount; ++p) {
             Field("HoldDown", HoldDown[p], p);
@@ -232,7 +232,7 @@ void StartStageRun(int stage, std::uint32_t seed, const std::vector<std::uint32_
     if (passes > 0 && g_driver.words.size() < static_cast<std::size_t>(passes)) {
         g_driver.words.resize(static_cast<std::size_t>(passes), 0);
     }
-    g_driver.startGlobalFrame = GlobalFrame;
+    g_driver.startGlobalFrame = FrameLoop.GlobalFrame;
     g_driver.startPlayTime = ProgressData.playTimeFrames;
     GameHarness.padInput = NoLiveInput;
     // The injected words go in as a playback's do.
@@ -253,10 +253,10 @@ void StartStageRun(int stage, std::uint32_t seed, const std::vector<std::uint32_
 
     // The title's stage pick, and the end of the pass it happens in, so the first pass of the
     // run is the stage's frame 1.
-    StageIndex = stage;
+    FrameLoop.StageIndex = stage;
     SeedRandom(seed);
-    SceneId = SceneStage;
-    SceneFrame = 0;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 0;
     AdvanceFrameCounters();
 }
 

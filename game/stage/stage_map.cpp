@@ -337,7 +337,7 @@ void OpenLapGateTiles() {
         if (base.state >= 1 && base.state <= 3) ++liveBases;
     }
     for (const GateRow& row : kGateTable) {
-        if (row.stage != StageIndex || row.lap != StageState.Laps.LapIndex) continue;
+        if (row.stage != FrameLoop.StageIndex || row.lap != StageState.Laps.LapIndex) continue;
         if (row.lastBaseOnly && liveBases != 1) continue;
         const auto closed = static_cast<std::uint8_t>(kTileClosedGate + row.gate);
         const auto open = static_cast<std::uint8_t>(kTileOpenGate + row.gate);
@@ -366,7 +366,7 @@ void CheckLastLapGate() {
             v = static_cast<std::uint8_t>(v - 45);
         } else if (v == kTileLastLapGate) {
             v = 0;
-        } else if (StageIndex == 7 && v == 178) {
+        } else if (FrameLoop.StageIndex == 7 && v == 178) {
             v = kTileOpenWall;
         }
     });

@@ -22,18 +22,18 @@ class AchievementsTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        saved_[0] = ColorWhite;
-        saved_[1] = ColorBlack;
-        saved_[2] = ColorPink;
-        ColorWhite = kWhite;
-        ColorBlack = kBlack;
-        ColorPink = kPink;
+        saved_[0] = TextHandles.ColorWhite;
+        saved_[1] = TextHandles.ColorBlack;
+        saved_[2] = TextHandles.ColorPink;
+        TextHandles.ColorWhite = kWhite;
+        TextHandles.ColorBlack = kBlack;
+        TextHandles.ColorPink = kPink;
         AchievementNoticeTimer = AchievementNoticeIndex = 0;
     }
     void TearDown() override {
-        ColorWhite = saved_[0];
-        ColorBlack = saved_[1];
-        ColorPink = saved_[2];
+        TextHandles.ColorWhite = saved_[0];
+        TextHandles.ColorBlack = saved_[1];
+        TextHandles.ColorPink = saved_[2];
         GameTest::TearDown();
     }
     unsigned saved_[3] = {};
@@ -196,7 +196,7 @@ TEST_F(AchievementsTest, NoticeBandAndTextThroughItsFrames) {
     for (const Case& c : cases) {
         standin::Reset();
         AchievementNoticeTimer = c.t;
-        SceneFrame = 0;
+        FrameLoop.SceneFrame = 0;
         DrawAchievementNotice();
         const std::string h = std::to_string(c.h), h2 = std::to_string(c.h + 2);
         std::vector<std::string> want = {
@@ -225,7 +225,7 @@ TEST_F(AchievementsTest, NoticeColourAlternatesEveryTwoFrames) {
     const unsigned want[] = {kPink, kPink, kWhite, kWhite, kPink, kPink, kWhite};
     for (int frame = 0; frame < 7; ++frame) {
         standin::Reset();
-        SceneFrame = frame;
+        FrameLoop.SceneFrame = frame;
         DrawAchievementNotice();
         const std::vector<std::string> calls = CallsOf("PrintFormattedText");
         ASSERT_EQ(calls.size(), 1u);

@@ -28,9 +28,9 @@ class ActorsTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        SceneId = SceneStage;
-        SceneFrame = 0;
-        StageIndex = 0;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 0;
+        FrameLoop.StageIndex = 0;
         StageState.Laps.StageClearCounter = 0;
         StageState.ActorSide.MarkedSpawnCounter = 0;
         StageState.ActorSide.FieldCreatureLive = 0;
@@ -174,7 +174,7 @@ TEST_F(ActorsTest, KindAndMarkOfABaseCreature) {
 }
 
 TEST_F(ActorsTest, FieldCreatureTakesItsPlaceFromFourDraws) {
-    StageIndex = 2;
+    FrameLoop.StageIndex = 2;
     LiveBase& base = Base(9, 1, 1);
     ScriptDraws({100, 200, 1, 5});
     SpawnSpecialActor(1, &base);
@@ -210,7 +210,7 @@ TEST_F(ActorsTest, GuardianIsPlacedByStageWithoutDrawing) {
         SCOPED_TRACE(c.stage);
         Zero(StagePools.ActorPool);
         StagePools.ActorPool[0].state = 1;
-        StageIndex = c.stage;
+        FrameLoop.StageIndex = c.stage;
         StagePools.HeroineRecord.x = 2000;
         StagePools.HeroineRecord.y = 1500;
         SpawnSpecialActor(2, nullptr);
@@ -341,7 +341,7 @@ TEST_F(ActorsTest, EnemyShotsTakeTheirTypesFields) {
     // Type 9 with param 12, the guardian facing left, gauge 500, frame 10: u = 19930,
     // u mod 24 = 10, u mod 128 = 90; angle -(10 + 18) + 128 = 100.
     StagePools.HeroineRecord.value = 500;
-    SceneFrame = 10;
+    FrameLoop.SceneFrame = 10;
     StagePools.ActorPool[1].state = 0;
     SpawnActorByType(9, &source, 12);
     a = StagePools.ActorPool[1];
@@ -1156,13 +1156,13 @@ TEST_F(ActorsTest, HurtRules) {
         SCOPED_TRACE(c.name);
         standin::Reset();
         for (int i = 0; i < kSoundEffectCount; ++i) SoundEffectCooldowns[i] = 0;
-        StageIndex = c.stage;
+        FrameLoop.StageIndex = c.stage;
         ProgressData.baseBonusSwitch = static_cast<std::uint8_t>(c.bonusSwitch);
         StagePools.HeroineRecord = ActorRecord{};
         StagePools.HeroineRecord.x = 1000;
         StagePools.HeroineRecord.y = 1000;
         StagePools.HeroineRecord.value = c.gauge;
-        HitStopFrames = 0;
+        FrameLoop.HitStopFrames = 0;
         StageState.ActorSide.HurtThisStage = 0;
         ActorRecord& a = Place(0, 9, 1, 1010, 1000);
         a.age = 1;
@@ -1175,7 +1175,7 @@ TEST_F(ActorsTest, HurtRules) {
         EXPECT_FLOAT_EQ(StagePools.HeroineRecord.vx,
                         fatal ? 0.0f : -3.0f);  // pushed away from the shot
         EXPECT_FLOAT_EQ(StagePools.HeroineRecord.vy, fatal ? -8.0f : -5.0f);
-        EXPECT_EQ(HitStopFrames, fatal ? 48 : 0);
+        EXPECT_EQ(FrameLoop.HitStopFrames, fatal ? 48 : 0);
         EXPECT_EQ(standin::CountOf("StopSoundHandle"), fatal ? 1 : 0);
         EXPECT_EQ(SoundsOf(4), 1);
     }
@@ -1194,7 +1194,7 @@ TEST_F(ActorsTest, NoHarmWhileProtectedOrOutOfTouch) {
         {"actor emerging", [](ActorRecord& a) { a.state = 5; }},
         {"frozen", [](ActorRecord&) { StageState.Events.EventState.freeze = 1; }},
         {"cleared", [](ActorRecord&) { StageState.Laps.StageClearCounter = 1; }},
-        {"not the stage scene", [](ActorRecord&) { SceneId = SceneResults; }},
+        {"not the stage scene", [](ActorRecord&) { FrameLoop.SceneId = SceneResults; }},
         // Boxes 8 + 8 wide that only touch do not overlap.
         {"touching only", [](ActorRecord& a) { a.x = 1016; }},
         {"kind 14's box reaches 30",
@@ -1212,7 +1212,7 @@ TEST_F(ActorsTest, NoHarmWhileProtectedOrOutOfTouch) {
         StageState.HeroineSide.GraceFrames = 0;
         StageState.Events.EventState.freeze = 0;
         StageState.Laps.StageClearCounter = 0;
-        SceneId = SceneStage;
+        FrameLoop.SceneId = SceneStage;
         ActorRecord& a = Place(0, 25, 1, 1010, 1000);
         c.set(a);
         UpdateActor(&a, 0);
@@ -1285,7 +1285,7 @@ TEST_F(ActorsTest, AnyFieldValuesRunWithoutFault) {
     };
     const float positions[] = {0.0f, -1e30f, 1e30f, 1000.0f, -40000.0f, 70000.0f, 0.5f};
     for (int round = 0; round < 8; ++round) {
-        StageIndex = round;
+        FrameLoop.StageIndex = round;
         for (LiveBase& b : StagePools.LiveBases) {
             b.state = static_cast<std::uint8_t>(next() % 8);
             b.shape = static_cast<std::uint8_t>(next() % 5);

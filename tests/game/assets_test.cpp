@@ -101,8 +101,8 @@ TEST_F(AssetsTest, StageIndexPicksEnemySheetBackgroundAndMusic) {
     };
     for (const Case& c : cases) {
         standin::Reset();
-        StageIndex = c.stage;
-        SceneId = c.scene;
+        FrameLoop.StageIndex = c.stage;
+        FrameLoop.SceneId = c.scene;
         LoadAssets(1);
         EXPECT_EQ(SheetCalls()[58], c.enemy) << c.stage << " " << c.scene;
         EXPECT_EQ(
@@ -115,7 +115,7 @@ TEST_F(AssetsTest, StageIndexPicksEnemySheetBackgroundAndMusic) {
 }
 
 TEST_F(AssetsTest, AnEventThatFreezesPlayLoadsTheTitleMusic) {
-    SceneId = SceneStage;
+    FrameLoop.SceneId = SceneStage;
     StageState.Events.EventState.freeze = 1;
     LoadAssets(1);
     EXPECT_EQ(CallsOf("LoadTwoPartSoundHandle")[0],

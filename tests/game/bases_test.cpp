@@ -18,7 +18,7 @@ protected:
         StageTest::SetUp();
         for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
         BgmHandle = 41;
-        SceneId = SceneStage;
+        FrameLoop.SceneId = SceneStage;
         StageState.Laps.StageClearCounter = 0;
         StageState.Laps.LapTimer = 48;
         StageState.HeroineSide.InvocationFrames = 0;
@@ -229,7 +229,7 @@ TEST_F(BasesTest, GroupsComeUpAt64Plus24FramesEach) {
 }
 
 TEST_F(BasesTest, EmptyLapEndsAtFrame66AndOpensItsGate) {
-    StageIndex = 0;  // gate 0 of stage 0 opens in lap 4
+    FrameLoop.StageIndex = 0;  // gate 0 of stage 0 opens in lap 4
     StageState.Laps.LapIndex = 3;
     StageState.Laps.LapTimer = 65;
     SizeX = SizeY = 4;
@@ -563,7 +563,7 @@ TEST_F(BasesTest, EmptiedLastLapClearsTheStageOnce) {
         standin::Reset();
         ProgressData = ProgressRecord{};
         StageState.Laps.StageClearCounter = 0;
-        StageIndex = 5;
+        FrameLoop.StageIndex = 5;
         StageState.Laps.LapIndex = 7;
         StageState.Laps.LapTimer = 66;
         SpecialTune.SpecialMusicHandle = -1;
@@ -590,7 +590,7 @@ TEST_F(BasesTest, EmptiedLastLapClearsTheStageOnce) {
 }
 
 TEST_F(BasesTest, DirectorRestsInTheMapEditor) {
-    SceneId = SceneMapEditor;
+    FrameLoop.SceneId = SceneMapEditor;
     StageState.Laps.LapTimer = 64;
     StageMap.GroupCount[0][0] = 1;
     DirectorPass();

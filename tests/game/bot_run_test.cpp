@@ -188,7 +188,7 @@ RunResult PlayRun(int stage, int passes) {
         }
         for (const ActorRecord& a : StagePools.ActorPool) result.heldCreatures += a.state == 8;
     }
-    result.finalScene = SceneId;
+    result.finalScene = FrameLoop.SceneId;
     EndStageRun();
     return result;
 }

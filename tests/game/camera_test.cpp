@@ -24,8 +24,8 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         SizeX = SizeY = 120;
-        SceneId = SceneStage;
-        SceneFrame = 200;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 200;
         StageState.StageCamera.CameraX = StageState.StageCamera.CameraY =
             StageState.StageCamera.CameraTargetX = StageState.StageCamera.CameraTargetY = 0;
         StageState.StageCamera.CameraFocusMode = 0;
@@ -58,7 +58,7 @@ TEST_F(CameraTest, TheHeroineSettlesAheadOfHerFacing) {
     const Case cases[] = {{0, 200, 0, 186},  {0, 139, 0, 256}, {0, 200, 41, 256},
                           {0, 200, 40, 186}, {1, 200, 0, 314}, {1, 100, 0, 384}};
     for (const Case& c : cases) {
-        SceneFrame = c.sceneFrame;
+        FrameLoop.SceneFrame = c.sceneFrame;
         StageState.Laps.StageClearCounter = c.clearCounter;
         PlaceHeroine(2000, 1000, c.facing);
         Settle();
@@ -147,7 +147,7 @@ TEST_F(CameraTest, FocusModesOneToThree) {
         EXPECT_FLOAT_EQ(StageState.StageCamera.CameraX, c.targetX / c.divisor) << c.mode;
     }
     // With the look-ahead (frame below 140) the target lies 70 further left.
-    SceneFrame = 10;
+    FrameLoop.SceneFrame = 10;
     StageState.StageCamera.CameraFocusMode = 2;
     UpdateCamera();
     EXPECT_EQ(StageState.StageCamera.CameraTargetX, 1680.0f);
@@ -160,27 +160,27 @@ TEST_F(CameraTest, FocusModesOneToThree) {
 
 TEST_F(CameraTest, TheStageOpensWithAJump) {
     for (int frame : {0, 1}) {
-        SceneFrame = frame;
+        FrameLoop.SceneFrame = frame;
         StageState.StageCamera.CameraX = StageState.StageCamera.CameraY = 0;
         PlaceHeroine(2000, 1000, 0);
         UpdateCamera();
         EXPECT_EQ(StageState.StageCamera.CameraX, 2000 + 64 - 250 - 70.0f) << frame;
         EXPECT_EQ(StageState.StageCamera.CameraY, 720.0f) << frame;
     }
-    SceneFrame = 2;
+    FrameLoop.SceneFrame = 2;
     StageState.StageCamera.CameraX = StageState.StageCamera.CameraY = 0;
     UpdateCamera();
     EXPECT_FLOAT_EQ(StageState.StageCamera.CameraX, 1744.0f / 16);
     // Only in the stage scene.
-    SceneId = SceneResults;
-    SceneFrame = 0;
+    FrameLoop.SceneId = SceneResults;
+    FrameLoop.SceneFrame = 0;
     StageState.StageCamera.CameraX = StageState.StageCamera.CameraY = 0;
     UpdateCamera();
     EXPECT_FLOAT_EQ(StageState.StageCamera.CameraX, 1744.0f / 16);
 }
 
 TEST_F(CameraTest, TheEditorHoldsItsTargetAndSnapsBelowOnePixel) {
-    SceneId = SceneMapEditor;
+    FrameLoop.SceneId = SceneMapEditor;
     StageState.StageCamera.CameraTargetX = 500;
     StageState.StageCamera.CameraTargetY = 300;
     PlaceHeroine(2000, 1000, 0);
@@ -235,8 +235,8 @@ class NumberTest : public CameraTest {
 protected:
     void SetUp() override {
         CameraTest::SetUp();
-        for (int k = 0; k < kGlyphSheetLargeCount; ++k) GlyphSheetLarge[k] = 5000 + k;
-        for (int k = 0; k < kGlyphSheetSmallCount; ++k) GlyphSheetSmall[k] = 6000 + k;
+        for (int k = 0; k < kGlyphSheetLargeCount; ++k) TextHandles.GlyphSheetLarge[k] = 5000 + k;
+        for (int k = 0; k < kGlyphSheetSmallCount; ++k) TextHandles.GlyphSheetSmall[k] = 6000 + k;
     }
     Calls Number(std::uint32_t value, int pad, int style, int world = 0) {
         standin::Reset();
@@ -275,7 +275,7 @@ TEST_F(NumberTest, EachStylesSheetPlacementScaleAndStep) {
         double scale;
     };
     for (const Pulse& p : {Pulse{0, 1.2}, Pulse{8, 1.0}, Pulse{24, 1.4}, Pulse{32, 1.2}}) {
-        SceneFrame = p.frame;
+        FrameLoop.SceneFrame = p.frame;
         EXPECT_EQ(Number(12, 0, 3), (Calls{"ChangeFilterMode(1)", "ChangeFilterMode(0)",
                                            Rotated(5002, 100, 50, p.scale), "ChangeFilterMode(0)",
                                            Rotated(5001, 88, 50, p.scale), "ChangeFilterMode(0)"}))

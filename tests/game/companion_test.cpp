@@ -34,7 +34,7 @@ TEST_F(CompanionTest, InTheFirstStageItWaitsForLapFour) {
     };
     for (const Case& c : {Case{0, 3, false}, Case{0, 4, true}, Case{1, 0, true}}) {
         SetUp();
-        StageIndex = c.stage;
+        FrameLoop.StageIndex = c.stage;
         StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
         StagePools.CompanionRecord.vx = 2.0f;
         UpdateCompanion(&StagePools.CompanionRecord);

@@ -14,8 +14,8 @@ class EffectsTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        SceneId = SceneStage;
-        SceneFrame = 200;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 200;
         source.x = 100;
         source.y = 200;
         source.owner = 7;
@@ -223,22 +223,22 @@ TEST_F(EffectsTest, ParticlesAndTheirRespawn) {
     EXPECT_EQ(p.age, 120);
     EXPECT_EQ(Draws(), (std::vector<int>{42, 32, 32, 240, 480, 64}));
     // Layer 15 lives 120 frames.
-    SceneFrame = 0;
+    FrameLoop.SceneFrame = 0;
     for (int i = 0; i < 119; ++i) UpdateEffects();
     EXPECT_EQ(p.state, 1);
     UpdateEffects();
     EXPECT_EQ(p.state, 0);
     // Respawns: stage at frame 63 mod 64, title at 31 mod 32.
     standin::Reset();
-    SceneFrame = 127;
+    FrameLoop.SceneFrame = 127;
     UpdateEffects();
     EXPECT_EQ(StagePools.BackgroundParticlePool[0].kind, 0);
     EXPECT_EQ(StagePools.BackgroundParticlePool[0].age, 599);
-    SceneId = SceneTitle;
-    SceneFrame = 95;
+    FrameLoop.SceneId = SceneTitle;
+    FrameLoop.SceneFrame = 95;
     UpdateEffects();
     EXPECT_EQ(StagePools.BackgroundParticlePool[1].kind, 1);
-    SceneFrame = 96;
+    FrameLoop.SceneFrame = 96;
     UpdateEffects();
     EXPECT_EQ(StagePools.BackgroundParticlePool[2].state, 0);
 }

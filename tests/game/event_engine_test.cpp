@@ -24,7 +24,7 @@ class EventEngineTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        SceneId = SceneStage;
+        FrameLoop.SceneId = SceneStage;
         ConfigData.eventsOn = 1;
         StagePools.HeroineRecord = ActorRecord{};
         StagePools.CompanionRecord = ActorRecord{};
@@ -36,7 +36,7 @@ protected:
         StageState.Events.EventLineTimer = StageState.Events.EventSlideIn =
             StageState.Events.EventSlideOut = 0;
         InitNewspaperTables();
-        StageIndex = 0;
+        FrameLoop.StageIndex = 0;
         FillStageStoryTable();
         FillRemarkTable();
         FillStageConversationTable();
@@ -102,8 +102,8 @@ TEST_F(EventEngineTest, StartRefusals) {
     for (const Case& c : cases) {
         StageState.Events.EventState = EventStateRecord{};
         ConfigData.eventsOn = c.eventsOn;
-        StageIndex = c.stage;
-        SceneId = c.scene;
+        FrameLoop.StageIndex = c.stage;
+        FrameLoop.SceneId = c.scene;
         StagePools.HeroineRecord.state = static_cast<std::uint8_t>(c.heroineState);
         std::memset(EventTables.RemarkSeenFlags, 0, sizeof EventTables.RemarkSeenFlags);
         if (c.seen) EventTables.RemarkSeenFlags[c.index] = 1;
@@ -224,13 +224,13 @@ TEST_F(EventEngineTest, ButtonsSkipLines) {
         MakeEvent(1, 6, {192, 192}, 1);
         StageState.Events.EventState = EventStateRecord{};
         std::memset(EventTables.RemarkSeenFlags, 0, sizeof EventTables.RemarkSeenFlags);
-        SceneId = c.scene;
+        FrameLoop.SceneId = c.scene;
         StartEvent(1, 6);
         SlideIn();
         StageState.Events.EventState.freeze = c.freeze ? 1 : 0;
         HoldButton[3][0] = c.skipHold;
         HoldButton[0][0] = c.decideHold;
-        SceneFrame = c.sceneFrame;
+        FrameLoop.SceneFrame = c.sceneFrame;
         UpdateEvent();
         EXPECT_EQ(StageState.Events.EventState.lineIndex, c.moves ? 1 : 0) << c.what;
     }
@@ -298,7 +298,7 @@ TEST_F(EventEngineTest, RandomTimerCountsOnlyWithTwoLiveBases) {
     UpdateEvent();
     EXPECT_EQ(StageState.Events.EventState.timer, 1u);
     SetLiveBases(3);
-    SceneId = SceneExtrasRoom;
+    FrameLoop.SceneId = SceneExtrasRoom;
     UpdateEvent();
     EXPECT_EQ(StageState.Events.EventState.timer, 1u);
 }
@@ -316,7 +316,7 @@ TEST_F(EventEngineTest, InitStageEventsDrawsInOrder) {
         {2, {0, 0, 0}, 1800, 25},  {4, {0, 4, 0}, 1800, 166},
     };
     for (const Case& c : cases) {
-        StageIndex = c.stage;
+        FrameLoop.StageIndex = c.stage;
         standin::Reset();
         S().randomDraws = c.draws;
         StageState.Events.EventState.active = 1;
@@ -347,7 +347,7 @@ TEST_F(EventEngineTest, ArticleRangesByPairOfStages) {
                           {5, {50, 116, 166}, {74, 123, 182}},
                           {7, {75, 124, 183}, {99, 131, 199}}};
     for (const Case& c : cases) {
-        StageIndex = c.stage;
+        FrameLoop.StageIndex = c.stage;
         const int ranges[3] = {0, 3, 4};
         for (int r = 0; r < 3; ++r) {
             for (int top = 0; top < 2; ++top) {
@@ -470,7 +470,7 @@ TEST_F(EventEngineTest, DefeatOrClearStartsTheSlideOut) {
     EXPECT_EQ(StageState.Events.EventSlideOut, 1u);
     // In the extras room neither ends an article.
     StageState.Laps.StageClearCounter = 1;
-    SceneId = SceneExtrasRoom;
+    FrameLoop.SceneId = SceneExtrasRoom;
     MakeEvent(4, 0, {192}, 1);
     StartEvent(4, 0);
     SlideIn();
@@ -479,7 +479,7 @@ TEST_F(EventEngineTest, DefeatOrClearStartsTheSlideOut) {
 }
 
 TEST_F(EventEngineTest, ReadingsCountAndTheHundredAndEighthUnlocks) {
-    SceneId = SceneExtrasRoom;
+    FrameLoop.SceneId = SceneExtrasRoom;
     ProgressData.articlesReadCount = 106;
     StartEvent(4, 0);
     EXPECT_EQ(ProgressData.articlesRead[0], 1);
@@ -500,7 +500,7 @@ TEST_F(EventEngineTest, GateConversationEndStartsTheLastLapMusic) {
                           {7, 10, 63, "Resource\\BGM\\10a.bgm", "Resource\\BGM\\10b.bgm"},
                           {3, 1, 1, "Resource\\BGM\\09a.bgm", "Resource\\BGM\\09b.bgm"}};
     for (const Case& c : cases) {
-        StageIndex = c.stage;
+        FrameLoop.StageIndex = c.stage;
         ConfigData.bgmVolume = c.volume;
         BgmHandle = 41;
         StageState.Laps.LastLapState = 1;
@@ -553,7 +553,7 @@ TEST_F(EventEngineTest, LeftConversationThenAReadingKeepsTheTitleMusic) {
     // F1 during the gate conversation leaves LastLapState at 1; an article read later in the
     // extras room must not start the last-lap music there.
     StageState.Laps.LastLapState = 1;
-    SceneId = SceneExtrasRoom;
+    FrameLoop.SceneId = SceneExtrasRoom;
     BgmHandle = 12;
     MakeEvent(4, 0, {100}, 1);
     StartEvent(4, 0);
@@ -571,7 +571,7 @@ TEST_F(EventEngineTest, LeftConversationThenAReadingKeepsTheTitleMusic) {
 }
 
 TEST_F(EventEngineTest, StageSevenConversationOneLeadsToTwo) {
-    StageIndex = 7;
+    FrameLoop.StageIndex = 7;
     FillStageConversationTable();
     MakeEvent(5, 1, {100}, 1);
     StartEvent(5, 1);
@@ -588,9 +588,9 @@ TEST_F(EventEngineTest, StageSevenConversationOneLeadsToTwo) {
 }
 
 TEST_F(EventEngineTest, BoxDrawTrace) {
-    ColorBlack = 0x10;
-    ColorPink = 0x20;
-    MainFont = 7;
+    TextHandles.ColorBlack = 0x10;
+    TextHandles.ColorPink = 0x20;
+    TextHandles.MainFont = 7;
     const int row = [] {
         for (int r = 0; kAssetTable[r].count != -1; ++r) {
             if (std::strcmp(kAssetTable[r].name, "win7") == 0) return r;

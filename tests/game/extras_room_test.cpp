@@ -34,8 +34,8 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         std::filesystem::create_directory("Data");
-        SceneId = SceneExtrasRoom;
-        SceneFrame = 10;
+        FrameLoop.SceneId = SceneExtrasRoom;
+        FrameLoop.SceneFrame = 10;
         ExtrasCursor = ExtrasSubCursor = ExtrasDialogState = ExtrasViewTimer = 0;
         WallpaperViewGraph = -1;
         SpecialTune.SpecialMusicHandle = -1;
@@ -44,11 +44,11 @@ protected:
         for (int f = 0; f < 17; ++f) AssetGraphs[AssetFont20][f] = kFont20 + f;
         ConfigData.eventsOn = 1;
         ConfigData.bgmVolume = 19;  // volume 230
-        savedFont_ = MainFont;
-        MainFont = 77;
+        savedFont_ = TextHandles.MainFont;
+        TextHandles.MainFont = 77;
     }
     void TearDown() override {
-        MainFont = savedFont_;
+        TextHandles.MainFont = savedFont_;
         StageState.Events.EventState = EventStateRecord{};
         GameTest::TearDown();
     }
@@ -57,7 +57,7 @@ protected:
         standin::Reset();
         gametest::SetMenuHolds(p);
         ExtrasRoomFrame();
-        SceneFrame += 1;
+        FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");
     }
     int savedFont_ = -1;
@@ -111,7 +111,7 @@ TEST_F(ExtrasRoomTest, WithNoPointsThePurchaseIsRefusedSilently) {
     ExtrasDialogState = 1;
     EXPECT_EQ(Frame({.cancel = 1}), Sounds{kCancel});
     EXPECT_EQ(ExtrasDialogState, 0);
-    EXPECT_EQ(SceneId, SceneExtrasRoom);
+    EXPECT_EQ(FrameLoop.SceneId, SceneExtrasRoom);
 }
 
 TEST_F(ExtrasRoomTest, BoughtSwitchesToggleBetweenOneAndTwo) {
@@ -184,21 +184,21 @@ TEST_F(ExtrasRoomTest, MenuCursorWrapsRepeatsAndLeaves) {
     };
     for (const Case& c : cases) {
         ExtrasCursor = c.from;
-        SceneFrame = c.frame;
+        FrameLoop.SceneFrame = c.frame;
         const Sounds sounds = Frame(c.press);
         EXPECT_EQ(ExtrasCursor, c.to) << c.from << " " << c.frame;
         EXPECT_EQ(sounds, c.to == c.from ? Sounds{} : Sounds{kSelect}) << c.from;
     }
     ExtrasCursor = 4;
     EXPECT_EQ(Frame({.cancel = 1}), Sounds{kCancel});
-    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
     EXPECT_EQ(ExtrasCursor, 0);
     EXPECT_EQ(SavedBytes().size(), 248u);
     std::filesystem::remove("Data/data.sav");
-    SceneId = SceneExtrasRoom;
+    FrameLoop.SceneId = SceneExtrasRoom;
     ExtrasCursor = 7;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
-    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
     EXPECT_EQ(ExtrasCursor, 0);
     EXPECT_EQ(SavedBytes().size(), 248u);
 }
@@ -236,7 +236,7 @@ TEST_F(ExtrasRoomTest, PageCursors) {
         ExtrasCursor = c.page;
         ExtrasSubCursor = c.from;
         ExtrasDialogState = 0;
-        SceneFrame = 12;  // divisible by 4: a held direction repeats
+        FrameLoop.SceneFrame = 12;  // divisible by 4: a held direction repeats
         EXPECT_EQ(Frame(c.press), Sounds{kSelect}) << c.what;
         EXPECT_EQ(ExtrasSubCursor, c.to) << c.what;
         EXPECT_EQ(ExtrasCursor, c.page) << c.what;
@@ -290,18 +290,18 @@ TEST_F(ExtrasRoomTest, AchievementListHidesUnheldNamesAndLateConditions) {
         Frame();
         EXPECT_EQ(CallsOf("PrintFormattedTextWithFont"),
                   (std::vector<std::string>{
-                      "PrintFormattedTextWithFont(37,390," + std::to_string(ColorPink) +
+                      "PrintFormattedTextWithFont(37,390," + std::to_string(TextHandles.ColorPink) +
                           ",77,\"「" + c.name + "」\")",
-                      "PrintFormattedTextWithFont(75,410," + std::to_string(ColorWhite) + ",77,\"" +
-                          c.condition + "\")"}))
+                      "PrintFormattedTextWithFont(75,410," +
+                          std::to_string(TextHandles.ColorWhite) + ",77,\"" + c.condition + "\")"}))
             << c.chosen;
         // The list: entry 12 in the second column, sixth row; 5 is unrevealed.
         const auto list = CallsOf("PrintFormattedText");
         ASSERT_EQ(list.size(), 20u);
-        EXPECT_EQ(list[12],
-                  "PrintFormattedText(349,166," + std::to_string(ColorWhite) + ",\"無傷の巫女\")");
-        EXPECT_EQ(list[5], "PrintFormattedText(49,238," + std::to_string(ColorWhite) + ",\"" +
-                               hidden + "\")");
+        EXPECT_EQ(list[12], "PrintFormattedText(349,166," + std::to_string(TextHandles.ColorWhite) +
+                                ",\"無傷の巫女\")");
+        EXPECT_EQ(list[5], "PrintFormattedText(49,238," + std::to_string(TextHandles.ColorWhite) +
+                               ",\"" + hidden + "\")");
     }
 }
 
@@ -332,7 +332,7 @@ TEST_F(ExtrasRoomTest, ArticleListShowsThePageOfTheCursor) {
     Frame();
     const auto rows = CallsOf("PrintFormattedText");
     ASSERT_GE(rows.size(), 20u);
-    const std::string white = std::to_string(ColorWhite);
+    const std::string white = std::to_string(TextHandles.ColorWhite);
     EXPECT_EQ(rows[0], "PrintFormattedText(49,96," + white + ",\"No.041 ---- 未購読記事 ----\")");
     EXPECT_EQ(rows[19], "PrintFormattedText(49,400," + white + ",\"No.060 ---- 未購読記事 ----\")");
     EXPECT_EQ(rows[3].rfind("PrintFormattedText(49,144," + white + ",\"No.044 ", 0), 0u) << rows[3];
@@ -448,7 +448,7 @@ TEST_F(ExtrasRoomTest, WallpaperViewCrossFadesThroughWhite) {
     ProgressData.wallpapers[6] = 1;
     ExtrasCursor = 11;
     ExtrasSubCursor = 6;
-    const std::string white = std::to_string(ColorWhite);
+    const std::string white = std::to_string(TextHandles.ColorWhite);
     const auto box = [&](int alpha) {
         return std::vector<std::string>{"ChangeBlendMode(1," + std::to_string(alpha) + ")",
                                         "PaintBox(0,0,640,480," + white + ",1)",
@@ -520,8 +520,8 @@ TEST_F(ExtrasRoomTest, WallpaperViewCrossFadesThroughWhite) {
 }
 
 TEST_F(ExtrasRoomTest, HeaderShowsPlayTimeAndPoints) {
-    for (int d = 0; d < 10; ++d) GlyphSheetLarge[d] = 900 + d;
-    GlyphSheetLarge[72] = 972;
+    for (int d = 0; d < 10; ++d) TextHandles.GlyphSheetLarge[d] = 900 + d;
+    TextHandles.GlyphSheetLarge[72] = 972;
     const auto digit = [](int x, int y, int d) {
         return "PutGraphRotated(" + std::to_string(x) + "," + std::to_string(y) + ",0.75,0," +
                std::to_string(900 + d) + ",1,0)";
@@ -562,7 +562,7 @@ TEST_F(ExtrasRoomTest, HeaderShowsPlayTimeAndPoints) {
         EXPECT_EQ(std::vector<std::string>(calls.end() - want.size(), calls.end()), want)
             << c.frames;
     }
-    for (int& g : GlyphSheetLarge) g = 0;
+    for (int& g : TextHandles.GlyphSheetLarge) g = 0;
 }
 
 }  // namespace

@@ -156,8 +156,8 @@ TEST_F(FrontEndEntryTest, TheTitlesFirstFrame) {
     ExpectEntryResetsWhatItsListSays(
         Title,
         [] {
-            SceneId = SceneTitle;
-            SceneFrame = 1;
+            FrameLoop.SceneId = SceneTitle;
+            FrameLoop.SceneFrame = 1;
         },
         TitleFrame);
     EXPECT_EQ(MenuCursor, kMenuPrompt);
@@ -168,8 +168,8 @@ TEST_F(FrontEndEntryTest, TheResultsFirstFrame) {
         Results,
         [] {
             ResetScoreTable();
-            SceneId = SceneResults;
-            StageIndex = 2;
+            FrameLoop.SceneId = SceneResults;
+            FrameLoop.StageIndex = 2;
             ResultsTimer = 0;  // the hand-over's
             CurrentRunRecord.runScore = 1234;
         },

@@ -26,15 +26,16 @@ namespace gametest {
 constexpr int kSceneWithoutHandler = 1;
 
 inline void ResetGameGlobals() {
-    SceneId = SceneOpeningLogo;
-    SceneFrame = GlobalFrame = StageIndex = HitStopFrames = SlowDownFrames = QuitRequested = 0;
-    FrameStartMs = 0;
-    DoubleSpeedActive = 0;
-    PauseKeyHold = PauseCount = 0;
-    TransitionCaptureRequest = 0;
-    TransitionImage = -1;
-    TransitionFadeFrames = 0;
-    FpsMeter = FpsMeterRecord{};
+    FrameLoop.SceneId = SceneOpeningLogo;
+    FrameLoop.SceneFrame = FrameLoop.GlobalFrame = FrameLoop.StageIndex = FrameLoop.HitStopFrames =
+        FrameLoop.SlowDownFrames = FrameLoop.QuitRequested = 0;
+    FrameLoop.FrameStartMs = 0;
+    FrameLoop.DoubleSpeedActive = 0;
+    FrameLoop.PauseKeyHold = FrameLoop.PauseCount = 0;
+    FrameLoop.TransitionCaptureRequest = 0;
+    FrameLoop.TransitionImage = -1;
+    FrameLoop.TransitionFadeFrames = 0;
+    FrameLoop.FpsMeter = FpsMeterRecord{};
     InputWord = 0;
     for (int p = 0; p < kPlayerCount; ++p) {
         HoldDown[p] = HoldLeft[p] = HoldRight[p] = HoldUp[p] = 0;

@@ -22,7 +22,7 @@ class GuardianTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        SceneId = SceneStage;
+        FrameLoop.SceneId = SceneStage;
         StageMap.SizeX = StageMap.SizeY = 120;
         StageState.Laps.StageClearCounter = 0;
         for (int i = 0; i < kSoundEffectCount; ++i) SoundEffectHandles[i] = 100 + i;
@@ -33,7 +33,7 @@ protected:
 
     // The guardian of `stage` in slot 0.
     static ActorRecord& Guardian(int stage, int state, float x, float y) {
-        StageIndex = stage;
+        FrameLoop.StageIndex = stage;
         ActorRecord& g = StagePools.ActorPool[0];
         g = ActorRecord{};
         g.kind = static_cast<std::uint8_t>(30 + stage);

@@ -411,7 +411,7 @@ TEST_F(HeroineActionTest, TheGaugeDrainsOnTicksUnlessProtectedAndDefeatComesAtZe
                           Case{301, 500, 3, 500, false}, Case{301, 1, 0, 0, true},
                           Case{300, 0, 0, 0, true}, Case{300, 0, 2, 0, false}}) {
         SetUp();
-        SceneFrame = c.sceneFrame;
+        FrameLoop.SceneFrame = c.sceneFrame;
         StagePools.HeroineRecord.value = c.gauge;
         StagePools.HeroineRecord.timer = static_cast<std::int16_t>(c.timer);
         Step(0);
@@ -419,7 +419,7 @@ TEST_F(HeroineActionTest, TheGaugeDrainsOnTicksUnlessProtectedAndDefeatComesAtZe
         EXPECT_EQ(StagePools.HeroineRecord.state == HeroineDefeat, c.defeated);
         if (c.defeated) {
             EXPECT_FLOAT_EQ(StagePools.HeroineRecord.vy, -8.0f);
-            EXPECT_EQ(HitStopFrames, 48);
+            EXPECT_EQ(FrameLoop.HitStopFrames, 48);
         }
     }
 }
@@ -527,7 +527,7 @@ TEST_F(HeroineLaterActionTest, FusingTheRitualScoresTheGatheredCountIntoScoreAnd
         EXPECT_EQ(h.value, c.gaugeAfter);
         EXPECT_EQ(StagePools.CompanionRecord.timer, c.trainingAfter);
         EXPECT_EQ(StagePools.CompanionRecord.age, 820);
-        EXPECT_EQ(SlowDownFrames, 16);
+        EXPECT_EQ(FrameLoop.SlowDownFrames, 16);
         EXPECT_EQ(ProgressData.achievements[14], c.gathered >= 100 ? 1 : 0);
         // Two rings of five: one angle draw, then one speed draw a piece.
         std::vector<int> ringDraws;

@@ -107,7 +107,7 @@ TEST_F(GameTest, ALivePressEndsPlaybackOnlyAfterFrame180) {
     };
     for (const Case& c : cases) {
         PlaybackContinues = 1;
-        SceneFrame = c.sceneFrame;
+        FrameLoop.SceneFrame = c.sceneFrame;
         S().padWords = {static_cast<int>(c.live)};
         SampleInput(0);
         EXPECT_EQ(PlaybackContinues, c.continues) << c.sceneFrame << " " << c.live;
@@ -141,7 +141,7 @@ TEST_F(GameTest, AnInvalidEffectHandleStillStartsTheCooldown) {
 }
 
 TEST_F(GameTest, SamplingAndTheTickRunEveryPassBeforeTheScene) {
-    SceneId = gametest::kSceneWithoutHandler;
+    FrameLoop.SceneId = gametest::kSceneWithoutHandler;
     SoundEffectCooldowns[3] = 2;
     S().padWord = 8;
     GamePass();

@@ -21,7 +21,7 @@ protected:
         for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
         SizeX = 20;  // the right clamp at 640 - 132 = 508
         SizeY = 15;  // the bottom at 480
-        StageIndex = 1;
+        FrameLoop.StageIndex = 1;
         // Both collectors far away unless a test moves them.
         StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = -5000.0f;
         StagePools.CompanionRecord.x = StagePools.CompanionRecord.y = -5000.0f;
@@ -244,7 +244,7 @@ TEST_F(ItemsTest, FirstStageStartsItsRemarkWhenNoEventRuns) {
         std::memset(EventTables.RemarkSeenFlags, 0, sizeof EventTables.RemarkSeenFlags);
         StageState.Events.EventState.active = c.eventActive;
         StageState.Events.EventState.kind = 3;
-        StageIndex = c.stage;
+        FrameLoop.StageIndex = c.stage;
         StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 0;
         ActorRecord& item = PutItem(0, 0, 0, 0, 0);
         ASSERT_TRUE(TryCollectItem(&item));

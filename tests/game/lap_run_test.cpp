@@ -313,11 +313,11 @@ RunTrace Play(const std::vector<std::uint32_t>& words, int dumpAt = 0) {
             lastProgress = pass;
         }
         if (bot && pass - lastProgress > kStallPasses) break;
-        if (SceneId == SceneResults) {
+        if (FrameLoop.SceneId == SceneResults) {
             trace.resultsAt = pass;
             break;
         }
-        if (SceneId != SceneStage) break;
+        if (FrameLoop.SceneId != SceneStage) break;
     }
     for (const LiveBase& base : StagePools.LiveBases) trace.basesFelled += base.state == 5;
     trace.lastLapState = StageState.Laps.LastLapState;

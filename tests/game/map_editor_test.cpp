@@ -36,8 +36,8 @@ protected:
     void SetUp() override {
         StageTest::SetUp();
         MapEditor = MapEditorState{};
-        SceneId = SceneMapEditor;
-        StageIndex = 0;
+        FrameLoop.SceneId = SceneMapEditor;
+        FrameLoop.StageIndex = 0;
         // The fixture map: 30 by 20 cells in use, a few tiles set.
         SizeX = 30;
         SizeY = 20;
@@ -46,12 +46,12 @@ protected:
         for (int v = 0; v < 256; ++v) AssetGraphs[40][v] = kBlockBase + v;
         for (int f = 0; f < 18; ++f) AssetGraphs[57][f] = kEn01Base + f;
         // Colours the logged calls show plainly.
-        ColorWhite = 0;
-        ColorBlack = 1;
+        TextHandles.ColorWhite = 0;
+        TextHandles.ColorBlack = 1;
         // The scene's first editor frame.
-        SceneFrame = kIntroFrames;
+        FrameLoop.SceneFrame = kIntroFrames;
         MapEditorFrame();
-        SceneFrame += 1;
+        FrameLoop.SceneFrame += 1;
     }
 
     // One editor frame with the holds and mouse as they stand; the hold counters of the frame
@@ -59,8 +59,8 @@ protected:
     static void Frame() {
         standin::S().calls.clear();
         MapEditorFrame();
-        SceneFrame += 1;
-        GlobalFrame += 1;
+        FrameLoop.SceneFrame += 1;
+        FrameLoop.GlobalFrame += 1;
         HoldDown[0] = HoldLeft[0] = HoldRight[0] = HoldUp[0] = 0;
         for (auto& button : HoldButton) button[0] = 0;
     }
@@ -128,7 +128,7 @@ TEST_F(MapEditorTest, TheFirstFrameShowsTheCursorAndPutsThePointerOnTheHeroine) 
     StagePools.HeroineRecord.y = 200.2f;
     StageState.StageCamera.CameraX = 10.5f;
     StageState.StageCamera.CameraY = 20.9f;
-    SceneFrame = kIntroFrames;
+    FrameLoop.SceneFrame = kIntroFrames;
     MapEditorFrame();
     EXPECT_EQ(standin::CallsOf("ChangeCursorVisible"),
               std::vector<std::string>{"ChangeCursorVisible(1)"});
@@ -203,7 +203,7 @@ TEST_F(MapEditorTest, TheStagePickWrapsAndDecidingLoadsThatStage) {
                            std::string(bytes.begin(), bytes.end()));
     Decide();
     EXPECT_EQ(MapEditor.mode, EditorMapSize);
-    EXPECT_EQ(StageIndex, 5);
+    EXPECT_EQ(FrameLoop.StageIndex, 5);
     EXPECT_EQ(SizeX, 40);
     EXPECT_EQ(SizeY, 25);
     EXPECT_EQ(Tile(1, 2), 200);
@@ -758,7 +758,7 @@ TEST_F(MapEditorTest, ThePaletteGroupsCursorCellAndOverviewAreDrawnWhereTheyBelo
     MapEditor.field = 3;
     StageMap.GroupBaseType[0][3] = 5;
     StageMap.GroupBaseType[0][7] = 200;  // past the sheet: not drawn
-    GlobalFrame = 8;
+    FrameLoop.GlobalFrame = 8;
     Frame();
     std::vector<std::string> groups = standin::CallsNamed({"PutGraph", "ChangeBlendMode"});
     const std::string en = std::to_string(kEn01Base);
@@ -773,7 +773,7 @@ TEST_F(MapEditorTest, ThePaletteGroupsCursorCellAndOverviewAreDrawnWhereTheyBelo
     expected.push_back("ChangeBlendMode(0,255)");
     ASSERT_GE(groups.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(groups.begin(), groups.begin() + expected.size()), expected);
-    GlobalFrame = 4;
+    FrameLoop.GlobalFrame = 4;
     Frame();
     EXPECT_EQ(standin::CountOf("PutGraph"), 7);
 
@@ -860,9 +860,9 @@ protected:
         std::filesystem::create_directory(scratch_->File("MapData"));
         qvtest::WriteFileBytes(scratch_->File("MapData/00.lhm"),
                                std::string(bytes.begin(), bytes.end()));
-        SceneId = SceneMapEditor;
-        SceneFrame = 0;
-        StageIndex = 0;
+        FrameLoop.SceneId = SceneMapEditor;
+        FrameLoop.SceneFrame = 0;
+        FrameLoop.StageIndex = 0;
         StageState.StageCamera.CameraTargetX = StageState.StageCamera.CameraTargetY = 0;
     }
     void Passes(int count) {
@@ -872,7 +872,7 @@ protected:
 
 TEST_F(MapEditorSceneTest, APointerHeldAtAnEdgeScrollsTheCameraAndInsideItStays) {
     Passes(2);
-    ASSERT_EQ(SceneFrame, kIntroFrames + 1);  // no intro in the editor
+    ASSERT_EQ(FrameLoop.SceneFrame, kIntroFrames + 1);  // no intro in the editor
     ASSERT_EQ(SizeX, 60);
     // The first editor frame put the pointer on the heroine's start, (128, 950), less the
     // camera of that frame.
@@ -889,7 +889,7 @@ TEST_F(MapEditorSceneTest, APointerHeldAtAnEdgeScrollsTheCameraAndInsideItStays)
     // her to the largest position, (60 - 20) x 32.
     EXPECT_EQ(StageState.StageCamera.CameraX, 1280.0f);
     EXPECT_EQ(StagePools.HeroineRecord.x, 32.0f * ((1280 + 639) / 32));
-    EXPECT_EQ(SceneId, SceneMapEditor);
+    EXPECT_EQ(FrameLoop.SceneId, SceneMapEditor);
 
     standin::S().mouseX = 320;
     Passes(60);

@@ -110,12 +110,12 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         BuildTrigTables();
-        ColorWhite = kWhite;
-        ColorBlack = kBlack;
+        TextHandles.ColorWhite = kWhite;
+        TextHandles.ColorBlack = kBlack;
         for (int row = 0; row < kAssetRowCount; ++row) {
             for (int k = 0; k < 20; ++k) AssetGraphs[row][k] = G(row, k);
         }
-        SceneId = SceneTitle;
+        FrameLoop.SceneId = SceneTitle;
         MenuCursor = kMenuPrompt;
         MenuDecideDelay = MenuCursorAge = MenuCursorSlide = 0;
         for (ActorRecord& particle : StagePools.BackgroundParticlePool) particle = ActorRecord{};
@@ -123,9 +123,9 @@ protected:
     }
     Calls Draw(int f) {
         standin::Reset();
-        SceneFrame = f;
+        FrameLoop.SceneFrame = f;
         DrawMenuBackground();
-        EXPECT_EQ(SceneFrame, f);
+        EXPECT_EQ(FrameLoop.SceneFrame, f);
         return standin::S().calls;
     }
 };
@@ -274,7 +274,7 @@ TEST_F(MenuBackgroundTest, ItemDecideDelayOpensTheBandAndBringsTheHeading) {
 }
 
 TEST_F(MenuBackgroundTest, ReplayBrowserShowsItsItemDimAndItsHeading) {
-    SceneId = SceneReplayBrowser;
+    FrameLoop.SceneId = SceneReplayBrowser;
     MenuCursor = 2;
     const Calls expected = Join({kSetup,
                                  {Plain(0, 0, G(AssetBack, 0))},
@@ -284,7 +284,7 @@ TEST_F(MenuBackgroundTest, ReplayBrowserShowsItsItemDimAndItsHeading) {
                                  {Put(320, 40, G(AssetFont07, 2)), Put(320, 65, G(AssetFont17, 2))},
                                  Footer(600)});
     EXPECT_EQ(Draw(600), expected);
-    SceneId = SceneKeyConfig;
+    FrameLoop.SceneId = SceneKeyConfig;
     MenuCursor = 3;
     const Calls keys = Draw(600);
     EXPECT_NE(std::find(keys.begin(), keys.end(), Put(320, 65, G(AssetFont17, 3))), keys.end());
@@ -338,7 +338,7 @@ Calls StagePickPanel(int f, int stage, int slide, bool cleared, int grade) {
 
 TEST_F(MenuBackgroundTest, StagePickNotCleared) {
     MenuCursor = kMenuStagePick;
-    StageIndex = 1;
+    FrameLoop.StageIndex = 1;
     MenuCursorSlide = 5;
     const Calls expected = Join({kSetup,
                                  {Plain(0, 0, G(AssetBack, 0))},
@@ -353,7 +353,7 @@ TEST_F(MenuBackgroundTest, StagePickNotCleared) {
 
 TEST_F(MenuBackgroundTest, StagePickClearedWithGradeGlintAndSwitches) {
     MenuCursor = kMenuStagePick;
-    StageIndex = 4;
+    FrameLoop.StageIndex = 4;
     MenuCursorSlide = -12;
     ScoreTable[4].cleared = 1;
     ScoreTable[4].grades[0] = 3;
@@ -391,19 +391,19 @@ TEST_F(MenuBackgroundTest, StagePickExitTurnsWhite) {
     };
     for (const Case& c : cases) {
         MenuDecideDelay = c.delay;
-        SceneId = c.scene;
+        FrameLoop.SceneId = c.scene;
         const Calls calls = Draw(500);
         EXPECT_EQ(Calls(calls.end() - static_cast<long>(c.tail.size()), calls.end()), c.tail)
             << c.delay;
     }
     MenuDecideDelay = 0;
-    SceneId = SceneTitle;
+    FrameLoop.SceneId = SceneTitle;
     const Calls calls = Draw(500);
     EXPECT_EQ(Calls(calls.end() - 1, calls.end()), Footer(500));
 }
 
 TEST_F(MenuBackgroundTest, ExitPassDrawsThePlainBackgroundAndTheBobTakesANonNegativeRemainder) {
-    SceneId = SceneExit;
+    FrameLoop.SceneId = SceneExit;
     MenuCursor = 5;
     // The pass that leaves the title: SceneFrame 0, tit3 with t = -168, remainder 24.
     const int tit3 = static_cast<int>(150 + SineTable[96] * 0.0234375);
@@ -440,7 +440,7 @@ TEST_F(MenuBackgroundTest, ExtrasRoomDoorsTurnShutThenStandOpen) {
         std::find(calls.begin(), calls.end(), Put(320 - 729 * 25 / 216, 40, G(AssetFont07, 4))),
         calls.end());
 
-    SceneId = SceneExtrasRoom;
+    FrameLoop.SceneId = SceneExtrasRoom;
     MenuDecideDelay = 0;
     const Calls open = Draw(500);
     EXPECT_EQ(Calls(open.end() - 2, open.end()),

@@ -42,25 +42,26 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         std::filesystem::create_directory("Data");
-        SceneId = SceneOptions;
-        SceneFrame = 10;
+        FrameLoop.SceneId = SceneOptions;
+        FrameLoop.SceneFrame = 10;
         OptionsCursor = 0;
         for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
         BgmHandle = 90;
         for (int f = 0; f < 16; ++f) AssetGraphs[AssetFont12][f] = 500 + f;
-        for (int g = 0; g < kGlyphSheetLargeCount; ++g) GlyphSheetLarge[g] = 700 + g;
-        saved_ = {ColorWhite, ColorBlack, ColorGreen, ColorCyan};
-        ColorWhite = kWhite;
-        ColorBlack = kBlack;
-        ColorGreen = kGreen;
-        ColorCyan = kCyan;
+        for (int g = 0; g < kGlyphSheetLargeCount; ++g) TextHandles.GlyphSheetLarge[g] = 700 + g;
+        saved_ = {TextHandles.ColorWhite, TextHandles.ColorBlack, TextHandles.ColorGreen,
+                  TextHandles.ColorCyan};
+        TextHandles.ColorWhite = kWhite;
+        TextHandles.ColorBlack = kBlack;
+        TextHandles.ColorGreen = kGreen;
+        TextHandles.ColorCyan = kCyan;
     }
     void TearDown() override {
-        ColorWhite = saved_[0];
-        ColorBlack = saved_[1];
-        ColorGreen = saved_[2];
-        ColorCyan = saved_[3];
-        for (int& g : GlyphSheetLarge) g = 0;
+        TextHandles.ColorWhite = saved_[0];
+        TextHandles.ColorBlack = saved_[1];
+        TextHandles.ColorGreen = saved_[2];
+        TextHandles.ColorCyan = saved_[3];
+        for (int& g : TextHandles.GlyphSheetLarge) g = 0;
         GameTest::TearDown();
     }
     // One pass of the scene: the hold counters, the handler, then SceneFrame + 1. Returns the
@@ -69,7 +70,7 @@ protected:
         standin::Reset();
         gametest::SetMenuHolds(p);
         handler();
-        SceneFrame += 1;
+        FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");
     }
     std::vector<std::string> Options(const Press& p = {}) { return Frame(OptionsFrame, p); }
@@ -94,7 +95,7 @@ TEST_F(OptionsTest, CursorWrapsAndCancelMovesToTheBackItem) {
         OptionsCursor = c.from;
         EXPECT_EQ(Options(c.press), c.sounds) << c.from;
         EXPECT_EQ(OptionsCursor, c.to) << c.from;
-        EXPECT_EQ(SceneId, SceneOptions) << c.from;
+        EXPECT_EQ(FrameLoop.SceneId, SceneOptions) << c.from;
     }
     EXPECT_FALSE(std::filesystem::exists("Data/config.sav"));
 }
@@ -105,9 +106,9 @@ TEST_F(OptionsTest, BackItemLeavesAndWritesTheConfigBytes) {
     Options({.cancel = 1});
     EXPECT_FALSE(std::filesystem::exists("Data/config.sav"));
     EXPECT_EQ(Options({.decide = 1}), std::vector<std::string>{kEnter});
-    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
     EXPECT_EQ(OptionsCursor, 0);
-    EXPECT_EQ(SceneFrame, 12);                  // never touched: 10, then two passes
+    EXPECT_EQ(FrameLoop.SceneFrame, 12);        // never touched: 10, then two passes
     EXPECT_EQ(CallsOf("PutGraph").size(), 0u);  // no longer the options: nothing drawn
     const std::string want("\x01\0\0\0\x13\0\0\0\x03\0\0\0\0\0\0\0", 16);
     EXPECT_EQ(qvtest::ReadFileBytes("Data/config.sav"), want);
@@ -117,7 +118,7 @@ TEST_F(OptionsTest, KeyConfigItemHandsOverWithoutSaving) {
     OptionsCursor = 3;
     EXPECT_EQ(Options({.decide = 2}), std::vector<std::string>{});  // held, not fresh
     EXPECT_EQ(Options({.decide = 1}), std::vector<std::string>{kEnter});
-    EXPECT_EQ(SceneId, SceneKeyConfig);
+    EXPECT_EQ(FrameLoop.SceneId, SceneKeyConfig);
     EXPECT_EQ(OptionsCursor, 0);
     EXPECT_FALSE(std::filesystem::exists("Data/config.sav"));
 }
@@ -150,7 +151,7 @@ TEST_F(OptionsTest, SwitchesToggleOnAFreshPressOfEitherSide) {
 
 TEST_F(OptionsTest, HoldingRightStepsOnThePressThenEveryThirdFrameAfter32UpTo20) {
     OptionsCursor = 1;
-    SceneFrame = 100;  // the frame of the press; counter c falls on frame 99 + c
+    FrameLoop.SceneFrame = 100;  // the frame of the press; counter c falls on frame 99 + c
     std::vector<int> stepsAt;
     for (int held = 1; held <= 120; ++held) {
         const int before = ConfigData.bgmVolume;
@@ -236,7 +237,7 @@ TEST_F(OptionsTest, LabelsAndBarsAreLitByCursorAndValue) {
 }
 
 TEST_F(OptionsTest, KeyConfigCursorWrapsAndHasNoCancel) {
-    SceneId = SceneKeyConfig;
+    FrameLoop.SceneId = SceneKeyConfig;
     OptionsCursor = 4;
     EXPECT_EQ(Keys({.down = 1}), std::vector<std::string>{kSelect});
     EXPECT_EQ(OptionsCursor, 0);
@@ -244,7 +245,7 @@ TEST_F(OptionsTest, KeyConfigCursorWrapsAndHasNoCancel) {
     EXPECT_EQ(OptionsCursor, 4);
     EXPECT_EQ(Keys({.cancel = 1}), std::vector<std::string>{});
     EXPECT_EQ(OptionsCursor, 4);
-    EXPECT_EQ(SceneId, SceneKeyConfig);
+    EXPECT_EQ(FrameLoop.SceneId, SceneKeyConfig);
 }
 
 TEST_F(OptionsTest, HeldPadButtonsBindToTheCursorRowSwappingWithTheirOldRow) {
@@ -263,7 +264,7 @@ TEST_F(OptionsTest, HeldPadButtonsBindToTheCursorRowSwappingWithTheirOldRow) {
         {"directions and pad button 8 bind nothing", 0, 0x100F, {0x10, 0x20, 0x40, 0x80, 0x100}},
         {"EXIT binds nothing", 4, 0x40, {0x10, 0x20, 0x40, 0x80, 0x100}},
     };
-    SceneId = SceneKeyConfig;
+    FrameLoop.SceneId = SceneKeyConfig;
     for (const Case& c : cases) {
         const std::uint32_t start[5] = {0x10, 0x20, 0x40, 0x80, 0x100};
         std::copy(start, start + 5, KeyBindings);
@@ -278,26 +279,26 @@ TEST_F(OptionsTest, HeldPadButtonsBindToTheCursorRowSwappingWithTheirOldRow) {
 }
 
 TEST_F(OptionsTest, KeyInfIsWrittenOnlyOnExit) {
-    SceneId = SceneKeyConfig;
+    FrameLoop.SceneId = SceneKeyConfig;
     const std::uint32_t bindings[5] = {0x40, 0x1000, 0x10, 0x20, 0x100};
     std::copy(bindings, bindings + 5, KeyBindings);
     for (int row = 0; row < 4; ++row) {
         OptionsCursor = row;
         Keys({.decide = 1});
-        EXPECT_EQ(SceneId, SceneKeyConfig) << row;
+        EXPECT_EQ(FrameLoop.SceneId, SceneKeyConfig) << row;
     }
     EXPECT_FALSE(std::filesystem::exists("Data/key.inf"));
     OptionsCursor = 4;
     EXPECT_EQ(Keys({.decide = 2}), std::vector<std::string>{});
     EXPECT_EQ(Keys({.decide = 1}), std::vector<std::string>{kCancel});
-    EXPECT_EQ(SceneId, SceneOptions);
+    EXPECT_EQ(FrameLoop.SceneId, SceneOptions);
     EXPECT_EQ(OptionsCursor, 3);
     const std::string want("\x40\0\0\0\0\x10\0\0\x10\0\0\0\x20\0\0\0\0\x01\0\0", 20);
     EXPECT_EQ(qvtest::ReadFileBytes("Data/key.inf"), want);
 }
 
 TEST_F(OptionsTest, KeyRowsShowTheirWordsAndTheBoundDigit) {
-    SceneId = SceneKeyConfig;
+    FrameLoop.SceneId = SceneKeyConfig;
     // 0x10 is 1, 0x1000 is 9, 0x200 is 6; 0x3 is no pad button and shows no digit.
     const std::uint32_t bindings[5] = {0x10, 0x1000, 0x3, 0x200, 0x100};
     std::copy(bindings, bindings + 5, KeyBindings);

@@ -26,9 +26,10 @@ class PlayerTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        SceneId = SceneStage;
-        SceneFrame = 300;  // 300 mod 12 is 0: the gauge does not drain unless a test moves it
-        StageIndex = 2;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame =
+            300;  // 300 mod 12 is 0: the gauge does not drain unless a test moves it
+        FrameLoop.StageIndex = 2;
         StageMap.SizeX = 40;
         StageMap.SizeY = 40;
         for (int column = 0; column < 40; ++column) SetTile(column, kFloorRow, 1);
@@ -38,7 +39,7 @@ protected:
         StageState.HeroineSide.BaseFelledFlag = 0;
         StageState.StageCamera.CameraFocusMode = 0;
         StageState.Laps.StageClearCounter = 0;
-        HitStopFrames = SlowDownFrames = 0;
+        FrameLoop.HitStopFrames = FrameLoop.SlowDownFrames = 0;
         StageState.ActorSide.FieldCreatureLive = 0;
         SpecialTune.SpecialMusicHandle = -1;
         PlaceHeroine(400.0f, kStandY);

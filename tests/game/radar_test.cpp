@@ -17,8 +17,8 @@ class RadarTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        StageIndex = 1;
-        SceneFrame = 200;
+        FrameLoop.StageIndex = 1;
+        FrameLoop.SceneFrame = 200;
         stagedraw::ResetState();
         stagedraw::Trace = &rows_;
     }
@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(RadarTest, TheHeroineAloneMakesOneBlipAndTheRestEnds) {
-    StageIndex = 0;
+    FrameLoop.StageIndex = 0;
     StageState.Laps.LapIndex = 3;  // stage 0 before lap 4 leaves the companion out
     StagePools.HeroineRecord.x = 100.9f;
     StagePools.HeroineRecord.y = -20.7f;
@@ -130,12 +130,14 @@ TEST_F(RadarTest, BlipsSitAroundTheCentreAndOutsidersMoveToTheRim) {
         EXPECT_EQ(b.y, 59 + ry) << c.dx << "," << c.dy;
         EXPECT_EQ(b.a, 581 + 7 + rx);
         EXPECT_EQ(b.b, 61 + ry);
-        EXPECT_EQ(b.c, static_cast<int>(ColorRed));
+        EXPECT_EQ(b.c, static_cast<int>(TextHandles.ColorRed));
     }
 }
 
 TEST_F(RadarTest, TheDiscAndFrameAreFaintAndEachTypeHasItsColour) {
-    const unsigned colours[] = {ColorCyan, ColorRed, ColorYellow, ColorGreen, ColorRed};
+    const unsigned colours[] = {TextHandles.ColorCyan, TextHandles.ColorRed,
+                                TextHandles.ColorYellow, TextHandles.ColorGreen,
+                                TextHandles.ColorRed};
     for (int type = 1; type <= 5; ++type)
         StagePools.RadarBlip[type - 1] = RadarBlipEntry{static_cast<std::uint8_t>(type), 250, 220};
     StagePools.RadarBlip[5] = RadarBlipEntry{0, 0, 0};
@@ -168,7 +170,7 @@ TEST_F(RadarTest, TheGuardiansPulseGrowsAndFadesEvery32Frames) {
     const Case cases[] = {{32 * 7, 2, 96}, {32 * 7 + 31, 17, 3}, {32 * 7 + 16, 10, 48}};
     for (const Case& c : cases) {
         rows_.clear();
-        SceneFrame = c.sceneFrame;
+        FrameLoop.SceneFrame = c.sceneFrame;
         StagePools.RadarBlip[0] = RadarBlipEntry{5, 250 + 100, 220};  // 10 right of the centre
         StagePools.RadarBlip[1] = RadarBlipEntry{0, 0, 0};
         DrawRadar(0);

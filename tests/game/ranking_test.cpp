@@ -35,7 +35,7 @@ protected:
         ResetScoreTable();
         RankingStage = MenuPageSlide = 0;
         ReplayBrowserCursor = ReplayBrowserPage = ReplayBrowserStartDelay = 0;
-        SceneFrame = 300;
+        FrameLoop.SceneFrame = 300;
     }
     void TearDown() override {
         EndReplay(&ReplayMode);
@@ -50,7 +50,7 @@ protected:
         HoldButton[0][0] = key == kDecide;
         HoldButton[1][0] = key == kCancelKey;
         handler();
-        SceneFrame += 1;
+        FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");
     }
     void List(int count) {
@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(MenuPageTest, TheRankingWrapsOverTheEightStages) {
-    SceneId = SceneRanking;
+    FrameLoop.SceneId = SceneRanking;
     EXPECT_EQ(Frame(RankingFrame, kUp), std::vector<std::string>{kSelect});
     EXPECT_EQ(RankingStage, 7);
     EXPECT_EQ(MenuPageSlide, -11);  // -12, then one step toward 0
@@ -76,7 +76,7 @@ TEST_F(MenuPageTest, TheRankingWrapsOverTheEightStages) {
     EXPECT_EQ(RankingStage, 0);
     RankingStage = 5;
     EXPECT_EQ(Frame(RankingFrame, kCancelKey), std::vector<std::string>{kCancel});
-    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
     EXPECT_EQ(RankingStage, 0);
     EXPECT_EQ(MenuPageSlide, 0);
 }
@@ -91,7 +91,7 @@ TEST_F(MenuPageTest, ThePageOffsetFollowsTheSlide) {
 
 TEST_F(MenuPageTest, AStageNeverClearedShowsNoGrade) {
     for (int i = 0; i < 13; ++i) AssetGraphs[38][i] = 9000 + i;
-    SceneId = SceneRanking;
+    FrameLoop.SceneId = SceneRanking;
     ScoreTable[0].grades[0] = 4;
     Frame(RankingFrame);
     for (const std::string& call : CallsOf("PutGraphRotated")) {
@@ -108,7 +108,7 @@ TEST_F(MenuPageTest, AStageNeverClearedShowsNoGrade) {
 
 // A score.sav of codes 255 and grade 200 draws only frames of the sheets.
 TEST_F(MenuPageTest, AHostileScoreTableDrawsCleanly) {
-    for (int i = 0; i < kGlyphSheetLargeCount; ++i) GlyphSheetLarge[i] = 7000 + i;
+    for (int i = 0; i < kGlyphSheetLargeCount; ++i) TextHandles.GlyphSheetLarge[i] = 7000 + i;
     for (int i = 0; i < 256; ++i) AssetGraphs[38][i] = AssetGraphs[39][i] = 9000 + i;
     std::filesystem::create_directory("Data");
     std::string bytes(800, '\xFF');
@@ -119,7 +119,7 @@ TEST_F(MenuPageTest, AHostileScoreTableDrawsCleanly) {
     qvtest::WriteFileBytes("Data/score.sav", bytes);
     ReadSaveFile("Data\\score.sav", 2);
     ASSERT_EQ(ScoreTable[3].names[2][1], 255);
-    SceneId = SceneRanking;
+    FrameLoop.SceneId = SceneRanking;
     for (int stage = 0; stage < 8; ++stage) {
         Frame(RankingFrame, kDown);
         for (const std::string& call : standin::CallsNamed({"PutGraph", "PutGraphRotated"})) {
@@ -135,7 +135,7 @@ TEST_F(MenuPageTest, AHostileScoreTableDrawsCleanly) {
 }
 
 TEST_F(MenuPageTest, TwoPagesWrapAndPutTheCursorOnThePagesFirstRow) {
-    SceneId = SceneReplayBrowser;
+    FrameLoop.SceneId = SceneReplayBrowser;
     List(13);
     ReplayBrowserCursor = 4;
     EXPECT_EQ(Frame(ReplayBrowserFrame, kRight), std::vector<std::string>{kSelect});
@@ -162,7 +162,7 @@ TEST_F(MenuPageTest, TwoPagesWrapAndPutTheCursorOnThePagesFirstRow) {
 }
 
 TEST_F(MenuPageTest, TenOrFewerReplaysTurnNoPage) {
-    SceneId = SceneReplayBrowser;
+    FrameLoop.SceneId = SceneReplayBrowser;
     List(10);
     EXPECT_TRUE(Frame(ReplayBrowserFrame, kRight).empty());
     EXPECT_TRUE(Frame(ReplayBrowserFrame, kLeft).empty());
@@ -186,10 +186,10 @@ TEST_F(MenuPageTest, TenOrFewerReplaysTurnNoPage) {
 }
 
 TEST_F(MenuPageTest, DecideOnAnEmptyListOnlySoundsCancel) {
-    SceneId = SceneReplayBrowser;
+    FrameLoop.SceneId = SceneReplayBrowser;
     List(0);
     EXPECT_EQ(Frame(ReplayBrowserFrame, kDecide), std::vector<std::string>{kCancel});
-    EXPECT_EQ(SceneId, SceneReplayBrowser);
+    EXPECT_EQ(FrameLoop.SceneId, SceneReplayBrowser);
     EXPECT_EQ(ReplayBrowserStartDelay, 0);
 }
 
@@ -199,7 +199,7 @@ TEST_F(MenuPageTest, TheChosenReplayStartsAfterThirtyTwoFrames) {
     image.stage = 5;
     image.words = {0, 0};
     qvtest::WriteFileBytes("Replay/mxr_02.rep", gametest::ReplayBytes(image));
-    SceneId = SceneReplayBrowser;
+    FrameLoop.SceneId = SceneReplayBrowser;
     List(3);
     ReplayBrowserCursor = 1;
     EXPECT_EQ(Frame(ReplayBrowserFrame, kDecide), std::vector<std::string>{kEnter});
@@ -207,23 +207,23 @@ TEST_F(MenuPageTest, TheChosenReplayStartsAfterThirtyTwoFrames) {
     for (int frame = 2; frame < 32; ++frame) {
         const Key key = frame % 3 == 0 ? kDecide : frame % 3 == 1 ? kDown : kCancelKey;
         EXPECT_TRUE(Frame(ReplayBrowserFrame, key).empty()) << frame;
-        ASSERT_EQ(SceneId, SceneReplayBrowser) << frame;
+        ASSERT_EQ(FrameLoop.SceneId, SceneReplayBrowser) << frame;
     }
     EXPECT_EQ(ReplayBrowserCursor, 1);
     Frame(ReplayBrowserFrame);
-    EXPECT_EQ(SceneId, SceneStage);
+    EXPECT_EQ(FrameLoop.SceneId, SceneStage);
     EXPECT_EQ(ReplayMode, 2);
-    EXPECT_EQ(StageIndex, 5);
+    EXPECT_EQ(FrameLoop.StageIndex, 5);
     EXPECT_EQ(ReplayBrowserCursor, 0);
     EXPECT_EQ(ReplayBrowserPage, 0);
 }
 
 TEST_F(MenuPageTest, AChosenReplayThatIsGoneLeadsBackToTheTitle) {
-    SceneId = SceneReplayBrowser;
+    FrameLoop.SceneId = SceneReplayBrowser;
     List(1);
     Frame(ReplayBrowserFrame, kDecide);
     for (int frame = 0; frame < 31; ++frame) Frame(ReplayBrowserFrame);
-    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
     EXPECT_EQ(ReplayMode, 0);
     EXPECT_EQ(CallsOf("WriteLog"),
               std::vector<std::string>{

@@ -22,7 +22,7 @@ struct RunOrigin {
 
 // The origin of a run, taken after the replay has started.
 inline RunOrigin OriginNow() {
-    return RunOrigin{GlobalFrame, ProgressData.playTimeFrames};
+    return RunOrigin{FrameLoop.GlobalFrame, ProgressData.playTimeFrames};
 }
 
 // Calls `digest` (StageDigest or StageDigestText) with those fields neutral, then puts them back.
@@ -31,20 +31,20 @@ auto LessReplayState(const RunOrigin& origin, Digest digest) {
     const int mode = ReplayMode;
     const std::uint32_t index = ReplayIndex;
     const int continues = PlaybackContinues;
-    const int globalFrame = GlobalFrame;
+    const int globalFrame = FrameLoop.GlobalFrame;
     const std::uint32_t playTime = ProgressData.playTimeFrames;
     const int resultsTimer = ResultsTimer;
     ReplayMode = 0;
     ReplayIndex = 0;
     PlaybackContinues = 1;
-    GlobalFrame -= origin.globalFrame;
+    FrameLoop.GlobalFrame -= origin.globalFrame;
     ProgressData.playTimeFrames -= origin.playTime;
     ResultsTimer = 0;
     auto result = digest();
     ReplayMode = mode;
     ReplayIndex = index;
     PlaybackContinues = continues;
-    GlobalFrame = globalFrame;
+    FrameLoop.GlobalFrame = globalFrame;
     ProgressData.playTimeFrames = playTime;
     ResultsTimer = resultsTimer;
     return result;

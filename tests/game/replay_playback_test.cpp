@@ -115,9 +115,9 @@ protected:
         g_padAt = 1;
         GameHarness.padInput = ScriptedPad;
         InputWord = words[0];
-        StageIndex = kRecordedStage;
-        SceneId = SceneStage;
-        SceneFrame = 0;
+        FrameLoop.StageIndex = kRecordedStage;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 0;
         ReplayMode = 1;
         StartReplay(&ReplayMode, nullptr);
         const RunOrigin origin = OriginNow();
@@ -128,7 +128,7 @@ protected:
             digests.push_back(LessReplayState(origin, StageDigest));
             if (pass == 1) recordedDump_ = LessReplayState(origin, StageDigestText);
         }
-        EXPECT_EQ(SceneId, SceneStage) << "the recording must stay in play to compare";
+        EXPECT_EQ(FrameLoop.SceneId, SceneStage) << "the recording must stay in play to compare";
         ResultsName[0] = 41;
         ResultsName[1] = 40;
         ResultsName[2] = 38;
@@ -143,12 +143,12 @@ protected:
         StageState.StageCamera.FlashLength = 12;
         GameHarness.padInput = IdlePad;
         InputWord = 0;
-        SceneId = SceneStage;
-        SceneFrame = 0;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 0;
         ReplayMode = 2;
         StartReplay(&ReplayMode, "mxr_03.rep");
         EXPECT_EQ(ReplayMode, 2);
-        EXPECT_EQ(StageIndex, kRecordedStage);
+        EXPECT_EQ(FrameLoop.StageIndex, kRecordedStage);
         // After the start: the playback runs on the progress snapshot of the file.
         const RunOrigin origin = OriginNow();
         EndStartingPass();
@@ -196,7 +196,7 @@ TEST_F(ReplayPlaybackTest, ALivePadRunPlaysBackBitForBitAndThenLeavesForTheTitle
     EXPECT_EQ(SamePasses(recorded, played), recorded.size());
     // The pass after the last word leaves the stage for the title and ends the playback.
     GamePassSteps();
-    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
     EXPECT_EQ(ReplayMode, 0);
     EXPECT_EQ(ReplayBuffer, nullptr);
 }

@@ -153,7 +153,7 @@ protected:
 
 TEST_F(ReplayTest, ARecordingOfAThousandPassesIsSavedAndPlaysBackToItsEnd) {
     std::filesystem::create_directory("Replay");
-    StageIndex = 4;
+    FrameLoop.StageIndex = 4;
     standin::S().now = 0x5EED;
     ReplayMode = 1;
     StartReplay(&ReplayMode, nullptr);
@@ -180,11 +180,11 @@ TEST_F(ReplayTest, ARecordingOfAThousandPassesIsSavedAndPlaysBackToItsEnd) {
     EXPECT_EQ(file.size(), 4287u);
     EXPECT_EQ(file, ReplayBytes(image));
 
-    StageIndex = 0;
+    FrameLoop.StageIndex = 0;
     ReplayMode = 2;
     StartReplay(&ReplayMode, "mxr_03.rep");
     EXPECT_EQ(ReplayMode, 2);
-    EXPECT_EQ(StageIndex, 4);
+    EXPECT_EQ(FrameLoop.StageIndex, 4);
     EXPECT_EQ(ReplayFrameCount, 1000u);
     for (int pass = 1; pass < 1000; ++pass) {
         RunReplayStep();
@@ -305,17 +305,17 @@ TEST_F(ReplayTest, MissingAndBadFilesAreRefusedWithTheLiveStateUnchanged) {
     for (const Case& c : cases) {
         standin::Reset();
         if (!c.missing) qvtest::WriteFileBytes("Replay/bad.rep", c.bytes);
-        StageIndex = 3;
-        SceneId = SceneStage;
-        SceneFrame = 0;
+        FrameLoop.StageIndex = 3;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 0;
         ProgressData.points = 55;
         KeyBindings[0] = 4096;
         ReplaySeed = 42;
         ReplayMode = 2;
         StartReplay(&ReplayMode, c.name);
         EXPECT_EQ(ReplayMode, 0) << c.what;
-        EXPECT_EQ(SceneId, SceneTitle) << c.what;
-        EXPECT_EQ(StageIndex, 3) << c.what;
+        EXPECT_EQ(FrameLoop.SceneId, SceneTitle) << c.what;
+        EXPECT_EQ(FrameLoop.StageIndex, 3) << c.what;
         EXPECT_EQ(ProgressData.points, 55u) << c.what;
         EXPECT_EQ(KeyBindings[0], 4096u) << c.what;
         EXPECT_EQ(ReplaySeed, 42u) << c.what;

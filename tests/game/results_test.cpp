@@ -40,8 +40,8 @@ protected:
         GameTest::SetUp();
         for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
         ResetScoreTable();
-        SceneId = SceneResults;
-        StageIndex = 2;
+        FrameLoop.SceneId = SceneResults;
+        FrameLoop.StageIndex = 2;
         StageState.HeroineSide.BaseFelledFlag = 1;
         StageState.Laps.LapIndex = 0;
         StageState.Laps.StageClearCounter = 0;
@@ -66,7 +66,7 @@ protected:
         HoldButton[0][0] = p.decide;
         HoldButton[1][0] = p.cancel;
         ResultsFrame();
-        SceneFrame += 1;
+        FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");
     }
     // Starts the scene with the run's final score and waits for decide.
@@ -96,7 +96,7 @@ constexpr std::uint32_t kLadder[7][11] = {
 
 TEST_F(ResultsTest, EachLadderRowGivesItsGradeAtAndBelowEveryThreshold) {
     for (int stage = 0; stage < 8; ++stage) {
-        StageIndex = stage;
+        FrameLoop.StageIndex = stage;
         const std::uint32_t* row = kLadder[stage < 6 ? stage : 6];
         for (int i = 0; i < 11; ++i) {
             EXPECT_EQ(GradeFromScore(row[i]), 12 - i) << stage << " " << i;
@@ -106,11 +106,11 @@ TEST_F(ResultsTest, EachLadderRowGivesItsGradeAtAndBelowEveryThreshold) {
         EXPECT_EQ(GradeFromScore(0), 1);
     }
     StageState.HeroineSide.BaseFelledFlag = 0;
-    StageIndex = 0;
+    FrameLoop.StageIndex = 0;
     EXPECT_EQ(GradeFromScore(20000000), 0);
     StageState.HeroineSide.BaseFelledFlag = 1;
     for (int stage : {8, -1, 100}) {
-        StageIndex = stage;
+        FrameLoop.StageIndex = stage;
         EXPECT_EQ(GradeFromScore(20000000), 0) << stage;
     }
 }
@@ -120,7 +120,7 @@ TEST_F(ResultsTest, TheFirstFrameCountsTheBonusesAndTheGrade) {
     CurrentRunRecord.runAverageGauge = 500;
     CurrentRunRecord.runBestGauge = 700;
     StageState.Laps.LapIndex = 2;
-    StageIndex = 0;
+    FrameLoop.StageIndex = 0;
     Frame();
     // 1000 + 10,000 x 3 + 80 x 500 + 50 x 700
     EXPECT_EQ(ResultsScore, 106000u);
@@ -275,7 +275,7 @@ TEST_F(ResultsTest, TheEntryCycleBothWays) {
 }
 
 TEST_F(ResultsTest, TheAverageGaugeIsTakenEverySixtyFrames) {
-    SceneId = SceneStage;
+    FrameLoop.SceneId = SceneStage;
     ResetStageRunState();
     EXPECT_EQ(CurrentRunRecord.runAverageGauge, 500u);
     // Frames 61, 121 and 181 take the gauge in; the gauge of every other frame is not used.
@@ -311,17 +311,17 @@ TEST_F(ResultsTest, TheAverageGaugeIsTakenEverySixtyFrames) {
 }
 
 TEST_F(ResultsTest, StatisticsStandStillInTheResultsAndDuringAFreeze) {
-    SceneId = SceneStage;
+    FrameLoop.SceneId = SceneStage;
     ResetStageRunState();
     CurrentRunRecord.runScore = 1000000005u;
     StagePools.HeroineRecord.value = 60000;
     StageState.Events.EventState.freeze = 1;
     UpdateStageStatistics();
-    SceneId = SceneResults;
+    FrameLoop.SceneId = SceneResults;
     StageState.Events.EventState.freeze = 0;
     UpdateStageStatistics();
     EXPECT_EQ(StageState.StageRun.StageStatisticsFrames, 0u);
-    SceneId = SceneStage;
+    FrameLoop.SceneId = SceneStage;
     UpdateStageStatistics();
     EXPECT_EQ(CurrentRunRecord.runScore, 999999999u);
     EXPECT_EQ(CurrentRunRecord.scores[0], 1000000005u);  // the live high score, raised first
@@ -336,17 +336,17 @@ TEST_F(ResultsTest, TheClosingFadeLeadsToTheThreeNextScenes) {
     };
     for (const Case c :
          {Case{7, 1, SceneEnding}, Case{3, 1, SceneTitle}, Case{7, 0, SceneStageFailed}}) {
-        StageIndex = c.stage;
+        FrameLoop.StageIndex = c.stage;
         StageState.Laps.StageClearCounter = c.cleared;
-        SceneId = SceneResults;
+        FrameLoop.SceneId = SceneResults;
         BgmHandle = 55;
         ResultsTimer = 3000;
         ResultsAfterFrames = 30;
         ResultsLeaveFrames = 46;
         Frame();
-        EXPECT_EQ(SceneId, SceneResults);
+        EXPECT_EQ(FrameLoop.SceneId, SceneResults);
         Frame();
-        EXPECT_EQ(SceneId, c.scene) << c.stage;
+        EXPECT_EQ(FrameLoop.SceneId, c.scene) << c.stage;
         EXPECT_EQ(ResultsTimer, 1);
         if (c.scene == SceneEnding) {
             EXPECT_EQ(standin::CallsNamed({"DeleteSoundHandle", "LoadTwoPartSoundHandle"}),
@@ -413,7 +413,7 @@ TEST_F(ResultsTest, YesOpensTheSlotPickerAndTheNamedReplayGoesIntoItsSlot) {
 }
 
 TEST_F(ResultsTest, HostileSlotHeadersDrawOnlyFramesOfTheSheets) {
-    for (int i = 0; i < kGlyphSheetLargeCount; ++i) GlyphSheetLarge[i] = 7000 + i;
+    for (int i = 0; i < kGlyphSheetLargeCount; ++i) TextHandles.GlyphSheetLarge[i] = 7000 + i;
     ReplaySlotPickerActive = 1;
     for (ReplaySlotHeader& slot : ReplaySlotHeaders) slot = {{255, 200, 72}, 5, 200};
     ResultsTimer = 2100;

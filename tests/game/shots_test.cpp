@@ -234,7 +234,7 @@ TEST_F(ShotsTest, EachKindStrikesByItsRule) {
             EXPECT_EQ(LiveShots(9), 1);
         }
         if (c.shotKind == 9) {
-            EXPECT_EQ(HitStopFrames, 8);
+            EXPECT_EQ(FrameLoop.HitStopFrames, 8);
             EXPECT_EQ(StagePools.ShotPool[0].link, 1);
         }
     }

@@ -72,7 +72,7 @@ TEST_F(SpriteFramesTest, HeroineActions) {
         {12, 5, 0, 0},
     };
     for (const Case& c : cases) {
-        SceneFrame = c.sceneFrame;
+        FrameLoop.SceneFrame = c.sceneFrame;
         EXPECT_EQ(HeroineFrame(Record(HeroineGroundAction, c.age, c.kind)), c.frame) << c.kind;
     }
     ActorRecord give = Record(HeroineAirAction, 0, ActionGiveOrder);
@@ -89,7 +89,7 @@ TEST_F(SpriteFramesTest, RapidShotReadsTheOwnersHolds) {
         int owner;
         int frame;
     };
-    SceneFrame = 13;  // (13 / 6) mod 6 = 2
+    FrameLoop.SceneFrame = 13;  // (13 / 6) mod 6 = 2
     const Case cases[] = {
         {1, 1, 0, 0, 0, 0, 3},
         {1, 1, 0, 0, 1, 0, 1},
@@ -224,7 +224,7 @@ TEST_F(SpriteFramesTest, GuardianFrames) {
         {-1, 1, 0, 35, 0},
     };
     for (const Case& c : cases) {
-        StageIndex = c.stage;
+        FrameLoop.StageIndex = c.stage;
         ActorRecord r = Record(c.state, c.age);
         r.link = static_cast<std::uint16_t>(c.link);
         EXPECT_EQ(StageActorFrame(r), c.frame)
@@ -233,7 +233,7 @@ TEST_F(SpriteFramesTest, GuardianFrames) {
 }
 
 TEST_F(SpriteFramesTest, StageSixGuardianMovingOrStill) {
-    StageIndex = 6;
+    FrameLoop.StageIndex = 6;
     ActorRecord r = Record(4, 13);
     EXPECT_EQ(StageActorFrame(r), 11);  // link 0
     r.link = 1;

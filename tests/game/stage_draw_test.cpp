@@ -22,14 +22,14 @@ class StageDrawTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        SceneId = SceneStage;
-        SceneFrame = 200;
-        GlobalFrame = 0;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 200;
+        FrameLoop.GlobalFrame = 0;
         StageState.HeroineSide.InvocationFrames = StageState.HeroineSide.GraceFrames =
             StageState.HeroineSide.CarryMode = 0;
         StageState.Laps.StageClearCounter = 0;
         StageState.Laps.LapTimer = 500;
-        StageIndex = 0;
+        FrameLoop.StageIndex = 0;
         StageState.ActorSide.FieldCreatureLive = 0;
         stagedraw::ResetState();
         stagedraw::Trace = &rows_;
@@ -195,7 +195,7 @@ TEST_F(StageDrawTest, TheThirdEmoteFollowsItsActorAndSkipsAnOwnerOutsideThePool)
 // ---- bases ----
 
 TEST_F(StageDrawTest, BaseStatesOneToThreeGlowAndShowTheirLevel) {
-    SceneFrame = 100;  // (100 / 2) even: the second glow's frames
+    FrameLoop.SceneFrame = 100;  // (100 / 2) even: the second glow's frames
     StagePools.HeroineRecord.x = 5000;
     struct Case {
         int state, counter;
@@ -241,7 +241,7 @@ TEST_F(StageDrawTest, BaseStatesOneToThreeGlowAndShowTheirLevel) {
 }
 
 TEST_F(StageDrawTest, AStandingBaseGlowsTwiceOnlyWithTheHeroineWithin42) {
-    SceneFrame = 100;
+    FrameLoop.SceneFrame = 100;
     StagePools.LiveBases[0].state = 2;
     StagePools.LiveBases[0].timer = 30;
     StagePools.LiveBases[0].x = 400;
@@ -255,7 +255,7 @@ TEST_F(StageDrawTest, AStandingBaseGlowsTwiceOnlyWithTheHeroineWithin42) {
     const Case cases[] = {{442, 100, 2}, {443, 100, 1}, {442, 102, 1}};
     for (const Case& c : cases) {
         rows_.clear();
-        SceneFrame = c.sceneFrame;
+        FrameLoop.SceneFrame = c.sceneFrame;
         StagePools.HeroineRecord.x = c.heroineX;
         StagePools.HeroineRecord.y = 300;
         DrawLiveBases(0);
@@ -328,7 +328,7 @@ TEST_F(StageDrawTest, TheMapDrawsTheVisibleCellsMovedByTheOffsets) {
     SizeX = SizeY = 30;
     StageState.StageCamera.CameraX = 40;  // first column 1, last 21
     StageState.StageCamera.CameraY = 0;
-    SceneFrame = 13;
+    FrameLoop.SceneFrame = 13;
     SetTile(0, 0, 5);
     SetTile(1, 0, 5);
     SetTile(21, 15, 6);
@@ -364,7 +364,7 @@ TEST_F(StageDrawTest, TheMapDrawsTheVisibleCellsMovedByTheOffsets) {
 TEST_F(StageDrawTest, AnimatedTilesWrapTheirFourFrames) {
     SizeX = SizeY = 20;
     SetTile(0, 0, 92);
-    SceneFrame = 31;  // step 3: frame 95, then 92
+    FrameLoop.SceneFrame = 31;  // step 3: frame 95, then 92
     DrawStageMap(0, 0);
     ASSERT_EQ(rows_.size(), 2u);
     EXPECT_EQ(rows_[0].frame, 95);
@@ -374,7 +374,7 @@ TEST_F(StageDrawTest, AnimatedTilesWrapTheirFourFrames) {
 
 TEST_F(StageDrawTest, TheEditorMarksTheLapsBasePlacesInTheirGroupsColours) {
     SizeX = SizeY = 20;
-    GlobalFrame = 37;  // alpha (37 mod 32) x 2 + 160 = 170
+    FrameLoop.GlobalFrame = 37;  // alpha (37 mod 32) x 2 + 160 = 170
     StageState.Laps.LapIndex = 1;
     BaseRecord& box = StageMap.BaseRecords[1][3][0];
     box = BaseRecord{1, 64, 96, BaseBox, 100, 100, 40, 20};
@@ -396,10 +396,10 @@ TEST_F(StageDrawTest, TheEditorMarksTheLapsBasePlacesInTheirGroupsColours) {
                               {DrawCall::Box, 0, 0, 32, 32, 170, orange},
                               {DrawCall::Circle, 50, 60, 30, 0, 48, orange},
                               {DrawCall::Circle, 50, 60, 45, 0, 48, orange}};
-    SceneId = SceneStage;
+    FrameLoop.SceneId = SceneStage;
     DrawStageMap(0, 0);
     EXPECT_TRUE(rows_.empty());
-    SceneId = SceneMapEditor;
+    FrameLoop.SceneId = SceneMapEditor;
     DrawStageMap(0, 0);
     ASSERT_EQ(rows_.size(), std::size(expected));
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -436,7 +436,7 @@ TEST_F(StageDrawTest, TheHeroineGlowsAndBlinksThroughHerGrace) {
         rows_.clear();
         StageState.HeroineSide.GraceFrames = c.grace;
         StagePools.HeroineRecord.timer = static_cast<std::int16_t>(c.timer);
-        SceneFrame = c.sceneFrame;
+        FrameLoop.SceneFrame = c.sceneFrame;
         DrawHeroine(0);
         const auto glow = Of(SheetEf05);
         ASSERT_EQ(glow.size(), c.glow < 0 ? 0u : 1u) << c.grace << " " << c.timer;
@@ -520,7 +520,7 @@ TEST_F(StageDrawTest, ALaunchedHeroineIsHiddenAndTheCompanionTurnsWithHer) {
 }
 
 TEST_F(StageDrawTest, TheHeroinesBulletShowsItsFrameAndGlow) {
-    SceneFrame = 200;
+    FrameLoop.SceneFrame = 200;
     struct Case {
         int link;
         int frame, glow;
@@ -623,7 +623,7 @@ TEST_F(StageDrawTest, SparklesShowTheSecondFrameForAnyValueButZero) {
 }
 
 TEST_F(StageDrawTest, PopUpNumbersPlaceTheirGlyphAndDigits) {
-    SceneFrame = 200;  // (200 / 2) even: tinted
+    FrameLoop.SceneFrame = 200;  // (200 / 2) even: tinted
     struct Case {
         int kind, value, age;
         float glyphX;
@@ -673,7 +673,7 @@ TEST_F(StageDrawTest, ThePanelSlidesInAfter140AndOutInDefeatAndClear) {
                           {400, -1, 71, 500}, {400, -1, 60, 40}, {100, -1, 41, 0},
                           {100, -1, 40, 500}, {400, 71, 41, 0}};
     for (const Case& c : cases) {
-        SceneFrame = c.sceneFrame;
+        FrameLoop.SceneFrame = c.sceneFrame;
         StagePools.HeroineRecord.state = c.defeatAge >= 0 ? HeroineDefeat : HeroineStand;
         StagePools.HeroineRecord.age = c.defeatAge;
         StageState.Laps.StageClearCounter = c.clear;
@@ -691,7 +691,7 @@ TEST_F(StageDrawTest, TheGaugeTurnsDarkAndRedAsItRunsLow) {
                           {150, 204, 0xFFFFFF}, {150, 200, 0xFFFFFF}, {200, 208, 0xFFFFFF}};
     for (const Case& c : cases) {
         rows_.clear();
-        SceneFrame = c.sceneFrame;
+        FrameLoop.SceneFrame = c.sceneFrame;
         StagePools.HeroineRecord.value = c.gauge;
         DrawInterface(0);
         std::vector<DrawTraceRow> gauge;
@@ -765,8 +765,8 @@ TEST_F(StageDrawTest, ThePanelPictureFollowsTheGauge) {
         rows_.clear();
         StagePools.HeroineRecord.value = c.gauge;
         StageState.HeroineSide.InvocationFrames = c.invocation;
-        SceneId = c.scene;
-        SceneFrame = 150;  // offset 20^3 / 200 = 40
+        FrameLoop.SceneId = c.scene;
+        FrameLoop.SceneFrame = 150;  // offset 20^3 / 200 = 40
         DrawInterface(0);
         std::vector<DrawTraceRow> panel;
         for (const DrawTraceRow& r : Calls(DrawCall::PutGraph)) {
@@ -793,7 +793,7 @@ TEST_F(StageDrawTest, TheGuardianGaugeIsAsWideAsItsShareOfFullLife) {
     for (const Case& c : cases) {
         rows_.clear();
         StageState.ActorSide.GuardianSlot = c.slot;
-        StageIndex = c.stage;
+        FrameLoop.StageIndex = c.stage;
         if (c.slot < kActorCount) StagePools.ActorPool[c.slot].value = c.life;
         DrawInterface(0);
         const auto parts = Calls(DrawCall::Part);
@@ -888,19 +888,19 @@ TEST_F(BannerTest, TheOpeningTitlesSlideInStayAndLeave) {
         {170, {{SheetFont04, 0, 860, 228, 1, 102, 1.0}, {SheetFont05, 3, 860, 273, 1, 102, 1.0}}}};
     for (const Case& c : cases) {
         rows_.clear();
-        SceneFrame = c.frame;
+        FrameLoop.SceneFrame = c.frame;
         DrawInterface(3);
         ExpectPlaced(c.placed, "opening");
     }
     rows_.clear();
-    SceneFrame = 50;
+    FrameLoop.SceneFrame = 50;
     DrawInterface(3);
     EXPECT_TRUE(Of(SheetFont04).empty());
     EXPECT_TRUE(Of(SheetWin8).empty());  // the band opens after 50
 }
 
 TEST_F(BannerTest, TheDefeatAndClearBannersTrembleAndSpinIntoPlace) {
-    SceneFrame = 400;
+    FrameLoop.SceneFrame = 400;
     StagePools.HeroineRecord.state = HeroineDefeat;
     StagePools.HeroineRecord.age = 100;
     DrawInterface(0);
@@ -928,7 +928,7 @@ TEST_F(BannerTest, TheDefeatAndClearBannersTrembleAndSpinIntoPlace) {
 }
 
 TEST_F(BannerTest, TheLapBannerRevealsThenFlashesItsDigit) {
-    SceneFrame = 400;
+    FrameLoop.SceneFrame = 400;
     StageState.Laps.LapIndex = 3;
     BlendImages[1] = 0x0BADF00D;
     StageState.Laps.LapTimer = 50;
@@ -974,7 +974,7 @@ TEST_F(BannerTest, TheLapBannerRevealsThenFlashesItsDigit) {
 }
 
 TEST_F(BannerTest, TheBandOpensInsideItsStripAndTheWhiteFadeEndsAt16) {
-    SceneFrame = 60;
+    FrameLoop.SceneFrame = 60;
     DrawInterface(0);
     // Inset 0.16 x 10^2 = 16: the strip 192 to 288, win8 at (28 - 32, 28 - 32).
     const auto band = Of(SheetWin8);
@@ -986,7 +986,7 @@ TEST_F(BannerTest, TheBandOpensInsideItsStripAndTheWhiteFadeEndsAt16) {
     EXPECT_EQ(band[0].strength, 96);
 
     rows_.clear();
-    SceneFrame = 4;
+    FrameLoop.SceneFrame = 4;
     DrawInterface(0);
     const auto boxes = Calls(DrawCall::Box);
     ASSERT_FALSE(boxes.empty());
@@ -999,7 +999,7 @@ TEST_F(BannerTest, TheBandOpensInsideItsStripAndTheWhiteFadeEndsAt16) {
 
 TEST_F(StageDrawTest, TheLayersComeInTheirFrameOrder) {
     SizeX = SizeY = 40;
-    SceneFrame = 200;
+    FrameLoop.SceneFrame = 200;
     auto place = [](ActorRecord& r, int kind, int state) {
         r.kind = static_cast<std::uint8_t>(kind);
         r.state = static_cast<std::uint8_t>(state);
@@ -1050,10 +1050,10 @@ TEST_F(StageDrawTest, F1LeavesTheStageWithABlackScreenAndNothingElse) {
     standin::S().keysHeld.insert(0x3B);
     StagePools.ActorPool[0] = Live(1, 300, 300);
     DrawStage();
-    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
     ASSERT_EQ(rows_.size(), 1u);
     EXPECT_EQ(rows_[0].call, DrawCall::Box);
-    EXPECT_EQ(rows_[0].c, static_cast<int>(ColorBlack));
+    EXPECT_EQ(rows_[0].c, static_cast<int>(TextHandles.ColorBlack));
 }
 
 // Records whose indices went stale (kinds, states, sheets, frames, links, owners and slots
@@ -1113,7 +1113,7 @@ TEST_F(StageDrawTest, StaleIndicesInEveryRecordStayInsideTheTables) {
         StageState.Laps.StageClearCounter = next(200);
         StageState.HeroineSide.InvocationFrames = next(1400);
         StageState.HeroineSide.GraceFrames = next(40);
-        SceneFrame = next(400);
+        FrameLoop.SceneFrame = next(400);
         rows_.clear();
         DrawStage();
         for (const DrawTraceRow& r : rows_) {
@@ -1127,7 +1127,7 @@ TEST_F(StageDrawTest, StaleIndicesInEveryRecordStayInsideTheTables) {
 // ---- the companion's backdrop and the overlays ----
 
 TEST_F(StageDrawTest, TheCompanionsBackdropOpensGlowsAndCountsDownInTheRitual) {
-    SceneFrame = 200;  // P = 0: the glow is 180
+    FrameLoop.SceneFrame = 200;  // P = 0: the glow is 180
     StagePools.CompanionRecord.state = 4;
     StagePools.CompanionRecord.x = 500;
     StagePools.CompanionRecord.y = 300;
@@ -1177,7 +1177,7 @@ TEST_F(StageDrawTest, TheCompanionsBackdropOpensGlowsAndCountsDownInTheRitual) {
         EXPECT_EQ(boxes.size(), c.darkened ? 1u : 0u) << c.kind << " " << c.age;
         if (c.darkened && !boxes.empty()) {
             EXPECT_EQ(boxes[0].strength, 144);
-            EXPECT_EQ(boxes[0].c, static_cast<int>(ColorBlack));
+            EXPECT_EQ(boxes[0].c, static_cast<int>(TextHandles.ColorBlack));
         }
         const auto sprites = Calls(DrawCall::Sprite);
         ASSERT_EQ(sprites.size(), c.sprites.size()) << c.kind << " " << c.age;
@@ -1257,7 +1257,7 @@ TEST_F(StageDrawTest, TheInvocationSlidesInThenFliesItsPanelsOut) {
 }
 
 TEST_F(StageDrawTest, TheOrderWheelShowsTheChoiceItsNeighboursAndWhetherItIsOpen) {
-    SceneFrame = 200;
+    FrameLoop.SceneFrame = 200;
     StagePools.HeroineRecord.state = HeroineGroundAction;
     StagePools.HeroineRecord.kind = ActionChooseOrder;
     StagePools.HeroineRecord.x = 300;
@@ -1302,7 +1302,7 @@ TEST_F(StageDrawTest, TheOrderWheelShowsTheChoiceItsNeighboursAndWhetherItIsOpen
 // ---- actors and items ----
 
 TEST_F(StageDrawTest, ACapturableCreaturesAuraFadesAndBlinksWhenFlung) {
-    SceneFrame = 102;
+    FrameLoop.SceneFrame = 102;
     struct Case {
         int state, age;
         bool drawn;
@@ -1375,7 +1375,7 @@ TEST_F(StageDrawTest, ItemsBlinkWhenOldAndGlowOnEvenPairs) {
         {0, 3120, 203, 1}, {0, 3121, 203, 1}, {0, 3123, 203, 0}, {0, 10, 200, 2}, {1, 10, 200, 0}};
     for (const Case& c : cases) {
         rows_.clear();
-        SceneFrame = c.sceneFrame;
+        FrameLoop.SceneFrame = c.sceneFrame;
         StagePools.ItemPool[4] = Live(c.kind, 300, 200);
         StagePools.ItemPool[4].age = c.age;
         StagePools.ItemPool[4].phase = 2;

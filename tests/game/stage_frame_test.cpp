@@ -34,7 +34,7 @@ protected:
         StageTest::SetUp();
         std::filesystem::create_directory(scratch_->File("MapData"));
         for (int stage = 0; stage < 8; ++stage) WriteMap(stage, std::string(30984, '\0'));
-        SceneId = SceneStage;
+        FrameLoop.SceneId = SceneStage;
         BgmHandle = 0x10000042;
         SpecialTune.SpecialMusicHandle = 0x10000043;
         StageState.HeroineSide.InvocationFrames = 0;
@@ -71,7 +71,7 @@ void PoisonEveryGlobal() {
     StageState.Laps.LastLapState = 2;
     StageState.ActorSide.GuardianSlot = 12;
     StageState.StageCamera.ShakeAmplitude = 9;
-    HitStopFrames = 6;
+    FrameLoop.HitStopFrames = 6;
     StageState.Laps.LapTimer = 700;
     StageState.Laps.LapIndex = 5;
     StageState.Events.EventState.freeze = 1;
@@ -309,7 +309,7 @@ TEST_F(StageFrameTest, StartStagePlacesAndResetsForEveryStage) {
     for (int stage = 0; stage < 8; ++stage) {
         standin::Reset();
         PoisonEveryGlobal();
-        StageIndex = stage;
+        FrameLoop.StageIndex = stage;
         StartStage();
         const Place& p = places[stage];
         EXPECT_EQ(StagePools.HeroineRecord.x, p.hx) << stage;
@@ -343,7 +343,7 @@ TEST_F(StageFrameTest, StartStagePlacesAndResetsForEveryStage) {
         EXPECT_EQ(StageState.Laps.LastLapState, 0);
         EXPECT_EQ(StageState.ActorSide.GuardianSlot, 9999);
         EXPECT_EQ(StageState.StageCamera.ShakeAmplitude, 0);
-        EXPECT_EQ(HitStopFrames, 0);
+        EXPECT_EQ(FrameLoop.HitStopFrames, 0);
         EXPECT_EQ(StageState.Laps.LapTimer, 48);
         EXPECT_EQ(StageState.Laps.LapIndex, 0);
         EXPECT_EQ(StageState.Events.EventState.freeze, 0);
@@ -386,7 +386,7 @@ TEST_F(StageFrameTest, AnEventLeftFromTheLastStageDoesNotReachTheNext) {
     StageState.Events.EventLineTimer = 40;
     StageState.Events.EventSlideIn = 0;
     StageState.Events.EventSlideOut = 12;
-    StageIndex = 2;
+    FrameLoop.StageIndex = 2;
     StartStage();
     EXPECT_EQ(StageState.Events.EventState.kind, 0);
     EXPECT_EQ(StageState.Events.EventState.active, 0);
@@ -406,39 +406,39 @@ TEST_F(StageFrameTest, AMissingMapOrAnUnknownStageLeavesForTheTitleLogged) {
     for (int stage : {3, 8, -1}) {
         standin::Reset();
         std::filesystem::remove(scratch_->File("MapData/03.lhm"));
-        SceneId = SceneStage;
-        SceneFrame = 1;
-        StageIndex = stage;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 1;
+        FrameLoop.StageIndex = stage;
         StageFrame();
-        EXPECT_EQ(SceneId, SceneTitle) << stage;
-        EXPECT_EQ(SceneFrame, 0);
+        EXPECT_EQ(FrameLoop.SceneId, SceneTitle) << stage;
+        EXPECT_EQ(FrameLoop.SceneFrame, 0);
         // A missing map logs once; an unknown stage also gets one line from each of the event
         // engine's two per-stage tables, which it leaves empty.
         EXPECT_EQ(standin::CountOf("WriteLog"), stage == 3 ? 1 : 3) << stage;
         EXPECT_EQ(standin::CallsOf("PaintBox").size(), 1u);
-        EXPECT_EQ(TransitionCaptureRequest, 1);
+        EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 1);
         EXPECT_EQ(StageState.StageRun.StageLeaveRequested, 0);
     }
     // The editor keeps its empty map and skips the intro.
     standin::Reset();
-    SceneId = SceneMapEditor;
-    SceneFrame = 1;
-    StageIndex = 3;
+    FrameLoop.SceneId = SceneMapEditor;
+    FrameLoop.SceneFrame = 1;
+    FrameLoop.StageIndex = 3;
     StageFrame();
-    EXPECT_EQ(SceneId, SceneMapEditor);
-    EXPECT_EQ(SceneFrame, 180);
+    EXPECT_EQ(FrameLoop.SceneId, SceneMapEditor);
+    EXPECT_EQ(FrameLoop.SceneFrame, 180);
     EXPECT_EQ(SizeX, 0);
 }
 
 TEST_F(StageFrameTest, TheIntroMusicStartsOnceAtFrameSixtyThroughAHitStop) {
-    SceneFrame = 1;
-    StageIndex = 0;
+    FrameLoop.SceneFrame = 1;
+    FrameLoop.StageIndex = 0;
     for (int pass = 0; pass < 70; ++pass) {
         // A hit-stop set at frame 60 holds SceneFrame there for four passes.
-        if (SceneFrame == 60 && pass < 62) HitStopFrames = 4;
+        if (FrameLoop.SceneFrame == 60 && pass < 62) FrameLoop.HitStopFrames = 4;
         RunGameSteps(nullptr);
     }
-    EXPECT_GE(SceneFrame, 64);
+    EXPECT_GE(FrameLoop.SceneFrame, 64);
     EXPECT_EQ(standin::CallsOf("PlaySoundHandle"),
               std::vector<std::string>{"PlaySoundHandle(268435522,1,1)"});
 }
@@ -456,7 +456,7 @@ TEST_F(StageFrameTest, InvocationEndTakesTheGaugeAndResumesTheMusic) {
         PlaySpecialTune(kInvocationTune);
         const int tuneHandle = SpecialTune.SpecialMusicHandle;
         standin::Reset();
-        SceneFrame = 300;
+        FrameLoop.SceneFrame = 300;
         StageState.HeroineSide.InvocationFrames = 1;
         StageState.HeroineSide.GraceFrames = 77;
         StagePools.HeroineRecord.timer = 5;
@@ -489,42 +489,42 @@ TEST_F(StageFrameTest, InvocationEndTakesTheGaugeAndResumesTheMusic) {
 }
 
 TEST_F(StageFrameTest, StageClearReachesTheResultsAfter179UnfrozenFrames) {
-    SceneFrame = 400;
+    FrameLoop.SceneFrame = 400;
     StageState.Laps.StageClearCounter = 1;
     int passes = 0;
-    while (SceneId == SceneStage && passes < 400) {
+    while (FrameLoop.SceneId == SceneStage && passes < 400) {
         // One hit-stop on the way holds the counter for its frames.
-        if (passes == 10) HitStopFrames = 3;
+        if (passes == 10) FrameLoop.HitStopFrames = 3;
         RunGameSteps(nullptr);
         ++passes;
     }
-    EXPECT_EQ(SceneId, SceneResults);
+    EXPECT_EQ(FrameLoop.SceneId, SceneResults);
     EXPECT_EQ(StageState.Laps.StageClearCounter, 180);
     EXPECT_EQ(passes, 179 + 3);
     EXPECT_EQ(ResultsTimer, 0);
 
     // In playback the playback ends instead, and that frame's draw leaves for the title: no
     // results scene.
-    SceneId = SceneStage;
-    SceneFrame = 400;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 400;
     StageState.Laps.StageClearCounter = 179;
     ReplayMode = 2;
     ReplayOverflow = 0;
     StageFrame();
-    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
     EXPECT_EQ(ReplayOverflow, 1);
     EXPECT_EQ(PlaybackContinues, 1);
 }
 
 TEST_F(StageFrameTest, PlayTimersAndTheHitStop) {
-    SceneFrame = 300;
+    FrameLoop.SceneFrame = 300;
     StageState.StageCamera.FlashTimer = 8;
     StageState.Laps.LastLapState = 2;
-    HitStopFrames = 2;
+    FrameLoop.HitStopFrames = 2;
     StageFrame();
     EXPECT_EQ(StageState.StageCamera.FlashTimer, 8);
     EXPECT_EQ(StageState.Laps.LastLapState, 2);
-    HitStopFrames = 0;
+    FrameLoop.HitStopFrames = 0;
     StageFrame();
     EXPECT_EQ(StageState.StageCamera.FlashTimer, 7);
     EXPECT_EQ(StageState.Laps.LastLapState, 3);
@@ -532,7 +532,7 @@ TEST_F(StageFrameTest, PlayTimersAndTheHitStop) {
     StageFrame();
     EXPECT_EQ(StageState.Laps.LastLapState, 1);
     // The editor with the heroine following the mouse runs no play update.
-    SceneId = SceneMapEditor;
+    FrameLoop.SceneId = SceneMapEditor;
     EditorLocked = 0;
     StageFrame();
     EXPECT_EQ(StageState.StageCamera.FlashTimer, 6);  // the frame above counted; this one did not
@@ -543,20 +543,20 @@ TEST_F(StageFrameTest, PlayTimersAndTheHitStop) {
 }
 
 TEST_F(StageFrameTest, DrawStartCountsTheShakeDownAndF1LeavesForTheTitle) {
-    SceneFrame = 300;
+    FrameLoop.SceneFrame = 300;
     StageState.StageCamera.ShakeAmplitude = 3;
     StageFrame();
     EXPECT_EQ(StageState.StageCamera.ShakeAmplitude, 2);
-    EXPECT_EQ(SceneId, SceneStage);
+    EXPECT_EQ(FrameLoop.SceneId, SceneStage);
     standin::Reset();
     standin::S().keysHeld = {0x3B};
-    HitStopFrames = 4;
+    FrameLoop.HitStopFrames = 4;
     ReplayOverflow = 0;
-    ColorBlack = 0x123;
+    TextHandles.ColorBlack = 0x123;
     StageFrame();
-    EXPECT_EQ(SceneId, SceneTitle);
-    EXPECT_EQ(SceneFrame, 0);
-    EXPECT_EQ(HitStopFrames, 0);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneFrame, 0);
+    EXPECT_EQ(FrameLoop.HitStopFrames, 0);
     EXPECT_EQ(ReplayOverflow, 1);
     EXPECT_EQ(PlaybackContinues, 1);
     EXPECT_EQ(standin::CallsNamed({"StopSoundHandle", "StopSoundFromFile", "PaintBox"}),
@@ -602,8 +602,8 @@ TEST_F(StageFrameTest, HostileMapsLoadClampedAndPlay600PassesThroughTheDriver) {
         WriteMap(0, map);
         StartStageRun(0, 5, {4, 4, 4, 32, 16, 0, 2, 2, 8, 1}, 600);
         for (int pass = 0; pass < 600; ++pass) StepStageRun();
-        EXPECT_EQ(SceneId, SceneStage) << map.size();
-        EXPECT_EQ(SceneFrame, 601);
+        EXPECT_EQ(FrameLoop.SceneId, SceneStage) << map.size();
+        EXPECT_EQ(FrameLoop.SceneFrame, 601);
         EXPECT_GE(standin::CountOf("WriteLog"), 1) << map.size();
         EXPECT_LE(SizeX, 120);
         EXPECT_GE(SizeY, 0);
@@ -614,7 +614,7 @@ TEST_F(StageFrameTest, HostileMapsLoadClampedAndPlay600PassesThroughTheDriver) {
     std::filesystem::remove(scratch_->File("MapData/00.lhm"));
     StartStageRun(0, 5, {}, 10);
     StepStageRun();
-    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
     EXPECT_EQ(standin::CallsOf("WriteLog"),
               std::vector<std::string>{
                   "WriteLog(\"MapData\\00.lhm: the stage map could not be opened\")"});

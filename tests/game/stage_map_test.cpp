@@ -231,7 +231,7 @@ TEST_F(StageMapTest, GatesOpenByStageLapAndLiveBases) {
         StagePools.LiveBases[11].state = 5;
         for (int i = 0; i < c.liveBases; ++i)
             StagePools.LiveBases[i].state = static_cast<std::uint8_t>(1 + i % 3);
-        StageIndex = c.stage;
+        FrameLoop.StageIndex = c.stage;
         StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
         OpenLapGateTiles();
         for (int g = 0; g < 3; ++g) {
@@ -258,7 +258,7 @@ protected:
         SetTile(8, 5, 215);
         StageState.Laps.LapIndex = 7;
         StageState.Laps.LastLapState = 0;
-        StageIndex = 3;
+        FrameLoop.StageIndex = 3;
     }
     bool Untouched() {
         return Tile(1, 2) == 215 && Tile(5, 5) == 211 && StageState.Laps.LastLapState == 0;
@@ -276,7 +276,7 @@ TEST_F(LastLapGateTest, PassingTheGateClosesTheBarriers) {
 }
 
 TEST_F(LastLapGateTest, StageSevenAlsoOpensItsWalls) {
-    StageIndex = 7;
+    FrameLoop.StageIndex = 7;
     CheckLastLapGate();
     EXPECT_EQ(Tile(7, 5), 216);
 }

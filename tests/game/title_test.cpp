@@ -35,7 +35,7 @@ class TitleTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        SceneId = SceneTitle;
+        FrameLoop.SceneId = SceneTitle;
         for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
         BgmHandle = 90;
         MenuCursor = kMenuPrompt;
@@ -54,12 +54,12 @@ protected:
         HoldButton[0][0] = p.decide;
         HoldButton[1][0] = p.cancel;
         TitleFrame();
-        SceneFrame += 1;
+        FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");
     }
     // Puts the title on the open menu at item `cursor`.
     void OnMenu(int cursor) {
-        SceneFrame = 500;
+        FrameLoop.SceneFrame = 500;
         MenuCursor = cursor;
     }
 };
@@ -71,7 +71,7 @@ TEST_F(TitleTest, FrameOneStartsTheSceneAndItsMusic) {
     MenuCursor = 3;
     MenuCursorAge = 40;
     MenuCursorSlide = 5;
-    SceneFrame = 1;
+    FrameLoop.SceneFrame = 1;
     EXPECT_EQ(Frame(), std::vector<std::string>{"PlaySoundHandle(90,1,1)"});
     EXPECT_EQ(CallsOf("ChangeCursorVisible"), std::vector<std::string>{"ChangeCursorVisible(0)"});
     // The pool is cleared and refilled: slot 5 holds the title particle of layer 5.
@@ -89,7 +89,7 @@ TEST_F(TitleTest, FrameOneStartsTheSceneAndItsMusic) {
 }
 
 TEST_F(TitleTest, NoInputDuringTheFirst180Frames) {
-    SceneFrame = 2;
+    FrameLoop.SceneFrame = 2;
     Press decide;
     decide.decide = true;
     for (int f = 2; f <= 180; ++f) EXPECT_EQ(Frame(decide), std::vector<std::string>{}) << f;
@@ -100,7 +100,7 @@ TEST_F(TitleTest, NoInputDuringTheFirst180Frames) {
 }
 
 TEST_F(TitleTest, ThePromptTakesOnlyDecideAndOpensTheMenuInTheThirtySecondFrame) {
-    SceneFrame = 300;
+    FrameLoop.SceneFrame = 300;
     Press moves;
     moves.up = moves.down = moves.cancel = true;
     EXPECT_EQ(Frame(moves), std::vector<std::string>{});
@@ -150,7 +150,7 @@ TEST_F(TitleTest, CancelJumpsToExitOrBackToStart) {
     cancel.cancel = true;
     EXPECT_EQ(Frame(cancel), std::vector<std::string>{kCancel});
     EXPECT_EQ(MenuCursor, 5);
-    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
     MenuCursor = kMenuStagePick;
     Frame(cancel);
     EXPECT_EQ(MenuCursor, 0);
@@ -180,11 +180,11 @@ TEST_F(TitleTest, StagePickRange) {
     for (const Case& c : cases) {
         for (int s = 0; s < 8; ++s) ScoreTable[s].cleared = s < c.cleared;
         OnMenu(kMenuStagePick);
-        StageIndex = c.start;
+        FrameLoop.StageIndex = c.start;
         Press press;
         (c.up ? press.up : press.down) = true;
         EXPECT_EQ(Frame(press), std::vector<std::string>{kSelect});
-        EXPECT_EQ(StageIndex, c.after) << c.cleared << " " << c.start << " " << c.up;
+        EXPECT_EQ(FrameLoop.StageIndex, c.after) << c.cleared << " " << c.start << " " << c.up;
         EXPECT_EQ(MenuCursor, kMenuStagePick);
     }
     // A gap stops the count: 0 and 2 cleared offers 0 and 1.
@@ -202,7 +202,7 @@ TEST_F(TitleTest, DecidedItemsActAfterTheirDelay) {
     const Case cases[] = {
         {1, SceneRanking}, {2, SceneReplayBrowser}, {3, SceneOptions}, {4, SceneExtrasRoom}};
     for (const Case& c : cases) {
-        SceneId = SceneTitle;
+        FrameLoop.SceneId = SceneTitle;
         OnMenu(c.item);
         MenuCursorAge = 7;
         MenuCursorSlide = 3;
@@ -210,9 +210,9 @@ TEST_F(TitleTest, DecidedItemsActAfterTheirDelay) {
         decide.decide = true;
         EXPECT_EQ(Frame(decide), std::vector<std::string>{kEnter});
         for (int frame = 2; frame < 12; ++frame) Frame();
-        EXPECT_EQ(SceneId, SceneTitle) << c.item;
+        EXPECT_EQ(FrameLoop.SceneId, SceneTitle) << c.item;
         Frame();
-        EXPECT_EQ(SceneId, c.scene) << c.item;
+        EXPECT_EQ(FrameLoop.SceneId, c.scene) << c.item;
         EXPECT_EQ(MenuCursor, c.item);
         EXPECT_EQ(MenuCursorAge, 0);
         EXPECT_EQ(MenuCursorSlide, 0);
@@ -234,31 +234,31 @@ TEST_F(TitleTest, ExitTakesEffectAtThePress) {
     Press decide;
     decide.decide = true;
     EXPECT_EQ(Frame(decide), std::vector<std::string>{kEnter});
-    EXPECT_EQ(SceneId, SceneExit);
-    EXPECT_EQ(SceneFrame, 1);
-    EXPECT_EQ(TransitionCaptureRequest, 1);
+    EXPECT_EQ(FrameLoop.SceneId, SceneExit);
+    EXPECT_EQ(FrameLoop.SceneFrame, 1);
+    EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 1);
     EXPECT_EQ(MenuDecideDelay, 0);
 }
 
 TEST_F(TitleTest, StagePickStartsTheStageWithItsMusicAndARecording) {
     OnMenu(kMenuStagePick);
-    StageIndex = 2;
+    FrameLoop.StageIndex = 2;
     ScoreTable[0].cleared = ScoreTable[1].cleared = 1;
     Press decide;
     decide.decide = true;
     Frame(decide);
     for (int frame = 2; frame < 31; ++frame) {
         Frame();
-        EXPECT_EQ(TransitionCaptureRequest, 0) << frame;
+        EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 0) << frame;
     }
     Frame();  // the delay becomes 1: the capture one frame before the stage
-    EXPECT_EQ(TransitionCaptureRequest, 1);
-    EXPECT_EQ(SceneId, SceneTitle);
-    TransitionCaptureRequest = 0;
+    EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 1);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
+    FrameLoop.TransitionCaptureRequest = 0;
     Frame();
-    EXPECT_EQ(SceneId, SceneStage);
-    EXPECT_EQ(SceneFrame, 1);
-    EXPECT_EQ(StageIndex, 2);
+    EXPECT_EQ(FrameLoop.SceneId, SceneStage);
+    EXPECT_EQ(FrameLoop.SceneFrame, 1);
+    EXPECT_EQ(FrameLoop.StageIndex, 2);
     EXPECT_EQ(CallsOf("LoadTwoPartSoundHandle"),
               std::vector<std::string>{
                   "LoadTwoPartSoundHandle(\"Resource\\BGM\\03a.bgm\",\"Resource\\BGM\\03b.bgm\")"});
@@ -269,16 +269,16 @@ TEST_F(TitleTest, StagePickStartsTheStageWithItsMusicAndARecording) {
 TEST_F(TitleTest, EighteenHundredIdleFramesStartTheDemo) {
     std::filesystem::create_directory("Replay");
     qvtest::WriteFileBytes("Replay/demo1.dat", ReplayBytes(ReplayImage{}));
-    SceneFrame = 0;
+    FrameLoop.SceneFrame = 0;
     int passes = 0;
-    while (SceneId == SceneTitle && passes < 5000) {
+    while (FrameLoop.SceneId == SceneTitle && passes < 5000) {
         Frame();
         ++passes;
     }
     // Idle frames count from frame 181: the 1800th is frame 1980, the 1981st pass.
     EXPECT_EQ(passes, 1981);
-    EXPECT_EQ(SceneId, SceneStage);
-    EXPECT_EQ(SceneFrame, 1);
+    EXPECT_EQ(FrameLoop.SceneId, SceneStage);
+    EXPECT_EQ(FrameLoop.SceneFrame, 1);
     EXPECT_EQ(TitleIdleFrames, 0);
     EXPECT_EQ(CallsOf("PlaySoundHandle"), std::vector<std::string>{kEnter});
     EXPECT_EQ(standin::CountOf("ChangeTransColor"), 1);
@@ -295,7 +295,7 @@ TEST_F(TitleTest, DecideDoesNotResetTheIdleCount) {
     EXPECT_EQ(TitleIdleFrames, 1799);
     EXPECT_EQ(MenuDecideDelay, 11);
     Frame();  // the demo starts though a choice is pending
-    EXPECT_EQ(SceneId, SceneStage);
+    EXPECT_EQ(FrameLoop.SceneId, SceneStage);
 }
 
 // A choice whose delay runs out in the very pass the demo starts must not take effect under the
@@ -309,7 +309,7 @@ TEST_F(TitleTest, TheDemoStartsFromTheTitleAloneAndDropsAPendingChoice) {
     };
     const Case cases[] = {{0, 12}, {1, 12}, {2, 12}, {3, 12}, {4, 12}, {kMenuStagePick, 32}};
     for (const Case& c : cases) {
-        SceneId = SceneTitle;
+        FrameLoop.SceneId = SceneTitle;
         ReplayMode = 0;
         OnMenu(c.cursor);
         // Decided so that the delay runs out in the pass where the idle count reaches 1800.
@@ -319,26 +319,26 @@ TEST_F(TitleTest, TheDemoStartsFromTheTitleAloneAndDropsAPendingChoice) {
         Frame(decide);
         for (int pass = 1; pass < c.delay - 1; ++pass) {
             Frame();
-            ASSERT_EQ(SceneId, SceneTitle) << c.cursor << " pass " << pass;
+            ASSERT_EQ(FrameLoop.SceneId, SceneTitle) << c.cursor << " pass " << pass;
         }
         Frame();
-        EXPECT_EQ(SceneId, SceneStage) << c.cursor;
+        EXPECT_EQ(FrameLoop.SceneId, SceneStage) << c.cursor;
         EXPECT_EQ(ReplayMode, 2) << c.cursor;
         EXPECT_EQ(MenuDecideDelay, 0) << c.cursor;
         EXPECT_EQ(MenuCursor, c.cursor) << c.cursor;
     }
     // Nor does a decide in the demo's own pass: exit would end the program.
-    SceneId = SceneTitle;
+    FrameLoop.SceneId = SceneTitle;
     ReplayMode = 0;
-    TransitionCaptureRequest = 0;
+    FrameLoop.TransitionCaptureRequest = 0;
     OnMenu(5);
     TitleIdleFrames = 1799;
     Press decide;
     decide.decide = true;
     Frame(decide);
-    EXPECT_EQ(SceneId, SceneStage);
+    EXPECT_EQ(FrameLoop.SceneId, SceneStage);
     EXPECT_EQ(ReplayMode, 2);
-    EXPECT_EQ(TransitionCaptureRequest, 0);
+    EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 0);
 }
 
 // Replay folder fixtures -----------------------------------------------------------------------
@@ -426,7 +426,7 @@ TEST_F(TitleTest, ChoosingReplaysScansTheFolderBeforeTheBrowserOpens) {
     decide.decide = true;
     Frame(decide);
     for (int frame = 2; frame <= 12; ++frame) Frame();
-    EXPECT_EQ(SceneId, SceneReplayBrowser);
+    EXPECT_EQ(FrameLoop.SceneId, SceneReplayBrowser);
     EXPECT_EQ(ReplayListCount, 1);
     EXPECT_EQ(ReplayList[0].score, 4u);
 }

@@ -83,13 +83,13 @@ TEST(GameHeadlessAssets, EveryStageLoadsTheWholeGeneratedSet) {
             }
             for (int stage = 0; stage < 8; ++stage) {
                 for (bool inPlay : {false, true}) {
-                    SceneId = inPlay ? SceneStage : SceneTitle;
-                    StageIndex = stage;
+                    FrameLoop.SceneId = inPlay ? SceneStage : SceneTitle;
+                    FrameLoop.StageIndex = stage;
                     LoadAssets(1);
                     file << CheckLoadedSet(stage, inPlay);
                 }
             }
-            SceneId = SceneTitle;
+            FrameLoop.SceneId = SceneTitle;
             file << (gamerun::Teardown() == 0 ? "" : "teardown failed\n");
             file.close();
             _exit(0);

@@ -77,7 +77,7 @@ int Start(const RunOptions& options) {
 
 int Step(PassDigest* digest) {
     // As the program's loop: it also ends before the next pass once the quit flag is set.
-    const int result = GamePass() != 0 || QuitRequested != 0 ? 1 : 0;
+    const int result = GamePass() != 0 || FrameLoop.QuitRequested != 0 ? 1 : 0;
     ++g_pass;
     if (digest) *digest = Digest();
     return result;
@@ -108,9 +108,9 @@ int Screenshot(const char* path) {
 
 PassDigest Digest() {
     PassDigest d{};
-    d.sceneId = SceneId;
-    d.sceneFrame = SceneFrame;
-    d.globalFrame = GlobalFrame;
+    d.sceneId = FrameLoop.SceneId;
+    d.sceneFrame = FrameLoop.SceneFrame;
+    d.globalFrame = FrameLoop.GlobalFrame;
     const int holds[9] = {HoldDown[0],      HoldLeft[0],      HoldRight[0],
                           HoldUp[0],        HoldButton[0][0], HoldButton[1][0],
                           HoldButton[2][0], HoldButton[3][0], HoldButton[4][0]};
@@ -125,13 +125,15 @@ PassDigest Digest() {
         EncodeSaveBlock(block, image);
         hash.Add(image, SaveBlockFileSize(block));
     }
-    for (int value : {SceneId, SceneFrame, GlobalFrame, StageIndex, HitStopFrames, SlowDownFrames,
-                      QuitRequested, PauseKeyHold, PauseCount, TransitionFadeFrames, ReplayMode,
-                      ReplayOverflow, PlaybackContinues}) {
+    for (int value :
+         {FrameLoop.SceneId, FrameLoop.SceneFrame, FrameLoop.GlobalFrame, FrameLoop.StageIndex,
+          FrameLoop.HitStopFrames, FrameLoop.SlowDownFrames, FrameLoop.QuitRequested,
+          FrameLoop.PauseKeyHold, FrameLoop.PauseCount, FrameLoop.TransitionFadeFrames, ReplayMode,
+          ReplayOverflow, PlaybackContinues}) {
         hash.AddValue(value);
     }
-    hash.AddValue(DoubleSpeedActive);
-    hash.AddValue(TransitionCaptureRequest);
+    hash.AddValue(FrameLoop.DoubleSpeedActive);
+    hash.AddValue(FrameLoop.TransitionCaptureRequest);
     hash.AddValue(InputWord);
     hash.Add(SoundEffectCooldowns, sizeof SoundEffectCooldowns);
     hash.AddValue(ReplayFrameCount);

@@ -54,7 +54,7 @@ std::uint32_t PadWord(int) {
 // 4 all bases but the first are set so until the story frame, which leaves the one base the
 // director wants for the lap's story. The same state at the same pass on both paths.
 void FellBasesBeforePass() {
-    if (SceneId != SceneStage || StageState.Laps.LapIndex > kPartnerLap) return;
+    if (FrameLoop.SceneId != SceneStage || StageState.Laps.LapIndex > kPartnerLap) return;
     if (StageState.Laps.LapIndex == kPartnerLap && StageState.Laps.LapTimer > kStoryFrame) return;
     bool keepOne = StageState.Laps.LapIndex == kPartnerLap;
     for (LiveBase& base : StagePools.LiveBases) {
@@ -68,8 +68,8 @@ void FellBasesBeforePass() {
 }
 
 bool Failed(const char* what) {
-    std::printf("walk failed (%s): scene %d frame %d lap %d\n", what, SceneId, SceneFrame,
-                StageState.Laps.LapIndex);
+    std::printf("walk failed (%s): scene %d frame %d lap %d\n", what, FrameLoop.SceneId,
+                FrameLoop.SceneFrame, StageState.Laps.LapIndex);
     std::fflush(stdout);
     return false;
 }
@@ -94,9 +94,9 @@ bool StoryOfPartnerLap() {
 // The child: stage 0 from its start to the partner's line; the digest of every pass.
 bool WalkToPartner(std::vector<std::uint64_t>& digests, const std::string& shot) {
     ConfigData.eventsOn = 1;
-    StageIndex = 0;
-    SceneId = SceneStage;
-    SceneFrame = 0;
+    FrameLoop.StageIndex = 0;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 0;
     LoadAssets(1);
     auto step = [&](std::uint32_t word) {
         g_word = word;

@@ -157,9 +157,9 @@ void ExpectPathsAgree(const std::string& name, const std::vector<std::string>& l
 TEST(ResultsScreens, EventBoxOverStageZeroOnBothPaths) {
     RunOnBothPaths("events", [](Walk& walk) {
         ConfigData.eventsOn = 1;
-        StageIndex = 0;
-        SceneId = SceneStage;
-        SceneFrame = 0;
+        FrameLoop.StageIndex = 0;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 0;
         LoadAssets(1);
         // The opening story's first line, slid fully in.
         for (int pass = 0; pass < 900; ++pass) {
@@ -190,7 +190,7 @@ TEST(ResultsScreens, TallyNameEntrySlotPickerRankingAndBrowserOnBothPaths) {
         qvtest::WriteFileBytes("Replay/mxr_07.rep", std::string(10, '\x01'));
 
         // A run of stage 2 ending at lap 3 that ranks third in a table of five.
-        StageIndex = 2;
+        FrameLoop.StageIndex = 2;
         StageState.Laps.LapIndex = 3;
         CurrentRunRecord = StageScoreRecord{};
         CurrentRunRecord.runScore = 150000;
@@ -203,8 +203,8 @@ TEST(ResultsScreens, TallyNameEntrySlotPickerRankingAndBrowserOnBothPaths) {
             table.grades[i] = static_cast<std::uint8_t>(10 - 2 * i);
             for (int c = 0; c < 3; ++c) table.names[i][c] = static_cast<std::uint8_t>(i + 2 * c);
         }
-        SceneId = SceneResults;
-        SceneFrame = 0;
+        FrameLoop.SceneId = SceneResults;
+        FrameLoop.SceneFrame = 0;
         ResultsTimer = 0;
         LoadAssets(1);
         if (!walk.Idle(160) || !walk.Shot("tally")) return false;
@@ -225,14 +225,14 @@ TEST(ResultsScreens, TallyNameEntrySlotPickerRankingAndBrowserOnBothPaths) {
             return false;
         }
 
-        SceneId = SceneRanking;
-        SceneFrame = 0;
+        FrameLoop.SceneId = SceneRanking;
+        FrameLoop.SceneFrame = 0;
         RankingStage = 2;
         LoadAssets(1);
         if (!walk.Idle(40) || !walk.Shot("ranking")) return false;
 
-        SceneId = SceneReplayBrowser;
-        SceneFrame = 0;
+        FrameLoop.SceneId = SceneReplayBrowser;
+        FrameLoop.SceneFrame = 0;
         ScanReplayFolder();
         LoadAssets(1);
         return walk.Idle(40) && walk.Shot("browser");
@@ -245,7 +245,7 @@ TEST(ResultsScreens, TallyNameEntrySlotPickerRankingAndBrowserOnBothPaths) {
 constexpr int kDefeatFrame = 400;
 
 void DefeatAtItsFrame() {
-    if (SceneId != SceneStage || SceneFrame != kDefeatFrame) return;
+    if (FrameLoop.SceneId != SceneStage || FrameLoop.SceneFrame != kDefeatFrame) return;
     StagePools.HeroineRecord.value = 50;
     ActorRecord& a = StagePools.ActorPool[0];
     a = ActorRecord{};
@@ -272,10 +272,10 @@ std::uint32_t PlayWord(int frame) {
 std::vector<std::uint64_t> PlayStage(Walk& walk, bool recording) {
     std::vector<std::uint64_t> digests;
     const gametest::RunOrigin origin = gametest::OriginNow();
-    for (int pass = 0; pass < 2000 && SceneId == SceneStage; ++pass) {
+    for (int pass = 0; pass < 2000 && FrameLoop.SceneId == SceneStage; ++pass) {
         DefeatAtItsFrame();
-        if (!walk.Hold(recording ? PlayWord(SceneFrame) : 0)) return {};
-        if (SceneId == SceneStage) {
+        if (!walk.Hold(recording ? PlayWord(FrameLoop.SceneFrame) : 0)) return {};
+        if (FrameLoop.SceneId == SceneStage) {
             digests.push_back(gametest::LessReplayState(origin, StageDigest));
         }
         if (pass == g_dumpPass) {
@@ -288,7 +288,8 @@ std::vector<std::uint64_t> PlayStage(Walk& walk, bool recording) {
 
 // Which step of a walk failed, on the child's output.
 bool Failed(int line) {
-    std::printf("walk failed at line %d: scene %d frame %d\n", line, SceneId, SceneFrame);
+    std::printf("walk failed at line %d: scene %d frame %d\n", line, FrameLoop.SceneId,
+                FrameLoop.SceneFrame);
     std::fflush(stdout);
     return false;
 }
@@ -312,13 +313,15 @@ TEST(ResultsScreens, EndToEndRecordSaveBrowseAndPlayBackOnBothPaths) {
             return Failed(__LINE__);
         }
         // The pick starts the stage 32 frames after the press.
-        if (!walk.Press(kDecide) || !Until(walk, 60, [] { return SceneId == SceneStage; })) {
+        if (!walk.Press(kDecide) ||
+            !Until(walk, 60, [] { return FrameLoop.SceneId == SceneStage; })) {
             return Failed(__LINE__);
         }
         if (ReplayMode != 1) return Failed(__LINE__);
-        const int stage = StageIndex;
+        const int stage = FrameLoop.StageIndex;
         const std::vector<std::uint64_t> recorded = PlayStage(walk, true);
-        if (SceneId != SceneResults || recorded.size() < kDefeatFrame) return Failed(__LINE__);
+        if (FrameLoop.SceneId != SceneResults || recorded.size() < kDefeatFrame)
+            return Failed(__LINE__);
         if (!walk.Shot("defeat-tally")) return Failed(__LINE__);
 
         // The tally, then the table's name if the run ranks, then "yes" and slot 3.
@@ -331,15 +334,17 @@ TEST(ResultsScreens, EndToEndRecordSaveBrowseAndPlayBackOnBothPaths) {
         if (!walk.Press(kDown) || !walk.Press(kDown) || !walk.Press(kDecide))
             return Failed(__LINE__);
         // The slot's name: three letters and the end mark.
-        for (int i = 0; i < 8 && SceneId == SceneResults; ++i) {
+        for (int i = 0; i < 8 && FrameLoop.SceneId == SceneResults; ++i) {
             if (!walk.Press(kDecide) || !walk.Idle(4)) return Failed(__LINE__);
         }
         // A defeat leaves through the failed stage's picture, which waits for a press.
-        if (!Until(walk, 100, [] { return SceneId == SceneStageFailed; })) return Failed(__LINE__);
+        if (!Until(walk, 100, [] { return FrameLoop.SceneId == SceneStageFailed; }))
+            return Failed(__LINE__);
         if (!walk.Idle(10) || !walk.Shot("stage-failed") || !walk.Press(kDecide)) {
             return Failed(__LINE__);
         }
-        if (!Until(walk, 400, [] { return SceneId == SceneTitle; })) return Failed(__LINE__);
+        if (!Until(walk, 400, [] { return FrameLoop.SceneId == SceneTitle; }))
+            return Failed(__LINE__);
         if (!fs::exists("Replay/mxr_03.rep")) return Failed(__LINE__);
 
         // The title's menu: from wherever its cursor stands to the replays item (2), then the
@@ -353,11 +358,13 @@ TEST(ResultsScreens, EndToEndRecordSaveBrowseAndPlayBackOnBothPaths) {
             if (!walk.Press(word) || !walk.Idle(40)) return Failed(__LINE__);
         }
         if (MenuCursor != 2 || !walk.Press(kDecide)) return Failed(__LINE__);
-        if (!Until(walk, 30, [] { return SceneId == SceneReplayBrowser; })) return Failed(__LINE__);
+        if (!Until(walk, 30, [] { return FrameLoop.SceneId == SceneReplayBrowser; }))
+            return Failed(__LINE__);
         if (!walk.Idle(40)) return Failed(__LINE__);
         if (!walk.Shot("browser") || !walk.Press(kDecide)) return Failed(__LINE__);
-        if (!Until(walk, 60, [] { return SceneId == SceneStage; })) return Failed(__LINE__);
-        if (SceneId != SceneStage || ReplayMode != 2 || StageIndex != stage)
+        if (!Until(walk, 60, [] { return FrameLoop.SceneId == SceneStage; }))
+            return Failed(__LINE__);
+        if (FrameLoop.SceneId != SceneStage || ReplayMode != 2 || FrameLoop.StageIndex != stage)
             return Failed(__LINE__);
         const std::vector<std::uint64_t> played = PlayStage(walk, false);
         // The playback stays on the stage for the pass or two the recording spent leaving it
@@ -372,7 +379,7 @@ TEST(ResultsScreens, EndToEndRecordSaveBrowseAndPlayBackOnBothPaths) {
                         played.size(), at, FirstDifference(g_dumps[0], g_dumps[1]).c_str());
             return Failed(__LINE__);
         }
-        return Until(walk, 200, [] { return SceneId == SceneTitle && ReplayMode == 0; });
+        return Until(walk, 200, [] { return FrameLoop.SceneId == SceneTitle && ReplayMode == 0; });
     });
     ExpectPathsAgree("endtoend", {"defeat-tally", "stage-failed", "browser"});
 }

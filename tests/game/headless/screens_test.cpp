@@ -139,8 +139,8 @@ TEST(GameHeadlessScreens, LogoTitleMenuAndStagePickLookAlikeOnBothPaths) {
 // with the camera moved (world draws shift by the camera; screen draws stay).
 TEST(GameHeadlessScreens, NumbersAndWrappersLookAlikeOnBothPaths) {
     RunOnBothPaths("wrappers", {}, [](const std::string& prefix) {
-        SceneId = SceneTitle;
-        StageIndex = 0;
+        FrameLoop.SceneId = SceneTitle;
+        FrameLoop.StageIndex = 0;
         LoadAssets(1);
         StageState.StageCamera.CameraX = 40;
         StageState.StageCamera.CameraY = 24;
@@ -191,9 +191,9 @@ TEST(GameHeadlessScreens, MapEditorModesAndOverviewLookAlikeOnBothPaths) {
             g_editorMouse.x = x;
             g_editorMouse.y = y;
         };
-        StageIndex = 0;
-        SceneId = SceneMapEditor;
-        SceneFrame = 0;
+        FrameLoop.StageIndex = 0;
+        FrameLoop.SceneId = SceneMapEditor;
+        FrameLoop.SceneFrame = 0;
         LoadAssets(1);
         const auto steps = [](int count) {
             for (int i = 0; i < count; ++i) {
@@ -234,7 +234,7 @@ TEST(GameHeadlessScreens, MapEditorModesAndOverviewLookAlikeOnBothPaths) {
         MapEditor.field = 1;
         for (int g = 0; g < 8; ++g) StageMap.GroupBaseType[0][g] = static_cast<std::uint8_t>(g);
         // An even 4-frame step of the pass counter shows the blinking mark.
-        while ((GlobalFrame / 4) % 2 != 0) {
+        while ((FrameLoop.GlobalFrame / 4) % 2 != 0) {
             if (!steps(1)) return false;
         }
         if (!steps(1) || !shot("grouppick")) return false;
@@ -280,16 +280,16 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
         for (int a = 0; a < 200; a += 3) ProgressData.articlesRead[a] = 1;
         ProgressData.articlesReadCount = 70;
 
-        SceneId = SceneOptions;
-        SceneFrame = 0;
+        FrameLoop.SceneId = SceneOptions;
+        FrameLoop.SceneFrame = 0;
         LoadAssets(1);
         OptionsCursor = 1;
         if (!steps(3) || !shot("options")) return false;
-        SceneId = SceneKeyConfig;
+        FrameLoop.SceneId = SceneKeyConfig;
         OptionsCursor = 2;
         if (!steps(3) || !shot("keyconfig")) return false;
 
-        SceneId = SceneExtrasRoom;
+        FrameLoop.SceneId = SceneExtrasRoom;
         struct Page {
             int cursor, sub, dialog;
             const char* label;
@@ -343,9 +343,9 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
         const std::vector<unsigned char> map = sampledata::MakeStageMap(0);
         std::ofstream("MapData/00.lhm", std::ios::binary)
             .write(reinterpret_cast<const char*>(map.data()), static_cast<long>(map.size()));
-        StageIndex = 0;
-        SceneId = SceneStage;
-        SceneFrame = 0;
+        FrameLoop.StageIndex = 0;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 0;
         LoadAssets(1);
         // The notice counts down from the end of the 180-frame intro.
         if (!steps(200)) return false;

@@ -106,7 +106,7 @@ TEST(StageDrawPaths, DigestsAgreeOnBothPathsWithSmoothDrawingOnAndOff) {
                                         StepStageRun();
                                         digests << StageDigest() << "\n";
                                     }
-                                    const bool inStage = SceneId == SceneStage;
+                                    const bool inStage = FrameLoop.SceneId == SceneStage;
                                     EndStageRun();
                                     return inStage;
                                 }))
