@@ -223,10 +223,10 @@ void BM_ExtrasPageFrame(benchmark::State& state) {
         state.SkipWithError("the game did not start");
         return;
     }
-    ProgressData = ProgressRecord{};
-    for (int n : {0, 1, 2, 7, 12}) ProgressData.achievements[n] = 1;
-    for (int a = 0; a < 200; a += 3) ProgressData.articlesRead[a] = 1;
-    ProgressData.articlesReadCount = 67;
+    SettingsAndProgress.ProgressData = ProgressRecord{};
+    for (int n : {0, 1, 2, 7, 12}) SettingsAndProgress.ProgressData.achievements[n] = 1;
+    for (int a = 0; a < 200; a += 3) SettingsAndProgress.ProgressData.articlesRead[a] = 1;
+    SettingsAndProgress.ProgressData.articlesReadCount = 67;
     FrameLoop.SceneId = SceneExtrasRoom;
     FrameLoop.SceneFrame = 0;
     LoadAssets(1);

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FrameLoop.SceneId = SceneStage;
     FrameLoop.SceneFrame = 0;
     FrameLoop.StageIndex = 0;
-    ConfigData.eventsOn = 1;
+    SettingsAndProgress.ConfigData.eventsOn = 1;
     StagePools.HeroineRecord = ActorRecord{};
     StageState.Laps.LastLapState = 0;
     StageState.Laps.StageClearCounter = 0;
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 DrawEventBox();
                 break;
             case 4:
-                ConfigData.eventsOn = in.Byte() % 3;
+                SettingsAndProgress.ConfigData.eventsOn = in.Byte() % 3;
                 break;
             case 5:
                 FrameLoop.SceneId = (in.Byte() & 1) ? SceneExtrasRoom : SceneStage;
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case 7: {
                 const int button = in.Byte() % kButtonCount;
-                HoldButton[button][0] = in.Byte();
+                Input.HoldButton[button][0] = in.Byte();
                 break;
             }
             case 8:

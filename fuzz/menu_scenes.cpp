@@ -63,20 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExtrasViewTimer = data[4] % 31;
     StageState.Events.EventState = EventStateRecord{};
     for (int p = 0; p < kPlayerCount; ++p) {
-        HoldDown[p] = HoldUp[p] = HoldLeft[p] = HoldRight[p] = 0;
-        for (auto& button : HoldButton) button[p] = 0;
+        Input.HoldDown[p] = Input.HoldUp[p] = Input.HoldLeft[p] = Input.HoldRight[p] = 0;
+        for (auto& button : Input.HoldButton) button[p] = 0;
     }
 
     const std::uint8_t* input = data + kHeaderBytes + kBlocksBytes;
     const std::size_t passes = size - kHeaderBytes - kBlocksBytes;
     for (std::size_t pass = 0; pass < passes && pass < kMaxPasses; ++pass) {
         const std::uint8_t bits = input[pass];
-        Hold(HoldDown[0], bits & 1);
-        Hold(HoldUp[0], bits & 2);
-        Hold(HoldLeft[0], bits & 4);
-        Hold(HoldRight[0], bits & 8);
-        Hold(HoldButton[0][0], bits & 16);
-        Hold(HoldButton[1][0], bits & 32);
+        Hold(Input.HoldDown[0], bits & 1);
+        Hold(Input.HoldUp[0], bits & 2);
+        Hold(Input.HoldLeft[0], bits & 4);
+        Hold(Input.HoldRight[0], bits & 8);
+        Hold(Input.HoldButton[0][0], bits & 16);
+        Hold(Input.HoldButton[1][0], bits & 32);
         switch (FrameLoop.SceneId) {
             case SceneOptions:
                 OptionsFrame();

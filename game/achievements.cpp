@@ -45,7 +45,7 @@ bool IsAchievement(int number) {
 
 int HeldCount() {
     int count = 0;
-    for (std::uint8_t flag : ProgressData.achievements) count += flag != 0;
+    for (std::uint8_t flag : SettingsAndProgress.ProgressData.achievements) count += flag != 0;
     return count;
 }
 
@@ -71,13 +71,13 @@ void WriteText(char* buffer, std::size_t size, const char* const* table, int num
 // Public functions
 
 void UnlockAchievement(int number) {
-    if (!IsAchievement(number) || ReplayMode == 2) return;
+    if (!IsAchievement(number) || Replay.ReplayMode == 2) return;
     for (;;) {
-        if (ProgressData.achievements[number] == 0) {
-            ProgressData.achievements[number] = 1;
-            ProgressData.points += 1;
-            AchievementNoticeTimer = kAchievementNoticeFrames;
-            AchievementNoticeIndex = number;
+        if (SettingsAndProgress.ProgressData.achievements[number] == 0) {
+            SettingsAndProgress.ProgressData.achievements[number] = 1;
+            SettingsAndProgress.ProgressData.points += 1;
+            AchievementNotice.AchievementNoticeTimer = kAchievementNoticeFrames;
+            AchievementNotice.AchievementNoticeIndex = number;
         }
         if (HeldCount() != kAchievementCount - 1 || number == kAchievementOfAll) return;
         number = kAchievementOfAll;
@@ -89,11 +89,11 @@ void ResetAchievementNotice() {
 }
 
 void TickAchievementNotice() {
-    if (AchievementNoticeTimer > 0) AchievementNoticeTimer -= 1;
+    if (AchievementNotice.AchievementNoticeTimer > 0) AchievementNotice.AchievementNoticeTimer -= 1;
 }
 
 void DrawAchievementNotice() {
-    const int t = AchievementNoticeTimer;
+    const int t = AchievementNotice.AchievementNoticeTimer;
     if (t == 0) return;
     const int h = BandHeight(t);
     ChangeBlendMode(1, 96);
@@ -118,7 +118,7 @@ void DrawAchievementNotice() {
     const unsigned int colour =
         (FrameLoop.SceneFrame / 2) % 2 != 0 ? TextHandles.ColorWhite : TextHandles.ColorPink;
     char name[64] = "";
-    AchievementName(name, sizeof name, AchievementNoticeIndex);
+    AchievementName(name, sizeof name, AchievementNotice.AchievementNoticeIndex);
     PrintFormattedText(kTextX + offset, kTextY, colour, "＊キセキ「%s」を顕現しました＊", name);
     ChangeBlendMode(0, 255);
 }

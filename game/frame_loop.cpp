@@ -99,7 +99,8 @@ void PresentAndPace() {
         PresentFrame();
     } else {
         FrameLoop.TransitionCaptureRequest = 0;
-        if (ScreenSettings.halfRate == 0 || (FrameLoop.GlobalFrame & 1) != 0) PresentFrame();
+        if (SettingsAndProgress.ScreenSettings.halfRate == 0 || (FrameLoop.GlobalFrame & 1) != 0)
+            PresentFrame();
     }
     const int elapsed = ElapsedMilliseconds(FrameLoop.FrameStartMs, ReadFrameClock());
     if (elapsed < kFrameMilliseconds) WaitFrameTime(kFrameMilliseconds - elapsed);
@@ -116,7 +117,7 @@ void MeterAndPause() {
     DrawFpsMeter();
     FrameLoop.DoubleSpeedActive =
         (FrameLoop.SceneId == SceneStage || FrameLoop.SceneId == SceneResults) &&
-        ProgressData.fastPlaySwitch == 1;
+        SettingsAndProgress.ProgressData.fastPlaySwitch == 1;
     IdleWhilePaused();
 }
 
@@ -143,25 +144,25 @@ int ElapsedMilliseconds(int start, int now) {
 
 int GameStart() {
     ChangeWindowIcon(kWindowIconId);
-    ConfigData = ConfigRecord{0, 20, 19, 1};
-    ProgressData.points = 0;
-    ProgressData.articlesReadCount = 0;
+    SettingsAndProgress.ConfigData = ConfigRecord{0, 20, 19, 1};
+    SettingsAndProgress.ProgressData.points = 0;
+    SettingsAndProgress.ProgressData.articlesReadCount = 0;
     ResetScoreTable();
     ReadSaveFile("Data\\cnf.dat", 0);
     ReadSaveFile("Data\\data.sav", 4);
     ReadSaveFile("Data\\config.sav", 3);
     ReadSaveFile("Data\\score.sav", 2);
     ReadSaveFile("Data\\key.inf", 1);
-    ChangeScreenMode(kScreenWidth, kScreenHeight, ScreenSettings.color16 != 0 ? 16 : 32,
-                     kRefreshRate);
-    ChangeWindowMode(ScreenSettings.windowMode != 0 ? 1 : 0);
+    ChangeScreenMode(kScreenWidth, kScreenHeight,
+                     SettingsAndProgress.ScreenSettings.color16 != 0 ? 16 : 32, kRefreshRate);
+    ChangeWindowMode(SettingsAndProgress.ScreenSettings.windowMode != 0 ? 1 : 0);
     ChangeCursorVisible(0);
     ChangeWindowTitle("＊初期化中＊");
 
     if (StartLibrary() == -1) return -1;
 
     // Exactly 1 switches the wait off; 1 - field is what the wait switch is given.
-    ChangeVSyncWait(static_cast<int>(1u - ScreenSettings.noVSyncWait));
+    ChangeVSyncWait(static_cast<int>(1u - SettingsAndProgress.ScreenSettings.noVSyncWait));
     ChangeCursorVisible(0);
     ChangeArchiveKeyString("pelvo");
     ChangeArchiveExtension("lhd");
@@ -213,7 +214,7 @@ void AdvanceFrameCounters() {
         FrameLoop.HitStopFrames -= 1;
     }
     FrameLoop.GlobalFrame += 1;
-    ProgressData.playTimeFrames += 1;
+    SettingsAndProgress.ProgressData.playTimeFrames += 1;
 }
 
 int GamePass() {

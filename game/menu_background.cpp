@@ -47,7 +47,7 @@ constexpr unsigned kKindsPresent[kStageCount] = {0x07, 0x17, 0x3F, 0x7F, 0x7F, 0
 // Internal helpers
 
 int Graph(int row, int frame) {
-    return AssetGraphs[row][frame];
+    return Assets.AssetGraphs[row][frame];
 }
 
 void PutAt(int x, int y, int graph, double scale = 1.0, double steps = 0.0) {
@@ -311,7 +311,7 @@ void DrawStagePick(int f) {
     }
     ChangeBrightColor(255, 255, 255);
 
-    const StageScoreRecord& record = ScoreTable[stage];
+    const StageScoreRecord& record = SettingsAndProgress.ScoreTable[stage];
     const int grade = record.grades[0];
     if (record.cleared != 0 && grade < 13) {
         PutAt(280, 350, Graph(font10, 3));
@@ -329,12 +329,12 @@ void DrawStagePick(int f) {
         BlendOff();
     }
     const int pulse = 128 + (30 - f % 30) * 127 / 30;
-    if (ProgressData.baseBonusSwitch == 1) {
+    if (SettingsAndProgress.ProgressData.baseBonusSwitch == 1) {
         Blend(kBlendAlpha, pulse);
         PutAt(290, 200, Graph(AssetFont20, 6), 0.5);
         BlendOff();
     }
-    if (ProgressData.fastPlaySwitch == 1) {
+    if (SettingsAndProgress.ProgressData.fastPlaySwitch == 1) {
         Blend(kBlendAlpha, pulse);
         PutAt(370, 200, Graph(AssetFont20, 7), 0.5);
         BlendOff();

@@ -78,15 +78,16 @@ void RunStageTimers() {
     if (StageState.Laps.StageClearCounter > 0) {
         StageState.Laps.StageClearCounter += 1;
         if (StageState.Laps.StageClearCounter == kStageClearFrames) {
-            if (ReplayMode == 2) {
-                PlaybackContinues = 0;
+            if (Replay.ReplayMode == 2) {
+                Replay.PlaybackContinues = 0;
             } else {
                 FrameLoop.SceneId = SceneResults;
                 ResultsTimer = 0;
             }
         }
     }
-    if (ProgressData.playTimeFrames >= kLongPlayFrames) UnlockAchievement(kAchievementLongPlay);
+    if (SettingsAndProgress.ProgressData.playTimeFrames >= kLongPlayFrames)
+        UnlockAchievement(kAchievementLongPlay);
 }
 
 static_assert(kStartPlaceCount == kStageCount);
@@ -144,7 +145,7 @@ void StageFrame() {
         UpdateEffects();
         if (FrameLoop.SceneFrame == kIntroMusicFrame &&
             StageState.StageRun.IntroMusicStarted == 0) {
-            PlaySoundHandle(BgmHandle, 1, 1);
+            PlaySoundHandle(Assets.BgmHandle, 1, 1);
             StageState.StageRun.IntroMusicStarted = 1;
         }
     } else {

@@ -89,7 +89,7 @@ void DirectorFallOf64Actors(benchmark::State& state) {
         StagePools.LiveBases[0].actorCount = 64;
         state.ResumeTiming();
         for (int frame = 0; frame < 96; ++frame) {
-            std::memset(SoundEffectCooldowns, 0, sizeof SoundEffectCooldowns);
+            std::memset(Input.SoundEffectCooldowns, 0, sizeof Input.SoundEffectCooldowns);
             UpdateBaseDirector();
         }
         ++falls;

@@ -71,7 +71,7 @@ void LoadPlainSheet(const char* name, int colourSeed) {
         }
     }
     LoadSheetPixels(px.data(), width, height, e->across, e->width, e->height, e->count,
-                    AssetGraphs[row]);
+                    Assets.AssetGraphs[row]);
 }
 
 void Headless() {
@@ -95,7 +95,7 @@ void BM_DrawEventBox(benchmark::State& state) {
     TextHandles.MainFont = CreateFontToHandle(nullptr, 14, 6, 3, -1, -1, 0, -1, -1);
     TextHandles.ColorBlack = ScreenColour(0, 0, 0);
     TextHandles.ColorPink = ScreenColour(255, 200, 220);
-    ConfigData.eventsOn = 1;
+    SettingsAndProgress.ConfigData.eventsOn = 1;
     FrameLoop.SceneId = SceneStage;
     StageState.Events.EventState.active = 1;
     StageState.Events.EventState.freeze = 1;

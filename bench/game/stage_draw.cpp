@@ -169,13 +169,13 @@ void BM_DrawStageFullPools(benchmark::State& state) {
     }
     const StageSheets sheets = MakeSheets();
     for (std::size_t row = 0; row < sheets.rows.size(); ++row) {
-        LoadSheet(sheets.rows[row], kAssetTable[row].count, AssetGraphs[row]);
+        LoadSheet(sheets.rows[row], kAssetTable[row].count, Assets.AssetGraphs[row]);
     }
     LoadSheet(sheets.glyphs, kGlyphSheetLargeCount, TextHandles.GlyphSheetLarge);
-    LoadSheet(sheets.background, 1, &StageBackground);
+    LoadSheet(sheets.background, 1, &Assets.StageBackground);
     TextHandles.ColorWhite = ScreenColour(255, 255, 255);
     TextHandles.ColorBlack = ScreenColour(0, 0, 0);
-    ConfigData.smoothDrawing = int(state.range(1));
+    SettingsAndProgress.ConfigData.smoothDrawing = int(state.range(1));
     FillStage();
     // One frame untimed, so that first-use costs (programs, the drivers' memory) stay out.
     ClearScreen();
@@ -290,7 +290,7 @@ void BM_SdlSameSprites(benchmark::State& state) {
     SDL_Texture* glyphs = texture(sheets.glyphs);
     SDL_Texture* background = texture(sheets.background);
     for (const AssetEntry* e = kAssetTable; e->count != -1; ++e) {
-        for (int f = 0; f < e->count; ++f) AssetGraphs[e - kAssetTable][f] = 1;
+        for (int f = 0; f < e->count; ++f) Assets.AssetGraphs[e - kAssetTable][f] = 1;
     }
     const std::vector<DrawTraceRow> sprites = TraceFrame();
     const SDL_BlendMode subtract = SDL_ComposeCustomBlendMode(

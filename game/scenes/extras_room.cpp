@@ -123,11 +123,11 @@ void LeaveRoom(int sound) {
 // Down and up with wrap and repeat over `count` places from `first`.
 void MoveWithin(int first, int count) {
     const int place = ExtrasSubCursor - first;
-    if (Repeats(HoldDown)) {
+    if (Repeats(Input.HoldDown)) {
         ExtrasSubCursor = first + Wrap(place + 1, count);
         menu::PlaySound(kSoundSelect);
     }
-    if (Repeats(HoldUp)) {
+    if (Repeats(Input.HoldUp)) {
         ExtrasSubCursor = first + Wrap(place - 1, count);
         menu::PlaySound(kSoundSelect);
     }
@@ -137,14 +137,14 @@ void MoveWithin(int first, int count) {
 // yes spends a point when there is one, decide on no or cancel closes it. Returns true when a
 // point was spent.
 bool RunPurchaseDialog() {
-    if (Fresh(HoldButton[0])) {
+    if (Fresh(Input.HoldButton[0])) {
         if (ExtrasDialogState == DialogNone) {
             ExtrasDialogState = DialogNo;
             menu::PlaySound(kSoundEnter);
         } else if (ExtrasDialogState == DialogYes) {
             // With no points left nothing happens: no sound, and the dialog stays.
-            if (ProgressData.points == 0) return false;
-            ProgressData.points -= 1;
+            if (SettingsAndProgress.ProgressData.points == 0) return false;
+            SettingsAndProgress.ProgressData.points -= 1;
             menu::PlaySound(kSoundEnter);
             menu::PlaySound(kSoundMiso);
             return true;
@@ -154,7 +154,7 @@ bool RunPurchaseDialog() {
         }
         return false;
     }
-    if (Fresh(HoldButton[1]) && ExtrasDialogState != DialogNone) {
+    if (Fresh(Input.HoldButton[1]) && ExtrasDialogState != DialogNone) {
         ExtrasDialogState = DialogNone;
         menu::PlaySound(kSoundCancel);
     }
@@ -165,19 +165,19 @@ void LoadBgm(int tune) {
     char head[32], loop[32];
     std::snprintf(head, sizeof head, "Resource\\BGM\\%02da.bgm", tune);
     std::snprintf(loop, sizeof loop, "Resource\\BGM\\%02db.bgm", tune);
-    BgmHandle = LoadTwoPartSoundHandle(head, loop);
-    SetSoundHandleVolume(VolumeOfStep(ConfigData.bgmVolume), BgmHandle);
-    PlaySoundHandle(BgmHandle, 1, 1);
+    Assets.BgmHandle = LoadTwoPartSoundHandle(head, loop);
+    SetSoundHandleVolume(VolumeOfStep(SettingsAndProgress.ConfigData.bgmVolume), Assets.BgmHandle);
+    PlaySoundHandle(Assets.BgmHandle, 1, 1);
 }
 
 // The music room keeps one live music handle: a handle is stopped and deleted before another
 // tune is loaded, so choosing tune after tune never piles up streams.
 void DropBgm() {
-    if (BgmHandle != -1) {
-        StopSoundHandle(BgmHandle);
-        DeleteSoundHandle(BgmHandle);
+    if (Assets.BgmHandle != -1) {
+        StopSoundHandle(Assets.BgmHandle);
+        DeleteSoundHandle(Assets.BgmHandle);
     }
-    BgmHandle = -1;
+    Assets.BgmHandle = -1;
 }
 
 void PlayTwoPartTune(int tune) {
@@ -189,24 +189,24 @@ void PlayTwoPartTune(int tune) {
 void ActOnMenuItem() {
     const int item = ExtrasCursor;
     const MenuItem& entry = kMenuItems[item];
-    const bool locked = entry.lock != nullptr && ProgressData.*entry.lock == 0;
+    const bool locked = entry.lock != nullptr && SettingsAndProgress.ProgressData.*entry.lock == 0;
     if (locked) {
         if (RunPurchaseDialog()) {
-            ProgressData.*entry.lock = entry.boughtValue;
+            SettingsAndProgress.ProgressData.*entry.lock = entry.boughtValue;
             ExtrasDialogState = DialogNone;
             SaveProgress();
         }
         return;
     }
     if (entry.isSwitch) {
-        if (Fresh(HoldLeft) || Fresh(HoldRight)) {
-            std::uint8_t& value = ProgressData.*entry.lock;
+        if (Fresh(Input.HoldLeft) || Fresh(Input.HoldRight)) {
+            std::uint8_t& value = SettingsAndProgress.ProgressData.*entry.lock;
             value = value == 1 ? 2 : 1;
             menu::PlaySound(kSoundSelect);
         }
         return;
     }
-    if (!Fresh(HoldButton[0])) return;
+    if (!Fresh(Input.HoldButton[0])) return;
     switch (item) {
         case 0:
             OpenPage(ExtrasAchievementList);
@@ -222,7 +222,7 @@ void ActOnMenuItem() {
             break;
         case 3:
             menu::PlaySound(kSoundEnter);
-            StopSoundHandle(BgmHandle);
+            StopSoundHandle(Assets.BgmHandle);
             OpenPage(ExtrasMusicRoom);
             break;
         case kBackItem:
@@ -235,15 +235,15 @@ void ActOnMenuItem() {
 
 void RunMenu() {
     if (ExtrasDialogState == DialogNone) {
-        if (Repeats(HoldDown)) {
+        if (Repeats(Input.HoldDown)) {
             ExtrasCursor = Wrap(ExtrasCursor + 1, kMenuItemCount);
             menu::PlaySound(kSoundSelect);
         }
-        if (Repeats(HoldUp)) {
+        if (Repeats(Input.HoldUp)) {
             ExtrasCursor = Wrap(ExtrasCursor - 1, kMenuItemCount);
             menu::PlaySound(kSoundSelect);
         }
-        if (Fresh(HoldButton[1])) {
+        if (Fresh(Input.HoldButton[1])) {
             LeaveRoom(kSoundCancel);
             return;
         }
@@ -253,12 +253,12 @@ void RunMenu() {
 
 void RunAchievementList() {
     ExtrasSubCursor = Wrap(ExtrasSubCursor, kAchievementCount);
-    if (Fresh(HoldLeft) || Fresh(HoldRight)) {
+    if (Fresh(Input.HoldLeft) || Fresh(Input.HoldRight)) {
         ExtrasSubCursor = Wrap(ExtrasSubCursor + kAchievementColumn, kAchievementCount);
         menu::PlaySound(kSoundSelect);
     }
     MoveWithin(ExtrasSubCursor / kAchievementColumn * kAchievementColumn, kAchievementColumn);
-    if (Fresh(HoldButton[1])) {
+    if (Fresh(Input.HoldButton[1])) {
         ExtrasCursor = 0;
         menu::PlaySound(kSoundCancel);
     }
@@ -293,25 +293,25 @@ void StartView() {
 void RunGalleryInput() {
     const int n = ExtrasSubCursor;
     if (ExtrasDialogState == DialogNone) {
-        if (Fresh(HoldUp) || Fresh(HoldDown)) {
+        if (Fresh(Input.HoldUp) || Fresh(Input.HoldDown)) {
             ExtrasSubCursor = Wrap(n + kWallpaperRow, kWallpaperCount);
             menu::PlaySound(kSoundSelect);
         }
         const int row = ExtrasSubCursor / kWallpaperRow * kWallpaperRow;
-        if (Repeats(HoldRight)) {
+        if (Repeats(Input.HoldRight)) {
             ExtrasSubCursor = row + Wrap(ExtrasSubCursor - row + 1, kWallpaperRow);
             menu::PlaySound(kSoundSelect);
         }
-        if (Repeats(HoldLeft)) {
+        if (Repeats(Input.HoldLeft)) {
             ExtrasSubCursor = row + Wrap(ExtrasSubCursor - row - 1, kWallpaperRow);
             menu::PlaySound(kSoundSelect);
         }
     }
     const int chosen = ExtrasSubCursor;
-    if (Fresh(HoldButton[0])) {
+    if (Fresh(Input.HoldButton[0])) {
         switch (ExtrasDialogState) {
             case DialogNone:
-                if (ProgressData.wallpapers[chosen] == 0) {
+                if (SettingsAndProgress.ProgressData.wallpapers[chosen] == 0) {
                     ExtrasDialogState = DialogNo;
                     menu::PlaySound(kSoundEnter);
                 } else {
@@ -319,9 +319,9 @@ void RunGalleryInput() {
                 }
                 break;
             case DialogYes:
-                if (ProgressData.points == 0) break;
-                ProgressData.wallpapers[chosen] = 1;
-                ProgressData.points -= 1;
+                if (SettingsAndProgress.ProgressData.points == 0) break;
+                SettingsAndProgress.ProgressData.wallpapers[chosen] = 1;
+                SettingsAndProgress.ProgressData.points -= 1;
                 ExtrasDialogState = DialogBought;
                 menu::PlaySound(kSoundEnter);
                 menu::PlaySound(kSoundMiso);
@@ -338,7 +338,7 @@ void RunGalleryInput() {
         }
         return;
     }
-    if (Fresh(HoldButton[1])) {
+    if (Fresh(Input.HoldButton[1])) {
         if (ExtrasDialogState == DialogView) {
             ExtrasViewTimer = kViewFrames;
         } else if (ExtrasDialogState == DialogNone) {
@@ -387,21 +387,22 @@ void RunArticleList() {
         return;
     }
     ExtrasSubCursor = Wrap(ExtrasSubCursor, kArticleCount);
-    const int moves[][2] = {{Repeats(HoldLeft), -kArticlePage},
-                            {Repeats(HoldRight), kArticlePage},
-                            {Repeats(HoldDown), 1},
-                            {Repeats(HoldUp), -1}};
+    const int moves[][2] = {{Repeats(Input.HoldLeft), -kArticlePage},
+                            {Repeats(Input.HoldRight), kArticlePage},
+                            {Repeats(Input.HoldDown), 1},
+                            {Repeats(Input.HoldUp), -1}};
     for (const auto& move : moves) {
         if (!move[0]) continue;
         // Left from the first page lands on the same row of the last page.
         ExtrasSubCursor = Wrap(ExtrasSubCursor + move[1], kArticleCount);
         menu::PlaySound(kSoundSelect);
     }
-    if (Fresh(HoldButton[0]) && ProgressData.articlesRead[ExtrasSubCursor] != 0) {
+    if (Fresh(Input.HoldButton[0]) &&
+        SettingsAndProgress.ProgressData.articlesRead[ExtrasSubCursor] != 0) {
         StartEvent(4, static_cast<std::uint8_t>(ExtrasSubCursor));
         menu::PlaySound(kSoundEnter);
     }
-    if (Fresh(HoldButton[1])) {
+    if (Fresh(Input.HoldButton[1])) {
         ExtrasCursor = 0;
         menu::PlaySound(kSoundCancel);
     }
@@ -410,7 +411,7 @@ void RunArticleList() {
 void RunMusicRoom() {
     ExtrasSubCursor = Wrap(ExtrasSubCursor, kTuneCount);
     MoveWithin(0, kTuneCount);
-    if (Fresh(HoldButton[0])) {
+    if (Fresh(Input.HoldButton[0])) {
         const int tune = ExtrasSubCursor;
         if (tune < kFirstSingleFileTune) {
             PlayTwoPartTune(tune);
@@ -419,7 +420,7 @@ void RunMusicRoom() {
             PlaySpecialTune(tune);
         }
     }
-    if (Fresh(HoldButton[1])) {
+    if (Fresh(Input.HoldButton[1])) {
         ExtrasCursor = 0;
         menu::PlaySound(kSoundCancel);
         PlayTwoPartTune(0);
@@ -437,7 +438,7 @@ void PutCentred(int x, int y, int handle, double scale = 1.0) {
 }
 
 int Font20(int frame) {
-    return AssetGraphs[AssetFont20][frame];
+    return Assets.AssetGraphs[AssetFont20][frame];
 }
 
 void DrawMenu() {
@@ -446,7 +447,7 @@ void DrawMenu() {
         Blend(ExtrasCursor != item, kDimAlpha);
         PutCentred(kLabelX, entry.y, Font20(entry.frame));
         if (entry.lock == nullptr) continue;
-        const std::uint8_t value = ProgressData.*entry.lock;
+        const std::uint8_t value = SettingsAndProgress.ProgressData.*entry.lock;
         if (value == 0) {
             Blend(true, kDimAlpha);
             PutGraph(kLockMarkX, entry.y, Font20(10), 1);
@@ -465,7 +466,8 @@ void DrawAchievementList() {
     for (int i = 0; i < kAchievementCount; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "%s", kUnrevealed);
-        if (ProgressData.achievements[i] != 0) AchievementName(name, sizeof name, i);
+        if (SettingsAndProgress.ProgressData.achievements[i] != 0)
+            AchievementName(name, sizeof name, i);
         Blend(ExtrasSubCursor != i, kDimAlpha);
         PrintFormattedText(i / kAchievementColumn * 300 + 49, i % kAchievementColumn * 24 + 118,
                            TextHandles.ColorWhite, "%s", name);
@@ -474,10 +476,11 @@ void DrawAchievementList() {
     const int chosen = Wrap(ExtrasSubCursor, kAchievementCount);
     char name[64], condition[128];
     std::snprintf(name, sizeof name, "%s", kUnrevealed);
-    if (ProgressData.achievements[chosen] != 0) AchievementName(name, sizeof name, chosen);
+    if (SettingsAndProgress.ProgressData.achievements[chosen] != 0)
+        AchievementName(name, sizeof name, chosen);
     // Past the eight stages the conditions stay hidden until the last stage is cleared.
-    const bool hidden =
-        chosen >= 8 && ProgressData.achievements[7] == 0 && ProgressData.achievements[chosen] == 0;
+    const bool hidden = chosen >= 8 && SettingsAndProgress.ProgressData.achievements[7] == 0 &&
+                        SettingsAndProgress.ProgressData.achievements[chosen] == 0;
     std::snprintf(condition, sizeof condition, "%s", kUnrevealed);
     if (!hidden) AchievementCondition(condition, sizeof condition, chosen);
     PrintFormattedTextWithFont(37, 390, TextHandles.ColorPink, TextHandles.MainFont, "「%s」",
@@ -492,18 +495,20 @@ void DrawGallery() {
     for (int n = 0; n < kWallpaperCount; ++n) {
         const int x = n % kWallpaperRow * 115 + 90;
         const int y = n / kWallpaperRow * 140 + 170;
-        const int frame = ProgressData.wallpapers[n] != 0 ? n + kWallpaperCount : n;
+        const int frame =
+            SettingsAndProgress.ProgressData.wallpapers[n] != 0 ? n + kWallpaperCount : n;
         Blend(n != chosen, kThumbnailAlpha);
-        PutCentred(x, y, AssetGraphs[AssetWallList][frame]);
+        PutCentred(x, y, Assets.AssetGraphs[AssetWallList][frame]);
         if (n == chosen) {
             const float wave = CosineTable[(4 * FrameLoop.SceneFrame) & 255];
             ChangeBlendMode(2, static_cast<int>(162 + 63 * wave / 256));
-            PutCentred(x, y, AssetGraphs[AssetWallList2][0]);
+            PutCentred(x, y, Assets.AssetGraphs[AssetWallList2][0]);
         }
     }
     ChangeBlendMode(0, 255);
-    const char* caption =
-        ProgressData.wallpapers[chosen] != 0 ? WallpaperCaptionTexts[chosen] : kLockedWallpaper;
+    const char* caption = SettingsAndProgress.ProgressData.wallpapers[chosen] != 0
+                              ? WallpaperCaptionTexts[chosen]
+                              : kLockedWallpaper;
     PrintFormattedTextWithFont(57, 390, TextHandles.ColorWhite, TextHandles.MainFont, "%s",
                                caption);
 }
@@ -511,7 +516,7 @@ void DrawGallery() {
 void DrawArticleList() {
     PutGraph(36, 70, Font20(4), 1);
     int read = 0;
-    for (std::uint8_t flag : ProgressData.articlesRead) read += flag != 0;
+    for (std::uint8_t flag : SettingsAndProgress.ProgressData.articlesRead) read += flag != 0;
     DrawNumber(220, 81, static_cast<std::uint32_t>(read), 2, kDigitStyle, 0);
     ChangeFilterMode(1);
     PutCentred(231, 81, TextHandles.GlyphSheetLarge[kArticleReadGlyph], 0.75);
@@ -522,7 +527,7 @@ void DrawArticleList() {
     for (int k = 0; k < kArticlePage; ++k) {
         const int index = first + k;
         char title[96];
-        if (ProgressData.articlesRead[index] != 0) {
+        if (SettingsAndProgress.ProgressData.articlesRead[index] != 0) {
             FormatArticleTitle(title, sizeof title, static_cast<std::uint32_t>(index));
         } else {
             std::snprintf(title, sizeof title, "No.%03d ---- 未購読記事 ----", index + 1);
@@ -551,7 +556,7 @@ void DrawPurchaseDialog() {
     PaintBox(0, 180, 640, 185, TextHandles.ColorWhite, 1);
     PaintBox(0, 295, 640, 300, TextHandles.ColorWhite, 1);
     if (ExtrasDialogState == DialogBought) {
-        PutCentred(320, 240, AssetGraphs[AssetFont21][0]);
+        PutCentred(320, 240, Assets.AssetGraphs[AssetFont21][0]);
         return;
     }
     PutCentred(267, 220, Font20(0));
@@ -564,7 +569,7 @@ void DrawPurchaseDialog() {
 }
 
 void DrawHeader() {
-    const std::uint32_t frames = ProgressData.playTimeFrames;
+    const std::uint32_t frames = SettingsAndProgress.ProgressData.playTimeFrames;
     PutCentred(482, 42, Font20(16));
     DrawNumber(523, 41, frames / kFramesPerHour, 1, kDigitStyle, 0);
     PutCentred(536, 40, TextHandles.GlyphSheetLarge[kTimeColonGlyph], 0.75);
@@ -572,7 +577,7 @@ void DrawHeader() {
     PutCentred(571, 40, TextHandles.GlyphSheetLarge[kTimeColonGlyph], 0.75);
     DrawNumber(595, 41, frames / kFramesPerSecond % 60, 1, kDigitStyle, 0);
     PutCentred(575, 66, Font20(15));
-    DrawNumber(595, 65, ProgressData.points, 1, kDigitStyle, 0);
+    DrawNumber(595, 65, SettingsAndProgress.ProgressData.points, 1, kDigitStyle, 0);
 }
 
 void WhiteScreen(int alpha) {
@@ -624,11 +629,11 @@ void DrawPage() {
 // Public functions
 
 void ExtrasRoomFrame() {
-    PutGraph(0, 0, AssetGraphs[AssetBack2][0], 0);
-    PutGraph(320, 0, AssetGraphs[AssetBack2][1], 0);
+    PutGraph(0, 0, Assets.AssetGraphs[AssetBack2][0], 0);
+    PutGraph(320, 0, Assets.AssetGraphs[AssetBack2][1], 0);
     UpdateEffects();
     const bool dialogOpen = ExtrasDialogState == DialogYes || ExtrasDialogState == DialogNo;
-    if (dialogOpen && (Fresh(HoldLeft) || Fresh(HoldRight))) {
+    if (dialogOpen && (Fresh(Input.HoldLeft) || Fresh(Input.HoldRight))) {
         ExtrasDialogState = ExtrasDialogState == DialogYes ? DialogNo : DialogYes;
         menu::PlaySound(kSoundSelect);
     }

@@ -20,7 +20,7 @@ inline bool Repeats(const int* counter, int every) {
 }
 
 inline void PlaySound(int id) {
-    PlaySoundHandle(SoundEffectHandles[id], 1, 1);
+    PlaySoundHandle(Assets.SoundEffectHandles[id], 1, 1);
 }
 
 }  // namespace menu

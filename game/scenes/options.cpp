@@ -108,41 +108,42 @@ bool Steps(const int* counter) {
 }
 
 void MoveCursor(int count) {
-    if (Fresh(HoldDown)) {
+    if (Fresh(Input.HoldDown)) {
         OptionsCursor = OptionsCursor >= count - 1 ? 0 : OptionsCursor + 1;
         menu::PlaySound(kSoundSelect);
     }
-    if (Fresh(HoldUp)) {
+    if (Fresh(Input.HoldUp)) {
         OptionsCursor = OptionsCursor <= 0 ? count - 1 : OptionsCursor - 1;
         menu::PlaySound(kSoundSelect);
     }
 }
 
 void Toggle(std::int32_t& value) {
-    if (Fresh(HoldLeft) || Fresh(HoldRight)) {
+    if (Fresh(Input.HoldLeft) || Fresh(Input.HoldRight)) {
         value = value == 0 ? 1 : 0;
         menu::PlaySound(kSoundSelect);
     }
 }
 
 void ApplyMusicVolume() {
-    SetSoundHandleVolume(VolumeOfStep(ConfigData.bgmVolume), BgmHandle);
+    SetSoundHandleVolume(VolumeOfStep(SettingsAndProgress.ConfigData.bgmVolume), Assets.BgmHandle);
 }
 
 void ApplyEffectVolume() {
     for (int id = 0; id < kMenuSoundCount; ++id) {
-        SetSoundHandleVolume(VolumeOfStep(ConfigData.seVolume), SoundEffectHandles[id]);
+        SetSoundHandleVolume(VolumeOfStep(SettingsAndProgress.ConfigData.seVolume),
+                             Assets.SoundEffectHandles[id]);
     }
 }
 
 // Left and right on a volume item; `apply` hands the new step to the sounds.
 void StepVolume(std::int32_t& step, void (*apply)()) {
-    if (Steps(HoldLeft)) {
+    if (Steps(Input.HoldLeft)) {
         step = std::max(step - 1, 0);
         apply();
         menu::PlaySound(kSoundSelect);
     }
-    if (Steps(HoldRight)) {
+    if (Steps(Input.HoldRight)) {
         step = std::min(step + 1, kVolumeStepMax);
         apply();
         menu::PlaySound(kSoundSelect);
@@ -152,26 +153,26 @@ void StepVolume(std::int32_t& step, void (*apply)()) {
 void ActOnOptionItem() {
     switch (OptionsCursor) {
         case ItemSmoothDrawing:
-            Toggle(ConfigData.smoothDrawing);
+            Toggle(SettingsAndProgress.ConfigData.smoothDrawing);
             break;
         case ItemMusicVolume:
-            StepVolume(ConfigData.bgmVolume, ApplyMusicVolume);
+            StepVolume(SettingsAndProgress.ConfigData.bgmVolume, ApplyMusicVolume);
             break;
         case ItemEffectVolume:
-            StepVolume(ConfigData.seVolume, ApplyEffectVolume);
+            StepVolume(SettingsAndProgress.ConfigData.seVolume, ApplyEffectVolume);
             break;
         case ItemKeyConfig:
-            if (Fresh(HoldButton[0])) {
+            if (Fresh(Input.HoldButton[0])) {
                 FrameLoop.SceneId = SceneKeyConfig;
                 OptionsCursor = 0;
                 menu::PlaySound(kSoundEnter);
             }
             break;
         case ItemEvents:
-            Toggle(ConfigData.eventsOn);
+            Toggle(SettingsAndProgress.ConfigData.eventsOn);
             break;
         case ItemBack:
-            if (Fresh(HoldButton[0])) {
+            if (Fresh(Input.HoldButton[0])) {
                 FrameLoop.SceneId = SceneTitle;
                 OptionsCursor = 0;
                 menu::PlaySound(kSoundEnter);
@@ -188,11 +189,12 @@ void Dim(bool dimmed) {
 }
 
 int SwitchValue(int item) {
-    return item == ItemSmoothDrawing ? ConfigData.smoothDrawing : ConfigData.eventsOn;
+    return item == ItemSmoothDrawing ? SettingsAndProgress.ConfigData.smoothDrawing
+                                     : SettingsAndProgress.ConfigData.eventsOn;
 }
 
 void DrawVolumeBar(const VolumeBar& bar) {
-    const int width = ConfigData.*bar.step * kBarStepWidth;
+    const int width = SettingsAndProgress.ConfigData.*bar.step * kBarStepWidth;
     const int top = bar.top;
     if (OptionsCursor == bar.item) {
         Dim(false);
@@ -215,7 +217,7 @@ void DrawOptions() {
         const bool lit =
             label.value < 0 ? OptionsCursor == label.item : SwitchValue(label.item) == label.value;
         Dim(!lit);
-        PutGraph(label.x, label.y, AssetGraphs[AssetFont12][label.frame], 1);
+        PutGraph(label.x, label.y, Assets.AssetGraphs[AssetFont12][label.frame], 1);
     }
     for (const VolumeBar& bar : kVolumeBars) DrawVolumeBar(bar);
     ChangeBlendMode(0, 255);
@@ -235,16 +237,17 @@ void BindHeldButtons(std::uint32_t padBits) {
         if ((padBits & mask) == 0) continue;
         // The row that held this button takes the cursor row's, so no two rows share one.
         for (int row = 0; row < kBoundRowCount; ++row) {
-            if (row != OptionsCursor && KeyBindings[row] == mask) {
-                KeyBindings[row] = KeyBindings[OptionsCursor];
+            if (row != OptionsCursor && SettingsAndProgress.KeyBindings[row] == mask) {
+                SettingsAndProgress.KeyBindings[row] =
+                    SettingsAndProgress.KeyBindings[OptionsCursor];
             }
         }
-        KeyBindings[OptionsCursor] = mask;
+        SettingsAndProgress.KeyBindings[OptionsCursor] = mask;
     }
 }
 
 void DrawKeyRows() {
-    PutGraphRotated(240, 120, 1.0, 0.0, AssetGraphs[AssetFont12][3], 1, 0);
+    PutGraphRotated(240, 120, 1.0, 0.0, Assets.AssetGraphs[AssetFont12][3], 1, 0);
     for (int row = 0; row < kKeyRowCount; ++row) {
         const KeyRow& k = kKeyRows[row];
         Dim(OptionsCursor != row);
@@ -253,7 +256,7 @@ void DrawKeyRows() {
                           kGlyphFirstLetter + (k.word[i] - 'A'));
         }
         if (row < kBoundRowCount) {
-            const int digit = DigitOfMask(KeyBindings[row]);
+            const int digit = DigitOfMask(SettingsAndProgress.KeyBindings[row]);
             if (digit != -1) DrawNameGlyph(kDigitX, k.y, digit);
         }
     }
@@ -269,10 +272,12 @@ void OptionsFrame() {
     DrawMenuBackground();
     UpdateEffects();
     // The steps come unchecked from config.sav; past 20 the bar would run off the track.
-    ConfigData.bgmVolume = std::clamp(ConfigData.bgmVolume, 0, kVolumeStepMax);
-    ConfigData.seVolume = std::clamp(ConfigData.seVolume, 0, kVolumeStepMax);
+    SettingsAndProgress.ConfigData.bgmVolume =
+        std::clamp(SettingsAndProgress.ConfigData.bgmVolume, 0, kVolumeStepMax);
+    SettingsAndProgress.ConfigData.seVolume =
+        std::clamp(SettingsAndProgress.ConfigData.seVolume, 0, kVolumeStepMax);
     MoveCursor(kOptionItemCount);
-    if (Fresh(HoldButton[1])) {
+    if (Fresh(Input.HoldButton[1])) {
         OptionsCursor = ItemBack;
         menu::PlaySound(kSoundCancel);
     }
@@ -286,7 +291,7 @@ void KeyConfigFrame() {
     MoveCursor(kKeyRowCount);
     const auto padBits = static_cast<std::uint32_t>(QueryPadInput(kPadOneWithKeys));
     if (OptionsCursor >= 0 && OptionsCursor < kBoundRowCount) BindHeldButtons(padBits);
-    if (OptionsCursor == kExitRow && Fresh(HoldButton[0])) {
+    if (OptionsCursor == kExitRow && Fresh(Input.HoldButton[0])) {
         FrameLoop.SceneId = SceneOptions;
         OptionsCursor = ItemKeyConfig;
         menu::PlaySound(kSoundCancel);

@@ -53,9 +53,11 @@ void DrawArrows(int o) {
     const int step = (3 * FrameLoop.SceneFrame) % 128;
     const double swing = 12.0 * std::sin(step * 2.0 * M_PI / 256.0);
     ChangeBlendMode(o > 0 ? 1 : 0, o > 0 ? 64 : 255);
-    PutGraphRotated(static_cast<int>(30 + swing), 240, 1.0, 0.0, AssetGraphs[AssetCsl][0], 1, 0);
+    PutGraphRotated(static_cast<int>(30 + swing), 240, 1.0, 0.0, Assets.AssetGraphs[AssetCsl][0], 1,
+                    0);
     ChangeBlendMode(o < 0 ? 1 : 0, o < 0 ? 64 : 255);
-    PutGraphRotated(static_cast<int>(610 - swing), 240, 1.0, 0.0, AssetGraphs[AssetCsl][1], 1, 0);
+    PutGraphRotated(static_cast<int>(610 - swing), 240, 1.0, 0.0, Assets.AssetGraphs[AssetCsl][1],
+                    1, 0);
     ChangeBlendMode(0, 255);
 }
 
@@ -69,18 +71,18 @@ void DrawGauge(int o, int x, int y, std::uint32_t gauge) {
 
 void DrawRankingPage() {
     const int o = MenuPageOffset(MenuPageSlide);
-    const StageScoreRecord& table = ScoreTable[RankingStage];
+    const StageScoreRecord& table = SettingsAndProgress.ScoreTable[RankingStage];
     ChangeBrightColor(255, 255, HeadingBlue(FrameLoop.SceneFrame));
     static constexpr int kRankXs[4] = {58, 72, 86, 100};
     static constexpr int kNameXs[4] = {123, 137, 151, 165};
     Word("RANK", kRankXs, 0, 156);
     Word("NAME", kNameXs, 0, 156);
-    PutGraphRotated(285, 170, 1.0, 0.0, AssetGraphs[kRowFont01][2], 1, 0);
-    PutGraphRotated(403, 170, 1.0, 0.0, AssetGraphs[kRowFont01][4], 1, 0);
-    PutGraphRotated(512, 170, 1.0, 0.0, AssetGraphs[kRowFont01][3], 1, 0);
+    PutGraphRotated(285, 170, 1.0, 0.0, Assets.AssetGraphs[kRowFont01][2], 1, 0);
+    PutGraphRotated(403, 170, 1.0, 0.0, Assets.AssetGraphs[kRowFont01][4], 1, 0);
+    PutGraphRotated(512, 170, 1.0, 0.0, Assets.AssetGraphs[kRowFont01][3], 1, 0);
     ChangeBrightColor(255, 255, 255);
     DrawArrows(o);
-    PutGraphRotated(o + 160, 116, 1.0, 0.0, AssetGraphs[AssetFont09][RankingStage], 1, 0);
+    PutGraphRotated(o + 160, 116, 1.0, 0.0, Assets.AssetGraphs[AssetFont09][RankingStage], 1, 0);
     if (table.cleared != 0) {
         DrawGradePictures(o + 280, 116, 0.5, o + 280, 153, 0.6, table.grades[0],
                           FrameLoop.SceneFrame);
@@ -110,13 +112,13 @@ int PageEnd(int page) {
 
 void BrowserInput() {
     const int last = LastPage();
-    if (last > 0 && Fresh(HoldRight)) {
+    if (last > 0 && Fresh(Input.HoldRight)) {
         ReplayBrowserPage = ReplayBrowserPage == last ? 0 : ReplayBrowserPage + 1;
         MenuPageSlide = kPageSlide;
         menu::PlaySound(kSoundSelect);
         ReplayBrowserCursor = kPageSize * ReplayBrowserPage;
     }
-    if (last > 0 && Fresh(HoldLeft)) {
+    if (last > 0 && Fresh(Input.HoldLeft)) {
         ReplayBrowserPage = ReplayBrowserPage == 0 ? last : ReplayBrowserPage - 1;
         MenuPageSlide = -kPageSlide;
         menu::PlaySound(kSoundSelect);
@@ -124,17 +126,17 @@ void BrowserInput() {
     }
     const int first = kPageSize * ReplayBrowserPage;
     const int end = PageEnd(ReplayBrowserPage);
-    if (Fresh(HoldDown)) {
+    if (Fresh(Input.HoldDown)) {
         ReplayBrowserCursor += 1;
         menu::PlaySound(kSoundSelect);
         if (ReplayBrowserCursor >= end) ReplayBrowserCursor = first;
     }
-    if (Fresh(HoldUp)) {
+    if (Fresh(Input.HoldUp)) {
         ReplayBrowserCursor -= 1;
         menu::PlaySound(kSoundSelect);
         if (ReplayBrowserCursor < first) ReplayBrowserCursor = end - 1 >= first ? end - 1 : first;
     }
-    if (Fresh(HoldButton[1])) {
+    if (Fresh(Input.HoldButton[1])) {
         FrameLoop.SceneId = SceneTitle;
         ReplayBrowserCursor = ReplayBrowserPage = 0;
         menu::PlaySound(kSoundCancel);
@@ -145,10 +147,10 @@ void StartChosenReplay() {
     FrameLoop.SceneId = SceneStage;
     FrameLoop.SceneFrame = 0;
     ReplayBrowserPage = 0;
-    ReplayMode = 2;
+    Replay.ReplayMode = 2;
     const int chosen = ReplayBrowserCursor;
     const bool listed = chosen >= 0 && chosen < ReplayListCount;
-    StartReplay(&ReplayMode, listed ? ReplayList[chosen].fileName : "");
+    StartReplay(&Replay.ReplayMode, listed ? ReplayList[chosen].fileName : "");
     LoadAssets(1);
     ReplayBrowserCursor = 0;
 }
@@ -160,7 +162,7 @@ void DrawBrowserPage() {
     static constexpr int kNameXs[4] = {175, 189, 203, 217};
     static constexpr int kMapXs[3] = {423, 437, 451};
     Word("NAME", kNameXs, o, 86);
-    PutGraphRotated(o + 335, 100, 1.0, 0.0, AssetGraphs[kRowFont01][2], 1, 0);
+    PutGraphRotated(o + 335, 100, 1.0, 0.0, Assets.AssetGraphs[kRowFont01][2], 1, 0);
     Word("MAP", kMapXs, o, 86);
     ChangeBrightColor(255, 255, 225);
     if (last > 0) DrawArrows(o);
@@ -206,17 +208,17 @@ int MenuPageOffset(int slide) {
 void RankingFrame() {
     DrawMenuBackground();
     UpdateEffects();
-    if (Fresh(HoldDown) || Fresh(HoldRight)) {
+    if (Fresh(Input.HoldDown) || Fresh(Input.HoldRight)) {
         RankingStage = RankingStage == kStageCount - 1 ? 0 : RankingStage + 1;
         MenuPageSlide = kPageSlide;
         menu::PlaySound(kSoundSelect);
     }
-    if (Fresh(HoldUp) || Fresh(HoldLeft)) {
+    if (Fresh(Input.HoldUp) || Fresh(Input.HoldLeft)) {
         RankingStage = RankingStage == 0 ? kStageCount - 1 : RankingStage - 1;
         MenuPageSlide = -kPageSlide;
         menu::PlaySound(kSoundSelect);
     }
-    if (Fresh(HoldButton[1])) {
+    if (Fresh(Input.HoldButton[1])) {
         FrameLoop.SceneId = SceneTitle;
         RankingStage = 0;
         menu::PlaySound(kSoundCancel);
@@ -229,7 +231,7 @@ void ReplayBrowserFrame() {
     DrawMenuBackground();
     UpdateEffects();
     if (ReplayBrowserStartDelay == 0) BrowserInput();
-    if (Fresh(HoldButton[0]) && ReplayBrowserStartDelay == 0 &&
+    if (Fresh(Input.HoldButton[0]) && ReplayBrowserStartDelay == 0 &&
         FrameLoop.SceneId == SceneReplayBrowser) {
         if (ReplayListCount > 0) {
             ReplayBrowserStartDelay = kStartDelay;

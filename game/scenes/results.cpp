@@ -91,10 +91,10 @@ constexpr char kRankSuffix[5][3] = {"ST", "ND", "RD", "TH", "TH"};
 using menu::Fresh;
 
 bool FreshDecide() {
-    return Fresh(HoldButton[0]);
+    return Fresh(Input.HoldButton[0]);
 }
 bool FreshCancel() {
-    return Fresh(HoldButton[1]);
+    return Fresh(Input.HoldButton[1]);
 }
 
 int LetterGlyph(char c) {
@@ -102,7 +102,7 @@ int LetterGlyph(char c) {
 }
 
 int Graph(int row, int frame) {
-    return AssetGraphs[row][frame];
+    return Assets.AssetGraphs[row][frame];
 }
 
 bool StageHasTable() {
@@ -121,7 +121,7 @@ void WriteScoresAndProgress() {
 // Puts the run into the stage's table: entries with a lower score move down one place (their
 // grades stay), and an equal score ranks below the entry it equals.
 void InsertRun() {
-    StageScoreRecord& table = ScoreTable[FrameLoop.StageIndex];
+    StageScoreRecord& table = SettingsAndProgress.ScoreTable[FrameLoop.StageIndex];
     int k = 3;
     for (; k >= 0 && table.scores[k] < ResultsScore; --k) {
         table.scores[k + 1] = table.scores[k];
@@ -131,8 +131,8 @@ void InsertRun() {
     }
     const int place = k + 1;
     table.scores[place] = ResultsScore;
-    table.bestGauges[place] = CurrentRunRecord.runBestGauge;
-    table.averageGauges[place] = CurrentRunRecord.runAverageGauge;
+    table.bestGauges[place] = SettingsAndProgress.CurrentRunRecord.runBestGauge;
+    table.averageGauges[place] = SettingsAndProgress.CurrentRunRecord.runAverageGauge;
     ResultsRankPosition = place;
     if (place == 0) table.grades[0] = GradeFromScore(ResultsScore);
     Results.EnteredTable = 1;
@@ -163,14 +163,14 @@ void StepForward() {
 // Left and right over the name under entry.
 void MoveNameGlyph() {
     const int at = ResultsEntryCursor;
-    const int direction = Fresh(HoldRight) ? 1 : Fresh(HoldLeft) ? -1 : 0;
+    const int direction = Fresh(Input.HoldRight) ? 1 : Fresh(Input.HoldLeft) ? -1 : 0;
     if (direction == 0 || at < 0 || at > 3) return;
     ResultsName[at] = StepNameGlyph(ResultsName[at], direction, at == 3);
     menu::PlaySound(kSoundSelect);
 }
 
 void FinishTableName() {
-    StageScoreRecord& table = ScoreTable[FrameLoop.StageIndex];
+    StageScoreRecord& table = SettingsAndProgress.ScoreTable[FrameLoop.StageIndex];
     for (int c = 0; c < 3; ++c) {
         const int code = ResultsName[c];
         const bool blank = code == kGlyphEndMark || code == kGlyphEmpty;
@@ -208,15 +208,16 @@ void WaitingStep() {
     if (!FreshDecide()) return;
     ResultsTimer = kNameEntryAt;
     const bool enters =
-        StageHasTable() && ResultsScore > ScoreTable[FrameLoop.StageIndex].scores[4];
+        StageHasTable() &&
+        ResultsScore > SettingsAndProgress.ScoreTable[FrameLoop.StageIndex].scores[4];
     if (enters) {
         InsertRun();
-        if (StageCleared()) ScoreTable[FrameLoop.StageIndex].cleared = 1;
+        if (StageCleared()) SettingsAndProgress.ScoreTable[FrameLoop.StageIndex].cleared = 1;
         return;
     }
     ResultsAfterFrames = 1;
     if (StageCleared() && StageHasTable()) {
-        ScoreTable[FrameLoop.StageIndex].cleared = 1;
+        SettingsAndProgress.ScoreTable[FrameLoop.StageIndex].cleared = 1;
         WriteScoresAndProgress();
     }
 }
@@ -264,7 +265,7 @@ void ReadReplaySlotHeaders() {
 void QuestionStep() {
     ResultsAfterFrames += 1;
     if (ResultsAfterFrames <= kQuestionInputAfter) return;
-    if (Fresh(HoldLeft) || Fresh(HoldRight)) {
+    if (Fresh(Input.HoldLeft) || Fresh(Input.HoldRight)) {
         ResultsEntryCursor = ResultsEntryCursor == 0 ? 1 : 0;
         menu::PlaySound(kSoundSelect);
     }
@@ -288,8 +289,9 @@ void LeaveToNextScene() {
     if (StageCleared() && FrameLoop.StageIndex == 7) {
         FrameLoop.SceneId = SceneEnding;
         // The stage music is stopped by now; its handle goes before the ending's is made.
-        DeleteSoundHandle(BgmHandle);
-        BgmHandle = LoadTwoPartSoundHandle("Resource\\BGM\\11a.bgm", "Resource\\BGM\\11b.bgm");
+        DeleteSoundHandle(Assets.BgmHandle);
+        Assets.BgmHandle =
+            LoadTwoPartSoundHandle("Resource\\BGM\\11a.bgm", "Resource\\BGM\\11b.bgm");
     } else if (StageCleared()) {
         FrameLoop.SceneId = SceneTitle;
         LoadAssets(1);
@@ -363,7 +365,7 @@ void RateRow(int label, int y, std::uint32_t value, std::uint32_t rate, int s) {
 }
 
 void DrawTally(int s) {
-    const StageScoreRecord& run = CurrentRunRecord;
+    const StageScoreRecord& run = SettingsAndProgress.CurrentRunRecord;
     if (ResultsTimer > 16) PutGraphRotated(320 - s, 98, 1.0, 0.0, Graph(kRowFont05, 0), 1, 0);
     if (ResultsTimer > 40) {
         RateRow(5, 160, static_cast<std::uint32_t>(StageState.Laps.LapIndex + 1), 100000, s);
@@ -401,7 +403,7 @@ void DrawNewMark(int y, int t) {
 }
 
 void DrawTable(int t) {
-    const StageScoreRecord& table = ScoreTable[FrameLoop.StageIndex];
+    const StageScoreRecord& table = SettingsAndProgress.ScoreTable[FrameLoop.StageIndex];
     PutGraphRotated(320 - t, 98, 1.0, 0.0, Graph(kRowFont05, 1), 1, 0);
     ChangeBrightColor(255, 255, HeadingBlue(FrameLoop.SceneFrame));
     static constexpr int kRankXs[4] = {122, 134, 146, 158};
@@ -524,11 +526,11 @@ void DrawSlotPicker() {
 
 void SlotPickerInput() {
     if (ReplaySlotPhase == 0) {
-        if (Fresh(HoldUp)) {
+        if (Fresh(Input.HoldUp)) {
             ReplaySlotCursor = ReplaySlotCursor == 0 ? kReplaySlotCount - 1 : ReplaySlotCursor - 1;
             menu::PlaySound(kSoundSelect);
         }
-        if (Fresh(HoldDown)) {
+        if (Fresh(Input.HoldDown)) {
             ReplaySlotCursor = ReplaySlotCursor == kReplaySlotCount - 1 ? 0 : ReplaySlotCursor + 1;
             menu::PlaySound(kSoundSelect);
         }
@@ -547,8 +549,8 @@ void SlotPickerInput() {
     const int code = ResultsName[ResultsEntryCursor];
     if (decide && code == kGlyphEndMark) {
         menu::PlaySound(kSoundEnter);
-        ReplaySlot = ReplaySlotCursor + 1;
-        EndReplay(&ReplayMode);
+        Replay.ReplaySlot = ReplaySlotCursor + 1;
+        EndReplay(&Replay.ReplayMode);
         ResultsLeaveFrames = 1;
     } else if (decide && code != kGlyphBackMark) {
         StepForward();
@@ -598,8 +600,8 @@ void DrawNameCodes(int x, int y, const int codes[3], bool belowEndMark) {
 void DrawGradePictures(int x, int y, double scale, int stripX, int stripY, double stripScale,
                        int grade, int frame) {
     if (grade < 0 || grade >= kGradeCount) return;
-    const int picture = AssetGraphs[AssetRank][grade];
-    const int strip = AssetGraphs[AssetRank2][grade];
+    const int picture = Assets.AssetGraphs[AssetRank][grade];
+    const int strip = Assets.AssetGraphs[AssetRank2][grade];
     PutGraphRotated(x, y, scale, 0.0, picture, 1, 0);
     PutGraphRotated(stripX, stripY, stripScale, 0.0, strip, 1, 0);
     if (frame % 64 > 60) {
@@ -630,26 +632,27 @@ std::uint8_t GradeFromScore(std::uint32_t score) {
 
 void ResetStageRunState() {
     if (StageHasTable()) {
-        const StageScoreRecord& table = ScoreTable[FrameLoop.StageIndex];
+        const StageScoreRecord& table = SettingsAndProgress.ScoreTable[FrameLoop.StageIndex];
         for (int k = 0; k < 5; ++k) {
-            CurrentRunRecord.scores[k] = table.scores[k];
-            CurrentRunRecord.bestGauges[k] = table.bestGauges[k];
-            CurrentRunRecord.averageGauges[k] = table.averageGauges[k];
-            CurrentRunRecord.grades[k] = table.grades[k];
-            for (int c = 0; c < 3; ++c) CurrentRunRecord.names[k][c] = table.names[k][c];
+            SettingsAndProgress.CurrentRunRecord.scores[k] = table.scores[k];
+            SettingsAndProgress.CurrentRunRecord.bestGauges[k] = table.bestGauges[k];
+            SettingsAndProgress.CurrentRunRecord.averageGauges[k] = table.averageGauges[k];
+            SettingsAndProgress.CurrentRunRecord.grades[k] = table.grades[k];
+            for (int c = 0; c < 3; ++c)
+                SettingsAndProgress.CurrentRunRecord.names[k][c] = table.names[k][c];
         }
     }
-    CurrentRunRecord.runScore = 0;
-    CurrentRunRecord.runBestGauge = 0;
-    CurrentRunRecord.runGrade = 0;
-    CurrentRunRecord.runAverageGauge = 500;
-    CurrentRunRecord.cleared = 0;
+    SettingsAndProgress.CurrentRunRecord.runScore = 0;
+    SettingsAndProgress.CurrentRunRecord.runBestGauge = 0;
+    SettingsAndProgress.CurrentRunRecord.runGrade = 0;
+    SettingsAndProgress.CurrentRunRecord.runAverageGauge = 500;
+    SettingsAndProgress.CurrentRunRecord.cleared = 0;
     StageState.StageRun.StageStatisticsFrames = 0;
 }
 
 void UpdateStageStatistics() {
     if (FrameLoop.SceneId == SceneResults || StageState.Events.EventState.freeze != 0) return;
-    StageScoreRecord& run = CurrentRunRecord;
+    StageScoreRecord& run = SettingsAndProgress.CurrentRunRecord;
     StageState.StageRun.StageStatisticsFrames += 1;
     if (run.runScore > run.scores[0]) run.scores[0] = run.runScore;
     const std::int32_t gauge = StagePools.HeroineRecord.value;
@@ -670,13 +673,13 @@ void UpdateStageStatistics() {
 void ResultsFrame() {
     if (ResultsTimer == 0) {
         ResetListedFields(Results);
-        const StageScoreRecord& run = CurrentRunRecord;
+        const StageScoreRecord& run = SettingsAndProgress.CurrentRunRecord;
         const std::uint64_t score =
             std::uint64_t{run.runScore} +
             10000ull * static_cast<std::uint64_t>(StageState.Laps.LapIndex + 1) +
             80ull * run.runAverageGauge + 50ull * run.runBestGauge;
         ResultsScore = static_cast<std::uint32_t>(score);
-        CurrentRunRecord.runGrade = GradeFromScore(ResultsScore);
+        SettingsAndProgress.CurrentRunRecord.runGrade = GradeFromScore(ResultsScore);
     }
     if (ResultsLeaveFrames > 0) {
         ResultsLeaveFrames += 1;

@@ -90,8 +90,8 @@ void StartDemo() {
     FrameLoop.SceneId = SceneStage;
     FrameLoop.SceneFrame = 0;
     menu::PlaySound(kSoundEnter);
-    ReplayMode = 2;
-    StartReplay(&ReplayMode, "demo1.dat");
+    Replay.ReplayMode = 2;
+    StartReplay(&Replay.ReplayMode, "demo1.dat");
     TitleIdleFrames = 0;
     MenuDecideDelay = 0;  // a choice still pending is dropped
     LoadAssets(1);
@@ -157,8 +157,8 @@ bool DelayRanOut() {
             TitleIdleFrames = 0;
             // After SceneId, so the stage's music is the one loaded.
             LoadAssets(1);
-            ReplayMode = 1;
-            StartReplay(&ReplayMode, nullptr);
+            Replay.ReplayMode = 1;
+            StartReplay(&Replay.ReplayMode, nullptr);
             break;
         default:
             break;
@@ -202,7 +202,7 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
 
 int HighestSelectableStage() {
     int count = 0;
-    while (count < kStageCount && ScoreTable[count].cleared != 0) ++count;
+    while (count < kStageCount && SettingsAndProgress.ScoreTable[count].cleared != 0) ++count;
     return count < kStageCount - 1 ? count : kStageCount - 1;
 }
 
@@ -233,21 +233,21 @@ void TitleFrame() {
     const int highestStage = HighestSelectableStage();
     if (FrameLoop.SceneFrame == 1) StartScene();
     UpdateEffects();
-    if (FrameLoop.SceneFrame == 1) PlaySoundHandle(BgmHandle, 1, 1);
+    if (FrameLoop.SceneFrame == 1) PlaySoundHandle(Assets.BgmHandle, 1, 1);
 
     if (FrameLoop.SceneFrame > kInputOpensAfter) {
         TitleIdleFrames += 1;
         if (MenuCursor >= 0 && MenuDecideDelay == 0) {
-            if (Fresh(HoldUp) || Fresh(HoldLeft)) MoveUp(highestStage);
-            if (Fresh(HoldDown) || Fresh(HoldRight)) MoveDown(highestStage);
-            if (Fresh(HoldButton[1])) Cancel();
+            if (Fresh(Input.HoldUp) || Fresh(Input.HoldLeft)) MoveUp(highestStage);
+            if (Fresh(Input.HoldDown) || Fresh(Input.HoldRight)) MoveDown(highestStage);
+            if (Fresh(Input.HoldButton[1])) Cancel();
         }
         // The demo starts from the title alone: a choice still pending, or a decide in this
         // very pass, would otherwise take effect under the demo's playback and let its words
         // drive the options (and save them) or the exit.
         if (TitleIdleFrames >= kDemoIdleFrames) {
             StartDemo();
-        } else if (MenuDecideDelay == 0 && Fresh(HoldButton[0])) {
+        } else if (MenuDecideDelay == 0 && Fresh(Input.HoldButton[0])) {
             Decide();
         }
         if (MenuDecideDelay > 0) {

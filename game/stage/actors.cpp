@@ -194,14 +194,14 @@ void HurtHeroine(ActorRecord* r) {
     h.vy = -5.0f;
     StageState.ActorSide.HurtThisStage = 1;
     h.vx = r->x >= h.x ? -3.0f : 3.0f;
-    if (h.value < 100 || ProgressData.baseBonusSwitch == 1) {
+    if (h.value < 100 || SettingsAndProgress.ProgressData.baseBonusSwitch == 1) {
         h.value = 0;
         h.state = HeroineDefeat;
         h.vx = 0;
         h.vy = -8.0f;
         FrameLoop.HitStopFrames = 48;
         RequestScreenShake(16);
-        StopSoundHandle(BgmHandle);
+        StopSoundHandle(Assets.BgmHandle);
         PlaySoundEffect(kSoundFue, 1);
     } else {
         const int stage = std::clamp(FrameLoop.StageIndex, 0, kStageCount - 1);
@@ -209,7 +209,7 @@ void HurtHeroine(ActorRecord* r) {
         h.state = HeroineKnockback;
     }
     if (r->kind == 12) r->state = 2;
-    PlaySoundHandle(SoundEffectHandles[kSoundDmg], 1, 1);
+    PlaySoundHandle(Assets.SoundEffectHandles[kSoundDmg], 1, 1);
 }
 
 // Kind 13 cannot be held, thrown or flung: it blows up at once. True when the frame ends.

@@ -223,12 +223,12 @@ void UpdateBase(LiveBase& base, int liveBases) {
 
 void ClearStage() {
     StageState.Laps.StageClearCounter = 1;
-    StopSoundHandle(BgmHandle);
+    StopSoundHandle(Assets.BgmHandle);
     PlaySpecialTune(kClearTune);
     PlaySoundEffect(kSoundFue, 1);
     if (FrameLoop.StageIndex >= 0 && FrameLoop.StageIndex < kStageCount)
         UnlockAchievement(FrameLoop.StageIndex);
-    if (CurrentRunRecord.runAverageGauge < kLowAverageGauge)
+    if (SettingsAndProgress.CurrentRunRecord.runAverageGauge < kLowAverageGauge)
         UnlockAchievement(kAchievementLowGauge);
     if (StagePools.CompanionRecord.timer <= 0) UnlockAchievement(kAchievementUntrained);
     if (StageState.ActorSide.HurtThisStage == 0) UnlockAchievement(kAchievementUnhurt);
@@ -293,7 +293,7 @@ void SpawnLiveBase(std::uint8_t type, std::uint8_t group) {
     base->actorCount = 0;
     base->spawnCount = 0;
     base->specialQuota = quota;
-    base->bonus = ProgressData.baseBonusSwitch == 1 ? kSwitchBonus : 0;
+    base->bonus = SettingsAndProgress.ProgressData.baseBonusSwitch == 1 ? kSwitchBonus : 0;
     base->rangeX = base->rangeY = kStartRange;
     base->shape = BaseCircle;
     FillLiveBaseFromMap(base, group);

@@ -165,7 +165,8 @@ int ScreenShakeOffset() {
     const int a = StageState.StageCamera.ShakeAmplitude;
     if (a <= 0) return 0;
     // Half-rate presentation flips every second frame, so each presented frame moves.
-    const int sign = ScreenSettings.halfRate == 0 ? 1 - 2 * (a % 2) : 1 - 2 * ((a / 2) % 2);
+    const int sign =
+        SettingsAndProgress.ScreenSettings.halfRate == 0 ? 1 - 2 * (a % 2) : 1 - 2 * ((a / 2) % 2);
     return static_cast<int>(sign * a * 0.5);
 }
 
@@ -180,7 +181,7 @@ int DrawParallaxGraph(float x, float y, int graphHandle, int transparent, int pa
     if (parallax != 1) return PutGraphFloat(x, y, graphHandle, transparent);
     int width = 0;
     int height = 0;
-    QueryGraphSize(StageBackground, &width, &height);
+    QueryGraphSize(Assets.StageBackground, &width, &height);
     // A map exactly one screen wide (or tall) has no scrolling range: that axis stays at 0.
     const int rangeX = (SizeX - kScreenTilesX) * kTile;
     const int rangeY = (SizeY - kScreenTilesY) * kTile;

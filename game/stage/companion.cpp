@@ -166,7 +166,7 @@ void Carry(ActorRecord* c) {
     c->facing = h.facing;
     c->x = h.x + 12.0f - 24.0f * c->facing;
     c->y = h.y + 16.0f;
-    if (HoldButton[1][0] == 1) {
+    if (Input.HoldButton[1][0] == 1) {
         c->kind = 6;
         c->age = 0;
         PlayDirect(kSoundOrder);
@@ -261,7 +261,7 @@ void RitualFailed(ActorRecord* c) {
         h.age = 0;
         h.vx = 0;
         h.vy = -8.0f;
-        StopSoundHandle(BgmHandle);
+        StopSoundHandle(Assets.BgmHandle);
         PlaySoundEffect(kSoundBomb, 1);
         RequestScreenShake(48);
         UnlockAchievement(kAchievementRitualFailed);

@@ -134,8 +134,8 @@ void actor_parts::FlungBoss(ActorRecord* r) {
     spot.y = r->y + 8;
     SpawnEffect10B(spot);
     PlaySoundEffect(kSoundMiso, 1);
-    PlaySoundHandle(SoundEffectHandles[kSoundEdead], 1, 1);
-    PlaySoundHandle(SoundEffectHandles[kSoundEdead], 1, 1);
+    PlaySoundHandle(Assets.SoundEffectHandles[kSoundEdead], 1, 1);
+    PlaySoundHandle(Assets.SoundEffectHandles[kSoundEdead], 1, 1);
     RequestScreenShake(48);
     StartScreenFlash(16, 16);
     if (r->special != kGuardianActor) return;
@@ -151,10 +151,10 @@ namespace {
 
 // The throw's angle by the player's held directions: right wins over left, up over down.
 int ThrowAngle(const ActorRecord& holder) {
-    bool right = HoldRight[0] > 0;
-    bool left = !right && HoldLeft[0] > 0;
-    const bool up = HoldUp[0] > 0;
-    const bool down = !up && HoldDown[0] > 0;
+    bool right = Input.HoldRight[0] > 0;
+    bool left = !right && Input.HoldLeft[0] > 0;
+    const bool up = Input.HoldUp[0] > 0;
+    const bool down = !up && Input.HoldDown[0] > 0;
     if (!right && !left && !up && !down) {
         right = holder.facing == 0;
         left = !right;

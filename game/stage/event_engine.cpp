@@ -63,7 +63,7 @@ constexpr int kTextX = 76, kText1Y = 435, kText2Y = 455;
 namespace {
 
 bool EventsOn() {
-    return ConfigData.eventsOn == kEventsOn;
+    return SettingsAndProgress.ConfigData.eventsOn == kEventsOn;
 }
 bool InExtrasRoom() {
     return FrameLoop.SceneId == SceneExtrasRoom;
@@ -110,24 +110,26 @@ int SheetFrame(const char* name, int frame) {
     static const int win7 = AssetRowNamed("win7");
     static const int face = AssetRowNamed("face");
     const int row = std::strcmp(name, "win7") == 0 ? win7 : face;
-    return row < 0 ? -1 : AssetGraphs[row][frame];
+    return row < 0 ? -1 : Assets.AssetGraphs[row][frame];
 }
 
 // The last-lap gate's conversation has ended: the guardian wakes and the last-lap music starts.
 void StartLastLapMusic() {
     StageState.Laps.LastLapState = 2;
     if (ActorRecord* guardian = Guardian()) guardian->age = 0;
-    StopSoundHandle(BgmHandle);
+    StopSoundHandle(Assets.BgmHandle);
     // The old stream goes before the new one is loaded; keeping it leaked one per gate.
-    DeleteSoundHandle(BgmHandle);
+    DeleteSoundHandle(Assets.BgmHandle);
     if (FrameLoop.StageIndex == 7) {
-        BgmHandle = LoadTwoPartSoundHandle("Resource\\BGM\\10a.bgm", "Resource\\BGM\\10b.bgm");
+        Assets.BgmHandle =
+            LoadTwoPartSoundHandle("Resource\\BGM\\10a.bgm", "Resource\\BGM\\10b.bgm");
     } else {
-        BgmHandle = LoadTwoPartSoundHandle("Resource\\BGM\\09a.bgm", "Resource\\BGM\\09b.bgm");
+        Assets.BgmHandle =
+            LoadTwoPartSoundHandle("Resource\\BGM\\09a.bgm", "Resource\\BGM\\09b.bgm");
     }
-    const int v = ConfigData.bgmVolume;
-    SetSoundHandleVolume(v == 1 ? 1 : v * v * 255 / 400, BgmHandle);
-    PlaySoundHandle(BgmHandle, 1, 1);
+    const int v = SettingsAndProgress.ConfigData.bgmVolume;
+    SetSoundHandleVolume(v == 1 ? 1 : v * v * 255 / 400, Assets.BgmHandle);
+    PlaySoundHandle(Assets.BgmHandle, 1, 1);
 }
 
 // The event's last line has passed: slide out, and arm the random timer for what comes next.
@@ -141,7 +143,7 @@ void EndLines(const EventLine& last) {
     const int minutes = RandomUpTo(32);
     StageState.Events.EventState.timer = static_cast<std::uint32_t>((minutes + 24) * 60);
     bool news = false;
-    if (ProgressData.newsSwitch == 1) news = RandomUpTo(7) < 4;
+    if (SettingsAndProgress.ProgressData.newsSwitch == 1) news = RandomUpTo(7) < 4;
     if (news) {
         StageState.Events.EventState.nextKind = 3;
         StageState.Events.EventState.nextIndex = static_cast<std::uint8_t>(RandomUpTo(57));
@@ -180,11 +182,11 @@ bool LineWantsToStay(const EventLine& line) {
     const bool timeLeft =
         static_cast<float>(StageState.Events.EventLineTimer) < static_cast<float>(line.time) * 1.1f;
     if (!timeLeft) return false;
-    if (HoldButton[kButtonSkip][0] == 1) return false;
-    if (HoldButton[kButtonDecide][0] == 1 &&
+    if (Input.HoldButton[kButtonSkip][0] == 1) return false;
+    if (Input.HoldButton[kButtonDecide][0] == 1 &&
         (StageState.Events.EventState.freeze || InExtrasRoom()))
         return false;
-    if (FrameLoop.SceneFrame % 3 == 0 && HoldButton[kButtonSkip][0] > kFastForwardHold)
+    if (FrameLoop.SceneFrame % 3 == 0 && Input.HoldButton[kButtonSkip][0] > kFastForwardHold)
         return false;
     return true;
 }
@@ -249,9 +251,9 @@ void StartEvent(std::uint8_t kind, std::uint8_t index) {
             }
             break;
         case 4:
-            ProgressData.articlesRead[index] = 1;
-            ProgressData.articlesReadCount += 1;
-            if (ProgressData.articlesReadCount >= kReadingsForAchievement) {
+            SettingsAndProgress.ProgressData.articlesRead[index] = 1;
+            SettingsAndProgress.ProgressData.articlesReadCount += 1;
+            if (SettingsAndProgress.ProgressData.articlesReadCount >= kReadingsForAchievement) {
                 UnlockAchievement(kReaderAchievement);
             }
             break;

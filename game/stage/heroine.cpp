@@ -58,7 +58,7 @@ bool PressedTogether(const int* a, const int* b) {
     return a[0] >= 1 && a[0] <= 2 && b[0] >= 1 && b[0] <= 2;
 }
 const int* Button(int b) {
-    return HoldButton[b];
+    return Input.HoldButton[b];
 }
 
 bool InPlay() {
@@ -133,7 +133,7 @@ void RaiseGauge(ActorRecord* r, std::int64_t amount) {
 // --- The actions, one function per kind ---
 
 void RapidShot(ActorRecord* r) {
-    if (Fresh(Button(0)) && Held(HoldDown) && OnGroundOrHanging(*r)) {
+    if (Fresh(Button(0)) && Held(Input.HoldDown) && OnGroundOrHanging(*r)) {
         StartGroundAction(r, true);
         return;
     }
@@ -291,16 +291,16 @@ void ChooseOrder(ActorRecord* r) {
     if (r->cooldown < 0) r->cooldown += 1;
     if (r->cooldown == 10 || r->cooldown == -10) r->cooldown = 0;
     std::uint8_t& order = ChosenOrder();
-    if (Fresh(HoldUp) && !Held(HoldDown)) {
+    if (Fresh(Input.HoldUp) && !Held(Input.HoldDown)) {
         order = 4;
         r->cooldown = 18;
-    } else if (Fresh(HoldDown) && !Held(HoldUp)) {
+    } else if (Fresh(Input.HoldDown) && !Held(Input.HoldUp)) {
         order = 3;
         r->cooldown = -18;
-    } else if (Fresh(HoldRight) && !Held(HoldLeft)) {
+    } else if (Fresh(Input.HoldRight) && !Held(Input.HoldLeft)) {
         order += 1;
         r->cooldown = 8;
-    } else if (Fresh(HoldLeft) && !Held(HoldRight)) {
+    } else if (Fresh(Input.HoldLeft) && !Held(Input.HoldRight)) {
         order -= 1;
         r->cooldown = -8;
     }
@@ -378,7 +378,7 @@ void Invoke(ActorRecord* r) {
     if (r->age == 48) {
         StageState.HeroineSide.InvocationFrames = kInvocationLength;
         PlaySoundEffect(kSoundGod, 1);
-        StopSoundHandle(BgmHandle);
+        StopSoundHandle(Assets.BgmHandle);
         SpawnCameraEffect(1320);
         RequestScreenShake(48);
         StartScreenFlash(8, 12);
@@ -494,8 +494,8 @@ void JumpByInput(ActorRecord* r, float* verticalTarget) {
         }
     } else {
         if (StageState.HeroineSide.CarryMode == 1) {
-            if (Held(HoldDown) && !Held(HoldUp)) *verticalTarget = kCarrySteer;
-            if (Held(HoldUp) && !Held(HoldDown)) *verticalTarget = -kCarrySteer;
+            if (Held(Input.HoldDown) && !Held(Input.HoldUp)) *verticalTarget = kCarrySteer;
+            if (Held(Input.HoldUp) && !Held(Input.HoldDown)) *verticalTarget = -kCarrySteer;
         }
         bool press = false;
         if (StageState.HeroineSide.AirStopMode == 1) {
@@ -508,7 +508,7 @@ void JumpByInput(ActorRecord* r, float* verticalTarget) {
             press = Fresh(Button(1));
         }
         if (press) {
-            if (Held(HoldDown) && !Held(Button(0))) {
+            if (Held(Input.HoldDown) && !Held(Button(0))) {
                 if (StageState.HeroineSide.AirStopMode != 2 &&
                     StageState.HeroineSide.CarryMode == 0) {
                     StageState.HeroineSide.AirStopMode = 1;
@@ -537,7 +537,7 @@ void JumpByInput(ActorRecord* r, float* verticalTarget) {
 // Button 0, button 2 and the invocation press (step 5 of the input).
 void StartActionsByInput(ActorRecord* r) {
     if (Held(Button(0)) && r->state < HeroineGroundAction) {
-        if (Held(HoldDown) && OnGroundOrHanging(*r)) {
+        if (Held(Input.HoldDown) && OnGroundOrHanging(*r)) {
             StartGroundAction(r, false);
         } else {
             r->state = r->flag == 1 ? HeroineAirAction : HeroineGroundAction;
@@ -551,8 +551,8 @@ void StartActionsByInput(ActorRecord* r) {
         r->kind = ActionChooseOrder;
         r->age = 0;
         r->cooldown = 0;
-        const bool up = Held(HoldUp) && !Held(HoldDown);
-        const bool down = Held(HoldDown) && !Held(HoldUp);
+        const bool up = Held(Input.HoldUp) && !Held(Input.HoldDown);
+        const bool down = Held(Input.HoldDown) && !Held(Input.HoldUp);
         ChosenOrder() = up ? 4 : down ? 3 : 2;
     }
     const ActorRecord& c = StagePools.CompanionRecord;
@@ -574,24 +574,27 @@ void StartActionsByInput(ActorRecord* r) {
 }
 
 bool SideHeld() {
-    return Held(HoldLeft) || Held(HoldRight);
+    return Held(Input.HoldLeft) || Held(Input.HoldRight);
 }
 
 }  // namespace
 
 void AddStageScore(std::int64_t points) {
-    const std::int64_t sum = static_cast<std::int64_t>(CurrentRunRecord.runScore) + points;
-    CurrentRunRecord.runScore =
+    const std::int64_t sum =
+        static_cast<std::int64_t>(SettingsAndProgress.CurrentRunRecord.runScore) + points;
+    SettingsAndProgress.CurrentRunRecord.runScore =
         static_cast<std::uint32_t>(std::clamp<std::int64_t>(sum, 0, kStageScoreCap));
 }
 
 int HeldDirectionAngle(int facing) {
     // [horizontal: left, none, right][vertical: up, none, down]
     constexpr int kAngles[3][3] = {{96, 128, 160}, {64, -1, 192}, {32, 0, 224}};
-    const int h = Held(HoldRight) && !Held(HoldLeft)   ? 2
-                  : Held(HoldLeft) && !Held(HoldRight) ? 0
-                                                       : 1;
-    const int v = Held(HoldUp) && !Held(HoldDown) ? 0 : Held(HoldDown) && !Held(HoldUp) ? 2 : 1;
+    const int h = Held(Input.HoldRight) && !Held(Input.HoldLeft)   ? 2
+                  : Held(Input.HoldLeft) && !Held(Input.HoldRight) ? 0
+                                                                   : 1;
+    const int v = Held(Input.HoldUp) && !Held(Input.HoldDown)   ? 0
+                  : Held(Input.HoldDown) && !Held(Input.HoldUp) ? 2
+                                                                : 1;
     const int angle = kAngles[h][v];
     if (angle >= 0) return angle;
     return facing == 1 ? 128 : 0;
@@ -605,8 +608,8 @@ void MoveHeroineByInput(ActorRecord* r) {
     const bool inAction = r->state == HeroineGroundAction || r->state == HeroineAirAction;
     const bool playing = InPlay();
     if (!(inAction && r->kind != ActionRapidShot && r->kind != ActionGather)) {
-        const bool right = Held(HoldRight) && !Held(HoldLeft);
-        const bool left = Held(HoldLeft) && !Held(HoldRight);
+        const bool right = Held(Input.HoldRight) && !Held(Input.HoldLeft);
+        const bool left = Held(Input.HoldLeft) && !Held(Input.HoldRight);
         if (playing && (right || left)) {
             target = right ? kWalkSpeed : -kWalkSpeed;
             if (!inAction) r->facing = right ? 0 : 1;
@@ -698,8 +701,8 @@ void HeroineDefeat(ActorRecord* r) {
     }
     r->age += 1;
     if (r->age == kDefeatFrames) {
-        if (ReplayMode == 2) {
-            PlaybackContinues = 0;
+        if (Replay.ReplayMode == 2) {
+            Replay.PlaybackContinues = 0;
         } else {
             FrameLoop.SceneId = SceneResults;
             ResultsTimer = 0;
@@ -793,7 +796,7 @@ void DrainHeroineGauge(ActorRecord* r) {
         r->vy = kLeaveLaunchSpeed;
         FrameLoop.HitStopFrames = 48;
         RequestScreenShake(16);
-        StopSoundHandle(BgmHandle);
+        StopSoundHandle(Assets.BgmHandle);
         PlayDirect(kSoundDmg);
         PlaySoundEffect(kSoundFue, 1);
     }

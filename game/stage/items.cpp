@@ -83,7 +83,7 @@ void CollideItemWithMap(ActorRecord* item) {
 bool TryCollectItem(ActorRecord* item) {
     if (!Collector(*item)) return false;
     item->state = 0;
-    PlaySoundHandle(SoundEffectHandles[kSoundItem], 1, 1);
+    PlaySoundHandle(Assets.SoundEffectHandles[kSoundItem], 1, 1);
     // Held at the limit rather than wrapped through the 16-bit field.
     const std::int64_t training = std::int64_t{StagePools.CompanionRecord.timer} + item->value;
     if (training >= kTrainingLimit) {

@@ -90,16 +90,16 @@ bool Repeating(int hold) {
 EditorInput ReadInput() {
     const MapEditorState& e = MapEditor;
     EditorInput in{};
-    in.right = HoldRight[0] == 1;
-    in.left = HoldLeft[0] == 1;
-    in.down = HoldDown[0] == 1;
-    in.up = HoldUp[0] == 1;
-    in.rightRepeat = Repeating(HoldRight[0]);
-    in.leftRepeat = Repeating(HoldLeft[0]);
+    in.right = Input.HoldRight[0] == 1;
+    in.left = Input.HoldLeft[0] == 1;
+    in.down = Input.HoldDown[0] == 1;
+    in.up = Input.HoldUp[0] == 1;
+    in.rightRepeat = Repeating(Input.HoldRight[0]);
+    in.leftRepeat = Repeating(Input.HoldLeft[0]);
     const bool buttons = e.locked == 0;
-    in.decide = buttons && HoldButton[0][0] == 1;
-    in.cancel = buttons && HoldButton[1][0] == 1;
-    in.save = buttons && HoldButton[2][0] == 1;
+    in.decide = buttons && Input.HoldButton[0][0] == 1;
+    in.cancel = buttons && Input.HoldButton[1][0] == 1;
+    in.save = buttons && Input.HoldButton[2][0] == 1;
     in.leftButtonHeld = e.leftHeld > 0;
     in.leftClick = e.leftHeld == 1;
     in.rightClick = e.rightHeld == 1;
@@ -395,7 +395,7 @@ void FindCell() {
 }
 
 int Graph(int row, int frame) {
-    return AssetGraphs[row][frame];
+    return Assets.AssetGraphs[row][frame];
 }
 
 void Marker(int y) {
@@ -539,10 +539,10 @@ void MapEditorFrame() {
     if (e.vHeld == 1) e.overview = e.overview != 0 ? 0 : 1;
 
     if (IsKeyDown(kKeyL) != 0) {
-        if (HoldRight[0] == 1)
+        if (Input.HoldRight[0] == 1)
             StageState.Laps.LapIndex =
                 static_cast<std::uint8_t>(Wrap(StageState.Laps.LapIndex, 1, kMapLaps));
-        if (HoldLeft[0] == 1)
+        if (Input.HoldLeft[0] == 1)
             StageState.Laps.LapIndex =
                 static_cast<std::uint8_t>(Wrap(StageState.Laps.LapIndex, -1, kMapLaps));
     }

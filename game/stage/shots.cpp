@@ -60,9 +60,9 @@ bool Held(const int* counter, int player) {
 }
 
 const AimRow& ChooseAim(int player, bool airborne) {
-    const bool side = Held(HoldLeft, player) || Held(HoldRight, player);
-    const bool up = Held(HoldUp, player);
-    const bool down = Held(HoldDown, player) && airborne;
+    const bool side = Held(Input.HoldLeft, player) || Held(Input.HoldRight, player);
+    const bool up = Held(Input.HoldUp, player);
+    const bool down = Held(Input.HoldDown, player) && airborne;
     if (up) return side ? kUpSideRow : kUpRow;
     if (down) return side ? kDownSideRow : kDownRow;
     return kLevelRow;
@@ -82,9 +82,9 @@ void PlaceByAim(ActorRecord* shot, const ActorRecord& maker, const AimRow& row, 
 
 void SpawnBullet(ActorRecord* shot, ActorRecord* maker, int n, int player, bool airborne) {
     const AimRow& row = ChooseAim(player, airborne);
-    if (row.refreshesFacing && !Held(HoldButton[0], player)) {
-        if (Held(HoldRight, player)) maker->facing = 0;
-        if (Held(HoldLeft, player)) maker->facing = 1;
+    if (row.refreshesFacing && !Held(Input.HoldButton[0], player)) {
+        if (Held(Input.HoldRight, player)) maker->facing = 0;
+        if (Held(Input.HoldLeft, player)) maker->facing = 1;
     }
     const bool left = maker->facing == 1;
     float speed = row.speed;
@@ -798,7 +798,7 @@ void SpawnShot(ActorRecord* shot, ActorRecord* maker, int kind, int n) {
         shot->link = 0;
         shot->vx = shot->vy = 0;
         shot->owner = maker->owner;
-        PlaySoundHandle(SoundEffectHandles[kSoundDoll], 1, 1);
+        PlaySoundHandle(Assets.SoundEffectHandles[kSoundDoll], 1, 1);
     } else {
         SpawnHoming(shot, *maker, n, player, airborne);
     }

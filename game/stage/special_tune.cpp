@@ -25,12 +25,13 @@ void PlaySpecialTune(int tune) {
     std::snprintf(path, sizeof path, "Resource\\BGM\\%02d.bgm", tune);
     SpecialTune.SpecialMusicHandle = LoadSoundHandle(path, 3, -1);
     SpecialTune.HeldTune = tune;
-    SetSoundHandleVolume(VolumeOfStep(ConfigData.bgmVolume), SpecialTune.SpecialMusicHandle);
+    SetSoundHandleVolume(VolumeOfStep(SettingsAndProgress.ConfigData.bgmVolume),
+                         SpecialTune.SpecialMusicHandle);
     PlaySoundHandle(SpecialTune.SpecialMusicHandle, 1, 1);
 }
 
 void EndInvocationTune() {
     if (SpecialTune.HeldTune != kInvocationTune) return;
     StopSoundHandle(SpecialTune.SpecialMusicHandle);
-    PlaySoundHandle(BgmHandle, 1, 0);
+    PlaySoundHandle(Assets.BgmHandle, 1, 0);
 }

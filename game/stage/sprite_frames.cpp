@@ -30,13 +30,15 @@ bool Held(const int* counter, int player) {
 int RapidShotFrame(const ActorRecord& h) {
     const int p = h.owner;
     const bool hanging = StageState.HeroineSide.AirStopMode == 1;
-    const bool upOnly = Held(HoldUp, p) && !Held(HoldRight, p) && !Held(HoldLeft, p);
+    const bool upOnly =
+        Held(Input.HoldUp, p) && !Held(Input.HoldRight, p) && !Held(Input.HoldLeft, p);
     if (h.flag != 0 && !hanging) {
         if (upOnly) return 3;
-        return Held(HoldDown, p) ? 4 : 1;
+        return Held(Input.HoldDown, p) ? 4 : 1;
     }
-    if (StageState.HeroineSide.CarryMode <= 0 && (HoldRight[0] > 0 || HoldLeft[0] > 0)) {
-        return (FrameLoop.SceneFrame / 6) % 6 + (Held(HoldUp, p) ? 12 : 6);
+    if (StageState.HeroineSide.CarryMode <= 0 &&
+        (Input.HoldRight[0] > 0 || Input.HoldLeft[0] > 0)) {
+        return (FrameLoop.SceneFrame / 6) % 6 + (Held(Input.HoldUp, p) ? 12 : 6);
     }
     return upOnly ? 2 : 0;
 }
@@ -138,7 +140,7 @@ int HeroineFrame(const ActorRecord& h) {
         case HeroineAir:
             if (StageState.HeroineSide.AirStopMode == 1) {
                 const bool still = StageState.Events.EventState.freeze != 0 ||
-                                   (HoldLeft[0] <= 0 && HoldRight[0] <= 0);
+                                   (Input.HoldLeft[0] <= 0 && Input.HoldRight[0] <= 0);
                 return still ? (a / 10) % 4 : (a / 6) % 6;
             }
             if (StageState.HeroineSide.CarryMode > 0) return (a / 10) % 4;

@@ -20,17 +20,17 @@ void LeaveStage() {
     FrameLoop.HitStopFrames = 0;
     FrameLoop.SceneId = SceneTitle;
     FrameLoop.SceneFrame = 0;
-    PlaybackContinues = 1;
-    ReplayOverflow = 1;
+    Replay.PlaybackContinues = 1;
+    Replay.ReplayOverflow = 1;
     StageState.StageRun.StageLeaveRequested = 0;
-    StopSoundHandle(BgmHandle);
+    StopSoundHandle(Assets.BgmHandle);
     StopSoundFromFile();
     LoadAssets(1);
     StageState.Events.EventState.freeze = 0;
     StageState.Events.EventState.active = 0;
     FrameLoop.TransitionCaptureRequest = 1;
     stagedraw::Box(0, 0, 640, 480, TextHandles.ColorBlack, 1, 0);
-    if (ReplayMode == 2) EndReplay(&ReplayMode);
+    if (Replay.ReplayMode == 2) EndReplay(&Replay.ReplayMode);
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ void DrawStage() {
     if (StageState.StageCamera.ShakeAmplitude > 0) StageState.StageCamera.ShakeAmplitude -= 1;
     const int o = ScreenShakeOffset();
     UpdateCamera();
-    if (IsKeyDown(kKeyF1) || PlaybackContinues == 0 ||
+    if (IsKeyDown(kKeyF1) || Replay.PlaybackContinues == 0 ||
         StageState.StageRun.StageLeaveRequested != 0) {
         LeaveStage();
         return;

@@ -53,8 +53,8 @@ int HeroineRow(const ActorRecord& h) {
     if (h.state == HeroineAir) {
         // Steering while hanging shows the six walking frames (HeroineFrame's (age / 6) mod 6),
         // which only the walking sheet has: the air sheet holds two.
-        const bool steering =
-            (HoldLeft[0] > 0 || HoldRight[0] > 0) && StageState.Events.EventState.freeze == 0;
+        const bool steering = (Input.HoldLeft[0] > 0 || Input.HoldRight[0] > 0) &&
+                              StageState.Events.EventState.freeze == 0;
         if (hanging) row = steering ? HeroineWalk : HeroineStand;
         if (carried) row = 0;
     } else if (h.state == HeroineAirAction && (hanging || carried)) {
@@ -712,7 +712,7 @@ void DrawCompanion(int o) {
         Sprite(SheetPl50 + c.state - 1, frame, c.x, c.y - 10 + o, 1.0, 0.0, c.facing == 0 ? 1 : 0);
     }
     Bright(255, 255, 255);
-    if (ConfigData.smoothDrawing != 0) Filter(1);
+    if (SettingsAndProgress.ConfigData.smoothDrawing != 0) Filter(1);
 }
 
 void DrawShots(int o) {
@@ -741,7 +741,7 @@ void DrawEffects(int pass, int o) {
 }
 
 void DrawActionOverlays(int o) {
-    if (ConfigData.smoothDrawing != 0) Filter(0);
+    if (SettingsAndProgress.ConfigData.smoothDrawing != 0) Filter(0);
     const ActorRecord& h = StagePools.HeroineRecord;
     const ActorRecord& c = StagePools.CompanionRecord;
     const bool grounded = h.state == HeroineGroundAction;

@@ -112,7 +112,7 @@ void DrawPanelContents(int p) {
     Bright(255, 255, 255);
 
     PutGraphAt(SheetFont01, 2, 510 + p, 115);
-    Number(617 + p, 156, CurrentRunRecord.runScore, 7, 2, 0);
+    Number(617 + p, 156, SettingsAndProgress.CurrentRunRecord.runScore, 7, 2, 0);
     Number(628 + p, 156, 0, 0, 2, 0);
 
     PutGraphAt(SheetFont01, 0, 510 + p, 240);
@@ -127,9 +127,9 @@ void DrawPanelContents(int p) {
     Number(606 + p, 267, static_cast<std::uint32_t>(t / 1000 + 1), 0, 0, 0);
 
     PutGraphAt(SheetFont01, 4, 510 + p, 305);
-    SmallGauge(p, CurrentRunRecord.runBestGauge, 345, 343);
+    SmallGauge(p, SettingsAndProgress.CurrentRunRecord.runBestGauge, 345, 343);
     PutGraphAt(SheetFont01, 3, 510 + p, 364);
-    SmallGauge(p, CurrentRunRecord.runAverageGauge, 404, 402);
+    SmallGauge(p, SettingsAndProgress.CurrentRunRecord.runAverageGauge, 404, 402);
 
     PutGraphAt(SheetFont01, 5, 490 + p, 428);
     if (StageState.Laps.LapIndex < kLastLap) {
@@ -287,7 +287,7 @@ void DrawLapBanner(int o) {
     if (t <= 50) {
         // Revealed through the second blend image; it does not shake.
         Blended(SheetFont03, k, static_cast<int>(labelX - 0.0008 * Cube(50 - t)), 213,
-                BlendImages[1], static_cast<int>(5.1 * (50 - t)), 128);
+                Assets.BlendImages[1], static_cast<int>(5.1 * (50 - t)), 128);
         return;
     }
     const int away = t > 105 ? static_cast<int>(0.032 * Cube(t - 105)) : 0;

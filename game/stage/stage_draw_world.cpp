@@ -518,7 +518,7 @@ void DrawStageMap(int offsetX, int offsetY) {
 }
 
 void DrawLiveBases(int o) {
-    const bool smooth = ConfigData.smoothDrawing != 0;
+    const bool smooth = SettingsAndProgress.ConfigData.smoothDrawing != 0;
     for (const LiveBase& base : StagePools.LiveBases) {
         const bool glowing = base.state >= 1 && base.state <= 3;
         if (smooth && glowing) Filter(1);

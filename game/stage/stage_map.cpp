@@ -117,7 +117,7 @@ void ForEachUsedCell(Visit visit) {
 void BreakTile(int column, int row) {
     SpawnTileBreakEffect(column, row);
     PlaySoundEffect(kSoundBlock, 1);
-    CurrentRunRecord.runScore += kBreakScore;
+    SettingsAndProgress.CurrentRunRecord.runScore += kBreakScore;
     StageMap.Tiles[column + kMapCells * row] = 0;
     if (NoBreakableTilesLeft()) UnlockAchievement(kAchievementNoBlocks);
 }

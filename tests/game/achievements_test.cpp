@@ -28,7 +28,7 @@ protected:
         TextHandles.ColorWhite = kWhite;
         TextHandles.ColorBlack = kBlack;
         TextHandles.ColorPink = kPink;
-        AchievementNoticeTimer = AchievementNoticeIndex = 0;
+        AchievementNotice.AchievementNoticeTimer = AchievementNotice.AchievementNoticeIndex = 0;
     }
     void TearDown() override {
         TextHandles.ColorWhite = saved_[0];
@@ -40,12 +40,12 @@ protected:
 };
 
 void Hold(std::initializer_list<int> numbers) {
-    for (int n : numbers) ProgressData.achievements[n] = 1;
+    for (int n : numbers) SettingsAndProgress.ProgressData.achievements[n] = 1;
 }
 
 // Every one of 0 to 18 except `missing`.
 void HoldAllBelowNineteenBut(int missing) {
-    for (int n = 0; n < 19; ++n) ProgressData.achievements[n] = n != missing;
+    for (int n = 0; n < 19; ++n) SettingsAndProgress.ProgressData.achievements[n] = n != missing;
 }
 
 TEST_F(AchievementsTest, UnlockTable) {
@@ -118,7 +118,7 @@ TEST_F(AchievementsTest, UnlockTable) {
         {"18 of 19 held: no twentieth yet",
          [] {
              HoldAllBelowNineteenBut(5);
-             ProgressData.achievements[6] = 0;
+             SettingsAndProgress.ProgressData.achievements[6] = 0;
          },
          0,
          5,
@@ -131,40 +131,42 @@ TEST_F(AchievementsTest, UnlockTable) {
         {"far past", [] {}, 0, 1 << 30, {}, 5, 0, 0},
     };
     for (const Case& c : cases) {
-        ProgressData = ProgressRecord{};
-        ProgressData.points = 5;
+        SettingsAndProgress.ProgressData = ProgressRecord{};
+        SettingsAndProgress.ProgressData.points = 5;
         c.setup();
-        ProgressRecord before = ProgressData;
-        ReplayMode = c.replayMode;
-        AchievementNoticeTimer = AchievementNoticeIndex = 0;
+        ProgressRecord before = SettingsAndProgress.ProgressData;
+        Replay.ReplayMode = c.replayMode;
+        AchievementNotice.AchievementNoticeTimer = AchievementNotice.AchievementNoticeIndex = 0;
         UnlockAchievement(c.number);
         for (int n : c.gained) before.achievements[n] = 1;
         for (int n = 0; n < 20; ++n) {
-            EXPECT_EQ(ProgressData.achievements[n], before.achievements[n]) << c.what << " " << n;
+            EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[n], before.achievements[n])
+                << c.what << " " << n;
         }
-        EXPECT_EQ(ProgressData.points, static_cast<unsigned>(c.points)) << c.what;
-        EXPECT_EQ(AchievementNoticeTimer, c.timer) << c.what;
-        EXPECT_EQ(AchievementNoticeIndex, c.index) << c.what;
+        EXPECT_EQ(SettingsAndProgress.ProgressData.points, static_cast<unsigned>(c.points))
+            << c.what;
+        EXPECT_EQ(AchievementNotice.AchievementNoticeTimer, c.timer) << c.what;
+        EXPECT_EQ(AchievementNotice.AchievementNoticeIndex, c.index) << c.what;
         // Nothing else of the block moves.
-        EXPECT_EQ(ProgressData.wallpapers[0], 0) << c.what;
+        EXPECT_EQ(SettingsAndProgress.ProgressData.wallpapers[0], 0) << c.what;
     }
 }
 
 TEST_F(AchievementsTest, ANewUnlockRestartsTheNoticeAndTheTimerCountsDownToZero) {
     UnlockAchievement(2);
     for (int i = 0; i < 100; ++i) TickAchievementNotice();
-    EXPECT_EQ(AchievementNoticeTimer, 200);
+    EXPECT_EQ(AchievementNotice.AchievementNoticeTimer, 200);
     UnlockAchievement(9);
-    EXPECT_EQ(AchievementNoticeTimer, 300);
-    EXPECT_EQ(AchievementNoticeIndex, 9);
-    AchievementNoticeTimer = 2;
+    EXPECT_EQ(AchievementNotice.AchievementNoticeTimer, 300);
+    EXPECT_EQ(AchievementNotice.AchievementNoticeIndex, 9);
+    AchievementNotice.AchievementNoticeTimer = 2;
     TickAchievementNotice();
     TickAchievementNotice();
     TickAchievementNotice();
-    EXPECT_EQ(AchievementNoticeTimer, 0);
-    AchievementNoticeTimer = 150;
+    EXPECT_EQ(AchievementNotice.AchievementNoticeTimer, 0);
+    AchievementNotice.AchievementNoticeTimer = 150;
     ResetAchievementNotice();
-    EXPECT_EQ(AchievementNoticeTimer, 0);
+    EXPECT_EQ(AchievementNotice.AchievementNoticeTimer, 0);
 }
 
 // The band's height h: 24 - (t - 270)^2 x 24 / 900 above 270, 24 - (30 - t)^2 x 24 / 900 at 30
@@ -190,12 +192,12 @@ TEST_F(AchievementsTest, NoticeBandAndTextThroughItsFrames) {
         {31, 24, 48 - 210, 1, 15},                     // 15^2 x 240 / 256 = 210, 255 / 16 = 15
         {30, 24, -1, 0, 0},         {1, 2, -1, 0, 0},  // 29^2 x 24 / 900 = 22
     };
-    ProgressData.achievements[0] = 1;
-    AchievementNoticeIndex = 0;
+    SettingsAndProgress.ProgressData.achievements[0] = 1;
+    AchievementNotice.AchievementNoticeIndex = 0;
     const std::string text = "\"＊キセキ「翠雲原の祓い手」を顕現しました＊\"";
     for (const Case& c : cases) {
         standin::Reset();
-        AchievementNoticeTimer = c.t;
+        AchievementNotice.AchievementNoticeTimer = c.t;
         FrameLoop.SceneFrame = 0;
         DrawAchievementNotice();
         const std::string h = std::to_string(c.h), h2 = std::to_string(c.h + 2);
@@ -214,14 +216,14 @@ TEST_F(AchievementsTest, NoticeBandAndTextThroughItsFrames) {
             << "t = " << c.t;
     }
     standin::Reset();
-    AchievementNoticeTimer = 0;
+    AchievementNotice.AchievementNoticeTimer = 0;
     DrawAchievementNotice();
     EXPECT_TRUE(standin::S().calls.empty());
 }
 
 TEST_F(AchievementsTest, NoticeColourAlternatesEveryTwoFrames) {
-    AchievementNoticeTimer = 200;
-    AchievementNoticeIndex = 19;
+    AchievementNotice.AchievementNoticeTimer = 200;
+    AchievementNotice.AchievementNoticeIndex = 19;
     const unsigned want[] = {kPink, kPink, kWhite, kWhite, kPink, kPink, kWhite};
     for (int frame = 0; frame < 7; ++frame) {
         standin::Reset();

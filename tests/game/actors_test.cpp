@@ -38,8 +38,8 @@ protected:
         StageState.HeroineSide.InvocationFrames = 0;
         StageState.HeroineSide.GraceFrames = 0;
         StageMap.SizeX = StageMap.SizeY = kOpenMapCells;
-        for (int i = 0; i < kSoundEffectCount; ++i) SoundEffectHandles[i] = 100 + i;
-        BgmHandle = 77;
+        for (int i = 0; i < kSoundEffectCount; ++i) Assets.SoundEffectHandles[i] = 100 + i;
+        Assets.BgmHandle = 77;
         // The heroine stands far from everything unless a test moves her.
         StagePools.HeroineRecord.x = 3000;
         StagePools.HeroineRecord.y = 3000;
@@ -834,10 +834,10 @@ TEST_F(ActorsTest, ThrowAngleByHeldDirections) {
         Zero(StagePools.ActorPool);
         Zero(StagePools.ShotPool);
         standin::Reset();
-        HoldRight[0] = c.right;
-        HoldLeft[0] = c.left;
-        HoldUp[0] = c.up;
-        HoldDown[0] = c.down;
+        Input.HoldRight[0] = c.right;
+        Input.HoldLeft[0] = c.left;
+        Input.HoldUp[0] = c.up;
+        Input.HoldDown[0] = c.down;
         StagePools.HeroineRecord.state = HeroineGroundAction;
         StagePools.HeroineRecord.kind = ActionThrow;
         StagePools.HeroineRecord.facing = static_cast<std::uint8_t>(c.facing);
@@ -1155,9 +1155,9 @@ TEST_F(ActorsTest, HurtRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         standin::Reset();
-        for (int i = 0; i < kSoundEffectCount; ++i) SoundEffectCooldowns[i] = 0;
+        for (int i = 0; i < kSoundEffectCount; ++i) Input.SoundEffectCooldowns[i] = 0;
         FrameLoop.StageIndex = c.stage;
-        ProgressData.baseBonusSwitch = static_cast<std::uint8_t>(c.bonusSwitch);
+        SettingsAndProgress.ProgressData.baseBonusSwitch = static_cast<std::uint8_t>(c.bonusSwitch);
         StagePools.HeroineRecord = ActorRecord{};
         StagePools.HeroineRecord.x = 1000;
         StagePools.HeroineRecord.y = 1000;

@@ -16,8 +16,8 @@ class BasesTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
-        BgmHandle = 41;
+        for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
+        Assets.BgmHandle = 41;
         FrameLoop.SceneId = SceneStage;
         StageState.Laps.StageClearCounter = 0;
         StageState.Laps.LapTimer = 48;
@@ -25,7 +25,7 @@ protected:
         StageState.ActorSide.FieldCreatureLive = 0;
         StageState.ActorSide.HurtThisStage = 0;
         SpecialTune.SpecialMusicHandle = -1;
-        ProgressData = ProgressRecord{};
+        SettingsAndProgress.ProgressData = ProgressRecord{};
         // The heroine far from everything unless a test moves her.
         StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 100000.0f;
         StagePools.CompanionRecord.owner = 1;
@@ -33,7 +33,7 @@ protected:
 
     // One director pass as the frame runs it, the sound cool-downs counted down before it.
     static void DirectorPass() {
-        std::memset(SoundEffectCooldowns, 0, sizeof SoundEffectCooldowns);
+        std::memset(Input.SoundEffectCooldowns, 0, sizeof Input.SoundEffectCooldowns);
         UpdateBaseDirector();
     }
 
@@ -99,7 +99,7 @@ TEST_F(BasesTest, SpawnedBaseTakesItsQuotasFromGaugeAndLap) {
         StagePools.LiveBases[0] = LiveBase{};
         StagePools.HeroineRecord.value = c.gauge;
         StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
-        ProgressData.baseBonusSwitch = static_cast<std::uint8_t>(c.bonusSwitch);
+        SettingsAndProgress.ProgressData.baseBonusSwitch = static_cast<std::uint8_t>(c.bonusSwitch);
         StageMap.BaseCount[c.lap][2] = 1;
         SpawnLiveBase(5, 2);
         SCOPED_TRACE(c.gauge);
@@ -480,7 +480,7 @@ TEST_F(BasesTest, WipeOutScoresEachActorByTheFellersGauge) {
     for (const Case& c : cases) {
         Zero(StagePools.ActorPool);
         Zero(StagePools.EffectPool);
-        CurrentRunRecord.runScore = 1000;
+        SettingsAndProgress.CurrentRunRecord.runScore = 1000;
         StagePools.HeroineRecord.value = c.felledBy == 0 ? c.gauge : 77777;
         StagePools.CompanionRecord.value = c.felledBy == 1 ? c.gauge : 77777;
         LiveBase& base = PutBase(2, 4, 500, 500);
@@ -492,7 +492,7 @@ TEST_F(BasesTest, WipeOutScoresEachActorByTheFellersGauge) {
         SCOPED_TRACE(c.gauge);
         EXPECT_EQ(StagePools.ActorPool[5].state, 0);
         EXPECT_EQ(StagePools.ActorPool[9].state, 0);
-        EXPECT_EQ(CurrentRunRecord.runScore, 1000u + 2u * c.points);
+        EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, 1000u + 2u * c.points);
         int shown = 0;
         for (const ActorRecord& e : StagePools.EffectPool) {
             if (e.state && e.kind == 5) {
@@ -510,7 +510,7 @@ TEST_F(BasesTest, WipeOutSparesOthersAndDropsTheMarkedActorsItem) {
     PutActor(1, 3, 500, 500);           // another base's
     PutActor(2, 2, 530, 500);           // on the radius: not strictly inside
     PutActor(3, 2, 520, 500).flag = 1;  // marked
-    CurrentRunRecord.runScore = 999999990;
+    SettingsAndProgress.CurrentRunRecord.runScore = 999999990;
     WipeOutBaseActors(&base, 30);
     EXPECT_EQ(StagePools.ActorPool[0].state, 1);
     EXPECT_EQ(StagePools.ActorPool[1].state, 1);
@@ -519,14 +519,14 @@ TEST_F(BasesTest, WipeOutSparesOthersAndDropsTheMarkedActorsItem) {
     EXPECT_EQ(StagePools.ItemPool[0].state, 1);
     EXPECT_EQ(StagePools.ItemPool[0].value, 1500);
     EXPECT_EQ(StagePools.ItemPool[0].x, 520.0f);
-    EXPECT_EQ(CurrentRunRecord.runScore, 999999999u);  // the score stops there
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, 999999999u);  // the score stops there
     EXPECT_EQ(StageState.StageCamera.ShakeAmplitude, 8);
     EXPECT_EQ(EffectsOfKind(0), 1);
     EXPECT_EQ(EffectsOfKind(1), 1);
 }
 
 TEST_F(BasesTest, SingleBaseStartsTheLapsStoryAtLapFrame72) {
-    ConfigData.eventsOn = 1;
+    SettingsAndProgress.ConfigData.eventsOn = 1;
     StageState.Laps.LapIndex = 3;
     StageMap.GroupCount[3][0] = 0;
     PutBase(0, 2, 1000, 1000);
@@ -561,13 +561,13 @@ TEST_F(BasesTest, EmptiedLastLapClearsTheStageOnce) {
     };
     for (const Case& c : cases) {
         standin::Reset();
-        ProgressData = ProgressRecord{};
+        SettingsAndProgress.ProgressData = ProgressRecord{};
         StageState.Laps.StageClearCounter = 0;
         FrameLoop.StageIndex = 5;
         StageState.Laps.LapIndex = 7;
         StageState.Laps.LapTimer = 66;
         SpecialTune.SpecialMusicHandle = -1;
-        CurrentRunRecord.runAverageGauge = c.averageGauge;
+        SettingsAndProgress.CurrentRunRecord.runAverageGauge = c.averageGauge;
         StagePools.CompanionRecord.timer = c.training;
         StageState.ActorSide.HurtThisStage = c.hurt;
         PutBase(0, 5, 0, 0);
@@ -582,10 +582,10 @@ TEST_F(BasesTest, EmptiedLastLapClearsTheStageOnce) {
         EXPECT_EQ(standin::CallsOf("LoadSoundHandle"),
                   (std::vector<std::string>{"LoadSoundHandle(\"Resource\\BGM\\12.bgm\",3,-1)"}));
         EXPECT_EQ(SoundPlays(19), 1);
-        EXPECT_EQ(ProgressData.achievements[5], 1);
-        EXPECT_EQ(ProgressData.achievements[13], c.lowGauge);
-        EXPECT_EQ(ProgressData.achievements[16], c.untrained);
-        EXPECT_EQ(ProgressData.achievements[12], c.unhurt);
+        EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[5], 1);
+        EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[13], c.lowGauge);
+        EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[16], c.untrained);
+        EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[12], c.unhurt);
     }
 }
 
@@ -605,7 +605,7 @@ TEST_F(BasesTest, DirectorRestsInTheMapEditor) {
 // until the stage clears; false if it has not cleared within 8 laps' time.
 bool RunEveryLap(std::vector<int>* typesSeen) {
     for (int pass = 0; pass < 8 * 300; ++pass) {
-        std::memset(SoundEffectCooldowns, 0, sizeof SoundEffectCooldowns);
+        std::memset(Input.SoundEffectCooldowns, 0, sizeof Input.SoundEffectCooldowns);
         UpdateBaseDirector();
         if (StageState.Laps.StageClearCounter != 0) return true;
         if (StageState.Laps.LapTimer < 64 + 24 * 8) continue;

@@ -211,9 +211,9 @@ TEST_F(CameraTest, ScreenShakeOffsets) {
                           {5, -2, 2}, {6, 3, -3}, {8, 4, 4}};
     for (const Case& c : cases) {
         StageState.StageCamera.ShakeAmplitude = c.amplitude;
-        ScreenSettings.halfRate = 0;
+        SettingsAndProgress.ScreenSettings.halfRate = 0;
         EXPECT_EQ(ScreenShakeOffset(), c.full) << c.amplitude;
-        ScreenSettings.halfRate = 1;
+        SettingsAndProgress.ScreenSettings.halfRate = 1;
         EXPECT_EQ(ScreenShakeOffset(), c.half) << c.amplitude;
     }
 }
@@ -326,7 +326,7 @@ TEST_F(NumberTest, WrappersInWorldAndScreenCoordinates) {
 TEST_F(NumberTest, ParallaxFollowsTheCameraOverTheScrollingRange) {
     standin::S().graphWidth = 1280;
     standin::S().graphHeight = 960;
-    StageBackground = 33;
+    Assets.StageBackground = 33;
     SizeX = 60;  // range 1280
     SizeY = 15;  // no range: that axis stays at 0
     StageState.StageCamera.CameraX = 640;

@@ -226,7 +226,7 @@ TEST_F(CompanionTest, AnUnfusedRitualKnocksTheHeroineBackAt816AndDefeatsHerAt912
     EXPECT_EQ(StagePools.HeroineRecord.state, HeroineDefeat);
     EXPECT_EQ(StagePools.HeroineRecord.value, 0);
     EXPECT_FLOAT_EQ(StagePools.HeroineRecord.vy, -8.0f);
-    EXPECT_EQ(ProgressData.achievements[9], 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[9], 1);
 }
 
 TEST_F(CompanionTest, AFusedRitualEndsAt920WithoutHarm) {

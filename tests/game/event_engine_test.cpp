@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         FrameLoop.SceneId = SceneStage;
-        ConfigData.eventsOn = 1;
+        SettingsAndProgress.ConfigData.eventsOn = 1;
         StagePools.HeroineRecord = ActorRecord{};
         StagePools.CompanionRecord = ActorRecord{};
         std::memset(StagePools.LiveBases, 0, sizeof StagePools.LiveBases);
@@ -101,7 +101,7 @@ TEST_F(EventEngineTest, StartRefusals) {
     };
     for (const Case& c : cases) {
         StageState.Events.EventState = EventStateRecord{};
-        ConfigData.eventsOn = c.eventsOn;
+        SettingsAndProgress.ConfigData.eventsOn = c.eventsOn;
         FrameLoop.StageIndex = c.stage;
         FrameLoop.SceneId = c.scene;
         StagePools.HeroineRecord.state = static_cast<std::uint8_t>(c.heroineState);
@@ -228,8 +228,8 @@ TEST_F(EventEngineTest, ButtonsSkipLines) {
         StartEvent(1, 6);
         SlideIn();
         StageState.Events.EventState.freeze = c.freeze ? 1 : 0;
-        HoldButton[3][0] = c.skipHold;
-        HoldButton[0][0] = c.decideHold;
+        Input.HoldButton[3][0] = c.skipHold;
+        Input.HoldButton[0][0] = c.decideHold;
         FrameLoop.SceneFrame = c.sceneFrame;
         UpdateEvent();
         EXPECT_EQ(StageState.Events.EventState.lineIndex, c.moves ? 1 : 0) << c.what;
@@ -244,13 +244,13 @@ TEST_F(EventEngineTest, AFreezingLineNeverTimesOut) {
     for (int i = 0; i < 2000; ++i) UpdateEvent();
     EXPECT_EQ(StageState.Events.EventState.lineIndex, 0);
     EXPECT_EQ(StageState.Events.EventLineTimer, 0u);
-    HoldButton[0][0] = 1;
+    Input.HoldButton[0][0] = 1;
     UpdateEvent();
     EXPECT_EQ(StageState.Events.EventState.lineIndex, 1);
 }
 
 TEST_F(EventEngineTest, EventsOffStandsStillUnlessFrozen) {
-    ConfigData.eventsOn = 0;
+    SettingsAndProgress.ConfigData.eventsOn = 0;
     StageState.Events.EventState.timer = 5;
     SetLiveBases(3);
     UpdateEvent();
@@ -406,18 +406,18 @@ TEST_F(EventEngineTest, EndingNewsDrawsAndFollowUps) {
         {5, 0, 1, 0, {31, 0, 0}, {}, 4, 0, 3300},
     };
     for (const Case& c : cases) {
-        ProgressData.newsSwitch = static_cast<std::uint8_t>(c.newsSwitch);
+        SettingsAndProgress.ProgressData.newsSwitch = static_cast<std::uint8_t>(c.newsSwitch);
         MakeEvent(c.kind, c.index, {100}, c.command);
         StageState.Events.EventState = EventStateRecord{};
         StartEvent(static_cast<std::uint8_t>(c.kind), static_cast<std::uint8_t>(c.index));
         ASSERT_EQ(StageState.Events.EventState.active, 1);
         SlideIn();
         UpdateEvent();
-        HoldButton[3][0] = 1;
+        Input.HoldButton[3][0] = 1;
         standin::Reset();
         S().randomDraws = c.draws;
         UpdateEvent();
-        HoldButton[3][0] = 0;
+        Input.HoldButton[3][0] = 0;
         EXPECT_EQ(StageState.Events.EventSlideOut, 1u);
         if (!c.calls.empty()) {
             EXPECT_EQ(standin::CallsOf("RandomUpTo"), c.calls);
@@ -435,10 +435,10 @@ TEST_F(EventEngineTest, StoryEndRaisesTheTimerToSixty) {
         StartEvent(0, 2);
         StageState.Events.EventState.timer = before;
         SlideIn();
-        HoldButton[3][0] = 1;
+        Input.HoldButton[3][0] = 1;
         standin::Reset();
         UpdateEvent();
-        HoldButton[3][0] = 0;
+        Input.HoldButton[3][0] = 0;
         EXPECT_EQ(standin::CountOf("RandomUpTo"), 0);
         EXPECT_EQ(StageState.Events.EventState.timer, before < 60 ? 60u : before);
     }
@@ -480,14 +480,14 @@ TEST_F(EventEngineTest, DefeatOrClearStartsTheSlideOut) {
 
 TEST_F(EventEngineTest, ReadingsCountAndTheHundredAndEighthUnlocks) {
     FrameLoop.SceneId = SceneExtrasRoom;
-    ProgressData.articlesReadCount = 106;
+    SettingsAndProgress.ProgressData.articlesReadCount = 106;
     StartEvent(4, 0);
-    EXPECT_EQ(ProgressData.articlesRead[0], 1);
-    EXPECT_EQ(ProgressData.articlesReadCount, 107u);
-    EXPECT_EQ(ProgressData.achievements[11], 0);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesRead[0], 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesReadCount, 107u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[11], 0);
     StartEvent(4, 0);  // a repeat counts too
-    EXPECT_EQ(ProgressData.articlesReadCount, 108u);
-    EXPECT_EQ(ProgressData.achievements[11], 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesReadCount, 108u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[11], 1);
 }
 
 TEST_F(EventEngineTest, GateConversationEndStartsTheLastLapMusic) {
@@ -501,8 +501,8 @@ TEST_F(EventEngineTest, GateConversationEndStartsTheLastLapMusic) {
                           {3, 1, 1, "Resource\\BGM\\09a.bgm", "Resource\\BGM\\09b.bgm"}};
     for (const Case& c : cases) {
         FrameLoop.StageIndex = c.stage;
-        ConfigData.bgmVolume = c.volume;
-        BgmHandle = 41;
+        SettingsAndProgress.ConfigData.bgmVolume = c.volume;
+        Assets.BgmHandle = 41;
         StageState.Laps.LastLapState = 1;
         StageState.ActorSide.GuardianSlot = 5;
         StagePools.ActorPool[5].age = 99;
@@ -510,9 +510,9 @@ TEST_F(EventEngineTest, GateConversationEndStartsTheLastLapMusic) {
         StartEvent(5, 3);
         StageState.Events.EventState.freeze = 1;
         SlideIn();
-        HoldButton[3][0] = 1;
+        Input.HoldButton[3][0] = 1;
         UpdateEvent();
-        HoldButton[3][0] = 0;
+        Input.HoldButton[3][0] = 0;
         for (int i = 0; i < 29; ++i) UpdateEvent();
         standin::Reset();
         S().nextSound = 900;
@@ -530,7 +530,7 @@ TEST_F(EventEngineTest, GateConversationEndStartsTheLastLapMusic) {
                       "SetSoundHandleVolume(" + std::to_string(c.expectVolume) + ",900)",
                       "PlaySoundHandle(900,1,1)"}))
             << c.stage;
-        EXPECT_EQ(BgmHandle, 900);
+        EXPECT_EQ(Assets.BgmHandle, 900);
     }
 }
 
@@ -542,7 +542,7 @@ TEST_F(EventEngineTest, FullActorPoolAtTheGateRunsClean) {
     ASSERT_EQ(StageState.Events.EventState.freeze, 1);
     SlideIn();
     for (int i = 0; i < 200 && StageState.Events.EventState.active; ++i) {
-        HoldButton[0][0] = (i % 2) ? 1 : 2;
+        Input.HoldButton[0][0] = (i % 2) ? 1 : 2;
         UpdateEvent();
     }
     EXPECT_EQ(StageState.Events.EventState.active, 0);
@@ -554,20 +554,20 @@ TEST_F(EventEngineTest, LeftConversationThenAReadingKeepsTheTitleMusic) {
     // extras room must not start the last-lap music there.
     StageState.Laps.LastLapState = 1;
     FrameLoop.SceneId = SceneExtrasRoom;
-    BgmHandle = 12;
+    Assets.BgmHandle = 12;
     MakeEvent(4, 0, {100}, 1);
     StartEvent(4, 0);
     SlideIn();
-    HoldButton[3][0] = 1;
+    Input.HoldButton[3][0] = 1;
     UpdateEvent();
-    HoldButton[3][0] = 0;
+    Input.HoldButton[3][0] = 0;
     standin::Reset();
     for (int i = 0; i < 30; ++i) UpdateEvent();
     EXPECT_EQ(StageState.Events.EventState.active, 0);
     EXPECT_EQ(StageState.Laps.LastLapState, 1);
     EXPECT_EQ(standin::CountOf("LoadTwoPartSoundHandle"), 0);
     EXPECT_EQ(standin::CountOf("StopSoundHandle"), 0);
-    EXPECT_EQ(BgmHandle, 12);
+    EXPECT_EQ(Assets.BgmHandle, 12);
 }
 
 TEST_F(EventEngineTest, StageSevenConversationOneLeadsToTwo) {
@@ -577,9 +577,9 @@ TEST_F(EventEngineTest, StageSevenConversationOneLeadsToTwo) {
     StartEvent(5, 1);
     ASSERT_EQ(StageState.Events.EventState.freeze, 1);
     SlideIn();
-    HoldButton[0][0] = 1;
+    Input.HoldButton[0][0] = 1;
     UpdateEvent();
-    HoldButton[0][0] = 0;
+    Input.HoldButton[0][0] = 0;
     for (int i = 0; i < 30; ++i) UpdateEvent();
     EXPECT_EQ(StageState.Events.EventState.active, 1);
     EXPECT_EQ(StageState.Events.EventState.kind, 5);
@@ -605,8 +605,8 @@ TEST_F(EventEngineTest, BoxDrawTrace) {
     }();
     ASSERT_GE(row, 0);
     ASSERT_GE(faceRow, 0);
-    AssetGraphs[row][0] = 500;
-    for (int k = 0; k < 14; ++k) AssetGraphs[faceRow][k] = 600 + k;
+    Assets.AssetGraphs[row][0] = 500;
+    for (int k = 0; k < 14; ++k) Assets.AssetGraphs[faceRow][k] = 600 + k;
     MakeEvent(1, 6, {100}, 1);
     EventLine* line = const_cast<EventLine*>(EventLineAt(1, 6, 0));
     std::strcpy(line->text1, "100%d done");
@@ -636,12 +636,12 @@ TEST_F(EventEngineTest, BoxDrawTrace) {
 
     // Not drawn while idle, or with events off and no freeze outside the extras room.
     StageState.Events.EventState.freeze = 0;
-    ConfigData.eventsOn = 0;
+    SettingsAndProgress.ConfigData.eventsOn = 0;
     standin::Reset();
     DrawEventBox();
     EXPECT_TRUE(S().calls.empty());
     StageState.Events.EventState.active = 0;
-    ConfigData.eventsOn = 1;
+    SettingsAndProgress.ConfigData.eventsOn = 1;
     DrawEventBox();
     EXPECT_TRUE(S().calls.empty());
 }

@@ -39,11 +39,11 @@ protected:
         ExtrasCursor = ExtrasSubCursor = ExtrasDialogState = ExtrasViewTimer = 0;
         WallpaperViewGraph = -1;
         SpecialTune.SpecialMusicHandle = -1;
-        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
-        BgmHandle = 90;
-        for (int f = 0; f < 17; ++f) AssetGraphs[AssetFont20][f] = kFont20 + f;
-        ConfigData.eventsOn = 1;
-        ConfigData.bgmVolume = 19;  // volume 230
+        for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
+        Assets.BgmHandle = 90;
+        for (int f = 0; f < 17; ++f) Assets.AssetGraphs[AssetFont20][f] = kFont20 + f;
+        SettingsAndProgress.ConfigData.eventsOn = 1;
+        SettingsAndProgress.ConfigData.bgmVolume = 19;  // volume 230
         savedFont_ = TextHandles.MainFont;
         TextHandles.MainFont = 77;
     }
@@ -74,8 +74,8 @@ TEST_F(ExtrasRoomTest, LockedItemsAreBoughtForOnePointAndSavedEachTime) {
     };
     const Case cases[] = {{2, 34, 1}, {3, 35, 1}, {4, 36, 2}, {5, 37, 2}, {6, 38, 2}};
     for (const Case& c : cases) {
-        ProgressData = ProgressRecord{};
-        ProgressData.points = 3;
+        SettingsAndProgress.ProgressData = ProgressRecord{};
+        SettingsAndProgress.ProgressData.points = 3;
         std::filesystem::remove("Data/data.sav");
         ExtrasCursor = c.item;
         EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter}) << c.item;
@@ -101,8 +101,8 @@ TEST_F(ExtrasRoomTest, WithNoPointsThePurchaseIsRefusedSilently) {
     ExtrasDialogState = 1;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{});
     EXPECT_EQ(ExtrasDialogState, 1);
-    EXPECT_EQ(ProgressData.baseBonusSwitch, 0);
-    EXPECT_EQ(ProgressData.points, 0u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.baseBonusSwitch, 0);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.points, 0u);
     EXPECT_FALSE(std::filesystem::exists("Data/data.sav"));
     // No closes it; cancel closes it too, without leaving the room.
     EXPECT_EQ(Frame({.left = 1}), Sounds{kSelect});
@@ -127,9 +127,9 @@ TEST_F(ExtrasRoomTest, BoughtSwitchesToggleBetweenOneAndTwo) {
     };
     for (const Case& c : cases) {
         ExtrasCursor = 5;
-        ProgressData.fastPlaySwitch = static_cast<std::uint8_t>(c.before);
+        SettingsAndProgress.ProgressData.fastPlaySwitch = static_cast<std::uint8_t>(c.before);
         EXPECT_EQ(Frame(c.press), c.before == c.after ? Sounds{} : Sounds{kSelect});
-        EXPECT_EQ(ProgressData.fastPlaySwitch, c.after);
+        EXPECT_EQ(SettingsAndProgress.ProgressData.fastPlaySwitch, c.after);
         EXPECT_EQ(ExtrasDialogState, 0);
     }
 }
@@ -143,11 +143,11 @@ TEST_F(ExtrasRoomTest, TheRoomsSheetsAreTheirRowsOfTheAssetTable) {
 }
 
 TEST_F(ExtrasRoomTest, MenuShowsLockMarksAndSwitchStates) {
-    ProgressData.extraEntry1 = 0;
-    ProgressData.extraEntry2 = 1;
-    ProgressData.baseBonusSwitch = 0;
-    ProgressData.fastPlaySwitch = 1;
-    ProgressData.newsSwitch = 2;
+    SettingsAndProgress.ProgressData.extraEntry1 = 0;
+    SettingsAndProgress.ProgressData.extraEntry2 = 1;
+    SettingsAndProgress.ProgressData.baseBonusSwitch = 0;
+    SettingsAndProgress.ProgressData.fastPlaySwitch = 1;
+    SettingsAndProgress.ProgressData.newsSwitch = 2;
     ExtrasCursor = 2;
     Frame();
     const std::string dim = "ChangeBlendMode(1,64)", plain = "ChangeBlendMode(0,255)";
@@ -244,7 +244,7 @@ TEST_F(ExtrasRoomTest, PageCursors) {
 }
 
 TEST_F(ExtrasRoomTest, PagesOpenFromTheMenuAndCloseToTheirItem) {
-    ProgressData.extraEntry1 = ProgressData.extraEntry2 = 1;
+    SettingsAndProgress.ProgressData.extraEntry1 = SettingsAndProgress.ProgressData.extraEntry2 = 1;
     struct Case {
         int item;
         int page;
@@ -268,8 +268,8 @@ TEST_F(ExtrasRoomTest, PagesOpenFromTheMenuAndCloseToTheirItem) {
 }
 
 TEST_F(ExtrasRoomTest, AchievementListHidesUnheldNamesAndLateConditions) {
-    ProgressData.achievements[0] = 1;
-    ProgressData.achievements[12] = 1;
+    SettingsAndProgress.ProgressData.achievements[0] = 1;
+    SettingsAndProgress.ProgressData.achievements[12] = 1;
     struct Case {
         int chosen;
         bool held7;
@@ -284,7 +284,7 @@ TEST_F(ExtrasRoomTest, AchievementListHidesUnheldNamesAndLateConditions) {
         {9, true, hidden, "ナギの儀式のしくじりに巻き込まれて倒れる"},
     };
     for (const Case& c : cases) {
-        ProgressData.achievements[7] = c.held7;
+        SettingsAndProgress.ProgressData.achievements[7] = c.held7;
         ExtrasCursor = 10;
         ExtrasSubCursor = c.chosen;
         Frame();
@@ -310,14 +310,14 @@ TEST_F(ExtrasRoomTest, ArticleReaderStartsOnlyReadArticlesAndCounts) {
     ExtrasSubCursor = 41;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{});
     EXPECT_EQ(StageState.Events.EventState.active, 0);
-    EXPECT_EQ(ProgressData.articlesReadCount, 0u);
-    ProgressData.articlesRead[41] = 1;
-    ProgressData.articlesReadCount = 7;
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesReadCount, 0u);
+    SettingsAndProgress.ProgressData.articlesRead[41] = 1;
+    SettingsAndProgress.ProgressData.articlesReadCount = 7;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
     EXPECT_EQ(StageState.Events.EventState.active, 1);
     EXPECT_EQ(StageState.Events.EventState.kind, 4);
     EXPECT_EQ(StageState.Events.EventState.index, 41);
-    EXPECT_EQ(ProgressData.articlesReadCount, 8u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesReadCount, 8u);
     // While it runs the list takes no input.
     Frame({.down = 1, .cancel = 1});
     EXPECT_EQ(ExtrasSubCursor, 41);
@@ -325,8 +325,8 @@ TEST_F(ExtrasRoomTest, ArticleReaderStartsOnlyReadArticlesAndCounts) {
 }
 
 TEST_F(ExtrasRoomTest, ArticleListShowsThePageOfTheCursor) {
-    ProgressData.articlesRead[43] = 1;
-    ProgressData.articlesRead[150] = 1;
+    SettingsAndProgress.ProgressData.articlesRead[43] = 1;
+    SettingsAndProgress.ProgressData.articlesRead[150] = 1;
     ExtrasCursor = 12;
     ExtrasSubCursor = 45;
     Frame();
@@ -350,7 +350,7 @@ TEST_F(ExtrasRoomTest, MusicRoomLoadsTheChosenTuneAndKeepsOneLiveHandle) {
                 live.erase(call.substr(open + 1, call.size() - open - 2));
             }
         }
-        if (BgmHandle != -1) live.insert(std::to_string(BgmHandle));
+        if (Assets.BgmHandle != -1) live.insert(std::to_string(Assets.BgmHandle));
         if (SpecialTune.SpecialMusicHandle != -1)
             live.insert(std::to_string(SpecialTune.SpecialMusicHandle));
     };
@@ -361,7 +361,7 @@ TEST_F(ExtrasRoomTest, MusicRoomLoadsTheChosenTuneAndKeepsOneLiveHandle) {
     EXPECT_EQ(CallsOf("LoadTwoPartSoundHandle"),
               std::vector<std::string>{
                   "LoadTwoPartSoundHandle(\"Resource\\BGM\\03a.bgm\",\"Resource\\BGM\\03b.bgm\")"});
-    const int first = BgmHandle;
+    const int first = Assets.BgmHandle;
     EXPECT_EQ(CallsNamed({"SetSoundHandleVolume", "PlaySoundHandle"}),
               (std::vector<std::string>{"SetSoundHandleVolume(230," + std::to_string(first) + ")",
                                         "PlaySoundHandle(" + std::to_string(first) + ",1,1)"}));
@@ -376,7 +376,7 @@ TEST_F(ExtrasRoomTest, MusicRoomLoadsTheChosenTuneAndKeepsOneLiveHandle) {
         Frame({.decide = 1});
         track();
     }
-    EXPECT_EQ(live, std::set<std::string>{std::to_string(BgmHandle)});
+    EXPECT_EQ(live, std::set<std::string>{std::to_string(Assets.BgmHandle)});
     EXPECT_EQ(SpecialTune.SpecialMusicHandle, -1);
     // Leaving brings the title music back.
     Frame({.cancel = 1});
@@ -385,11 +385,11 @@ TEST_F(ExtrasRoomTest, MusicRoomLoadsTheChosenTuneAndKeepsOneLiveHandle) {
               std::vector<std::string>{
                   "LoadTwoPartSoundHandle(\"Resource\\BGM\\00a.bgm\",\"Resource\\BGM\\00b.bgm\")"});
     track();
-    EXPECT_EQ(live, std::set<std::string>{std::to_string(BgmHandle)});
+    EXPECT_EQ(live, std::set<std::string>{std::to_string(Assets.BgmHandle)});
 }
 
 TEST_F(ExtrasRoomTest, BuyingAWallpaperExportsItsThreeSizesNumberedFromOne) {
-    ProgressData.points = 2;
+    SettingsAndProgress.ProgressData.points = 2;
     ExtrasCursor = 11;
     ExtrasSubCursor = 3;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
@@ -397,8 +397,8 @@ TEST_F(ExtrasRoomTest, BuyingAWallpaperExportsItsThreeSizesNumberedFromOne) {
     Frame({.left = 1});
     EXPECT_EQ(Frame({.decide = 1}), (Sounds{kEnter, kMiso}));
     EXPECT_EQ(ExtrasDialogState, 3);
-    EXPECT_EQ(ProgressData.wallpapers[3], 1);
-    EXPECT_EQ(ProgressData.points, 1u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.wallpapers[3], 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.points, 1u);
     EXPECT_EQ(SavedBytes()[24 + 3], 1);
     EXPECT_EQ(
         CallsNamed({"CreateSoftImageFromFile", "SaveSoftImagePng", "ResetSoftImages"}),
@@ -410,19 +410,19 @@ TEST_F(ExtrasRoomTest, BuyingAWallpaperExportsItsThreeSizesNumberedFromOne) {
                                   "SaveSoftImagePng(\"Wallpaper\\w04_1024_768.png\",805306371,0)",
                                   "ResetSoftImages()"}));
     // With 0 points the next one is refused.
-    ProgressData.points = 0;
+    SettingsAndProgress.ProgressData.points = 0;
     ExtrasDialogState = 0;
     ExtrasSubCursor = 4;
     Frame({.decide = 1});
     Frame({.left = 1});
     EXPECT_EQ(Frame({.decide = 1}), Sounds{});
-    EXPECT_EQ(ProgressData.wallpapers[4], 0);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.wallpapers[4], 0);
     EXPECT_EQ(CallsOf("CreateSoftImageFromFile").size(), 0u);
 }
 
 TEST_F(ExtrasRoomTest, FailedExportIsLoggedAndThePurchaseStands) {
     standin::S().failingPaths = {"Resource\\Wall\\w10_1280_960.dat", "Wallpaper\\w10_1024_768.png"};
-    ProgressData.points = 1;
+    SettingsAndProgress.ProgressData.points = 1;
     ExtrasCursor = 11;
     ExtrasSubCursor = 9;
     ExtrasDialogState = 1;
@@ -431,8 +431,8 @@ TEST_F(ExtrasRoomTest, FailedExportIsLoggedAndThePurchaseStands) {
     standin::Reset();
     standin::S().failingPaths = failing;
     ExtrasRoomFrame();
-    EXPECT_EQ(ProgressData.wallpapers[9], 1);
-    EXPECT_EQ(ProgressData.points, 0u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.wallpapers[9], 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.points, 0u);
     EXPECT_EQ(CallsOf("SaveSoftImagePng").size(), 2u);
     EXPECT_EQ(
         CallsOf("WriteLog"),
@@ -445,7 +445,7 @@ TEST_F(ExtrasRoomTest, FailedExportIsLoggedAndThePurchaseStands) {
 // swapped; at 0 the view opens (or closes). Drawn: a white box at (30 - t) x 255 / 14 (at most
 // 255) from 30 to 15; from 14 to 1 the new picture under a white box at t x 255 / 15.
 TEST_F(ExtrasRoomTest, WallpaperViewCrossFadesThroughWhite) {
-    ProgressData.wallpapers[6] = 1;
+    SettingsAndProgress.ProgressData.wallpapers[6] = 1;
     ExtrasCursor = 11;
     ExtrasSubCursor = 6;
     const std::string white = std::to_string(TextHandles.ColorWhite);
@@ -538,8 +538,8 @@ TEST_F(ExtrasRoomTest, HeaderShowsPlayTimeAndPoints) {
         {216000 * 12 + 3599 * 60 + 59, 12, 59, 59, 42},
     };
     for (const Case& c : cases) {
-        ProgressData.playTimeFrames = c.frames;
-        ProgressData.points = c.points;
+        SettingsAndProgress.ProgressData.playTimeFrames = c.frames;
+        SettingsAndProgress.ProgressData.points = c.points;
         Frame();
         const auto calls = CallsOf("PutGraphRotated");
         // Two digits each, units at the point and tens 11 to the left (style 2).

@@ -54,7 +54,7 @@ TEST_F(PassTest, APassMakesItsCallsInOrder) {
     EXPECT_EQ(S().calls, expected);
     EXPECT_EQ(FrameLoop.SceneFrame, 1);
     EXPECT_EQ(FrameLoop.GlobalFrame, 1);
-    EXPECT_EQ(ProgressData.playTimeFrames, 1u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.playTimeFrames, 1u);
 }
 
 TEST_F(PassTest, EscapeOrAClosedWindowEndsTheLoop) {
@@ -156,7 +156,7 @@ TEST_F(PassTest, DoubleSpeedOnlyAtExactlyOneInTheStageAndResults) {
     };
     for (const Case& c : cases) {
         FrameLoop.SceneId = c.scene;
-        ProgressData.fastPlaySwitch = c.fastPlay;
+        SettingsAndProgress.ProgressData.fastPlaySwitch = c.fastPlay;
         GamePass();
         EXPECT_EQ(FrameLoop.DoubleSpeedActive, c.active) << c.scene << " " << int(c.fastPlay);
     }
@@ -166,7 +166,7 @@ TEST_F(PassTest, DoubleSpeedOnlyAtExactlyOneInTheStageAndResults) {
 // the slow-down waits for the next presented pass.
 TEST_F(PassTest, DoubleSpeedSkipsPresentAndWaitsOnEvenPasses) {
     FrameLoop.SceneId = SceneStage;
-    ProgressData.fastPlaySwitch = 1;
+    SettingsAndProgress.ProgressData.fastPlaySwitch = 1;
     GamePass();  // GlobalFrame 1: DoubleSpeedActive becomes 1 here, presented
     standin::Reset();
     FrameLoop.SlowDownFrames = 1;
@@ -182,7 +182,7 @@ TEST_F(PassTest, DoubleSpeedSkipsPresentAndWaitsOnEvenPasses) {
 }
 
 TEST_F(PassTest, HalfRatePresentsOddPassesAndPacesEveryPass) {
-    ScreenSettings.halfRate = 1;
+    SettingsAndProgress.ScreenSettings.halfRate = 1;
     std::vector<int> presented;
     for (int i = 0; i < 4; ++i) {
         const int before = standin::CountOf("PresentFrame");
@@ -206,7 +206,7 @@ TEST_F(PassTest, ACaptureCopiesTheFrameAndStartsTheFade) {
 
 TEST_F(PassTest, ACaptureRequestWaitsForAPresentedDoubleSpeedPass) {
     FrameLoop.SceneId = SceneStage;
-    ProgressData.fastPlaySwitch = 1;
+    SettingsAndProgress.ProgressData.fastPlaySwitch = 1;
     GamePass();  // GlobalFrame 1
     FrameLoop.TransitionCaptureRequest = 1;
     GamePass();  // GlobalFrame 2: not presented, request pending
@@ -218,7 +218,7 @@ TEST_F(PassTest, ACaptureRequestWaitsForAPresentedDoubleSpeedPass) {
 }
 
 TEST_F(PassTest, ACaptureOnAnEvenHalfRatePassIsPresentedAllTheSame) {
-    ScreenSettings.halfRate = 1;
+    SettingsAndProgress.ScreenSettings.halfRate = 1;
     GamePass();  // GlobalFrame 1
     const int before = standin::CountOf("PresentFrame");
     FrameLoop.TransitionCaptureRequest = 1;
@@ -307,7 +307,7 @@ TEST_F(PassTest, TheMeterSkipsAFigureWhenNoTimeHasPassed) {
 TEST_F(PassTest, InDoubleSpeedTheMeterCountsOnlyOddFrames) {
     FrameLoop.DoubleSpeedActive = 1;
     FrameLoop.SceneId = SceneStage;
-    ProgressData.fastPlaySwitch = 1;
+    SettingsAndProgress.ProgressData.fastPlaySwitch = 1;
     FrameLoop.GlobalFrame = 10;
     for (int i = 0; i < 6; ++i) GamePass();
     EXPECT_EQ(FrameLoop.FpsMeter.count, 3);

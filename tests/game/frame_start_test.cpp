@@ -80,18 +80,18 @@ TEST_F(GameTest, StartUpMakesItsCallsInOrderWithTheirArguments) {
 }
 
 TEST_F(GameTest, StartUpPutsTheDefaultsInBeforeReadingTheFiles) {
-    ProgressData.points = 77;
-    ProgressData.articlesReadCount = 5;
-    ProgressData.achievements[0] = 1;  // not a default: left alone
+    SettingsAndProgress.ProgressData.points = 77;
+    SettingsAndProgress.ProgressData.articlesReadCount = 5;
+    SettingsAndProgress.ProgressData.achievements[0] = 1;  // not a default: left alone
     ASSERT_EQ(GameStart(), 0);
-    EXPECT_EQ(ConfigData.smoothDrawing, 0);
-    EXPECT_EQ(ConfigData.bgmVolume, 20);
-    EXPECT_EQ(ConfigData.seVolume, 19);
-    EXPECT_EQ(ConfigData.eventsOn, 1);
-    EXPECT_EQ(ProgressData.points, 0u);
-    EXPECT_EQ(ProgressData.articlesReadCount, 0u);
-    EXPECT_EQ(ProgressData.achievements[0], 1);
-    EXPECT_EQ(ScoreTable[7].scores[4], 60000u);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.smoothDrawing, 0);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.bgmVolume, 20);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.seVolume, 19);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.eventsOn, 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.points, 0u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesReadCount, 0u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[0], 1);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[7].scores[4], 60000u);
 }
 
 // The screen fields of cnf.dat reach the screen mode, window mode and wait switch.

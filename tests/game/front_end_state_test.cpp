@@ -171,7 +171,7 @@ TEST_F(FrontEndEntryTest, TheResultsFirstFrame) {
             FrameLoop.SceneId = SceneResults;
             FrameLoop.StageIndex = 2;
             ResultsTimer = 0;  // the hand-over's
-            CurrentRunRecord.runScore = 1234;
+            SettingsAndProgress.CurrentRunRecord.runScore = 1234;
         },
         ResultsFrame);
     EXPECT_EQ(ResultsTimer, 1);
@@ -182,7 +182,7 @@ TEST_F(FrontEndEntryTest, TheResultsFirstFrame) {
 TEST_F(FrontEndEntryTest, TheStageStartsPutAwayTheAchievementNotice) {
     ExpectEntryResetsWhatItsListSays(
         AchievementNotice, [] {}, ResetAchievementNotice);
-    EXPECT_EQ(AchievementNoticeTimer, 0);
+    EXPECT_EQ(AchievementNotice.AchievementNoticeTimer, 0);
 }
 
 }  // namespace

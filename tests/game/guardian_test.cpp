@@ -25,7 +25,7 @@ protected:
         FrameLoop.SceneId = SceneStage;
         StageMap.SizeX = StageMap.SizeY = 120;
         StageState.Laps.StageClearCounter = 0;
-        for (int i = 0; i < kSoundEffectCount; ++i) SoundEffectHandles[i] = 100 + i;
+        for (int i = 0; i < kSoundEffectCount; ++i) Assets.SoundEffectHandles[i] = 100 + i;
         StagePools.HeroineRecord.x = 3500;
         StagePools.HeroineRecord.y = 3500;
         StagePools.HeroineRecord.value = 500;
@@ -47,7 +47,7 @@ protected:
     }
     // One frame of the guardian, its sound cool-downs run out as a frame loop would.
     static void Step(ActorRecord& g) {
-        std::memset(SoundEffectCooldowns, 0, sizeof SoundEffectCooldowns);
+        std::memset(Input.SoundEffectCooldowns, 0, sizeof Input.SoundEffectCooldowns);
         UpdateActor(&g, 0);
     }
     static int LiveOfKind(int kind) {
@@ -457,7 +457,7 @@ TEST_F(GuardianTest, FlungGuardianDiesAfter128FramesAndEndsTheLastLap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stage * 10 + c.drainedBase);
         Zero(StagePools.LiveBases);
-        ProgressData.achievements[17] = 0;
+        SettingsAndProgress.ProgressData.achievements[17] = 0;
         StageState.Laps.LastLapState = 1;
         if (c.drainedBase >= 0) StagePools.LiveBases[c.drainedBase].state = 6;
         ActorRecord& g = Guardian(c.stage, 7, 1000, 1000);
@@ -467,7 +467,7 @@ TEST_F(GuardianTest, FlungGuardianDiesAfter128FramesAndEndsTheLastLap) {
         Step(g);
         EXPECT_EQ(g.state, 0);
         EXPECT_EQ(StageState.Laps.LastLapState, -1);
-        EXPECT_EQ(ProgressData.achievements[17], c.achievement ? 1 : 0);
+        EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[17], c.achievement ? 1 : 0);
     }
 }
 

@@ -275,7 +275,7 @@ TEST_F(HeroineActionTest, DrainingAStandingBaseAHundredFramesFellsIt) {
         Steps(0, 16);
         EXPECT_EQ(base.state, 4);
         EXPECT_EQ(StageState.HeroineSide.BaseFelledFlag, 1);
-        EXPECT_EQ(CurrentRunRecord.runScore, c.points) << c.gauge;
+        EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, c.points) << c.gauge;
         EXPECT_EQ(StagePools.HeroineRecord.value, c.gaugeAfter);
         EXPECT_EQ(StageState.StageCamera.CameraFocusMode, 3);
         Steps(0, 26);
@@ -377,7 +377,7 @@ TEST_F(HeroineActionTest, TheTrainingCounterStopsAtThirtyThousandAndEarnsItsAchi
     StagePools.CompanionRecord.timer = 29900;
     RaiseTrainingCounter(200);
     EXPECT_EQ(StagePools.CompanionRecord.timer, 30000);
-    EXPECT_EQ(ProgressData.achievements[15], 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[15], 1);
 }
 
 TEST_F(HeroineActionTest, KnockbackLastsFortyEightFramesThenGivesGrace) {
@@ -523,12 +523,12 @@ TEST_F(HeroineLaterActionTest, FusingTheRitualScoresTheGatheredCountIntoScoreAnd
         StagePools.CompanionRecord.timer = static_cast<std::int16_t>(c.training);
         standin::Reset();
         Step(0);  // age 16
-        EXPECT_EQ(CurrentRunRecord.runScore, c.points) << c.gathered;
+        EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, c.points) << c.gathered;
         EXPECT_EQ(h.value, c.gaugeAfter);
         EXPECT_EQ(StagePools.CompanionRecord.timer, c.trainingAfter);
         EXPECT_EQ(StagePools.CompanionRecord.age, 820);
         EXPECT_EQ(FrameLoop.SlowDownFrames, 16);
-        EXPECT_EQ(ProgressData.achievements[14], c.gathered >= 100 ? 1 : 0);
+        EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[14], c.gathered >= 100 ? 1 : 0);
         // Two rings of five: one angle draw, then one speed draw a piece.
         std::vector<int> ringDraws;
         for (int d : Draws()) {

@@ -18,7 +18,7 @@ class ItemsTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
+        for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
         SizeX = 20;  // the right clamp at 640 - 132 = 508
         SizeY = 15;  // the bottom at 480
         FrameLoop.StageIndex = 1;
@@ -221,18 +221,18 @@ TEST_F(ItemsTest, TrainingStopsAt30000AndUnlocksItsAchievement) {
     const Case cases[] = {
         {28499, 29999, false}, {28500, 30000, true}, {29999, 30000, true}, {30000, 30000, true}};
     for (const Case& c : cases) {
-        ProgressData = ProgressRecord{};
+        SettingsAndProgress.ProgressData = ProgressRecord{};
         StagePools.CompanionRecord.timer = c.before;
         ActorRecord& item = PutItem(0, 0, 0, 0, 0);
         StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 0;
         ASSERT_TRUE(TryCollectItem(&item));
         EXPECT_EQ(StagePools.CompanionRecord.timer, c.after) << c.before;
-        EXPECT_EQ(ProgressData.achievements[15], c.unlocked) << c.before;
+        EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[15], c.unlocked) << c.before;
     }
 }
 
 TEST_F(ItemsTest, FirstStageStartsItsRemarkWhenNoEventRuns) {
-    ConfigData.eventsOn = 1;
+    SettingsAndProgress.ConfigData.eventsOn = 1;
     struct Case {
         int stage;
         std::uint8_t eventActive;

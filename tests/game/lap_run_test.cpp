@@ -257,9 +257,9 @@ RunTrace Play(const std::vector<std::uint32_t>& words, int dumpAt = 0) {
     // A playback that ends early (a defeat) hands back the live player's bindings, progress and
     // events switch, which the driver never took: each run starts from the same ones.
     const std::uint32_t bindings[kButtonCount] = {16, 32, 64, 128, 256};
-    std::copy(std::begin(bindings), std::end(bindings), KeyBindings);
-    ProgressData = ProgressRecord{};
-    ConfigData.eventsOn = 0;
+    std::copy(std::begin(bindings), std::end(bindings), SettingsAndProgress.KeyBindings);
+    SettingsAndProgress.ProgressData = ProgressRecord{};
+    SettingsAndProgress.ConfigData.eventsOn = 0;
     // The results' timer is digested too, and the clear sets it: the runs start it alike.
     ResultsTimer = 0;
     StartStageRun(kStage, 4242, words, kPassLimit);
@@ -269,8 +269,8 @@ RunTrace Play(const std::vector<std::uint32_t>& words, int dumpAt = 0) {
     long long progress = 0;
     int lastProgress = 0;
     for (int pass = 0; pass < kPassLimit; ++pass) {
-        if (bot && ReplayMode == 2) ReplayBuffer[ReplayIndex] = BotWord(pass);
-        if (ReplayMode == 2) trace.words.push_back(ReplayBuffer[ReplayIndex]);
+        if (bot && Replay.ReplayMode == 2) Replay.ReplayBuffer[Replay.ReplayIndex] = BotWord(pass);
+        if (Replay.ReplayMode == 2) trace.words.push_back(Replay.ReplayBuffer[Replay.ReplayIndex]);
         StepStageRun();
         trace.digests.push_back(StageDigest());
         if (pass == dumpAt) trace.firstDump = StageDigestText();
@@ -301,7 +301,7 @@ RunTrace Play(const std::vector<std::uint32_t>& words, int dumpAt = 0) {
             trace.clearedAt = pass;
             // A cleared stage goes on to the results as a live run does (a playback would end
             // there instead).
-            ReplayMode = 0;
+            Replay.ReplayMode = 0;
         }
         long long now = StageState.Laps.LapIndex * 1000000LL +
                         std::min(StageState.Laps.LastLapState, 2) * 1000LL;

@@ -43,8 +43,8 @@ protected:
         SizeY = 20;
         SetTile(3, 4, 7);
         SetTile(29, 19, 9);
-        for (int v = 0; v < 256; ++v) AssetGraphs[40][v] = kBlockBase + v;
-        for (int f = 0; f < 18; ++f) AssetGraphs[57][f] = kEn01Base + f;
+        for (int v = 0; v < 256; ++v) Assets.AssetGraphs[40][v] = kBlockBase + v;
+        for (int f = 0; f < 18; ++f) Assets.AssetGraphs[57][f] = kEn01Base + f;
         // Colours the logged calls show plainly.
         TextHandles.ColorWhite = 0;
         TextHandles.ColorBlack = 1;
@@ -61,8 +61,8 @@ protected:
         MapEditorFrame();
         FrameLoop.SceneFrame += 1;
         FrameLoop.GlobalFrame += 1;
-        HoldDown[0] = HoldLeft[0] = HoldRight[0] = HoldUp[0] = 0;
-        for (auto& button : HoldButton) button[0] = 0;
+        Input.HoldDown[0] = Input.HoldLeft[0] = Input.HoldRight[0] = Input.HoldUp[0] = 0;
+        for (auto& button : Input.HoldButton) button[0] = 0;
     }
     // A frame with the pointer at a screen point and no mouse button, so the cell follows it.
     static void PointAt(int x, int y) {
@@ -86,8 +86,8 @@ protected:
         *hold = 1;
         Frame();
     }
-    static void Decide() { Tap(&HoldButton[0][0]); }
-    static void Cancel() { Tap(&HoldButton[1][0]); }
+    static void Decide() { Tap(&Input.HoldButton[0][0]); }
+    static void Cancel() { Tap(&Input.HoldButton[1][0]); }
     static void Key(int code, bool held) {
         if (held) {
             standin::S().keysHeld.insert(code);
@@ -149,10 +149,10 @@ TEST_F(MapEditorTest, TheFirstFrameShowsTheCursorAndPutsThePointerOnTheHeroine) 
 }
 
 TEST_F(MapEditorTest, ModesChangeByButtonsWheelAndShiftAndLockHoldsTheButtons) {
-    enum Input { Decide, Cancel, Wheel, Shift };
+    enum EditorInput { Decide, Cancel, Wheel, Shift };
     struct Case {
         int mode;
-        Input input;
+        EditorInput input;
         int unlocked;  // the mode after the input
         int locked;    // the same while locked
     };
@@ -170,8 +170,8 @@ TEST_F(MapEditorTest, ModesChangeByButtonsWheelAndShiftAndLockHoldsTheButtons) {
             MapEditor.mode = static_cast<std::uint8_t>(c.mode);
             MapEditor.locked = static_cast<std::uint8_t>(locked);
             MapEditor.field = 0;
-            if (c.input == Decide) HoldButton[0][0] = 1;
-            if (c.input == Cancel) HoldButton[1][0] = 1;
+            if (c.input == Decide) Input.HoldButton[0][0] = 1;
+            if (c.input == Cancel) Input.HoldButton[1][0] = 1;
             if (c.input == Wheel) standin::S().mouseWheel = 3;
             Key(kShift, c.input == Shift);
             Frame();
@@ -183,13 +183,13 @@ TEST_F(MapEditorTest, ModesChangeByButtonsWheelAndShiftAndLockHoldsTheButtons) {
 }
 
 TEST_F(MapEditorTest, TheStagePickWrapsAndDecidingLoadsThatStage) {
-    Tap(&HoldLeft[0]);
+    Tap(&Input.HoldLeft[0]);
     EXPECT_EQ(MapEditor.stagePick, 7);
-    Tap(&HoldRight[0]);
+    Tap(&Input.HoldRight[0]);
     EXPECT_EQ(MapEditor.stagePick, 0);
-    Tap(&HoldLeft[0]);
-    Tap(&HoldLeft[0]);
-    Tap(&HoldLeft[0]);
+    Tap(&Input.HoldLeft[0]);
+    Tap(&Input.HoldLeft[0]);
+    Tap(&Input.HoldLeft[0]);
     ASSERT_EQ(MapEditor.stagePick, 5);
     // Stage 5's file: 40 by 25 with tile (1, 2) = 200.
     StageMapBlock fixture{};
@@ -219,11 +219,11 @@ TEST_F(MapEditorTest, MapSizesStepOnPressAndRepeatAndWrapBetween0And120) {
         int expected;
     };
     const Case cases[] = {
-        {0, 0, &HoldLeft[0], 1, 120},   {0, 120, &HoldRight[0], 1, 0},
-        {1, 0, &HoldLeft[0], 1, 120},   {1, 120, &HoldRight[0], 1, 0},
-        {0, 30, &HoldRight[0], 1, 31},  {0, 30, &HoldLeft[0], 1, 29},
-        {0, 30, &HoldRight[0], 2, 30},  {0, 30, &HoldRight[0], 16, 30},
-        {0, 30, &HoldRight[0], 17, 31}, {1, 20, &HoldLeft[0], 40, 19},
+        {0, 0, &Input.HoldLeft[0], 1, 120},   {0, 120, &Input.HoldRight[0], 1, 0},
+        {1, 0, &Input.HoldLeft[0], 1, 120},   {1, 120, &Input.HoldRight[0], 1, 0},
+        {0, 30, &Input.HoldRight[0], 1, 31},  {0, 30, &Input.HoldLeft[0], 1, 29},
+        {0, 30, &Input.HoldRight[0], 2, 30},  {0, 30, &Input.HoldRight[0], 16, 30},
+        {0, 30, &Input.HoldRight[0], 17, 31}, {1, 20, &Input.HoldLeft[0], 40, 19},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -238,9 +238,9 @@ TEST_F(MapEditorTest, MapSizesStepOnPressAndRepeatAndWrapBetween0And120) {
     }
     // Down and up move between the two sizes, wrapping.
     MapEditor.field = 0;
-    Tap(&HoldUp[0]);
+    Tap(&Input.HoldUp[0]);
     EXPECT_EQ(MapEditor.field, 1);
-    Tap(&HoldDown[0]);
+    Tap(&Input.HoldDown[0]);
     EXPECT_EQ(MapEditor.field, 0);
 }
 
@@ -317,8 +317,8 @@ TEST_F(MapEditorTest, ThePaletteCursorWrapsModulo256AndDecidingSetsTheChip) {
         int expected;
     };
     const Case cases[] = {
-        {0, &HoldLeft[0], 255},  {255, &HoldRight[0], 0}, {0, &HoldUp[0], 240},
-        {250, &HoldDown[0], 10}, {17, &HoldDown[0], 33},  {17, &HoldUp[0], 1},
+        {0, &Input.HoldLeft[0], 255},  {255, &Input.HoldRight[0], 0}, {0, &Input.HoldUp[0], 240},
+        {250, &Input.HoldDown[0], 10}, {17, &Input.HoldDown[0], 33},  {17, &Input.HoldUp[0], 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -533,17 +533,17 @@ TEST_F(MapEditorTest, RemovalSearchesIndexByIndexBelowTheSelectedGroupsCount) {
 TEST_F(MapEditorTest, TheGroupPickWrapsAndTurnsTheBaseTypes) {
     MapEditor.mode = EditorGroupPick;
     MapEditor.field = 0;
-    Tap(&HoldLeft[0]);
+    Tap(&Input.HoldLeft[0]);
     EXPECT_EQ(MapEditor.field, 7);
-    Tap(&HoldRight[0]);
+    Tap(&Input.HoldRight[0]);
     EXPECT_EQ(MapEditor.field, 0);
-    Tap(&HoldRight[0]);
+    Tap(&Input.HoldRight[0]);
     StageMap.GroupBaseType[0][1] = 7;
-    Tap(&HoldDown[0]);
+    Tap(&Input.HoldDown[0]);
     EXPECT_EQ(StageMap.GroupBaseType[0][1], 0);
-    Tap(&HoldUp[0]);
+    Tap(&Input.HoldUp[0]);
     EXPECT_EQ(StageMap.GroupBaseType[0][1], 7);
-    Tap(&HoldUp[0]);
+    Tap(&Input.HoldUp[0]);
     EXPECT_EQ(StageMap.GroupBaseType[0][1], 6);
     Decide();
     EXPECT_EQ(MapEditor.mode, EditorBasePlace);
@@ -554,7 +554,7 @@ TEST_F(MapEditorTest, TheGroupPickWrapsAndTurnsTheBaseTypes) {
     MapEditor.mode = EditorGroupPick;
     MapEditor.field = 200;
     StageMap.GroupBaseType[1][0] = 3;
-    Tap(&HoldDown[0]);
+    Tap(&Input.HoldDown[0]);
     EXPECT_EQ(MapEditor.field, 0);
     EXPECT_EQ(StageMap.GroupBaseType[0][0], 1);
     EXPECT_EQ(StageMap.GroupBaseType[1][0], 3);
@@ -571,9 +571,9 @@ TEST_F(MapEditorTest, TheRecordEditStepsEachFieldAsItsRuleSays) {
     MapEditor.group = 2;
     MapEditor.record = 1;
     MapEditor.field = 0;
-    Tap(&HoldUp[0]);
+    Tap(&Input.HoldUp[0]);
     EXPECT_EQ(MapEditor.field, 4);
-    Tap(&HoldDown[0]);
+    Tap(&Input.HoldDown[0]);
     EXPECT_EQ(MapEditor.field, 0);
 
     struct Case {
@@ -584,14 +584,14 @@ TEST_F(MapEditorTest, TheRecordEditStepsEachFieldAsItsRuleSays) {
         int expected;
     };
     const Case cases[] = {
-        {1, &HoldRight[0], 1, &BaseRecord::centreX, 132},
-        {1, &HoldLeft[0], 1, &BaseRecord::centreX, 100},
-        {1, &HoldLeft[0], 20, &BaseRecord::centreX, 100},  // presses only
-        {2, &HoldLeft[0], 1, &BaseRecord::centreY, 18},
-        {3, &HoldRight[0], 1, &BaseRecord::rangeX, 21},
-        {3, &HoldRight[0], 17, &BaseRecord::rangeX, 22},  // repeating
-        {3, &HoldRight[0], 9, &BaseRecord::rangeX, 22},
-        {4, &HoldLeft[0], 30, &BaseRecord::rangeY, 29},
+        {1, &Input.HoldRight[0], 1, &BaseRecord::centreX, 132},
+        {1, &Input.HoldLeft[0], 1, &BaseRecord::centreX, 100},
+        {1, &Input.HoldLeft[0], 20, &BaseRecord::centreX, 100},  // presses only
+        {2, &Input.HoldLeft[0], 1, &BaseRecord::centreY, 18},
+        {3, &Input.HoldRight[0], 1, &BaseRecord::rangeX, 21},
+        {3, &Input.HoldRight[0], 17, &BaseRecord::rangeX, 22},  // repeating
+        {3, &Input.HoldRight[0], 9, &BaseRecord::rangeX, 22},
+        {4, &Input.HoldLeft[0], 30, &BaseRecord::rangeY, 29},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "field " << c.field << " hold " << c.holdValue);
@@ -601,11 +601,11 @@ TEST_F(MapEditorTest, TheRecordEditStepsEachFieldAsItsRuleSays) {
         EXPECT_EQ(r.*c.member, c.expected);
     }
     MapEditor.field = 0;
-    Tap(&HoldLeft[0]);
+    Tap(&Input.HoldLeft[0]);
     EXPECT_EQ(r.shape, 2);
-    Tap(&HoldRight[0]);
+    Tap(&Input.HoldRight[0]);
     EXPECT_EQ(r.shape, 0);
-    Tap(&HoldRight[0]);
+    Tap(&Input.HoldRight[0]);
     EXPECT_EQ(r.shape, 1);
 }
 
@@ -639,17 +639,17 @@ TEST_F(MapEditorTest, SpaceLocksTheHeroineVTogglesTheOverviewLTurnsTheLap) {
     EXPECT_EQ(MapEditor.overview, 0);
 
     Key(kL, true);
-    Tap(&HoldLeft[0]);
+    Tap(&Input.HoldLeft[0]);
     EXPECT_EQ(StageState.Laps.LapIndex, 7);
-    Tap(&HoldRight[0]);
+    Tap(&Input.HoldRight[0]);
     EXPECT_EQ(StageState.Laps.LapIndex, 0);
-    Tap(&HoldRight[0]);
+    Tap(&Input.HoldRight[0]);
     EXPECT_EQ(StageState.Laps.LapIndex, 1);
-    HoldRight[0] = 2;
+    Input.HoldRight[0] = 2;
     Frame();
     EXPECT_EQ(StageState.Laps.LapIndex, 1);
     Key(kL, false);
-    Tap(&HoldRight[0]);
+    Tap(&Input.HoldRight[0]);
     EXPECT_EQ(StageState.Laps.LapIndex, 1);
 }
 
@@ -830,12 +830,12 @@ TEST_F(MapEditorTest, ButtonTwoSavesInTheSizePaintAndPlacementModesAndAReloadIsB
         MapEditor.mode = static_cast<std::uint8_t>(c.mode);
         MapEditor.locked = static_cast<std::uint8_t>(c.locked);
         PointAt(-100, -100);  // no cell to edit
-        Tap(&HoldButton[2][0]);
+        Tap(&Input.HoldButton[2][0]);
         EXPECT_EQ(std::filesystem::exists(file), c.saves);
     }
     MapEditor.locked = 0;
     MapEditor.mode = EditorTilePaint;
-    Tap(&HoldButton[2][0]);
+    Tap(&Input.HoldButton[2][0]);
     const std::string bytes = qvtest::ReadFileBytes(file);
     EXPECT_EQ(bytes, std::string(edited.begin(), edited.end()));
     StageMap = StageMapBlock{};

@@ -113,13 +113,13 @@ protected:
         TextHandles.ColorWhite = kWhite;
         TextHandles.ColorBlack = kBlack;
         for (int row = 0; row < kAssetRowCount; ++row) {
-            for (int k = 0; k < 20; ++k) AssetGraphs[row][k] = G(row, k);
+            for (int k = 0; k < 20; ++k) Assets.AssetGraphs[row][k] = G(row, k);
         }
         FrameLoop.SceneId = SceneTitle;
         MenuCursor = kMenuPrompt;
         MenuDecideDelay = MenuCursorAge = MenuCursorSlide = 0;
         for (ActorRecord& particle : StagePools.BackgroundParticlePool) particle = ActorRecord{};
-        for (StageScoreRecord& record : ScoreTable) record = StageScoreRecord{};
+        for (StageScoreRecord& record : SettingsAndProgress.ScoreTable) record = StageScoreRecord{};
     }
     Calls Draw(int f) {
         standin::Reset();
@@ -355,10 +355,10 @@ TEST_F(MenuBackgroundTest, StagePickClearedWithGradeGlintAndSwitches) {
     MenuCursor = kMenuStagePick;
     FrameLoop.StageIndex = 4;
     MenuCursorSlide = -12;
-    ScoreTable[4].cleared = 1;
-    ScoreTable[4].grades[0] = 3;
-    ProgressData.baseBonusSwitch = 1;
-    ProgressData.fastPlaySwitch = 1;
+    SettingsAndProgress.ScoreTable[4].cleared = 1;
+    SettingsAndProgress.ScoreTable[4].grades[0] = 3;
+    SettingsAndProgress.ProgressData.baseBonusSwitch = 1;
+    SettingsAndProgress.ProgressData.fastPlaySwitch = 1;
     const int f = 509;  // 509 mod 64 = 61: the glint
     const int pulse = 128 + (30 - f % 30) * 127 / 30;
     Calls panel = StagePickPanel(f, 4, -12, true, 3);

@@ -45,9 +45,9 @@ protected:
         FrameLoop.SceneId = SceneOptions;
         FrameLoop.SceneFrame = 10;
         OptionsCursor = 0;
-        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
-        BgmHandle = 90;
-        for (int f = 0; f < 16; ++f) AssetGraphs[AssetFont12][f] = 500 + f;
+        for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
+        Assets.BgmHandle = 90;
+        for (int f = 0; f < 16; ++f) Assets.AssetGraphs[AssetFont12][f] = 500 + f;
         for (int g = 0; g < kGlyphSheetLargeCount; ++g) TextHandles.GlyphSheetLarge[g] = 700 + g;
         saved_ = {TextHandles.ColorWhite, TextHandles.ColorBlack, TextHandles.ColorGreen,
                   TextHandles.ColorCyan};
@@ -101,7 +101,7 @@ TEST_F(OptionsTest, CursorWrapsAndCancelMovesToTheBackItem) {
 }
 
 TEST_F(OptionsTest, BackItemLeavesAndWritesTheConfigBytes) {
-    ConfigData = ConfigRecord{1, 19, 3, 0};
+    SettingsAndProgress.ConfigData = ConfigRecord{1, 19, 3, 0};
     OptionsCursor = 1;
     Options({.cancel = 1});
     EXPECT_FALSE(std::filesystem::exists("Data/config.sav"));
@@ -141,9 +141,11 @@ TEST_F(OptionsTest, SwitchesToggleOnAFreshPressOfEitherSide) {
     };
     for (const Case& c : cases) {
         OptionsCursor = c.item;
-        ConfigData.smoothDrawing = ConfigData.eventsOn = c.before;
+        SettingsAndProgress.ConfigData.smoothDrawing = SettingsAndProgress.ConfigData.eventsOn =
+            c.before;
         const auto sounds = Options(c.press);
-        const int value = c.item == 4 ? ConfigData.eventsOn : ConfigData.smoothDrawing;
+        const int value = c.item == 4 ? SettingsAndProgress.ConfigData.eventsOn
+                                      : SettingsAndProgress.ConfigData.smoothDrawing;
         EXPECT_EQ(value, c.after) << c.item;
         EXPECT_EQ(sounds.size(), c.sound ? 1u : 0u) << c.item;
     }
@@ -154,12 +156,13 @@ TEST_F(OptionsTest, HoldingRightStepsOnThePressThenEveryThirdFrameAfter32UpTo20)
     FrameLoop.SceneFrame = 100;  // the frame of the press; counter c falls on frame 99 + c
     std::vector<int> stepsAt;
     for (int held = 1; held <= 120; ++held) {
-        const int before = ConfigData.bgmVolume;
+        const int before = SettingsAndProgress.ConfigData.bgmVolume;
         Options({.right = held});
-        if (ConfigData.bgmVolume != before) {
+        if (SettingsAndProgress.ConfigData.bgmVolume != before) {
             stepsAt.push_back(held);
             const std::vector<std::string> volume = {
-                "SetSoundHandleVolume(" + std::to_string(Volume(ConfigData.bgmVolume)) + ",90)"};
+                "SetSoundHandleVolume(" +
+                std::to_string(Volume(SettingsAndProgress.ConfigData.bgmVolume)) + ",90)"};
             EXPECT_EQ(CallsOf("SetSoundHandleVolume"), volume) << held;
         }
     }
@@ -167,7 +170,7 @@ TEST_F(OptionsTest, HoldingRightStepsOnThePressThenEveryThirdFrameAfter32UpTo20)
     std::vector<int> want = {1};
     for (int c = 33; c <= 87; c += 3) want.push_back(c);
     EXPECT_EQ(stepsAt, want);
-    EXPECT_EQ(ConfigData.bgmVolume, 20);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.bgmVolume, 20);
 }
 
 TEST_F(OptionsTest, VolumeStepsGiveTheirVolumes) {
@@ -192,9 +195,9 @@ TEST_F(OptionsTest, VolumeStepsGiveTheirVolumes) {
     };
     for (const Case& c : cases) {
         OptionsCursor = c.item;
-        ConfigData.bgmVolume = c.before;
+        SettingsAndProgress.ConfigData.bgmVolume = c.before;
         EXPECT_EQ(Options(c.press), std::vector<std::string>{kSelect}) << c.before;
-        EXPECT_EQ(ConfigData.bgmVolume, c.after) << c.before;
+        EXPECT_EQ(SettingsAndProgress.ConfigData.bgmVolume, c.after) << c.before;
         EXPECT_EQ(c.volume, Volume(c.after));
         EXPECT_EQ(
             CallsOf("SetSoundHandleVolume"),
@@ -205,18 +208,18 @@ TEST_F(OptionsTest, VolumeStepsGiveTheirVolumes) {
 
 TEST_F(OptionsTest, EffectVolumeIsSetOnTheThreeMenuSoundsBeforeTheSelect) {
     OptionsCursor = 2;
-    ConfigData.seVolume = 18;
+    SettingsAndProgress.ConfigData.seVolume = 18;
     Options({.right = 1});
-    EXPECT_EQ(ConfigData.seVolume, 19);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.seVolume, 19);
     EXPECT_EQ(
         CallsNamed({"SetSoundHandleVolume", "PlaySoundHandle"}),
         (std::vector<std::string>{"SetSoundHandleVolume(230,100)", "SetSoundHandleVolume(230,101)",
                                   "SetSoundHandleVolume(230,102)", kSelect}));
-    EXPECT_EQ(ConfigData.bgmVolume, 0);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.bgmVolume, 0);
 }
 
 TEST_F(OptionsTest, LabelsAndBarsAreLitByCursorAndValue) {
-    ConfigData = ConfigRecord{1, 3, 20, 0};
+    SettingsAndProgress.ConfigData = ConfigRecord{1, 3, 20, 0};
     OptionsCursor = 1;
     Options();
     const std::string dim = "ChangeBlendMode(1,96)", plain = "ChangeBlendMode(0,255)";
@@ -267,12 +270,15 @@ TEST_F(OptionsTest, HeldPadButtonsBindToTheCursorRowSwappingWithTheirOldRow) {
     FrameLoop.SceneId = SceneKeyConfig;
     for (const Case& c : cases) {
         const std::uint32_t start[5] = {0x10, 0x20, 0x40, 0x80, 0x100};
-        std::copy(start, start + 5, KeyBindings);
+        std::copy(start, start + 5, SettingsAndProgress.KeyBindings);
         OptionsCursor = c.row;
         standin::S().padWord = c.padBits;
-        HoldButton[0][0] = 0;
+        Input.HoldButton[0][0] = 0;
         KeyConfigFrame();
-        EXPECT_EQ(std::vector<std::uint32_t>(KeyBindings, KeyBindings + 5), c.after) << c.what;
+        EXPECT_EQ(std::vector<std::uint32_t>(SettingsAndProgress.KeyBindings,
+                                             SettingsAndProgress.KeyBindings + 5),
+                  c.after)
+            << c.what;
         EXPECT_EQ(CallsOf("QueryPadInput"), std::vector<std::string>{"QueryPadInput(4097)"});
         standin::Reset();
     }
@@ -281,7 +287,7 @@ TEST_F(OptionsTest, HeldPadButtonsBindToTheCursorRowSwappingWithTheirOldRow) {
 TEST_F(OptionsTest, KeyInfIsWrittenOnlyOnExit) {
     FrameLoop.SceneId = SceneKeyConfig;
     const std::uint32_t bindings[5] = {0x40, 0x1000, 0x10, 0x20, 0x100};
-    std::copy(bindings, bindings + 5, KeyBindings);
+    std::copy(bindings, bindings + 5, SettingsAndProgress.KeyBindings);
     for (int row = 0; row < 4; ++row) {
         OptionsCursor = row;
         Keys({.decide = 1});
@@ -301,7 +307,7 @@ TEST_F(OptionsTest, KeyRowsShowTheirWordsAndTheBoundDigit) {
     FrameLoop.SceneId = SceneKeyConfig;
     // 0x10 is 1, 0x1000 is 9, 0x200 is 6; 0x3 is no pad button and shows no digit.
     const std::uint32_t bindings[5] = {0x10, 0x1000, 0x3, 0x200, 0x100};
-    std::copy(bindings, bindings + 5, KeyBindings);
+    std::copy(bindings, bindings + 5, SettingsAndProgress.KeyBindings);
     OptionsCursor = 1;
     Keys();
     const auto glyph = [](int x, int y, int code) {

@@ -65,13 +65,13 @@ protected:
         auto count = [mask](int* counter, int bit) {
             counter[0] = (mask & bit) ? counter[0] + 1 : 0;
         };
-        count(HoldDown, kDown);
-        count(HoldUp, kUp);
-        count(HoldLeft, kLeft);
-        count(HoldRight, kRight);
-        count(HoldButton[0], kB0);
-        count(HoldButton[1], kB1);
-        count(HoldButton[2], kB2);
+        count(Input.HoldDown, kDown);
+        count(Input.HoldUp, kUp);
+        count(Input.HoldLeft, kLeft);
+        count(Input.HoldRight, kRight);
+        count(Input.HoldButton[0], kB0);
+        count(Input.HoldButton[1], kB1);
+        count(Input.HoldButton[2], kB2);
     }
 
     // One heroine frame with `mask` held.

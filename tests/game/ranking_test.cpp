@@ -31,24 +31,24 @@ class MenuPageTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
+        for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
         ResetScoreTable();
         RankingStage = MenuPageSlide = 0;
         ReplayBrowserCursor = ReplayBrowserPage = ReplayBrowserStartDelay = 0;
         FrameLoop.SceneFrame = 300;
     }
     void TearDown() override {
-        EndReplay(&ReplayMode);
+        EndReplay(&Replay.ReplayMode);
         GameTest::TearDown();
     }
     std::vector<std::string> Frame(void (*handler)(), Key key = kNone) {
         standin::Reset();
-        HoldUp[0] = key == kUp;
-        HoldDown[0] = key == kDown;
-        HoldLeft[0] = key == kLeft;
-        HoldRight[0] = key == kRight;
-        HoldButton[0][0] = key == kDecide;
-        HoldButton[1][0] = key == kCancelKey;
+        Input.HoldUp[0] = key == kUp;
+        Input.HoldDown[0] = key == kDown;
+        Input.HoldLeft[0] = key == kLeft;
+        Input.HoldRight[0] = key == kRight;
+        Input.HoldButton[0][0] = key == kDecide;
+        Input.HoldButton[1][0] = key == kCancelKey;
         handler();
         FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");
@@ -90,14 +90,14 @@ TEST_F(MenuPageTest, ThePageOffsetFollowsTheSlide) {
 }
 
 TEST_F(MenuPageTest, AStageNeverClearedShowsNoGrade) {
-    for (int i = 0; i < 13; ++i) AssetGraphs[38][i] = 9000 + i;
+    for (int i = 0; i < 13; ++i) Assets.AssetGraphs[38][i] = 9000 + i;
     FrameLoop.SceneId = SceneRanking;
-    ScoreTable[0].grades[0] = 4;
+    SettingsAndProgress.ScoreTable[0].grades[0] = 4;
     Frame(RankingFrame);
     for (const std::string& call : CallsOf("PutGraphRotated")) {
         EXPECT_EQ(call.find(",9004,"), std::string::npos) << call;
     }
-    ScoreTable[0].cleared = 1;
+    SettingsAndProgress.ScoreTable[0].cleared = 1;
     Frame(RankingFrame);
     int grades = 0;
     for (const std::string& call : CallsOf("PutGraphRotated")) {
@@ -109,7 +109,7 @@ TEST_F(MenuPageTest, AStageNeverClearedShowsNoGrade) {
 // A score.sav of codes 255 and grade 200 draws only frames of the sheets.
 TEST_F(MenuPageTest, AHostileScoreTableDrawsCleanly) {
     for (int i = 0; i < kGlyphSheetLargeCount; ++i) TextHandles.GlyphSheetLarge[i] = 7000 + i;
-    for (int i = 0; i < 256; ++i) AssetGraphs[38][i] = AssetGraphs[39][i] = 9000 + i;
+    for (int i = 0; i < 256; ++i) Assets.AssetGraphs[38][i] = Assets.AssetGraphs[39][i] = 9000 + i;
     std::filesystem::create_directory("Data");
     std::string bytes(800, '\xFF');
     for (int stage = 0; stage < 8; ++stage) {
@@ -118,7 +118,7 @@ TEST_F(MenuPageTest, AHostileScoreTableDrawsCleanly) {
     }
     qvtest::WriteFileBytes("Data/score.sav", bytes);
     ReadSaveFile("Data\\score.sav", 2);
-    ASSERT_EQ(ScoreTable[3].names[2][1], 255);
+    ASSERT_EQ(SettingsAndProgress.ScoreTable[3].names[2][1], 255);
     FrameLoop.SceneId = SceneRanking;
     for (int stage = 0; stage < 8; ++stage) {
         Frame(RankingFrame, kDown);
@@ -176,8 +176,8 @@ TEST_F(MenuPageTest, TenOrFewerReplaysTurnNoPage) {
         }
         return count;
     };
-    AssetGraphs[AssetCsl][0] = 8800;
-    AssetGraphs[AssetCsl][1] = 8801;
+    Assets.AssetGraphs[AssetCsl][0] = 8800;
+    Assets.AssetGraphs[AssetCsl][1] = 8801;
     Frame(ReplayBrowserFrame);
     EXPECT_EQ(arrows(), 0);
     List(11);
@@ -212,7 +212,7 @@ TEST_F(MenuPageTest, TheChosenReplayStartsAfterThirtyTwoFrames) {
     EXPECT_EQ(ReplayBrowserCursor, 1);
     Frame(ReplayBrowserFrame);
     EXPECT_EQ(FrameLoop.SceneId, SceneStage);
-    EXPECT_EQ(ReplayMode, 2);
+    EXPECT_EQ(Replay.ReplayMode, 2);
     EXPECT_EQ(FrameLoop.StageIndex, 5);
     EXPECT_EQ(ReplayBrowserCursor, 0);
     EXPECT_EQ(ReplayBrowserPage, 0);
@@ -224,7 +224,7 @@ TEST_F(MenuPageTest, AChosenReplayThatIsGoneLeadsBackToTheTitle) {
     Frame(ReplayBrowserFrame, kDecide);
     for (int frame = 0; frame < 31; ++frame) Frame(ReplayBrowserFrame);
     EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
-    EXPECT_EQ(ReplayMode, 0);
+    EXPECT_EQ(Replay.ReplayMode, 0);
     EXPECT_EQ(CallsOf("WriteLog"),
               std::vector<std::string>{
                   "WriteLog(\"動作保存ファイルがありません : Replay\\mxr_01.rep\n\")"});

@@ -22,30 +22,30 @@ struct RunOrigin {
 
 // The origin of a run, taken after the replay has started.
 inline RunOrigin OriginNow() {
-    return RunOrigin{FrameLoop.GlobalFrame, ProgressData.playTimeFrames};
+    return RunOrigin{FrameLoop.GlobalFrame, SettingsAndProgress.ProgressData.playTimeFrames};
 }
 
 // Calls `digest` (StageDigest or StageDigestText) with those fields neutral, then puts them back.
 template <class Digest>
 auto LessReplayState(const RunOrigin& origin, Digest digest) {
-    const int mode = ReplayMode;
-    const std::uint32_t index = ReplayIndex;
-    const int continues = PlaybackContinues;
+    const int mode = Replay.ReplayMode;
+    const std::uint32_t index = Replay.ReplayIndex;
+    const int continues = Replay.PlaybackContinues;
     const int globalFrame = FrameLoop.GlobalFrame;
-    const std::uint32_t playTime = ProgressData.playTimeFrames;
+    const std::uint32_t playTime = SettingsAndProgress.ProgressData.playTimeFrames;
     const int resultsTimer = ResultsTimer;
-    ReplayMode = 0;
-    ReplayIndex = 0;
-    PlaybackContinues = 1;
+    Replay.ReplayMode = 0;
+    Replay.ReplayIndex = 0;
+    Replay.PlaybackContinues = 1;
     FrameLoop.GlobalFrame -= origin.globalFrame;
-    ProgressData.playTimeFrames -= origin.playTime;
+    SettingsAndProgress.ProgressData.playTimeFrames -= origin.playTime;
     ResultsTimer = 0;
     auto result = digest();
-    ReplayMode = mode;
-    ReplayIndex = index;
-    PlaybackContinues = continues;
+    Replay.ReplayMode = mode;
+    Replay.ReplayIndex = index;
+    Replay.PlaybackContinues = continues;
     FrameLoop.GlobalFrame = globalFrame;
-    ProgressData.playTimeFrames = playTime;
+    SettingsAndProgress.ProgressData.playTimeFrames = playTime;
     ResultsTimer = resultsTimer;
     return result;
 }

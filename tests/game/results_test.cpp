@@ -38,7 +38,7 @@ class ResultsTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
+        for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
         ResetScoreTable();
         FrameLoop.SceneId = SceneResults;
         FrameLoop.StageIndex = 2;
@@ -47,31 +47,31 @@ protected:
         StageState.Laps.StageClearCounter = 0;
         ResultsTimer = ResultsLeaveFrames = ResultsAfterFrames = 0;
         ReplaySlotPickerActive = ReplaySlotPhase = ReplaySlotCursor = 0;
-        CurrentRunRecord.runScore = 0;
-        CurrentRunRecord.runBestGauge = 0;
-        CurrentRunRecord.runAverageGauge = 0;
+        SettingsAndProgress.CurrentRunRecord.runScore = 0;
+        SettingsAndProgress.CurrentRunRecord.runBestGauge = 0;
+        SettingsAndProgress.CurrentRunRecord.runAverageGauge = 0;
         std::filesystem::create_directory("Data");
     }
     void TearDown() override {
-        EndReplay(&ReplayMode);
+        EndReplay(&Replay.ReplayMode);
         GameTest::TearDown();
     }
     // One pass: fresh presses as asked, the handler, SceneFrame + 1; the sounds it played.
     std::vector<std::string> Frame(const Press& p = kNone) {
         standin::Reset();
-        HoldUp[0] = p.up;
-        HoldDown[0] = p.down;
-        HoldLeft[0] = p.left;
-        HoldRight[0] = p.right;
-        HoldButton[0][0] = p.decide;
-        HoldButton[1][0] = p.cancel;
+        Input.HoldUp[0] = p.up;
+        Input.HoldDown[0] = p.down;
+        Input.HoldLeft[0] = p.left;
+        Input.HoldRight[0] = p.right;
+        Input.HoldButton[0][0] = p.decide;
+        Input.HoldButton[1][0] = p.cancel;
         ResultsFrame();
         FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");
     }
     // Starts the scene with the run's final score and waits for decide.
     void WaitingWith(std::uint32_t runScore) {
-        CurrentRunRecord.runScore = runScore;
+        SettingsAndProgress.CurrentRunRecord.runScore = runScore;
         Frame();  // timer 0: the score is counted (plus 10,000 for lap 1)
         ResultsTimer = 500;
     }
@@ -116,15 +116,15 @@ TEST_F(ResultsTest, EachLadderRowGivesItsGradeAtAndBelowEveryThreshold) {
 }
 
 TEST_F(ResultsTest, TheFirstFrameCountsTheBonusesAndTheGrade) {
-    CurrentRunRecord.runScore = 1000;
-    CurrentRunRecord.runAverageGauge = 500;
-    CurrentRunRecord.runBestGauge = 700;
+    SettingsAndProgress.CurrentRunRecord.runScore = 1000;
+    SettingsAndProgress.CurrentRunRecord.runAverageGauge = 500;
+    SettingsAndProgress.CurrentRunRecord.runBestGauge = 700;
     StageState.Laps.LapIndex = 2;
     FrameLoop.StageIndex = 0;
     Frame();
     // 1000 + 10,000 x 3 + 80 x 500 + 50 x 700
     EXPECT_EQ(ResultsScore, 106000u);
-    EXPECT_EQ(CurrentRunRecord.runGrade, 2);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runGrade, 2);
     EXPECT_EQ(ResultsTimer, 1);
     EXPECT_EQ(ResultsName[0], 26);
     EXPECT_EQ(ResultsName[1], 99);
@@ -165,14 +165,14 @@ TEST_F(ResultsTest, MisoSoundsAtFrame136) {
 }
 
 TEST_F(ResultsTest, AnEqualScoreRanksBelowAndGradesStayInPlace) {
-    StageScoreRecord& table = ScoreTable[2];
+    StageScoreRecord& table = SettingsAndProgress.ScoreTable[2];
     const std::uint8_t grades[5] = {7, 6, 5, 4, 3};
     for (int k = 0; k < 5; ++k) {
         table.grades[k] = grades[k];
         table.names[k][0] = static_cast<std::uint8_t>(k);
         table.bestGauges[k] = 10 + k;
     }
-    CurrentRunRecord.runBestGauge = 99;
+    SettingsAndProgress.CurrentRunRecord.runBestGauge = 99;
     WaitingWith(65050);  // 80,000 with the lap bonus and 50 x 99
     Frame(kDecide);
     EXPECT_EQ(ResultsRankPosition, 3);
@@ -192,7 +192,7 @@ TEST_F(ResultsTest, AScoreEqualToTheFifthIsNotEnteredAndWritesNothing) {
     WaitingWith(50000);  // 60,000: the fifth score
     Frame(kDecide);
     EXPECT_EQ(ResultsAfterFrames, 1);
-    EXPECT_EQ(ScoreTable[2].scores[4], 60000u);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[2].scores[4], 60000u);
     EXPECT_FALSE(std::filesystem::exists("Data/score.sav"));
     EXPECT_FALSE(std::filesystem::exists("Data/data.sav"));
 }
@@ -214,8 +214,8 @@ TEST_F(ResultsTest, ANewTopSetsTheGradeAndTheNameIsSavedWhenFinal) {
     WaitingWith(1590000);  // 1,600,000: grade 5 on stage 2
     Frame(kDecide);
     EXPECT_EQ(ResultsRankPosition, 0);
-    EXPECT_EQ(ScoreTable[2].grades[0], 5);
-    EXPECT_EQ(ScoreTable[2].cleared, 1);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[2].grades[0], 5);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[2].cleared, 1);
     EXPECT_FALSE(std::filesystem::exists("Data/score.sav"));
 
     EXPECT_EQ(Frame(kRight), std::vector<std::string>{kSelect});  // B
@@ -254,9 +254,9 @@ TEST_F(ResultsTest, ANameThatEndsEarlyKeepsSpaces) {
     Frame(kLeft);  // 73, the end mark, in the first position
     Frame(kDecide);
     EXPECT_EQ(ResultsAfterFrames, 1);
-    EXPECT_EQ(ScoreTable[2].names[0][0], 75);
-    EXPECT_EQ(ScoreTable[2].names[0][1], 75);
-    EXPECT_EQ(ScoreTable[2].names[0][2], 75);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[2].names[0][0], 75);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[2].names[0][1], 75);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[2].names[0][2], 75);
 }
 
 TEST_F(ResultsTest, TheEntryCycleBothWays) {
@@ -277,7 +277,7 @@ TEST_F(ResultsTest, TheEntryCycleBothWays) {
 TEST_F(ResultsTest, TheAverageGaugeIsTakenEverySixtyFrames) {
     FrameLoop.SceneId = SceneStage;
     ResetStageRunState();
-    EXPECT_EQ(CurrentRunRecord.runAverageGauge, 500u);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runAverageGauge, 500u);
     // Frames 61, 121 and 181 take the gauge in; the gauge of every other frame is not used.
     struct Step {
         std::uint32_t frame;
@@ -293,27 +293,28 @@ TEST_F(ResultsTest, TheAverageGaugeIsTakenEverySixtyFrames) {
         }
         StagePools.HeroineRecord.value = step.gauge;
         UpdateStageStatistics();
-        EXPECT_EQ(CurrentRunRecord.runAverageGauge, step.average) << step.frame;
+        EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runAverageGauge, step.average) << step.frame;
     }
-    EXPECT_EQ(CurrentRunRecord.runBestGauge, 9000u);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runBestGauge, 9000u);
     // A gauge of 0 takes nothing in.
     StageState.StageRun.StageStatisticsFrames = 240;
     StagePools.HeroineRecord.value = 0;
     UpdateStageStatistics();
-    EXPECT_EQ(CurrentRunRecord.runAverageGauge, 500u);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runAverageGauge, 500u);
 
     // Past 32 bits the average still comes out right.
-    CurrentRunRecord.runAverageGauge = 4200000000u;
+    SettingsAndProgress.CurrentRunRecord.runAverageGauge = 4200000000u;
     StageState.StageRun.StageStatisticsFrames = 180;
     StagePools.HeroineRecord.value = 100;
     UpdateStageStatistics();
-    EXPECT_EQ(CurrentRunRecord.runAverageGauge, 2800000033u);  // (2 x 4.2e9 + 100) / 3
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runAverageGauge,
+              2800000033u);  // (2 x 4.2e9 + 100) / 3
 }
 
 TEST_F(ResultsTest, StatisticsStandStillInTheResultsAndDuringAFreeze) {
     FrameLoop.SceneId = SceneStage;
     ResetStageRunState();
-    CurrentRunRecord.runScore = 1000000005u;
+    SettingsAndProgress.CurrentRunRecord.runScore = 1000000005u;
     StagePools.HeroineRecord.value = 60000;
     StageState.Events.EventState.freeze = 1;
     UpdateStageStatistics();
@@ -323,8 +324,9 @@ TEST_F(ResultsTest, StatisticsStandStillInTheResultsAndDuringAFreeze) {
     EXPECT_EQ(StageState.StageRun.StageStatisticsFrames, 0u);
     FrameLoop.SceneId = SceneStage;
     UpdateStageStatistics();
-    EXPECT_EQ(CurrentRunRecord.runScore, 999999999u);
-    EXPECT_EQ(CurrentRunRecord.scores[0], 1000000005u);  // the live high score, raised first
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, 999999999u);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.scores[0],
+              1000000005u);  // the live high score, raised first
     EXPECT_EQ(StagePools.HeroineRecord.value, 51200);
 }
 
@@ -339,7 +341,7 @@ TEST_F(ResultsTest, TheClosingFadeLeadsToTheThreeNextScenes) {
         FrameLoop.StageIndex = c.stage;
         StageState.Laps.StageClearCounter = c.cleared;
         FrameLoop.SceneId = SceneResults;
-        BgmHandle = 55;
+        Assets.BgmHandle = 55;
         ResultsTimer = 3000;
         ResultsAfterFrames = 30;
         ResultsLeaveFrames = 46;
@@ -369,9 +371,9 @@ TEST_F(ResultsTest, YesOpensTheSlotPickerAndTheNamedReplayGoesIntoItsSlot) {
     stored.score = 777;
     stored.stage = 6;
     qvtest::WriteFileBytes("Replay/mxr_02.rep", gametest::ReplayBytes(stored));
-    ReplayMode = 1;
-    StartReplay(&ReplayMode, nullptr);
-    InputWord = 0x30;
+    Replay.ReplayMode = 1;
+    StartReplay(&Replay.ReplayMode, nullptr);
+    Input.InputWord = 0x30;
     RunReplayStep();
 
     WaitingWith(0);
@@ -403,8 +405,8 @@ TEST_F(ResultsTest, YesOpensTheSlotPickerAndTheNamedReplayGoesIntoItsSlot) {
     EXPECT_EQ(ResultsName[3], 73);
     Frame(kDecide);
     EXPECT_EQ(ResultsLeaveFrames, 1);
-    EXPECT_EQ(ReplaySlot, 3);
-    EXPECT_EQ(ReplayMode, 0);
+    EXPECT_EQ(Replay.ReplaySlot, 3);
+    EXPECT_EQ(Replay.ReplayMode, 0);
     const std::string file = qvtest::ReadFileBytes("Replay/mxr_03.rep");
     ASSERT_EQ(file.size(), 291u);
     EXPECT_EQ(file.substr(0, 3), std::string({27, 26, 26}));

@@ -347,7 +347,7 @@ TEST_F(ShotsTest, APoweredBulletDownsABossItFinishes) {
         EXPECT_EQ(a.state, 7) << special;
         EXPECT_EQ(a.age, 0) << special;
         EXPECT_EQ(StagePools.ShotPool[0].state, 0) << special;
-        EXPECT_EQ(CurrentRunRecord.runScore, 10u) << special;
+        EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, 10u) << special;
     }
 }
 
@@ -366,15 +366,15 @@ TEST_F(ShotsTest, APoweredKillScoresTheSquareOfTheGaugeInSixtyFourBits) {
         UpdateShots();
         EXPECT_EQ(a.state, 0);
         EXPECT_EQ(StagePools.HeroineRecord.value, c.gauge + 12);
-        EXPECT_EQ(CurrentRunRecord.runScore, c.score) << c.gauge;
+        EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, c.score) << c.gauge;
     }
     // The score stops at 999,999,999.
     SetUp();
-    CurrentRunRecord.runScore = 999999995;
+    SettingsAndProgress.CurrentRunRecord.runScore = 999999995;
     MakeShot(0, 1);
     MakeActor(4, kShotX, kShotY, 1);
     UpdateShots();
-    EXPECT_EQ(CurrentRunRecord.runScore, 999999999u);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, 999999999u);
 }
 
 TEST_F(ShotsTest, CompanionBlastsRaiseABasesBonusAndReleaseItsCreaturesAtHalfAndFull) {

@@ -28,14 +28,14 @@ protected:
         // Distinct frames for the sheets these scenes draw.
         const int rows[] = {AssetCLogo, AssetCLogo2, AssetEd, AssetXx, AssetXx2, AssetXx3};
         for (int row : rows) {
-            for (int k = 0; k < 12; ++k) AssetGraphs[row][k] = row * 100 + k;
+            for (int k = 0; k < 12; ++k) Assets.AssetGraphs[row][k] = row * 100 + k;
         }
-        BgmHandle = 77;
+        Assets.BgmHandle = 77;
     }
     // One pass of the scene: the hold counter of decide as given, the handler, the loop's step.
     std::vector<std::string> Frame(void (*handler)(), int decideHold = 0) {
         standin::Reset();
-        HoldButton[0][0] = decideHold;
+        Input.HoldButton[0][0] = decideHold;
         handler();
         std::vector<std::string> calls = standin::CallsNamed(kDrawNames);
         FrameLoop.SceneFrame += 1;

@@ -37,12 +37,12 @@ TEST_F(SpriteFramesTest, HeroineOnTheGroundAndInTheAir) {
     EXPECT_EQ(HeroineFrame(air), 1);
     StageState.HeroineSide.AirStopMode = 1;  // hanging
     EXPECT_EQ(HeroineFrame(air), 2);
-    HoldLeft[0] = 3;
+    Input.HoldLeft[0] = 3;
     EXPECT_EQ(HeroineFrame(air), 4);
     StageState.Events.EventState.freeze = 1;
     EXPECT_EQ(HeroineFrame(air), 2);
     StageState.Events.EventState.freeze = 0;
-    HoldLeft[0] = 0;
+    Input.HoldLeft[0] = 0;
     StageState.HeroineSide.AirStopMode = 0;
     StageState.HeroineSide.CarryMode = 2;
     EXPECT_EQ(HeroineFrame(air), 2);
@@ -104,10 +104,10 @@ TEST_F(SpriteFramesTest, RapidShotReadsTheOwnersHolds) {
         {0, 1, 0, 0, 0, 7, 0},
     };
     for (const Case& c : cases) {
-        HoldUp[0] = c.up;
-        HoldDown[0] = c.down;
-        HoldLeft[0] = c.left;
-        HoldRight[0] = c.right;
+        Input.HoldUp[0] = c.up;
+        Input.HoldDown[0] = c.down;
+        Input.HoldLeft[0] = c.left;
+        Input.HoldRight[0] = c.right;
         ActorRecord h = Record(HeroineGroundAction, 0, ActionRapidShot);
         h.flag = static_cast<std::uint8_t>(c.airborne);
         h.owner = static_cast<std::uint16_t>(c.owner);
@@ -115,8 +115,8 @@ TEST_F(SpriteFramesTest, RapidShotReadsTheOwnersHolds) {
             << c.airborne << c.up << c.down << c.left << c.right << " " << c.owner;
     }
     // Carried: no walking frames.
-    HoldRight[0] = 1;
-    HoldUp[0] = 0;
+    Input.HoldRight[0] = 1;
+    Input.HoldUp[0] = 0;
     StageState.HeroineSide.CarryMode = 1;
     EXPECT_EQ(HeroineFrame(Record(HeroineGroundAction, 0, ActionRapidShot)), 0);
 }

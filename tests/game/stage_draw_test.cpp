@@ -481,7 +481,7 @@ TEST_F(StageDrawTest, TheHeroinesSheetFollowsHerStateAndHowSheHangs) {
         StagePools.HeroineRecord.kind = static_cast<std::uint8_t>(c.kind);
         StageState.HeroineSide.AirStopMode = c.hanging;
         StageState.HeroineSide.CarryMode = c.carry;
-        HoldRight[0] = c.holdRight;
+        Input.HoldRight[0] = c.holdRight;
         StageState.Events.EventState.freeze = static_cast<std::uint8_t>(c.freeze);
         DrawHeroine(0);
         std::vector<DrawTraceRow> body;
@@ -493,7 +493,7 @@ TEST_F(StageDrawTest, TheHeroinesSheetFollowsHerStateAndHowSheHangs) {
             EXPECT_EQ(body[0].row, c.sheet) << c.state << " " << c.hanging;
         }
     }
-    HoldRight[0] = 0;
+    Input.HoldRight[0] = 0;
     StageState.Events.EventState.freeze = 0;
 }
 
@@ -711,7 +711,7 @@ TEST_F(StageDrawTest, TheGaugeTurnsDarkAndRedAsItRunsLow) {
 }
 
 TEST_F(StageDrawTest, PanelShowsScoreWithATrailingZeroAndTheLap) {
-    CurrentRunRecord.runScore = 123;
+    SettingsAndProgress.CurrentRunRecord.runScore = 123;
     struct Case {
         int lap;
         bool glyph;
@@ -930,7 +930,7 @@ TEST_F(BannerTest, TheDefeatAndClearBannersTrembleAndSpinIntoPlace) {
 TEST_F(BannerTest, TheLapBannerRevealsThenFlashesItsDigit) {
     FrameLoop.SceneFrame = 400;
     StageState.Laps.LapIndex = 3;
-    BlendImages[1] = 0x0BADF00D;
+    Assets.BlendImages[1] = 0x0BADF00D;
     StageState.Laps.LapTimer = 50;
     DrawInterface(3);
     const auto revealed = Calls(DrawCall::Blended);

@@ -47,7 +47,7 @@ protected:
         StageState.StageCamera.ShakeAmplitude = 0;
         StageState.StageCamera.FlashTimer = StageState.StageCamera.FlashLength = 0;
         StageState.StageCamera.CameraX = StageState.StageCamera.CameraY = 0;
-        CurrentRunRecord = StageScoreRecord{};
+        SettingsAndProgress.CurrentRunRecord = StageScoreRecord{};
     }
 
     // The limits of the RandomUpTo calls made so far, in order.

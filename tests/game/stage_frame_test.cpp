@@ -35,7 +35,7 @@ protected:
         std::filesystem::create_directory(scratch_->File("MapData"));
         for (int stage = 0; stage < 8; ++stage) WriteMap(stage, std::string(30984, '\0'));
         FrameLoop.SceneId = SceneStage;
-        BgmHandle = 0x10000042;
+        Assets.BgmHandle = 0x10000042;
         SpecialTune.SpecialMusicHandle = 0x10000043;
         StageState.HeroineSide.InvocationFrames = 0;
         StageState.Laps.StageClearCounter = 0;
@@ -508,12 +508,12 @@ TEST_F(StageFrameTest, StageClearReachesTheResultsAfter179UnfrozenFrames) {
     FrameLoop.SceneId = SceneStage;
     FrameLoop.SceneFrame = 400;
     StageState.Laps.StageClearCounter = 179;
-    ReplayMode = 2;
-    ReplayOverflow = 0;
+    Replay.ReplayMode = 2;
+    Replay.ReplayOverflow = 0;
     StageFrame();
     EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
-    EXPECT_EQ(ReplayOverflow, 1);
-    EXPECT_EQ(PlaybackContinues, 1);
+    EXPECT_EQ(Replay.ReplayOverflow, 1);
+    EXPECT_EQ(Replay.PlaybackContinues, 1);
 }
 
 TEST_F(StageFrameTest, PlayTimersAndTheHitStop) {
@@ -551,14 +551,14 @@ TEST_F(StageFrameTest, DrawStartCountsTheShakeDownAndF1LeavesForTheTitle) {
     standin::Reset();
     standin::S().keysHeld = {0x3B};
     FrameLoop.HitStopFrames = 4;
-    ReplayOverflow = 0;
+    Replay.ReplayOverflow = 0;
     TextHandles.ColorBlack = 0x123;
     StageFrame();
     EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
     EXPECT_EQ(FrameLoop.SceneFrame, 0);
     EXPECT_EQ(FrameLoop.HitStopFrames, 0);
-    EXPECT_EQ(ReplayOverflow, 1);
-    EXPECT_EQ(PlaybackContinues, 1);
+    EXPECT_EQ(Replay.ReplayOverflow, 1);
+    EXPECT_EQ(Replay.PlaybackContinues, 1);
     EXPECT_EQ(standin::CallsNamed({"StopSoundHandle", "StopSoundFromFile", "PaintBox"}),
               (std::vector<std::string>{"StopSoundHandle(268435522)", "StopSoundFromFile()",
                                         "PaintBox(0,0,640,480,291,1)"}));
@@ -619,7 +619,7 @@ TEST_F(StageFrameTest, HostileMapsLoadClampedAndPlay600PassesThroughTheDriver) {
               std::vector<std::string>{
                   "WriteLog(\"MapData\\00.lhm: the stage map could not be opened\")"});
     EndStageRun();
-    EXPECT_EQ(ReplayMode, 0);
+    EXPECT_EQ(Replay.ReplayMode, 0);
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(StageMapTest, CellsAreVisitedColumnByColumn) {
 }
 
 TEST_F(StageMapTest, HitsCountAndBreakableTilesBreakAtTwelve) {
-    SoundEffectHandles[30] = 777;
+    Assets.SoundEffectHandles[30] = 777;
     SetTile(1, 1, 16);
     SetTile(2, 1, 5);
     for (int hit = 1; hit <= 11; ++hit) EXPECT_EQ(ProbeCell(1, 1, 5), 0);
@@ -130,7 +130,7 @@ TEST_F(StageMapTest, HitsCountAndBreakableTilesBreakAtTwelve) {
     EXPECT_EQ(LiveEffects(), 0);
     ProbeCell(1, 1, 5);
     EXPECT_EQ(Tile(1, 1), 0);
-    EXPECT_EQ(CurrentRunRecord.runScore, 50u);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, 50u);
     EXPECT_EQ(standin::CallsOf("PlaySoundHandle"),
               std::vector<std::string>{"PlaySoundHandle(777,1,1)"});
     // The break: four shards of kind 32 and one burst of kind 31 at the cell, 16, 16, 1 per

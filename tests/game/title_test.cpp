@@ -36,23 +36,23 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         FrameLoop.SceneId = SceneTitle;
-        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
-        BgmHandle = 90;
+        for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
+        Assets.BgmHandle = 90;
         MenuCursor = kMenuPrompt;
         MenuDecideDelay = MenuCursorAge = MenuCursorSlide = TitleIdleFrames = 0;
         ReplayListCount = 0;
-        for (StageScoreRecord& record : ScoreTable) record.cleared = 0;
+        for (StageScoreRecord& record : SettingsAndProgress.ScoreTable) record.cleared = 0;
     }
     // One pass as the frame loop runs it: hold counters (1 for a press, 0 otherwise), the
     // handler, then SceneFrame + 1 while the title is still the scene.
     std::vector<std::string> Frame(const Press& p = {}) {
         standin::Reset();
-        HoldUp[0] = p.up;
-        HoldDown[0] = p.down;
-        HoldLeft[0] = p.left;
-        HoldRight[0] = p.right;
-        HoldButton[0][0] = p.decide;
-        HoldButton[1][0] = p.cancel;
+        Input.HoldUp[0] = p.up;
+        Input.HoldDown[0] = p.down;
+        Input.HoldLeft[0] = p.left;
+        Input.HoldRight[0] = p.right;
+        Input.HoldButton[0][0] = p.decide;
+        Input.HoldButton[1][0] = p.cancel;
         TitleFrame();
         FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");
@@ -178,7 +178,7 @@ TEST_F(TitleTest, StagePickRange) {
         {0, 6, false, 0},
     };
     for (const Case& c : cases) {
-        for (int s = 0; s < 8; ++s) ScoreTable[s].cleared = s < c.cleared;
+        for (int s = 0; s < 8; ++s) SettingsAndProgress.ScoreTable[s].cleared = s < c.cleared;
         OnMenu(kMenuStagePick);
         FrameLoop.StageIndex = c.start;
         Press press;
@@ -188,9 +188,9 @@ TEST_F(TitleTest, StagePickRange) {
         EXPECT_EQ(MenuCursor, kMenuStagePick);
     }
     // A gap stops the count: 0 and 2 cleared offers 0 and 1.
-    ScoreTable[0].cleared = 1;
-    ScoreTable[1].cleared = 0;
-    ScoreTable[2].cleared = 1;
+    SettingsAndProgress.ScoreTable[0].cleared = 1;
+    SettingsAndProgress.ScoreTable[1].cleared = 0;
+    SettingsAndProgress.ScoreTable[2].cleared = 1;
     EXPECT_EQ(HighestSelectableStage(), 1);
 }
 
@@ -243,7 +243,7 @@ TEST_F(TitleTest, ExitTakesEffectAtThePress) {
 TEST_F(TitleTest, StagePickStartsTheStageWithItsMusicAndARecording) {
     OnMenu(kMenuStagePick);
     FrameLoop.StageIndex = 2;
-    ScoreTable[0].cleared = ScoreTable[1].cleared = 1;
+    SettingsAndProgress.ScoreTable[0].cleared = SettingsAndProgress.ScoreTable[1].cleared = 1;
     Press decide;
     decide.decide = true;
     Frame(decide);
@@ -262,8 +262,8 @@ TEST_F(TitleTest, StagePickStartsTheStageWithItsMusicAndARecording) {
     EXPECT_EQ(CallsOf("LoadTwoPartSoundHandle"),
               std::vector<std::string>{
                   "LoadTwoPartSoundHandle(\"Resource\\BGM\\03a.bgm\",\"Resource\\BGM\\03b.bgm\")"});
-    EXPECT_EQ(ReplayMode, 1);
-    EXPECT_EQ(ReplayFrameCount, 0u);
+    EXPECT_EQ(Replay.ReplayMode, 1);
+    EXPECT_EQ(Replay.ReplayFrameCount, 0u);
 }
 
 TEST_F(TitleTest, EighteenHundredIdleFramesStartTheDemo) {
@@ -310,7 +310,7 @@ TEST_F(TitleTest, TheDemoStartsFromTheTitleAloneAndDropsAPendingChoice) {
     const Case cases[] = {{0, 12}, {1, 12}, {2, 12}, {3, 12}, {4, 12}, {kMenuStagePick, 32}};
     for (const Case& c : cases) {
         FrameLoop.SceneId = SceneTitle;
-        ReplayMode = 0;
+        Replay.ReplayMode = 0;
         OnMenu(c.cursor);
         // Decided so that the delay runs out in the pass where the idle count reaches 1800.
         TitleIdleFrames = 1800 - c.delay;
@@ -323,13 +323,13 @@ TEST_F(TitleTest, TheDemoStartsFromTheTitleAloneAndDropsAPendingChoice) {
         }
         Frame();
         EXPECT_EQ(FrameLoop.SceneId, SceneStage) << c.cursor;
-        EXPECT_EQ(ReplayMode, 2) << c.cursor;
+        EXPECT_EQ(Replay.ReplayMode, 2) << c.cursor;
         EXPECT_EQ(MenuDecideDelay, 0) << c.cursor;
         EXPECT_EQ(MenuCursor, c.cursor) << c.cursor;
     }
     // Nor does a decide in the demo's own pass: exit would end the program.
     FrameLoop.SceneId = SceneTitle;
-    ReplayMode = 0;
+    Replay.ReplayMode = 0;
     FrameLoop.TransitionCaptureRequest = 0;
     OnMenu(5);
     TitleIdleFrames = 1799;
@@ -337,7 +337,7 @@ TEST_F(TitleTest, TheDemoStartsFromTheTitleAloneAndDropsAPendingChoice) {
     decide.decide = true;
     Frame(decide);
     EXPECT_EQ(FrameLoop.SceneId, SceneStage);
-    EXPECT_EQ(ReplayMode, 2);
+    EXPECT_EQ(Replay.ReplayMode, 2);
     EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 0);
 }
 

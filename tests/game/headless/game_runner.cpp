@@ -111,9 +111,9 @@ PassDigest Digest() {
     d.sceneId = FrameLoop.SceneId;
     d.sceneFrame = FrameLoop.SceneFrame;
     d.globalFrame = FrameLoop.GlobalFrame;
-    const int holds[9] = {HoldDown[0],      HoldLeft[0],      HoldRight[0],
-                          HoldUp[0],        HoldButton[0][0], HoldButton[1][0],
-                          HoldButton[2][0], HoldButton[3][0], HoldButton[4][0]};
+    const int holds[9] = {Input.HoldDown[0],      Input.HoldLeft[0],      Input.HoldRight[0],
+                          Input.HoldUp[0],        Input.HoldButton[0][0], Input.HoldButton[1][0],
+                          Input.HoldButton[2][0], Input.HoldButton[3][0], Input.HoldButton[4][0]};
     std::memcpy(d.holds, holds, sizeof holds);
 
     // The save blocks in their file images, and the frame loop's state that is not a clock.
@@ -128,16 +128,16 @@ PassDigest Digest() {
     for (int value :
          {FrameLoop.SceneId, FrameLoop.SceneFrame, FrameLoop.GlobalFrame, FrameLoop.StageIndex,
           FrameLoop.HitStopFrames, FrameLoop.SlowDownFrames, FrameLoop.QuitRequested,
-          FrameLoop.PauseKeyHold, FrameLoop.PauseCount, FrameLoop.TransitionFadeFrames, ReplayMode,
-          ReplayOverflow, PlaybackContinues}) {
+          FrameLoop.PauseKeyHold, FrameLoop.PauseCount, FrameLoop.TransitionFadeFrames,
+          Replay.ReplayMode, Replay.ReplayOverflow, Replay.PlaybackContinues}) {
         hash.AddValue(value);
     }
     hash.AddValue(FrameLoop.DoubleSpeedActive);
     hash.AddValue(FrameLoop.TransitionCaptureRequest);
-    hash.AddValue(InputWord);
-    hash.Add(SoundEffectCooldowns, sizeof SoundEffectCooldowns);
-    hash.AddValue(ReplayFrameCount);
-    hash.AddValue(ReplayIndex);
+    hash.AddValue(Input.InputWord);
+    hash.Add(Input.SoundEffectCooldowns, sizeof Input.SoundEffectCooldowns);
+    hash.AddValue(Replay.ReplayFrameCount);
+    hash.AddValue(Replay.ReplayIndex);
     hash.AddValue(StageState.Events.EventState.freeze);
     hash.AddValue(StageState.Events.EventState.active);
     for (int value : {MenuCursor, MenuDecideDelay, MenuCursorAge, MenuCursorSlide, TitleIdleFrames,

@@ -93,7 +93,7 @@ bool StoryOfPartnerLap() {
 
 // The child: stage 0 from its start to the partner's line; the digest of every pass.
 bool WalkToPartner(std::vector<std::uint64_t>& digests, const std::string& shot) {
-    ConfigData.eventsOn = 1;
+    SettingsAndProgress.ConfigData.eventsOn = 1;
     FrameLoop.StageIndex = 0;
     FrameLoop.SceneId = SceneStage;
     FrameLoop.SceneFrame = 0;

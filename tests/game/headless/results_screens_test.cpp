@@ -156,7 +156,7 @@ void ExpectPathsAgree(const std::string& name, const std::vector<std::string>& l
 
 TEST(ResultsScreens, EventBoxOverStageZeroOnBothPaths) {
     RunOnBothPaths("events", [](Walk& walk) {
-        ConfigData.eventsOn = 1;
+        SettingsAndProgress.ConfigData.eventsOn = 1;
         FrameLoop.StageIndex = 0;
         FrameLoop.SceneId = SceneStage;
         FrameLoop.SceneFrame = 0;
@@ -192,11 +192,11 @@ TEST(ResultsScreens, TallyNameEntrySlotPickerRankingAndBrowserOnBothPaths) {
         // A run of stage 2 ending at lap 3 that ranks third in a table of five.
         FrameLoop.StageIndex = 2;
         StageState.Laps.LapIndex = 3;
-        CurrentRunRecord = StageScoreRecord{};
-        CurrentRunRecord.runScore = 150000;
-        CurrentRunRecord.runBestGauge = 900;
-        CurrentRunRecord.runAverageGauge = 400;
-        StageScoreRecord& table = ScoreTable[2];
+        SettingsAndProgress.CurrentRunRecord = StageScoreRecord{};
+        SettingsAndProgress.CurrentRunRecord.runScore = 150000;
+        SettingsAndProgress.CurrentRunRecord.runBestGauge = 900;
+        SettingsAndProgress.CurrentRunRecord.runAverageGauge = 400;
+        StageScoreRecord& table = SettingsAndProgress.ScoreTable[2];
         const std::uint32_t scores[5] = {900000, 400000, 100000, 50000, 20000};
         for (int i = 0; i < 5; ++i) {
             table.scores[i] = scores[i];
@@ -317,7 +317,7 @@ TEST(ResultsScreens, EndToEndRecordSaveBrowseAndPlayBackOnBothPaths) {
             !Until(walk, 60, [] { return FrameLoop.SceneId == SceneStage; })) {
             return Failed(__LINE__);
         }
-        if (ReplayMode != 1) return Failed(__LINE__);
+        if (Replay.ReplayMode != 1) return Failed(__LINE__);
         const int stage = FrameLoop.StageIndex;
         const std::vector<std::uint64_t> recorded = PlayStage(walk, true);
         if (FrameLoop.SceneId != SceneResults || recorded.size() < kDefeatFrame)
@@ -364,7 +364,8 @@ TEST(ResultsScreens, EndToEndRecordSaveBrowseAndPlayBackOnBothPaths) {
         if (!walk.Shot("browser") || !walk.Press(kDecide)) return Failed(__LINE__);
         if (!Until(walk, 60, [] { return FrameLoop.SceneId == SceneStage; }))
             return Failed(__LINE__);
-        if (FrameLoop.SceneId != SceneStage || ReplayMode != 2 || FrameLoop.StageIndex != stage)
+        if (FrameLoop.SceneId != SceneStage || Replay.ReplayMode != 2 ||
+            FrameLoop.StageIndex != stage)
             return Failed(__LINE__);
         const std::vector<std::uint64_t> played = PlayStage(walk, false);
         // The playback stays on the stage for the pass or two the recording spent leaving it
@@ -379,7 +380,8 @@ TEST(ResultsScreens, EndToEndRecordSaveBrowseAndPlayBackOnBothPaths) {
                         played.size(), at, FirstDifference(g_dumps[0], g_dumps[1]).c_str());
             return Failed(__LINE__);
         }
-        return Until(walk, 200, [] { return FrameLoop.SceneId == SceneTitle && ReplayMode == 0; });
+        return Until(walk, 200,
+                     [] { return FrameLoop.SceneId == SceneTitle && Replay.ReplayMode == 0; });
     });
     ExpectPathsAgree("endtoend", {"defeat-tally", "stage-failed", "browser"});
 }

@@ -192,7 +192,8 @@ TEST(GameHeadless, InjectedKeysReachTheInputWord) {
         gamerun::Step(nullptr);
         gamerun::Step(nullptr);
         gamerun::Step(nullptr);
-        file << HoldButton[0][0] << " " << HoldRight[0] << " " << InputWord << "\n";
+        file << Input.HoldButton[0][0] << " " << Input.HoldRight[0] << " " << Input.InputWord
+             << "\n";
         gamerun::Teardown();
         file.close();
         _exit(0);

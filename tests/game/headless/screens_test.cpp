@@ -151,15 +151,16 @@ TEST(GameHeadlessScreens, NumbersAndWrappersLookAlikeOnBothPaths) {
         }
         for (int world = 0; world < 2; ++world) {
             const float y = 310.0f + 80 * world;
-            DrawGraphAt(20, y, AssetGraphs[AssetCsl][0], 1, world);
-            DrawRotatedGraphAt(110, y + 20, 1.5, 0.5, AssetGraphs[AssetCsl][1], 1, world, world);
+            DrawGraphAt(20, y, Assets.AssetGraphs[AssetCsl][0], 1, world);
+            DrawRotatedGraphAt(110, y + 20, 1.5, 0.5, Assets.AssetGraphs[AssetCsl][1], 1, world,
+                               world);
             DrawBoxAt(160, static_cast<int>(y), 220, static_cast<int>(y) + 40, 0xFF4080, 1, world);
             DrawBoxAt(230, static_cast<int>(y), 290, static_cast<int>(y) + 40, 0x40FF80, 0, world);
             DrawCircleAt(330, static_cast<int>(y) + 20, 18, 0x8080FF, 1, world);
             DrawCircleAt(380, static_cast<int>(y) + 20, 18, 0xFFFF40, 0, world);
-            DrawPrimitiveAt(440, y + 20, 62.5, AssetGraphs[AssetCsl][0], world);
+            DrawPrimitiveAt(440, y + 20, 62.5, Assets.AssetGraphs[AssetCsl][0], world);
         }
-        DrawParallaxGraph(500, 330, AssetGraphs[AssetCsl][0], 1, 2);
+        DrawParallaxGraph(500, 330, Assets.AssetGraphs[AssetCsl][0], 1, 2);
         return gamerun::Screenshot((prefix + "frame.png").c_str()) == 0;
     });
     ExpectPathsAgree("wrappers", {"frame"});
@@ -268,17 +269,18 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
             return gamerun::Screenshot((prefix + label + ".png").c_str()) == 0;
         };
         fs::create_directory("Wallpaper");
-        ConfigData = ConfigRecord{1, 14, 20, 1};
-        ProgressData = ProgressRecord{};
-        for (int n : {0, 1, 2, 7, 12}) ProgressData.achievements[n] = 1;
-        ProgressData.points = 4;
-        ProgressData.wallpapers[2] = ProgressData.wallpapers[6] = 1;
-        ProgressData.extraEntry1 = 1;
-        ProgressData.baseBonusSwitch = 2;
-        ProgressData.fastPlaySwitch = 1;
-        ProgressData.playTimeFrames = 1080000 + 3723 * 60;
-        for (int a = 0; a < 200; a += 3) ProgressData.articlesRead[a] = 1;
-        ProgressData.articlesReadCount = 70;
+        SettingsAndProgress.ConfigData = ConfigRecord{1, 14, 20, 1};
+        SettingsAndProgress.ProgressData = ProgressRecord{};
+        for (int n : {0, 1, 2, 7, 12}) SettingsAndProgress.ProgressData.achievements[n] = 1;
+        SettingsAndProgress.ProgressData.points = 4;
+        SettingsAndProgress.ProgressData.wallpapers[2] =
+            SettingsAndProgress.ProgressData.wallpapers[6] = 1;
+        SettingsAndProgress.ProgressData.extraEntry1 = 1;
+        SettingsAndProgress.ProgressData.baseBonusSwitch = 2;
+        SettingsAndProgress.ProgressData.fastPlaySwitch = 1;
+        SettingsAndProgress.ProgressData.playTimeFrames = 1080000 + 3723 * 60;
+        for (int a = 0; a < 200; a += 3) SettingsAndProgress.ProgressData.articlesRead[a] = 1;
+        SettingsAndProgress.ProgressData.articlesReadCount = 70;
 
         FrameLoop.SceneId = SceneOptions;
         FrameLoop.SceneFrame = 0;
@@ -318,7 +320,7 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
         ExtrasDialogState = 1;
         ExtrasSubCursor = 0;
         ExtrasViewTimer = 0;
-        HoldButton[0][0] = 1;
+        Input.HoldButton[0][0] = 1;
         ExtrasRoomFrame();
         struct Size {
             const char* name;
@@ -334,8 +336,10 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
         ExtrasDialogState = 1;
         ExtrasSubCursor = 1;
         ExtrasRoomFrame();
-        HoldButton[0][0] = 0;
-        if (ProgressData.wallpapers[1] != 1 || ProgressData.points != 2) return false;
+        Input.HoldButton[0][0] = 0;
+        if (SettingsAndProgress.ProgressData.wallpapers[1] != 1 ||
+            SettingsAndProgress.ProgressData.points != 2)
+            return false;
         if (fs::exists("Wallpaper")) return false;
 
         // The notice over play: stage 0 with its sample map, an unlock after the intro.
@@ -350,7 +354,7 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
         // The notice counts down from the end of the 180-frame intro.
         if (!steps(200)) return false;
         UnlockAchievement(3);
-        return steps(60) && AchievementNoticeTimer == 240 && shot("notice");
+        return steps(60) && AchievementNotice.AchievementNoticeTimer == 240 && shot("notice");
     });
     const std::vector<std::string> labels = {
         "options",        "keyconfig",     "extras-menu",     "extras-buy",   "extras-achievements",

@@ -57,7 +57,7 @@ Levels RunTitleAndDemo() {
             if (FrameLoop.SceneId == SceneStage) ++levels.demoPasses;
             // The sound thread refills the music on its own clock; here the passes run faster
             // than real time, so the streams are refilled after every pass as well.
-            for (int handle : {BgmHandle, SpecialTune.SpecialMusicHandle}) {
+            for (int handle : {Assets.BgmHandle, SpecialTune.SpecialMusicHandle}) {
                 if (handle != -1) RefillStreamSound(handle);
             }
             platform::RenderAudio(out.data(), frames);

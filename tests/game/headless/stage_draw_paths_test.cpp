@@ -99,7 +99,7 @@ TEST(StageDrawPaths, DigestsAgreeOnBothPathsWithSmoothDrawingOnAndOff) {
                 out / ("stage-digests-" + std::to_string(hardware) + std::to_string(smooth));
             ASSERT_TRUE(InChild(hardware,
                                 [&] {
-                                    ConfigData.smoothDrawing = smooth;
+                                    SettingsAndProgress.ConfigData.smoothDrawing = smooth;
                                     StartStageRun(kStage, kSeed, Words(), kPasses);
                                     std::ofstream digests(file);
                                     for (int pass = 0; pass < kPasses; ++pass) {
@@ -297,7 +297,7 @@ TEST(StageDrawPaths, ChosenFramesLookAlikeOnBothPaths) {
     fs::create_directories(BuildFolder() / "test-screens");
     for (bool hardware : {true, false}) {
         ASSERT_TRUE(InChild(hardware, [hardware] {
-            ConfigData.smoothDrawing = 1;
+            SettingsAndProgress.ConfigData.smoothDrawing = 1;
             StartStageRun(kStage, kSeed, Words(), kPasses);
             bool saved = true;
             for (int pass = 0; pass <= 480; ++pass) {
