@@ -230,9 +230,9 @@ void BM_ExtrasPageFrame(benchmark::State& state) {
     FrameLoop.SceneId = SceneExtrasRoom;
     FrameLoop.SceneFrame = 0;
     LoadAssets(1);
-    ExtrasCursor = static_cast<int>(state.range(0));
-    ExtrasSubCursor = ExtrasCursor == ExtrasAchievementList ? 12 : 45;
-    ExtrasDialogState = 0;
+    ExtrasRoom.ExtrasCursor = static_cast<int>(state.range(0));
+    ExtrasRoom.ExtrasSubCursor = ExtrasRoom.ExtrasCursor == ExtrasAchievementList ? 12 : 45;
+    ExtrasRoom.ExtrasDialogState = 0;
     RunPasses(state);
 }
 BENCHMARK(BM_ExtrasPageFrame)

@@ -56,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int scenes[] = {SceneOptions, SceneKeyConfig, SceneExtrasRoom};
     FrameLoop.SceneId = scenes[data[0] % 3];
     FrameLoop.SceneFrame = 0;
-    OptionsCursor = data[1] % 6;
-    ExtrasCursor = kExtrasPlaces[data[1] % std::size(kExtrasPlaces)];
-    ExtrasSubCursor = static_cast<std::int8_t>(data[2]);
-    ExtrasDialogState = data[3] % 5;
-    ExtrasViewTimer = data[4] % 31;
+    Options.OptionsCursor = data[1] % 6;
+    ExtrasRoom.ExtrasCursor = kExtrasPlaces[data[1] % std::size(kExtrasPlaces)];
+    ExtrasRoom.ExtrasSubCursor = static_cast<std::int8_t>(data[2]);
+    ExtrasRoom.ExtrasDialogState = data[3] % 5;
+    ExtrasRoom.ExtrasViewTimer = data[4] % 31;
     StageState.Events.EventState = EventStateRecord{};
     for (int p = 0; p < kPlayerCount; ++p) {
         Input.HoldDown[p] = Input.HoldUp[p] = Input.HoldLeft[p] = Input.HoldRight[p] = 0;

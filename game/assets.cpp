@@ -51,7 +51,7 @@ void ReleaseEverything() {
     }
     for (int& handle : Assets.BlendImages) Release(handle);
     Release(Assets.StageBackground);
-    Release(WallpaperViewGraph);
+    Release(ExtrasRoom.WallpaperViewGraph);
     DeleteAllSoundHandles();
     Assets.BgmHandle = -1;
     for (int& handle : Assets.SoundEffectHandles) handle = -1;

@@ -77,10 +77,10 @@ int Cube(int d) {
 }
 
 bool FirstDecideWaiting() {
-    return MenuCursor == kMenuPrompt && MenuDecideDelay == 0;
+    return Title.MenuCursor == kMenuPrompt && Title.MenuDecideDelay == 0;
 }
 bool FirstDecideRunning() {
-    return MenuCursor == kMenuPrompt && MenuDecideDelay > 0;
+    return Title.MenuCursor == kMenuPrompt && Title.MenuDecideDelay > 0;
 }
 
 // The item whose own scene is open is drawn as not highlighted there.
@@ -219,7 +219,7 @@ void DrawLogoAndRibbons(int f) {
             BlendOff();
         }
     } else if (FirstDecideRunning()) {
-        const int d = MenuDecideDelay;
+        const int d = Title.MenuDecideDelay;
         const int e = Cube(d) * 360 / 32768;
         const int g = Cube(d) * 150 / 32768;
         Blend(kBlendAdd, kRibbonAlpha);
@@ -239,15 +239,16 @@ void DrawLogoAndRibbons(int f) {
 }
 
 void DrawMenuItems() {
-    if (MenuCursor == kMenuPrompt) return;
-    const int highlighted = MenuDecideDelay == 0 && MenuCursor != SubScreenItem() ? MenuCursor : -1;
+    if (Title.MenuCursor == kMenuPrompt) return;
+    const int highlighted =
+        Title.MenuDecideDelay == 0 && Title.MenuCursor != SubScreenItem() ? Title.MenuCursor : -1;
     for (int k = 0; k < kMenuItemCount; ++k) {
         const int y = kItemFirstY + kItemSpacing * k;
         if (k != highlighted) {
             PutDimItem(k, kItemX, y);
             continue;
         }
-        const int a = MenuCursorAge;
+        const int a = Title.MenuCursorAge;
         const int lift = a >= 12 ? static_cast<int>(y + Bob(a)) : y;
         PutAt(kItemX, lift, Graph(AssetFont07, k));
         const int s = FrameLoop.SceneId == SceneTitle && a < 12 ? -(12 - a) * (12 - a) / 9 : 0;
@@ -258,11 +259,11 @@ void DrawMenuItems() {
 void DrawBand() {
     int inset = 0;
     if (FrameLoop.SceneId == SceneTitle) {
-        const bool itemDelay = MenuDecideDelay > 0 && MenuCursor >= 0 &&
-                               MenuCursor < kMenuItemCount && MenuCursor != 4;
+        const bool itemDelay = Title.MenuDecideDelay > 0 && Title.MenuCursor >= 0 &&
+                               Title.MenuCursor < kMenuItemCount && Title.MenuCursor != 4;
         if (itemDelay) {
-            inset = Cube(MenuDecideDelay) * 175 / 1728;
-        } else if (MenuCursor != kMenuStagePick) {
+            inset = Cube(Title.MenuDecideDelay) * 175 / 1728;
+        } else if (Title.MenuCursor != kMenuStagePick) {
             return;
         }
     } else if (FrameLoop.SceneId == SceneExit) {
@@ -276,13 +277,13 @@ void DrawBand() {
 }
 
 void DrawStagePick(int f) {
-    if (MenuCursor != kMenuStagePick) return;
+    if (Title.MenuCursor != kMenuStagePick) return;
     // A replay can leave any stage index behind; the panel has rows for 0 to 7 only.
     const int stage = FrameLoop.StageIndex;
     if (stage < 0 || stage >= kStageCount) return;
     PutAt(320, 160, Graph(AssetTef02, stage));
     PutAt(320, 95, Graph(AssetFont12, 11));
-    const int m = MenuCursorSlide;
+    const int m = Title.MenuCursorSlide;
     const int o = (m < 0 ? -1 : 1) * 16 * m * m / 144;
     PutAt(320 + o, 150, Graph(AssetFont09, stage));
     PutAt(320, 180 + (o < 0 ? -o : o) / 4, Graph(AssetFont18, stage));
@@ -350,7 +351,7 @@ int ArrivingItemX(int d, int k) {
 
 void DrawArrivingItems() {
     if (!FirstDecideRunning() || FrameLoop.SceneId != SceneTitle) return;
-    const int d = MenuDecideDelay;
+    const int d = Title.MenuDecideDelay;
     PutAt(ArrivingItemX(d, 0), kItemFirstY, Graph(AssetFont07, 0));
     for (int k = 1; k < kMenuItemCount; ++k) {
         // Item 5 comes in together with item 4.
@@ -366,16 +367,16 @@ void DrawHeadingPair(int frame) {
 }
 
 void DrawHeading() {
-    const int d = MenuDecideDelay;
-    if (d > 0 && MenuCursor >= 0 && MenuCursor < kMenuItemCount) {
-        const int k = MenuCursor;
+    const int d = Title.MenuDecideDelay;
+    if (d > 0 && Title.MenuCursor >= 0 && Title.MenuCursor < kMenuItemCount) {
+        const int k = Title.MenuCursor;
         const int spread = Cube(d) * 25 / 216;
         Blend(kBlendAlpha, (12 - d) * 255 / 12);
         PutAt(320 - spread, 40, Graph(AssetFont07, k));
         PutAt(320 + spread, 40, Graph(AssetFont07, k));
         PutAt(320, 65, Graph(AssetFont17, k));
         BlendOff();
-    } else if (MenuCursor == kMenuStagePick) {
+    } else if (Title.MenuCursor == kMenuStagePick) {
         DrawHeadingPair(0);
     } else if (FrameLoop.SceneId == SceneRanking) {
         DrawHeadingPair(1);
@@ -394,8 +395,8 @@ void DrawFooter(int f) {
 }
 
 void DrawStagePickExit() {
-    if (MenuCursor != kMenuStagePick) return;
-    const int d = MenuDecideDelay;
+    if (Title.MenuCursor != kMenuStagePick) return;
+    const int d = Title.MenuDecideDelay;
     if (d > 2) {
         Blend(kBlendAdd, (30 - d) * 255 / 30);
         FillScreen(TextHandles.ColorWhite);
@@ -406,8 +407,8 @@ void DrawStagePickExit() {
 }
 
 void DrawExtrasDoors() {
-    if (MenuCursor != 4) return;
-    const int d = MenuDecideDelay;
+    if (Title.MenuCursor != 4) return;
+    const int d = Title.MenuDecideDelay;
     if (d > 0) {
         PutGraphRotatedAbout(319, 479, 319, 479, 1.0, (256 - 16 * d / 3) * kRadiansPerStep,
                              Graph(AssetBack2, 0), 1, 0);

@@ -132,8 +132,9 @@ bool StartPlayback(int* mode, const char* name) {
 
 void WriteRecording() {
     ReplayContents contents;
-    for (int i = 0; i < 3; ++i) contents.header.name[i] = static_cast<std::uint8_t>(ResultsName[i]);
-    contents.header.score = ResultsScore;
+    for (int i = 0; i < 3; ++i)
+        contents.header.name[i] = static_cast<std::uint8_t>(Results.ResultsName[i]);
+    contents.header.score = Results.ResultsScore;
     contents.header.stageIndex = static_cast<std::uint32_t>(FrameLoop.StageIndex);
     contents.header.seed = Replay.ReplaySeed;
     const std::uint32_t count = Replay.ReplayFrameCount < g_keeping.words.size()

@@ -82,7 +82,7 @@ void RunStageTimers() {
                 Replay.PlaybackContinues = 0;
             } else {
                 FrameLoop.SceneId = SceneResults;
-                ResultsTimer = 0;
+                Results.ResultsTimer = 0;
             }
         }
     }

@@ -109,26 +109,26 @@ void SaveProgress() {
 }
 
 void OpenPage(int page) {
-    ExtrasCursor = page;
-    ExtrasSubCursor = 0;
+    ExtrasRoom.ExtrasCursor = page;
+    ExtrasRoom.ExtrasSubCursor = 0;
 }
 
 void LeaveRoom(int sound) {
     FrameLoop.SceneId = SceneTitle;
-    ExtrasCursor = 0;
+    ExtrasRoom.ExtrasCursor = 0;
     menu::PlaySound(sound);
     SaveProgress();
 }
 
 // Down and up with wrap and repeat over `count` places from `first`.
 void MoveWithin(int first, int count) {
-    const int place = ExtrasSubCursor - first;
+    const int place = ExtrasRoom.ExtrasSubCursor - first;
     if (Repeats(Input.HoldDown)) {
-        ExtrasSubCursor = first + Wrap(place + 1, count);
+        ExtrasRoom.ExtrasSubCursor = first + Wrap(place + 1, count);
         menu::PlaySound(kSoundSelect);
     }
     if (Repeats(Input.HoldUp)) {
-        ExtrasSubCursor = first + Wrap(place - 1, count);
+        ExtrasRoom.ExtrasSubCursor = first + Wrap(place - 1, count);
         menu::PlaySound(kSoundSelect);
     }
 }
@@ -138,24 +138,24 @@ void MoveWithin(int first, int count) {
 // point was spent.
 bool RunPurchaseDialog() {
     if (Fresh(Input.HoldButton[0])) {
-        if (ExtrasDialogState == DialogNone) {
-            ExtrasDialogState = DialogNo;
+        if (ExtrasRoom.ExtrasDialogState == DialogNone) {
+            ExtrasRoom.ExtrasDialogState = DialogNo;
             menu::PlaySound(kSoundEnter);
-        } else if (ExtrasDialogState == DialogYes) {
+        } else if (ExtrasRoom.ExtrasDialogState == DialogYes) {
             // With no points left nothing happens: no sound, and the dialog stays.
             if (SettingsAndProgress.ProgressData.points == 0) return false;
             SettingsAndProgress.ProgressData.points -= 1;
             menu::PlaySound(kSoundEnter);
             menu::PlaySound(kSoundMiso);
             return true;
-        } else if (ExtrasDialogState == DialogNo) {
-            ExtrasDialogState = DialogNone;
+        } else if (ExtrasRoom.ExtrasDialogState == DialogNo) {
+            ExtrasRoom.ExtrasDialogState = DialogNone;
             menu::PlaySound(kSoundCancel);
         }
         return false;
     }
-    if (Fresh(Input.HoldButton[1]) && ExtrasDialogState != DialogNone) {
-        ExtrasDialogState = DialogNone;
+    if (Fresh(Input.HoldButton[1]) && ExtrasRoom.ExtrasDialogState != DialogNone) {
+        ExtrasRoom.ExtrasDialogState = DialogNone;
         menu::PlaySound(kSoundCancel);
     }
     return false;
@@ -187,13 +187,13 @@ void PlayTwoPartTune(int tune) {
 }
 
 void ActOnMenuItem() {
-    const int item = ExtrasCursor;
+    const int item = ExtrasRoom.ExtrasCursor;
     const MenuItem& entry = kMenuItems[item];
     const bool locked = entry.lock != nullptr && SettingsAndProgress.ProgressData.*entry.lock == 0;
     if (locked) {
         if (RunPurchaseDialog()) {
             SettingsAndProgress.ProgressData.*entry.lock = entry.boughtValue;
-            ExtrasDialogState = DialogNone;
+            ExtrasRoom.ExtrasDialogState = DialogNone;
             SaveProgress();
         }
         return;
@@ -234,13 +234,13 @@ void ActOnMenuItem() {
 }
 
 void RunMenu() {
-    if (ExtrasDialogState == DialogNone) {
+    if (ExtrasRoom.ExtrasDialogState == DialogNone) {
         if (Repeats(Input.HoldDown)) {
-            ExtrasCursor = Wrap(ExtrasCursor + 1, kMenuItemCount);
+            ExtrasRoom.ExtrasCursor = Wrap(ExtrasRoom.ExtrasCursor + 1, kMenuItemCount);
             menu::PlaySound(kSoundSelect);
         }
         if (Repeats(Input.HoldUp)) {
-            ExtrasCursor = Wrap(ExtrasCursor - 1, kMenuItemCount);
+            ExtrasRoom.ExtrasCursor = Wrap(ExtrasRoom.ExtrasCursor - 1, kMenuItemCount);
             menu::PlaySound(kSoundSelect);
         }
         if (Fresh(Input.HoldButton[1])) {
@@ -248,18 +248,20 @@ void RunMenu() {
             return;
         }
     }
-    if (ExtrasCursor >= 0 && ExtrasCursor < kMenuItemCount) ActOnMenuItem();
+    if (ExtrasRoom.ExtrasCursor >= 0 && ExtrasRoom.ExtrasCursor < kMenuItemCount) ActOnMenuItem();
 }
 
 void RunAchievementList() {
-    ExtrasSubCursor = Wrap(ExtrasSubCursor, kAchievementCount);
+    ExtrasRoom.ExtrasSubCursor = Wrap(ExtrasRoom.ExtrasSubCursor, kAchievementCount);
     if (Fresh(Input.HoldLeft) || Fresh(Input.HoldRight)) {
-        ExtrasSubCursor = Wrap(ExtrasSubCursor + kAchievementColumn, kAchievementCount);
+        ExtrasRoom.ExtrasSubCursor =
+            Wrap(ExtrasRoom.ExtrasSubCursor + kAchievementColumn, kAchievementCount);
         menu::PlaySound(kSoundSelect);
     }
-    MoveWithin(ExtrasSubCursor / kAchievementColumn * kAchievementColumn, kAchievementColumn);
+    MoveWithin(ExtrasRoom.ExtrasSubCursor / kAchievementColumn * kAchievementColumn,
+               kAchievementColumn);
     if (Fresh(Input.HoldButton[1])) {
-        ExtrasCursor = 0;
+        ExtrasRoom.ExtrasCursor = 0;
         menu::PlaySound(kSoundCancel);
     }
 }
@@ -286,33 +288,35 @@ void ExportWallpaper(int n) {
 }
 
 void StartView() {
-    ExtrasViewTimer = kViewFrames;
+    ExtrasRoom.ExtrasViewTimer = kViewFrames;
     menu::PlaySound(kSoundEnter);
 }
 
 void RunGalleryInput() {
-    const int n = ExtrasSubCursor;
-    if (ExtrasDialogState == DialogNone) {
+    const int n = ExtrasRoom.ExtrasSubCursor;
+    if (ExtrasRoom.ExtrasDialogState == DialogNone) {
         if (Fresh(Input.HoldUp) || Fresh(Input.HoldDown)) {
-            ExtrasSubCursor = Wrap(n + kWallpaperRow, kWallpaperCount);
+            ExtrasRoom.ExtrasSubCursor = Wrap(n + kWallpaperRow, kWallpaperCount);
             menu::PlaySound(kSoundSelect);
         }
-        const int row = ExtrasSubCursor / kWallpaperRow * kWallpaperRow;
+        const int row = ExtrasRoom.ExtrasSubCursor / kWallpaperRow * kWallpaperRow;
         if (Repeats(Input.HoldRight)) {
-            ExtrasSubCursor = row + Wrap(ExtrasSubCursor - row + 1, kWallpaperRow);
+            ExtrasRoom.ExtrasSubCursor =
+                row + Wrap(ExtrasRoom.ExtrasSubCursor - row + 1, kWallpaperRow);
             menu::PlaySound(kSoundSelect);
         }
         if (Repeats(Input.HoldLeft)) {
-            ExtrasSubCursor = row + Wrap(ExtrasSubCursor - row - 1, kWallpaperRow);
+            ExtrasRoom.ExtrasSubCursor =
+                row + Wrap(ExtrasRoom.ExtrasSubCursor - row - 1, kWallpaperRow);
             menu::PlaySound(kSoundSelect);
         }
     }
-    const int chosen = ExtrasSubCursor;
+    const int chosen = ExtrasRoom.ExtrasSubCursor;
     if (Fresh(Input.HoldButton[0])) {
-        switch (ExtrasDialogState) {
+        switch (ExtrasRoom.ExtrasDialogState) {
             case DialogNone:
                 if (SettingsAndProgress.ProgressData.wallpapers[chosen] == 0) {
-                    ExtrasDialogState = DialogNo;
+                    ExtrasRoom.ExtrasDialogState = DialogNo;
                     menu::PlaySound(kSoundEnter);
                 } else {
                     StartView();
@@ -322,14 +326,14 @@ void RunGalleryInput() {
                 if (SettingsAndProgress.ProgressData.points == 0) break;
                 SettingsAndProgress.ProgressData.wallpapers[chosen] = 1;
                 SettingsAndProgress.ProgressData.points -= 1;
-                ExtrasDialogState = DialogBought;
+                ExtrasRoom.ExtrasDialogState = DialogBought;
                 menu::PlaySound(kSoundEnter);
                 menu::PlaySound(kSoundMiso);
                 SaveProgress();
                 ExportWallpaper(chosen);
                 break;
             case DialogNo:
-                ExtrasDialogState = DialogNone;
+                ExtrasRoom.ExtrasDialogState = DialogNone;
                 menu::PlaySound(kSoundCancel);
                 break;
             default:  // just bought, or the view is open
@@ -339,42 +343,43 @@ void RunGalleryInput() {
         return;
     }
     if (Fresh(Input.HoldButton[1])) {
-        if (ExtrasDialogState == DialogView) {
-            ExtrasViewTimer = kViewFrames;
-        } else if (ExtrasDialogState == DialogNone) {
-            ExtrasCursor = 1;
+        if (ExtrasRoom.ExtrasDialogState == DialogView) {
+            ExtrasRoom.ExtrasViewTimer = kViewFrames;
+        } else if (ExtrasRoom.ExtrasDialogState == DialogNone) {
+            ExtrasRoom.ExtrasCursor = 1;
         } else {
-            ExtrasDialogState = DialogNone;
+            ExtrasRoom.ExtrasDialogState = DialogNone;
         }
         menu::PlaySound(kSoundCancel);
     }
 }
 
 void RunViewFade() {
-    ExtrasViewTimer -= 1;
-    const bool opening = ExtrasDialogState == DialogNone || ExtrasDialogState == DialogBought;
-    if (ExtrasViewTimer == kViewSwapFrame) {
-        if (WallpaperViewGraph != -1) ReleaseGraph(WallpaperViewGraph, 0);
-        WallpaperViewGraph = -1;
+    ExtrasRoom.ExtrasViewTimer -= 1;
+    const bool opening =
+        ExtrasRoom.ExtrasDialogState == DialogNone || ExtrasRoom.ExtrasDialogState == DialogBought;
+    if (ExtrasRoom.ExtrasViewTimer == kViewSwapFrame) {
+        if (ExtrasRoom.WallpaperViewGraph != -1) ReleaseGraph(ExtrasRoom.WallpaperViewGraph, 0);
+        ExtrasRoom.WallpaperViewGraph = -1;
         if (opening) {
             char path[32];
-            std::snprintf(path, sizeof path, "Resource\\w%02d.dat", ExtrasSubCursor);
-            WallpaperViewGraph = ReadGraphFile(path, 0);
-            if (WallpaperViewGraph == -1) LogFailure(path, "read");
+            std::snprintf(path, sizeof path, "Resource\\w%02d.dat", ExtrasRoom.ExtrasSubCursor);
+            ExtrasRoom.WallpaperViewGraph = ReadGraphFile(path, 0);
+            if (ExtrasRoom.WallpaperViewGraph == -1) LogFailure(path, "read");
         }
     }
-    if (ExtrasViewTimer == 0) {
-        if (ExtrasDialogState == DialogView) {
-            ExtrasDialogState = DialogNone;
+    if (ExtrasRoom.ExtrasViewTimer == 0) {
+        if (ExtrasRoom.ExtrasDialogState == DialogView) {
+            ExtrasRoom.ExtrasDialogState = DialogNone;
         } else if (opening) {
-            ExtrasDialogState = DialogView;
+            ExtrasRoom.ExtrasDialogState = DialogView;
         }
     }
 }
 
 void RunGallery() {
-    ExtrasSubCursor = Wrap(ExtrasSubCursor, kWallpaperCount);
-    if (ExtrasViewTimer > 0) {
+    ExtrasRoom.ExtrasSubCursor = Wrap(ExtrasRoom.ExtrasSubCursor, kWallpaperCount);
+    if (ExtrasRoom.ExtrasViewTimer > 0) {
         RunViewFade();
     } else {
         RunGalleryInput();
@@ -386,7 +391,7 @@ void RunArticleList() {
         UpdateEvent();
         return;
     }
-    ExtrasSubCursor = Wrap(ExtrasSubCursor, kArticleCount);
+    ExtrasRoom.ExtrasSubCursor = Wrap(ExtrasRoom.ExtrasSubCursor, kArticleCount);
     const int moves[][2] = {{Repeats(Input.HoldLeft), -kArticlePage},
                             {Repeats(Input.HoldRight), kArticlePage},
                             {Repeats(Input.HoldDown), 1},
@@ -394,25 +399,25 @@ void RunArticleList() {
     for (const auto& move : moves) {
         if (!move[0]) continue;
         // Left from the first page lands on the same row of the last page.
-        ExtrasSubCursor = Wrap(ExtrasSubCursor + move[1], kArticleCount);
+        ExtrasRoom.ExtrasSubCursor = Wrap(ExtrasRoom.ExtrasSubCursor + move[1], kArticleCount);
         menu::PlaySound(kSoundSelect);
     }
     if (Fresh(Input.HoldButton[0]) &&
-        SettingsAndProgress.ProgressData.articlesRead[ExtrasSubCursor] != 0) {
-        StartEvent(4, static_cast<std::uint8_t>(ExtrasSubCursor));
+        SettingsAndProgress.ProgressData.articlesRead[ExtrasRoom.ExtrasSubCursor] != 0) {
+        StartEvent(4, static_cast<std::uint8_t>(ExtrasRoom.ExtrasSubCursor));
         menu::PlaySound(kSoundEnter);
     }
     if (Fresh(Input.HoldButton[1])) {
-        ExtrasCursor = 0;
+        ExtrasRoom.ExtrasCursor = 0;
         menu::PlaySound(kSoundCancel);
     }
 }
 
 void RunMusicRoom() {
-    ExtrasSubCursor = Wrap(ExtrasSubCursor, kTuneCount);
+    ExtrasRoom.ExtrasSubCursor = Wrap(ExtrasRoom.ExtrasSubCursor, kTuneCount);
     MoveWithin(0, kTuneCount);
     if (Fresh(Input.HoldButton[0])) {
-        const int tune = ExtrasSubCursor;
+        const int tune = ExtrasRoom.ExtrasSubCursor;
         if (tune < kFirstSingleFileTune) {
             PlayTwoPartTune(tune);
         } else {
@@ -421,7 +426,7 @@ void RunMusicRoom() {
         }
     }
     if (Fresh(Input.HoldButton[1])) {
-        ExtrasCursor = 0;
+        ExtrasRoom.ExtrasCursor = 0;
         menu::PlaySound(kSoundCancel);
         PlayTwoPartTune(0);
     }
@@ -444,7 +449,7 @@ int Font20(int frame) {
 void DrawMenu() {
     for (int item = 0; item < kMenuItemCount; ++item) {
         const MenuItem& entry = kMenuItems[item];
-        Blend(ExtrasCursor != item, kDimAlpha);
+        Blend(ExtrasRoom.ExtrasCursor != item, kDimAlpha);
         PutCentred(kLabelX, entry.y, Font20(entry.frame));
         if (entry.lock == nullptr) continue;
         const std::uint8_t value = SettingsAndProgress.ProgressData.*entry.lock;
@@ -468,12 +473,12 @@ void DrawAchievementList() {
         std::snprintf(name, sizeof name, "%s", kUnrevealed);
         if (SettingsAndProgress.ProgressData.achievements[i] != 0)
             AchievementName(name, sizeof name, i);
-        Blend(ExtrasSubCursor != i, kDimAlpha);
+        Blend(ExtrasRoom.ExtrasSubCursor != i, kDimAlpha);
         PrintFormattedText(i / kAchievementColumn * 300 + 49, i % kAchievementColumn * 24 + 118,
                            TextHandles.ColorWhite, "%s", name);
     }
     ChangeBlendMode(0, 255);
-    const int chosen = Wrap(ExtrasSubCursor, kAchievementCount);
+    const int chosen = Wrap(ExtrasRoom.ExtrasSubCursor, kAchievementCount);
     char name[64], condition[128];
     std::snprintf(name, sizeof name, "%s", kUnrevealed);
     if (SettingsAndProgress.ProgressData.achievements[chosen] != 0)
@@ -491,7 +496,7 @@ void DrawAchievementList() {
 
 void DrawGallery() {
     PutGraph(36, 70, Font20(3), 1);
-    const int chosen = Wrap(ExtrasSubCursor, kWallpaperCount);
+    const int chosen = Wrap(ExtrasRoom.ExtrasSubCursor, kWallpaperCount);
     for (int n = 0; n < kWallpaperCount; ++n) {
         const int x = n % kWallpaperRow * 115 + 90;
         const int y = n / kWallpaperRow * 140 + 170;
@@ -522,7 +527,7 @@ void DrawArticleList() {
     PutCentred(231, 81, TextHandles.GlyphSheetLarge[kArticleReadGlyph], 0.75);
     ChangeFilterMode(0);
     DrawNumber(264, 81, kArticleCount, 2, kDigitStyle, 0);
-    const int chosen = Wrap(ExtrasSubCursor, kArticleCount);
+    const int chosen = Wrap(ExtrasRoom.ExtrasSubCursor, kArticleCount);
     const int first = chosen / kArticlePage * kArticlePage;
     for (int k = 0; k < kArticlePage; ++k) {
         const int index = first + k;
@@ -542,28 +547,29 @@ void DrawArticleList() {
 void DrawMusicRoom() {
     PutGraph(36, 70, Font20(5), 1);
     for (int i = 0; i < kTuneCount; ++i) {
-        Blend(ExtrasSubCursor != i, kThumbnailAlpha);
+        Blend(ExtrasRoom.ExtrasSubCursor != i, kThumbnailAlpha);
         PrintFormattedText(49, 108 + 20 * i, TextHandles.ColorWhite, "%s", TuneTitleTexts[i]);
     }
     ChangeBlendMode(0, 255);
 }
 
 void DrawPurchaseDialog() {
-    if (ExtrasDialogState < DialogYes || ExtrasDialogState > DialogBought) return;
+    if (ExtrasRoom.ExtrasDialogState < DialogYes || ExtrasRoom.ExtrasDialogState > DialogBought)
+        return;
     ChangeBlendMode(1, 96);
     PaintBox(0, 185, 640, 295, TextHandles.ColorBlack, 1);
     ChangeBlendMode(0, 255);
     PaintBox(0, 180, 640, 185, TextHandles.ColorWhite, 1);
     PaintBox(0, 295, 640, 300, TextHandles.ColorWhite, 1);
-    if (ExtrasDialogState == DialogBought) {
+    if (ExtrasRoom.ExtrasDialogState == DialogBought) {
         PutCentred(320, 240, Assets.AssetGraphs[AssetFont21][0]);
         return;
     }
     PutCentred(267, 220, Font20(0));
     PutCentred(421, 220, Font20(1));
-    Blend(ExtrasDialogState != DialogYes, kDimAlpha);
+    Blend(ExtrasRoom.ExtrasDialogState != DialogYes, kDimAlpha);
     PutGraph(334, 260, Font20(13), 1);
-    Blend(ExtrasDialogState != DialogNo, kDimAlpha);
+    Blend(ExtrasRoom.ExtrasDialogState != DialogNo, kDimAlpha);
     PutGraph(414, 260, Font20(14), 1);
     ChangeBlendMode(0, 255);
 }
@@ -589,22 +595,23 @@ void WhiteScreen(int alpha) {
 // The view cross-fades through white: the old picture (or the gallery) fades to white over
 // frames 30 to 16, the picture changes at 15, and the new one comes out of white from 14.
 void DrawWallpaperView() {
-    const int t = ExtrasViewTimer;
-    if (ExtrasDialogState == DialogView && !(t >= 1 && t <= 16)) {
-        PutGraph(0, 0, WallpaperViewGraph, 0);
+    const int t = ExtrasRoom.ExtrasViewTimer;
+    if (ExtrasRoom.ExtrasDialogState == DialogView && !(t >= 1 && t <= 16)) {
+        PutGraph(0, 0, ExtrasRoom.WallpaperViewGraph, 0);
     }
     if (t >= kViewSwapFrame && t <= kViewFrames) {
         WhiteScreen((kViewFrames - t) * 255 / 14);
     } else if (t >= 1 && t < kViewSwapFrame) {
-        if (ExtrasDialogState == DialogNone || ExtrasDialogState == DialogBought) {
-            PutGraph(0, 0, WallpaperViewGraph, 0);
+        if (ExtrasRoom.ExtrasDialogState == DialogNone ||
+            ExtrasRoom.ExtrasDialogState == DialogBought) {
+            PutGraph(0, 0, ExtrasRoom.WallpaperViewGraph, 0);
         }
         WhiteScreen(t * 255 / 15);
     }
 }
 
 void DrawPage() {
-    switch (ExtrasCursor) {
+    switch (ExtrasRoom.ExtrasCursor) {
         case ExtrasAchievementList:
             DrawAchievementList();
             break;
@@ -632,12 +639,14 @@ void ExtrasRoomFrame() {
     PutGraph(0, 0, Assets.AssetGraphs[AssetBack2][0], 0);
     PutGraph(320, 0, Assets.AssetGraphs[AssetBack2][1], 0);
     UpdateEffects();
-    const bool dialogOpen = ExtrasDialogState == DialogYes || ExtrasDialogState == DialogNo;
+    const bool dialogOpen =
+        ExtrasRoom.ExtrasDialogState == DialogYes || ExtrasRoom.ExtrasDialogState == DialogNo;
     if (dialogOpen && (Fresh(Input.HoldLeft) || Fresh(Input.HoldRight))) {
-        ExtrasDialogState = ExtrasDialogState == DialogYes ? DialogNo : DialogYes;
+        ExtrasRoom.ExtrasDialogState =
+            ExtrasRoom.ExtrasDialogState == DialogYes ? DialogNo : DialogYes;
         menu::PlaySound(kSoundSelect);
     }
-    switch (ExtrasCursor) {
+    switch (ExtrasRoom.ExtrasCursor) {
         case ExtrasAchievementList:
             RunAchievementList();
             break;
@@ -651,11 +660,11 @@ void ExtrasRoomFrame() {
             RunMusicRoom();
             break;
         default:
-            if (ExtrasCursor < ExtrasAchievementList) RunMenu();
+            if (ExtrasRoom.ExtrasCursor < ExtrasAchievementList) RunMenu();
             break;
     }
     DrawPage();
     DrawPurchaseDialog();
     DrawHeader();
-    if (ExtrasCursor == ExtrasWallpaperGallery) DrawWallpaperView();
+    if (ExtrasRoom.ExtrasCursor == ExtrasWallpaperGallery) DrawWallpaperView();
 }

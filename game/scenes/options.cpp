@@ -109,11 +109,11 @@ bool Steps(const int* counter) {
 
 void MoveCursor(int count) {
     if (Fresh(Input.HoldDown)) {
-        OptionsCursor = OptionsCursor >= count - 1 ? 0 : OptionsCursor + 1;
+        Options.OptionsCursor = Options.OptionsCursor >= count - 1 ? 0 : Options.OptionsCursor + 1;
         menu::PlaySound(kSoundSelect);
     }
     if (Fresh(Input.HoldUp)) {
-        OptionsCursor = OptionsCursor <= 0 ? count - 1 : OptionsCursor - 1;
+        Options.OptionsCursor = Options.OptionsCursor <= 0 ? count - 1 : Options.OptionsCursor - 1;
         menu::PlaySound(kSoundSelect);
     }
 }
@@ -151,7 +151,7 @@ void StepVolume(std::int32_t& step, void (*apply)()) {
 }
 
 void ActOnOptionItem() {
-    switch (OptionsCursor) {
+    switch (Options.OptionsCursor) {
         case ItemSmoothDrawing:
             Toggle(SettingsAndProgress.ConfigData.smoothDrawing);
             break;
@@ -164,7 +164,7 @@ void ActOnOptionItem() {
         case ItemKeyConfig:
             if (Fresh(Input.HoldButton[0])) {
                 FrameLoop.SceneId = SceneKeyConfig;
-                OptionsCursor = 0;
+                Options.OptionsCursor = 0;
                 menu::PlaySound(kSoundEnter);
             }
             break;
@@ -174,7 +174,7 @@ void ActOnOptionItem() {
         case ItemBack:
             if (Fresh(Input.HoldButton[0])) {
                 FrameLoop.SceneId = SceneTitle;
-                OptionsCursor = 0;
+                Options.OptionsCursor = 0;
                 menu::PlaySound(kSoundEnter);
                 WriteSaveFile("Data\\config.sav", 0);
             }
@@ -196,7 +196,7 @@ int SwitchValue(int item) {
 void DrawVolumeBar(const VolumeBar& bar) {
     const int width = SettingsAndProgress.ConfigData.*bar.step * kBarStepWidth;
     const int top = bar.top;
-    if (OptionsCursor == bar.item) {
+    if (Options.OptionsCursor == bar.item) {
         Dim(false);
         for (int shift : {kShadowOffset, 0}) {
             const unsigned int track = shift != 0 ? TextHandles.ColorBlack : TextHandles.ColorWhite;
@@ -214,8 +214,8 @@ void DrawVolumeBar(const VolumeBar& bar) {
 
 void DrawOptions() {
     for (const OptionLabel& label : kOptionLabels) {
-        const bool lit =
-            label.value < 0 ? OptionsCursor == label.item : SwitchValue(label.item) == label.value;
+        const bool lit = label.value < 0 ? Options.OptionsCursor == label.item
+                                         : SwitchValue(label.item) == label.value;
         Dim(!lit);
         PutGraph(label.x, label.y, Assets.AssetGraphs[AssetFont12][label.frame], 1);
     }
@@ -237,12 +237,12 @@ void BindHeldButtons(std::uint32_t padBits) {
         if ((padBits & mask) == 0) continue;
         // The row that held this button takes the cursor row's, so no two rows share one.
         for (int row = 0; row < kBoundRowCount; ++row) {
-            if (row != OptionsCursor && SettingsAndProgress.KeyBindings[row] == mask) {
+            if (row != Options.OptionsCursor && SettingsAndProgress.KeyBindings[row] == mask) {
                 SettingsAndProgress.KeyBindings[row] =
-                    SettingsAndProgress.KeyBindings[OptionsCursor];
+                    SettingsAndProgress.KeyBindings[Options.OptionsCursor];
             }
         }
-        SettingsAndProgress.KeyBindings[OptionsCursor] = mask;
+        SettingsAndProgress.KeyBindings[Options.OptionsCursor] = mask;
     }
 }
 
@@ -250,7 +250,7 @@ void DrawKeyRows() {
     PutGraphRotated(240, 120, 1.0, 0.0, Assets.AssetGraphs[AssetFont12][3], 1, 0);
     for (int row = 0; row < kKeyRowCount; ++row) {
         const KeyRow& k = kKeyRows[row];
-        Dim(OptionsCursor != row);
+        Dim(Options.OptionsCursor != row);
         for (int i = 0; k.word[i] != '\0'; ++i) {
             DrawNameGlyph(k.firstLetterX + kLetterSpacing * i, k.y,
                           kGlyphFirstLetter + (k.word[i] - 'A'));
@@ -278,7 +278,7 @@ void OptionsFrame() {
         std::clamp(SettingsAndProgress.ConfigData.seVolume, 0, kVolumeStepMax);
     MoveCursor(kOptionItemCount);
     if (Fresh(Input.HoldButton[1])) {
-        OptionsCursor = ItemBack;
+        Options.OptionsCursor = ItemBack;
         menu::PlaySound(kSoundCancel);
     }
     ActOnOptionItem();
@@ -290,10 +290,11 @@ void KeyConfigFrame() {
     UpdateEffects();
     MoveCursor(kKeyRowCount);
     const auto padBits = static_cast<std::uint32_t>(QueryPadInput(kPadOneWithKeys));
-    if (OptionsCursor >= 0 && OptionsCursor < kBoundRowCount) BindHeldButtons(padBits);
-    if (OptionsCursor == kExitRow && Fresh(Input.HoldButton[0])) {
+    if (Options.OptionsCursor >= 0 && Options.OptionsCursor < kBoundRowCount)
+        BindHeldButtons(padBits);
+    if (Options.OptionsCursor == kExitRow && Fresh(Input.HoldButton[0])) {
         FrameLoop.SceneId = SceneOptions;
-        OptionsCursor = ItemKeyConfig;
+        Options.OptionsCursor = ItemKeyConfig;
         menu::PlaySound(kSoundCancel);
         WriteSaveFile("Data\\key.inf", 1);
     }

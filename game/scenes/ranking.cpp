@@ -43,9 +43,9 @@ void Word(const char* letters, const int* xs, int offset, int y) {
 }
 
 void SlideTowardZero() {
-    if (MenuPageSlide > 0) MenuPageSlide -= 1;
-    if (MenuPageSlide < 0) MenuPageSlide += 1;
-    if (FrameLoop.SceneId == SceneTitle) MenuPageSlide = 0;
+    if (Ranking.MenuPageSlide > 0) Ranking.MenuPageSlide -= 1;
+    if (Ranking.MenuPageSlide < 0) Ranking.MenuPageSlide += 1;
+    if (FrameLoop.SceneId == SceneTitle) Ranking.MenuPageSlide = 0;
 }
 
 // The two page arrows; the one behind the turn is faint while the page slides.
@@ -70,8 +70,8 @@ void DrawGauge(int o, int x, int y, std::uint32_t gauge) {
 }
 
 void DrawRankingPage() {
-    const int o = MenuPageOffset(MenuPageSlide);
-    const StageScoreRecord& table = SettingsAndProgress.ScoreTable[RankingStage];
+    const int o = MenuPageOffset(Ranking.MenuPageSlide);
+    const StageScoreRecord& table = SettingsAndProgress.ScoreTable[Ranking.RankingStage];
     ChangeBrightColor(255, 255, HeadingBlue(FrameLoop.SceneFrame));
     static constexpr int kRankXs[4] = {58, 72, 86, 100};
     static constexpr int kNameXs[4] = {123, 137, 151, 165};
@@ -82,7 +82,8 @@ void DrawRankingPage() {
     PutGraphRotated(512, 170, 1.0, 0.0, Assets.AssetGraphs[kRowFont01][3], 1, 0);
     ChangeBrightColor(255, 255, 255);
     DrawArrows(o);
-    PutGraphRotated(o + 160, 116, 1.0, 0.0, Assets.AssetGraphs[AssetFont09][RankingStage], 1, 0);
+    PutGraphRotated(o + 160, 116, 1.0, 0.0, Assets.AssetGraphs[AssetFont09][Ranking.RankingStage],
+                    1, 0);
     if (table.cleared != 0) {
         DrawGradePictures(o + 280, 116, 0.5, o + 280, 153, 0.6, table.grades[0],
                           FrameLoop.SceneFrame);
@@ -102,43 +103,46 @@ void DrawRankingPage() {
 }
 
 int LastPage() {
-    return ReplayListCount > 0 ? (ReplayListCount - 1) / kPageSize : 0;
+    return Title.ReplayListCount > 0 ? (Title.ReplayListCount - 1) / kPageSize : 0;
 }
 
 int PageEnd(int page) {
     const int end = kPageSize * page + kPageSize;
-    return end < ReplayListCount ? end : ReplayListCount;
+    return end < Title.ReplayListCount ? end : Title.ReplayListCount;
 }
 
 void BrowserInput() {
     const int last = LastPage();
     if (last > 0 && Fresh(Input.HoldRight)) {
-        ReplayBrowserPage = ReplayBrowserPage == last ? 0 : ReplayBrowserPage + 1;
-        MenuPageSlide = kPageSlide;
+        Ranking.ReplayBrowserPage =
+            Ranking.ReplayBrowserPage == last ? 0 : Ranking.ReplayBrowserPage + 1;
+        Ranking.MenuPageSlide = kPageSlide;
         menu::PlaySound(kSoundSelect);
-        ReplayBrowserCursor = kPageSize * ReplayBrowserPage;
+        Ranking.ReplayBrowserCursor = kPageSize * Ranking.ReplayBrowserPage;
     }
     if (last > 0 && Fresh(Input.HoldLeft)) {
-        ReplayBrowserPage = ReplayBrowserPage == 0 ? last : ReplayBrowserPage - 1;
-        MenuPageSlide = -kPageSlide;
+        Ranking.ReplayBrowserPage =
+            Ranking.ReplayBrowserPage == 0 ? last : Ranking.ReplayBrowserPage - 1;
+        Ranking.MenuPageSlide = -kPageSlide;
         menu::PlaySound(kSoundSelect);
-        ReplayBrowserCursor = kPageSize * ReplayBrowserPage;
+        Ranking.ReplayBrowserCursor = kPageSize * Ranking.ReplayBrowserPage;
     }
-    const int first = kPageSize * ReplayBrowserPage;
-    const int end = PageEnd(ReplayBrowserPage);
+    const int first = kPageSize * Ranking.ReplayBrowserPage;
+    const int end = PageEnd(Ranking.ReplayBrowserPage);
     if (Fresh(Input.HoldDown)) {
-        ReplayBrowserCursor += 1;
+        Ranking.ReplayBrowserCursor += 1;
         menu::PlaySound(kSoundSelect);
-        if (ReplayBrowserCursor >= end) ReplayBrowserCursor = first;
+        if (Ranking.ReplayBrowserCursor >= end) Ranking.ReplayBrowserCursor = first;
     }
     if (Fresh(Input.HoldUp)) {
-        ReplayBrowserCursor -= 1;
+        Ranking.ReplayBrowserCursor -= 1;
         menu::PlaySound(kSoundSelect);
-        if (ReplayBrowserCursor < first) ReplayBrowserCursor = end - 1 >= first ? end - 1 : first;
+        if (Ranking.ReplayBrowserCursor < first)
+            Ranking.ReplayBrowserCursor = end - 1 >= first ? end - 1 : first;
     }
     if (Fresh(Input.HoldButton[1])) {
         FrameLoop.SceneId = SceneTitle;
-        ReplayBrowserCursor = ReplayBrowserPage = 0;
+        Ranking.ReplayBrowserCursor = Ranking.ReplayBrowserPage = 0;
         menu::PlaySound(kSoundCancel);
     }
 }
@@ -146,18 +150,18 @@ void BrowserInput() {
 void StartChosenReplay() {
     FrameLoop.SceneId = SceneStage;
     FrameLoop.SceneFrame = 0;
-    ReplayBrowserPage = 0;
+    Ranking.ReplayBrowserPage = 0;
     Replay.ReplayMode = 2;
-    const int chosen = ReplayBrowserCursor;
-    const bool listed = chosen >= 0 && chosen < ReplayListCount;
-    StartReplay(&Replay.ReplayMode, listed ? ReplayList[chosen].fileName : "");
+    const int chosen = Ranking.ReplayBrowserCursor;
+    const bool listed = chosen >= 0 && chosen < Title.ReplayListCount;
+    StartReplay(&Replay.ReplayMode, listed ? Title.ReplayList[chosen].fileName : "");
     LoadAssets(1);
-    ReplayBrowserCursor = 0;
+    Ranking.ReplayBrowserCursor = 0;
 }
 
 void DrawBrowserPage() {
     const int last = LastPage();
-    const int o = last > 0 ? MenuPageOffset(MenuPageSlide) : 0;
+    const int o = last > 0 ? MenuPageOffset(Ranking.MenuPageSlide) : 0;
     ChangeBrightColor(255, 255, HeadingBlue(FrameLoop.SceneFrame));
     static constexpr int kNameXs[4] = {175, 189, 203, 217};
     static constexpr int kMapXs[3] = {423, 437, 451};
@@ -167,13 +171,13 @@ void DrawBrowserPage() {
     ChangeBrightColor(255, 255, 225);
     if (last > 0) DrawArrows(o);
     if (FrameLoop.SceneId == SceneReplayBrowser) {
-        const int first = kPageSize * ReplayBrowserPage;
-        const int end = PageEnd(ReplayBrowserPage);
+        const int first = kPageSize * Ranking.ReplayBrowserPage;
+        const int end = PageEnd(Ranking.ReplayBrowserPage);
         for (int entry = first; entry < end; ++entry) {
             const int y = 125 + 26 * (entry - first);
-            ChangeBlendMode(entry == ReplayBrowserCursor ? 0 : 1,
-                            entry == ReplayBrowserCursor ? 255 : 96);
-            const ReplayListEntry& item = ReplayList[entry];
+            ChangeBlendMode(entry == Ranking.ReplayBrowserCursor ? 0 : 1,
+                            entry == Ranking.ReplayBrowserCursor ? 255 : 96);
+            const ReplayListEntry& item = Title.ReplayList[entry];
             if (item.nameChars[0] == kGlyphEmpty) continue;
             const int codes[3] = {item.nameChars[0], item.nameChars[1], item.nameChars[2]};
             DrawNameCodes(o + 180, y, codes, true);
@@ -188,11 +192,11 @@ void DrawBrowserPage() {
 }
 
 void DrawStartCover() {
-    if (ReplayBrowserStartDelay <= 0 && !IsInPlay()) return;
-    int alpha = (30 - ReplayBrowserStartDelay) * 255 / 30;
+    if (Ranking.ReplayBrowserStartDelay <= 0 && !IsInPlay()) return;
+    int alpha = (30 - Ranking.ReplayBrowserStartDelay) * 255 / 30;
     if (alpha < 0) alpha = 0;
     if (alpha > 255) alpha = 255;
-    if (ReplayBrowserStartDelay < 3) alpha = 255;
+    if (Ranking.ReplayBrowserStartDelay < 3) alpha = 255;
     ChangeBlendMode(2, alpha);
     PaintBox(0, 0, 640, 480, TextHandles.ColorWhite, 1);
     ChangeBlendMode(0, 255);
@@ -209,18 +213,20 @@ void RankingFrame() {
     DrawMenuBackground();
     UpdateEffects();
     if (Fresh(Input.HoldDown) || Fresh(Input.HoldRight)) {
-        RankingStage = RankingStage == kStageCount - 1 ? 0 : RankingStage + 1;
-        MenuPageSlide = kPageSlide;
+        Ranking.RankingStage =
+            Ranking.RankingStage == kStageCount - 1 ? 0 : Ranking.RankingStage + 1;
+        Ranking.MenuPageSlide = kPageSlide;
         menu::PlaySound(kSoundSelect);
     }
     if (Fresh(Input.HoldUp) || Fresh(Input.HoldLeft)) {
-        RankingStage = RankingStage == 0 ? kStageCount - 1 : RankingStage - 1;
-        MenuPageSlide = -kPageSlide;
+        Ranking.RankingStage =
+            Ranking.RankingStage == 0 ? kStageCount - 1 : Ranking.RankingStage - 1;
+        Ranking.MenuPageSlide = -kPageSlide;
         menu::PlaySound(kSoundSelect);
     }
     if (Fresh(Input.HoldButton[1])) {
         FrameLoop.SceneId = SceneTitle;
-        RankingStage = 0;
+        Ranking.RankingStage = 0;
         menu::PlaySound(kSoundCancel);
     }
     if (FrameLoop.SceneId == SceneRanking) DrawRankingPage();
@@ -230,19 +236,19 @@ void RankingFrame() {
 void ReplayBrowserFrame() {
     DrawMenuBackground();
     UpdateEffects();
-    if (ReplayBrowserStartDelay == 0) BrowserInput();
-    if (Fresh(Input.HoldButton[0]) && ReplayBrowserStartDelay == 0 &&
+    if (Ranking.ReplayBrowserStartDelay == 0) BrowserInput();
+    if (Fresh(Input.HoldButton[0]) && Ranking.ReplayBrowserStartDelay == 0 &&
         FrameLoop.SceneId == SceneReplayBrowser) {
-        if (ReplayListCount > 0) {
-            ReplayBrowserStartDelay = kStartDelay;
+        if (Title.ReplayListCount > 0) {
+            Ranking.ReplayBrowserStartDelay = kStartDelay;
             menu::PlaySound(kSoundEnter);
         } else {
             menu::PlaySound(kSoundCancel);
         }
     }
-    if (ReplayBrowserStartDelay > 0) {
-        ReplayBrowserStartDelay -= 1;
-        if (ReplayBrowserStartDelay == 0) StartChosenReplay();
+    if (Ranking.ReplayBrowserStartDelay > 0) {
+        Ranking.ReplayBrowserStartDelay -= 1;
+        if (Ranking.ReplayBrowserStartDelay == 0) StartChosenReplay();
     }
     DrawBrowserPage();
     DrawStartCover();

@@ -123,71 +123,72 @@ void WriteScoresAndProgress() {
 void InsertRun() {
     StageScoreRecord& table = SettingsAndProgress.ScoreTable[FrameLoop.StageIndex];
     int k = 3;
-    for (; k >= 0 && table.scores[k] < ResultsScore; --k) {
+    for (; k >= 0 && table.scores[k] < Results.ResultsScore; --k) {
         table.scores[k + 1] = table.scores[k];
         table.bestGauges[k + 1] = table.bestGauges[k];
         table.averageGauges[k + 1] = table.averageGauges[k];
         for (int c = 0; c < 3; ++c) table.names[k + 1][c] = table.names[k][c];
     }
     const int place = k + 1;
-    table.scores[place] = ResultsScore;
+    table.scores[place] = Results.ResultsScore;
     table.bestGauges[place] = SettingsAndProgress.CurrentRunRecord.runBestGauge;
     table.averageGauges[place] = SettingsAndProgress.CurrentRunRecord.runAverageGauge;
-    ResultsRankPosition = place;
-    if (place == 0) table.grades[0] = GradeFromScore(ResultsScore);
+    Results.ResultsRankPosition = place;
+    if (place == 0) table.grades[0] = GradeFromScore(Results.ResultsScore);
     Results.EnteredTable = 1;
 }
 
 void ResetName() {
-    std::copy(std::begin(kStartName), std::end(kStartName), std::begin(ResultsName));
-    ResultsEntryCursor = 0;
+    std::copy(std::begin(kStartName), std::end(kStartName), std::begin(Results.ResultsName));
+    Results.ResultsEntryCursor = 0;
 }
 
 // Empties the position and steps back; false at the first position.
 bool StepBack() {
-    if (ResultsEntryCursor <= 0) return false;
-    ResultsName[ResultsEntryCursor] = kGlyphEmpty;
-    ResultsEntryCursor -= 1;
+    if (Results.ResultsEntryCursor <= 0) return false;
+    Results.ResultsName[Results.ResultsEntryCursor] = kGlyphEmpty;
+    Results.ResultsEntryCursor -= 1;
     return true;
 }
 
 void StepForward() {
-    ResultsEntryCursor += 1;
-    if (ResultsEntryCursor == 3) {
-        ResultsName[3] = kGlyphEndMark;
-    } else if (ResultsName[ResultsEntryCursor] == kGlyphEmpty) {
-        ResultsName[ResultsEntryCursor] = kGlyphFirstLetter;
+    Results.ResultsEntryCursor += 1;
+    if (Results.ResultsEntryCursor == 3) {
+        Results.ResultsName[3] = kGlyphEndMark;
+    } else if (Results.ResultsName[Results.ResultsEntryCursor] == kGlyphEmpty) {
+        Results.ResultsName[Results.ResultsEntryCursor] = kGlyphFirstLetter;
     }
 }
 
 // Left and right over the name under entry.
 void MoveNameGlyph() {
-    const int at = ResultsEntryCursor;
+    const int at = Results.ResultsEntryCursor;
     const int direction = Fresh(Input.HoldRight) ? 1 : Fresh(Input.HoldLeft) ? -1 : 0;
     if (direction == 0 || at < 0 || at > 3) return;
-    ResultsName[at] = StepNameGlyph(ResultsName[at], direction, at == 3);
+    Results.ResultsName[at] = StepNameGlyph(Results.ResultsName[at], direction, at == 3);
     menu::PlaySound(kSoundSelect);
 }
 
 void FinishTableName() {
     StageScoreRecord& table = SettingsAndProgress.ScoreTable[FrameLoop.StageIndex];
     for (int c = 0; c < 3; ++c) {
-        const int code = ResultsName[c];
+        const int code = Results.ResultsName[c];
         const bool blank = code == kGlyphEndMark || code == kGlyphEmpty;
-        table.names[ResultsRankPosition][c] = static_cast<std::uint8_t>(blank ? kGlyphSpace : code);
+        table.names[Results.ResultsRankPosition][c] =
+            static_cast<std::uint8_t>(blank ? kGlyphSpace : code);
     }
     WriteScoresAndProgress();
-    ResultsAfterFrames = 1;
-    ResultsTimer = kNameDoneAt;
-    ResultsEntryCursor = 0;
+    Results.ResultsAfterFrames = 1;
+    Results.ResultsTimer = kNameDoneAt;
+    Results.ResultsEntryCursor = 0;
     menu::PlaySound(kSoundEnter);
 }
 
 void NameEntryStep() {
-    if (ResultsTimer > kNameLoopTop) ResultsTimer = kNameLoopBack;
+    if (Results.ResultsTimer > kNameLoopTop) Results.ResultsTimer = kNameLoopBack;
     MoveNameGlyph();
     if (FreshDecide()) {
-        const int code = ResultsName[ResultsEntryCursor];
+        const int code = Results.ResultsName[Results.ResultsEntryCursor];
         if (code == kGlyphEndMark) {
             FinishTableName();
         } else if (code == kGlyphBackMark) {
@@ -204,18 +205,18 @@ void NameEntryStep() {
 }
 
 void WaitingStep() {
-    if (ResultsTimer > kWaitLoopTop) ResultsTimer = kWaitLoopBack;
+    if (Results.ResultsTimer > kWaitLoopTop) Results.ResultsTimer = kWaitLoopBack;
     if (!FreshDecide()) return;
-    ResultsTimer = kNameEntryAt;
+    Results.ResultsTimer = kNameEntryAt;
     const bool enters =
         StageHasTable() &&
-        ResultsScore > SettingsAndProgress.ScoreTable[FrameLoop.StageIndex].scores[4];
+        Results.ResultsScore > SettingsAndProgress.ScoreTable[FrameLoop.StageIndex].scores[4];
     if (enters) {
         InsertRun();
         if (StageCleared()) SettingsAndProgress.ScoreTable[FrameLoop.StageIndex].cleared = 1;
         return;
     }
-    ResultsAfterFrames = 1;
+    Results.ResultsAfterFrames = 1;
     if (StageCleared() && StageHasTable()) {
         SettingsAndProgress.ScoreTable[FrameLoop.StageIndex].cleared = 1;
         WriteScoresAndProgress();
@@ -223,24 +224,25 @@ void WaitingStep() {
 }
 
 void TallyAndNameStep() {
-    if (ResultsTimer == kMisoAt) {
+    if (Results.ResultsTimer == kMisoAt) {
         menu::PlaySound(kSoundMiso);
-        if (GradeFromScore(ResultsScore) == 12) UnlockAchievement(8);
+        if (GradeFromScore(Results.ResultsScore) == 12) UnlockAchievement(8);
     }
-    if (ResultsTimer < kTallyEnd) {
-        if (FreshDecide() && ResultsTimer >= kDecideOpensAt && ResultsTimer < kTallyLastRow) {
-            ResultsTimer = kTallyLastRow;
+    if (Results.ResultsTimer < kTallyEnd) {
+        if (FreshDecide() && Results.ResultsTimer >= kDecideOpensAt &&
+            Results.ResultsTimer < kTallyLastRow) {
+            Results.ResultsTimer = kTallyLastRow;
         }
-    } else if (ResultsTimer < kNameEntryAt) {
+    } else if (Results.ResultsTimer < kNameEntryAt) {
         WaitingStep();
-    } else if (ResultsTimer < kNameDoneAt) {
+    } else if (Results.ResultsTimer < kNameDoneAt) {
         NameEntryStep();
     }
 }
 
 void ReadReplaySlotHeaders() {
     for (int i = 0; i < kReplaySlotCount; ++i) {
-        ReplaySlotHeader& slot = ReplaySlotHeaders[i];
+        ReplaySlotHeader& slot = Results.ReplaySlotHeaders[i];
         slot = ReplaySlotHeader{};
         slot.nameChars[0] = kGlyphEmpty;
         char path[32];
@@ -263,28 +265,28 @@ void ReadReplaySlotHeaders() {
 }
 
 void QuestionStep() {
-    ResultsAfterFrames += 1;
-    if (ResultsAfterFrames <= kQuestionInputAfter) return;
+    Results.ResultsAfterFrames += 1;
+    if (Results.ResultsAfterFrames <= kQuestionInputAfter) return;
     if (Fresh(Input.HoldLeft) || Fresh(Input.HoldRight)) {
-        ResultsEntryCursor = ResultsEntryCursor == 0 ? 1 : 0;
+        Results.ResultsEntryCursor = Results.ResultsEntryCursor == 0 ? 1 : 0;
         menu::PlaySound(kSoundSelect);
     }
     if (FreshCancel()) {
-        ResultsEntryCursor = 0;
+        Results.ResultsEntryCursor = 0;
         menu::PlaySound(kSoundCancel);
     } else if (FreshDecide()) {
         menu::PlaySound(kSoundEnter);
-        if (ResultsEntryCursor == 0) {
-            ResultsLeaveFrames = 1;
+        if (Results.ResultsEntryCursor == 0) {
+            Results.ResultsLeaveFrames = 1;
         } else {
-            ReplaySlotPickerActive = 1;
+            Results.ReplaySlotPickerActive = 1;
             ReadReplaySlotHeaders();
         }
     }
 }
 
 void LeaveToNextScene() {
-    ResultsTimer = 0;
+    Results.ResultsTimer = 0;
     FrameLoop.SceneFrame = 0;
     if (StageCleared() && FrameLoop.StageIndex == 7) {
         FrameLoop.SceneId = SceneEnding;
@@ -309,7 +311,7 @@ int Cube640(int steps) {
 
 // The tally's slide s and the table's slide t.
 void Slides(int* s, int* t) {
-    const int timer = ResultsTimer;
+    const int timer = Results.ResultsTimer;
     if (timer <= 1000) {
         *s = *t = 0;
     } else if (timer < 1030) {
@@ -322,12 +324,12 @@ void Slides(int* s, int* t) {
         *s = 640;
         *t = timer < 2030 ? Cube640(timer - 2000) : 640;
     }
-    if (ResultsAfterFrames > 0 && timer > 1000 && timer <= 2000) *t = -640;
-    if (ResultsLeaveFrames > 0) *t = 640;
+    if (Results.ResultsAfterFrames > 0 && timer > 1000 && timer <= 2000) *t = -640;
+    if (Results.ResultsLeaveFrames > 0) *t = 640;
 }
 
 int QuestionSlide() {
-    return ResultsAfterFrames < 30 ? Cube640(ResultsAfterFrames) - 640 : 0;
+    return Results.ResultsAfterFrames < 30 ? Cube640(Results.ResultsAfterFrames) - 640 : 0;
 }
 
 void Glyph(int x, int y, int code) {
@@ -342,8 +344,8 @@ void DrawBand() {
     const int f = FrameLoop.SceneFrame % 32;
     int top = 70;
     int bottom = 410;
-    if (ResultsTimer < 16) {
-        const int open = 16 - ResultsTimer;
+    if (Results.ResultsTimer < 16) {
+        const int open = 16 - Results.ResultsTimer;
         const int half = 170 - open * open * 170 / 256;
         top = 240 - half;
         bottom = 240 + half;
@@ -366,34 +368,35 @@ void RateRow(int label, int y, std::uint32_t value, std::uint32_t rate, int s) {
 
 void DrawTally(int s) {
     const StageScoreRecord& run = SettingsAndProgress.CurrentRunRecord;
-    if (ResultsTimer > 16) PutGraphRotated(320 - s, 98, 1.0, 0.0, Graph(kRowFont05, 0), 1, 0);
-    if (ResultsTimer > 40) {
+    if (Results.ResultsTimer > 16)
+        PutGraphRotated(320 - s, 98, 1.0, 0.0, Graph(kRowFont05, 0), 1, 0);
+    if (Results.ResultsTimer > 40) {
         RateRow(5, 160, static_cast<std::uint32_t>(StageState.Laps.LapIndex + 1), 100000, s);
     }
-    if (ResultsTimer > 64) RateRow(4, 195, run.runBestGauge, 500, s);
-    if (ResultsTimer > 88) RateRow(3, 230, run.runAverageGauge, 800, s);
-    if (ResultsTimer > 135) {
+    if (Results.ResultsTimer > 64) RateRow(4, 195, run.runBestGauge, 500, s);
+    if (Results.ResultsTimer > 88) RateRow(3, 230, run.runAverageGauge, 800, s);
+    if (Results.ResultsTimer > 135) {
         PutGraph(80 - s, 288, Graph(kRowFont01, 2), 1);
-        DrawNumber(static_cast<float>(354 - s), 288.0f, ResultsScore, 7, 0, 0);
+        DrawNumber(static_cast<float>(354 - s), 288.0f, Results.ResultsScore, 7, 0, 0);
         DrawNumber(static_cast<float>(370 - s), 288.0f, 0, 0, 0, 0);
-        DrawGradePictures(475 - s, 233, 1.0, 475 - s, 307, 1.0, run.runGrade, ResultsTimer);
+        DrawGradePictures(475 - s, 233, 1.0, 475 - s, 307, 1.0, run.runGrade, Results.ResultsTimer);
     }
 }
 
 // The glyphs of a name under entry, tinted in turn every 4 timer frames, and the blinking
 // cursor below the position.
 void DrawNameUnderEntry(int x, int y, int cursorX, int cursorY) {
-    const int last = ResultsEntryCursor == 3 ? 3 : 2;
-    for (int c = 0; c <= last; ++c) Glyph(x + 16 * c, y, ResultsName[c]);
+    const int last = Results.ResultsEntryCursor == 3 ? 3 : 2;
+    for (int c = 0; c <= last; ++c) Glyph(x + 16 * c, y, Results.ResultsName[c]);
     ChangeBlendMode(1, (29 - FrameLoop.SceneFrame % 30) * 255 / 29);
-    Glyph(cursorX + 16 * ResultsEntryCursor, cursorY, kGlyphCursor);
+    Glyph(cursorX + 16 * Results.ResultsEntryCursor, cursorY, kGlyphCursor);
     ChangeBlendMode(0, 255);
 }
 
 void DrawNewMark(int y, int t) {
     static constexpr int kXs[4] = {57, 70, 83, 96};
     const int codes[4] = {LetterGlyph('N'), LetterGlyph('E'), LetterGlyph('W'), kGlyphBang};
-    if ((ResultsTimer / 4) % 2 == 0) {
+    if ((Results.ResultsTimer / 4) % 2 == 0) {
         ChangeBrightColor(255, 128, 128);
     } else {
         ChangeBrightColor(128, 128, 255);
@@ -415,13 +418,13 @@ void DrawTable(int t) {
     Word("NAME", xs, 158);
     ChangeBrightColor(255, 255, 255);
     PutGraph(360 - t, 172, Graph(kRowFont01, 2), 1);
-    const bool entering = ResultsAfterFrames == 0 && ResultsTimer >= kNameEntryAt;
+    const bool entering = Results.ResultsAfterFrames == 0 && Results.ResultsTimer >= kNameEntryAt;
     for (int k = 0; k < 5; ++k) {
         const int y = 194 + 34 * k;
         DrawNumber(static_cast<float>(123 - t), static_cast<float>(y), k + 1, 0, 0, 0);
         Glyph(139 - t, y, LetterGlyph(kRankSuffix[k][0]));
         Glyph(155 - t, y, LetterGlyph(kRankSuffix[k][1]));
-        if (entering && k == ResultsRankPosition) {
+        if (entering && k == Results.ResultsRankPosition) {
             DrawNewMark(y, t);
             DrawNameUnderEntry(190 - t, y, 190 - t, y + 14);
         } else {
@@ -439,22 +442,24 @@ void DrawQuestion() {
     PutGraphRotated(320 - p, 98, 1.0, 0.0, Graph(kRowFont05, 2), 1, 0);
     ChangeBlendMode(2, 128);
     const double turn = (2 * FrameLoop.SceneFrame % 256) * 2.0 * M_PI / 256.0;
-    PutGraphRotated((ResultsEntryCursor == 0 ? 280 : 360) - p, 273, 0.75, turn, Graph(kRowEf11, 0),
-                    1, 0);
+    PutGraphRotated((Results.ResultsEntryCursor == 0 ? 280 : 360) - p, 273, 0.75, turn,
+                    Graph(kRowEf11, 0), 1, 0);
     static constexpr int kNoXs[2] = {263, 279};
     static constexpr int kYesXs[3] = {338, 352, 366};
     int xs[3];
-    ChangeBlendMode(ResultsEntryCursor == 0 ? 0 : 1, ResultsEntryCursor == 0 ? 255 : 96);
+    ChangeBlendMode(Results.ResultsEntryCursor == 0 ? 0 : 1,
+                    Results.ResultsEntryCursor == 0 ? 255 : 96);
     for (int i = 0; i < 2; ++i) xs[i] = kNoXs[i] - p;
     Word("NO", xs, 258);
-    ChangeBlendMode(ResultsEntryCursor == 1 ? 0 : 1, ResultsEntryCursor == 1 ? 255 : 96);
+    ChangeBlendMode(Results.ResultsEntryCursor == 1 ? 0 : 1,
+                    Results.ResultsEntryCursor == 1 ? 255 : 96);
     for (int i = 0; i < 3; ++i) xs[i] = kYesXs[i] - p;
     Word("YES", xs, 258);
     ChangeBlendMode(0, 255);
 }
 
 void DrawClosingFade() {
-    ChangeBlendMode(1, ResultsLeaveFrames * 255 / kLeaveFrames);
+    ChangeBlendMode(1, Results.ResultsLeaveFrames * 255 / kLeaveFrames);
     if (StageCleared() && FrameLoop.StageIndex == 7) {
         PaintBox(0, 0, 640, 480, TextHandles.ColorWhite, 1);
     } else {
@@ -470,15 +475,16 @@ void DrawResults() {
     Slides(&s, &t);
     DrawBand();
     DrawTally(s);
-    if (ResultsTimer > kNameEntryAt && Results.EnteredTable != 0 && StageHasTable()) DrawTable(t);
-    if (ResultsAfterFrames > 0) DrawQuestion();
+    if (Results.ResultsTimer > kNameEntryAt && Results.EnteredTable != 0 && StageHasTable())
+        DrawTable(t);
+    if (Results.ResultsAfterFrames > 0) DrawQuestion();
 }
 
 void DrawSlotRow(int i, int y) {
-    const bool chosen = i == ReplaySlotCursor;
-    const ReplaySlotHeader& slot = ReplaySlotHeaders[i];
-    if (chosen && ReplaySlotPhase == 1) {
-        DrawNumber(344.0f, static_cast<float>(y), ResultsScore, 6, 0, 0);
+    const bool chosen = i == Results.ReplaySlotCursor;
+    const ReplaySlotHeader& slot = Results.ReplaySlotHeaders[i];
+    if (chosen && Results.ReplaySlotPhase == 1) {
+        DrawNumber(344.0f, static_cast<float>(y), Results.ResultsScore, 6, 0, 0);
         DrawNumber(360.0f, static_cast<float>(y), 0, 0, 0, 0);
         DrawNumber(417.0f, static_cast<float>(y), static_cast<std::uint32_t>(FrameLoop.StageIndex),
                    0, 4, 0);
@@ -514,7 +520,7 @@ void DrawSlotPicker() {
     Word("MAP", kMapXs, 116);
     ChangeBrightColor(255, 255, 255);
     for (int i = 0; i < kReplaySlotCount; ++i) {
-        if (i == ReplaySlotCursor) {
+        if (i == Results.ReplaySlotCursor) {
             ChangeBlendMode(0, 255);
         } else {
             ChangeBlendMode(1, 96);
@@ -525,20 +531,23 @@ void DrawSlotPicker() {
 }
 
 void SlotPickerInput() {
-    if (ReplaySlotPhase == 0) {
+    if (Results.ReplaySlotPhase == 0) {
         if (Fresh(Input.HoldUp)) {
-            ReplaySlotCursor = ReplaySlotCursor == 0 ? kReplaySlotCount - 1 : ReplaySlotCursor - 1;
+            Results.ReplaySlotCursor =
+                Results.ReplaySlotCursor == 0 ? kReplaySlotCount - 1 : Results.ReplaySlotCursor - 1;
             menu::PlaySound(kSoundSelect);
         }
         if (Fresh(Input.HoldDown)) {
-            ReplaySlotCursor = ReplaySlotCursor == kReplaySlotCount - 1 ? 0 : ReplaySlotCursor + 1;
+            Results.ReplaySlotCursor =
+                Results.ReplaySlotCursor == kReplaySlotCount - 1 ? 0 : Results.ReplaySlotCursor + 1;
             menu::PlaySound(kSoundSelect);
         }
         if (FreshCancel()) {
-            ReplaySlotPickerActive = ResultsEntryCursor = ReplaySlotCursor = 0;
+            Results.ReplaySlotPickerActive = Results.ResultsEntryCursor = Results.ReplaySlotCursor =
+                0;
             menu::PlaySound(kSoundCancel);
         } else if (FreshDecide()) {
-            ReplaySlotPhase = 1;
+            Results.ReplaySlotPhase = 1;
             ResetName();
             menu::PlaySound(kSoundEnter);
         }
@@ -546,19 +555,19 @@ void SlotPickerInput() {
     }
     MoveNameGlyph();
     const bool decide = FreshDecide();
-    const int code = ResultsName[ResultsEntryCursor];
+    const int code = Results.ResultsName[Results.ResultsEntryCursor];
     if (decide && code == kGlyphEndMark) {
         menu::PlaySound(kSoundEnter);
-        Replay.ReplaySlot = ReplaySlotCursor + 1;
+        Replay.ReplaySlot = Results.ReplaySlotCursor + 1;
         EndReplay(&Replay.ReplayMode);
-        ResultsLeaveFrames = 1;
+        Results.ResultsLeaveFrames = 1;
     } else if (decide && code != kGlyphBackMark) {
         StepForward();
         menu::PlaySound(kSoundEnter);
     } else if (decide || FreshCancel()) {
         if (!StepBack()) {
-            ResultsName[0] = kGlyphEmpty;
-            ReplaySlotPhase = 0;
+            Results.ResultsName[0] = kGlyphEmpty;
+            Results.ReplaySlotPhase = 0;
         }
         menu::PlaySound(kSoundCancel);
     }
@@ -671,40 +680,40 @@ void UpdateStageStatistics() {
 }
 
 void ResultsFrame() {
-    if (ResultsTimer == 0) {
+    if (Results.ResultsTimer == 0) {
         ResetListedFields(Results);
         const StageScoreRecord& run = SettingsAndProgress.CurrentRunRecord;
         const std::uint64_t score =
             std::uint64_t{run.runScore} +
             10000ull * static_cast<std::uint64_t>(StageState.Laps.LapIndex + 1) +
             80ull * run.runAverageGauge + 50ull * run.runBestGauge;
-        ResultsScore = static_cast<std::uint32_t>(score);
-        SettingsAndProgress.CurrentRunRecord.runGrade = GradeFromScore(ResultsScore);
+        Results.ResultsScore = static_cast<std::uint32_t>(score);
+        SettingsAndProgress.CurrentRunRecord.runGrade = GradeFromScore(Results.ResultsScore);
     }
-    if (ResultsLeaveFrames > 0) {
-        ResultsLeaveFrames += 1;
-        if (ResultsLeaveFrames == kLeaveFrames) LeaveToNextScene();
-    } else if (ResultsAfterFrames == 0) {
+    if (Results.ResultsLeaveFrames > 0) {
+        Results.ResultsLeaveFrames += 1;
+        if (Results.ResultsLeaveFrames == kLeaveFrames) LeaveToNextScene();
+    } else if (Results.ResultsAfterFrames == 0) {
         TallyAndNameStep();
-    } else if (ReplaySlotPickerActive > 0) {
-        ResultsAfterFrames += 1;
+    } else if (Results.ReplaySlotPickerActive > 0) {
+        Results.ResultsAfterFrames += 1;
         ReplaySaveSlotFrame();
         return;
     } else {
         QuestionStep();
     }
-    if (ReplaySlotPickerActive > 0) {
+    if (Results.ReplaySlotPickerActive > 0) {
         DrawSlotPicker();
     } else {
         DrawResults();
     }
-    if (ResultsLeaveFrames > 0) DrawClosingFade();
-    ResultsTimer += 1;
+    if (Results.ResultsLeaveFrames > 0) DrawClosingFade();
+    Results.ResultsTimer += 1;
 }
 
 void ReplaySaveSlotFrame() {
     SlotPickerInput();
     DrawSlotPicker();
-    if (ResultsLeaveFrames > 0) DrawClosingFade();
-    ResultsTimer += 1;
+    if (Results.ResultsLeaveFrames > 0) DrawClosingFade();
+    Results.ResultsTimer += 1;
 }

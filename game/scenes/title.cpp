@@ -58,31 +58,31 @@ void StartScene() {
 }
 
 void MoveUp(int highestStage) {
-    TitleIdleFrames = MenuCursorAge = 0;
-    MenuCursorSlide = -kSlideStep;
-    if (MenuCursor == kMenuStagePick) {
+    Title.TitleIdleFrames = Title.MenuCursorAge = 0;
+    Title.MenuCursorSlide = -kSlideStep;
+    if (Title.MenuCursor == kMenuStagePick) {
         FrameLoop.StageIndex = FrameLoop.StageIndex == 0 ? highestStage : FrameLoop.StageIndex - 1;
     } else {
-        MenuCursor = MenuCursor == 0 ? kMenuItemCount - 1 : MenuCursor - 1;
+        Title.MenuCursor = Title.MenuCursor == 0 ? kMenuItemCount - 1 : Title.MenuCursor - 1;
     }
     menu::PlaySound(kSoundSelect);
 }
 
 void MoveDown(int highestStage) {
-    TitleIdleFrames = MenuCursorAge = 0;
-    MenuCursorSlide = kSlideStep;
-    if (MenuCursor == kMenuStagePick) {
+    Title.TitleIdleFrames = Title.MenuCursorAge = 0;
+    Title.MenuCursorSlide = kSlideStep;
+    if (Title.MenuCursor == kMenuStagePick) {
         FrameLoop.StageIndex += 1;
         if (FrameLoop.StageIndex > highestStage) FrameLoop.StageIndex = 0;
     } else {
-        MenuCursor = MenuCursor == kMenuItemCount - 1 ? 0 : MenuCursor + 1;
+        Title.MenuCursor = Title.MenuCursor == kMenuItemCount - 1 ? 0 : Title.MenuCursor + 1;
     }
     menu::PlaySound(kSoundSelect);
 }
 
 void Cancel() {
-    TitleIdleFrames = MenuCursorAge = MenuCursorSlide = 0;
-    MenuCursor = MenuCursor == kMenuStagePick ? ItemStart : ItemExit;
+    Title.TitleIdleFrames = Title.MenuCursorAge = Title.MenuCursorSlide = 0;
+    Title.MenuCursor = Title.MenuCursor == kMenuStagePick ? ItemStart : ItemExit;
     menu::PlaySound(kSoundCancel);
 }
 
@@ -92,18 +92,18 @@ void StartDemo() {
     menu::PlaySound(kSoundEnter);
     Replay.ReplayMode = 2;
     StartReplay(&Replay.ReplayMode, "demo1.dat");
-    TitleIdleFrames = 0;
-    MenuDecideDelay = 0;  // a choice still pending is dropped
+    Title.TitleIdleFrames = 0;
+    Title.MenuDecideDelay = 0;  // a choice still pending is dropped
     LoadAssets(1);
 }
 
 void Decide() {
-    switch (MenuCursor) {
+    switch (Title.MenuCursor) {
         case kMenuPrompt:
-            MenuDecideDelay = kFirstDecideDelay;
+            Title.MenuDecideDelay = kFirstDecideDelay;
             break;
         case ItemExtras:
-            MenuDecideDelay = kItemDecideDelay;
+            Title.MenuDecideDelay = kItemDecideDelay;
             WriteSaveFile("Data\\data.sav", 4);
             break;
         case ItemExit:
@@ -112,10 +112,10 @@ void Decide() {
             FrameLoop.TransitionCaptureRequest = 1;
             break;
         case kMenuStagePick:
-            MenuDecideDelay = kStagePickDelay;
+            Title.MenuDecideDelay = kStagePickDelay;
             break;
         default:
-            MenuDecideDelay = kItemDecideDelay;
+            Title.MenuDecideDelay = kItemDecideDelay;
             break;
     }
     menu::PlaySound(kSoundEnter);
@@ -123,20 +123,20 @@ void Decide() {
 
 void OpenScene(int scene) {
     FrameLoop.SceneId = scene;
-    MenuCursorAge = MenuCursorSlide = 0;
+    Title.MenuCursorAge = Title.MenuCursorSlide = 0;
 }
 
 // Acts on the cursor when its delay has run out; false when the frame ends at once (drawn, but
 // without the cursor's ageing).
 bool DelayRanOut() {
-    switch (MenuCursor) {
+    switch (Title.MenuCursor) {
         case kMenuPrompt:
-            MenuCursor = ItemStart;
-            MenuCursorAge = MenuCursorSlide = 0;
+            Title.MenuCursor = ItemStart;
+            Title.MenuCursorAge = Title.MenuCursorSlide = 0;
             break;
         case ItemStart:
-            MenuCursor = kMenuStagePick;
-            MenuCursorAge = MenuCursorSlide = 0;
+            Title.MenuCursor = kMenuStagePick;
+            Title.MenuCursorAge = Title.MenuCursorSlide = 0;
             break;
         case ItemRanking:
             OpenScene(SceneRanking);
@@ -154,7 +154,7 @@ bool DelayRanOut() {
         case kMenuStagePick:
             FrameLoop.SceneId = SceneStage;
             FrameLoop.SceneFrame = 0;
-            TitleIdleFrames = 0;
+            Title.TitleIdleFrames = 0;
             // After SceneId, so the stage's music is the one loaded.
             LoadAssets(1);
             Replay.ReplayMode = 1;
@@ -218,14 +218,14 @@ void ScanReplayFolder() {
         platform::FindClose(find);
     }
     std::sort(names.begin(), names.end(), LessIgnoringCase);
-    ReplayListCount = 0;
+    Title.ReplayListCount = 0;
     for (const std::string& name : names) {
-        if (ReplayListCount == kReplayListSize) break;
+        if (Title.ReplayListCount == kReplayListSize) break;
         // A name that does not fit the entry, or a file that cannot be read, is skipped.
         if (name.size() >= kReplayNameSize) continue;
         ReplayListEntry entry{};
         if (!ReadReplayHeader(name, &entry)) continue;
-        ReplayList[ReplayListCount++] = entry;
+        Title.ReplayList[Title.ReplayListCount++] = entry;
     }
 }
 
@@ -236,8 +236,8 @@ void TitleFrame() {
     if (FrameLoop.SceneFrame == 1) PlaySoundHandle(Assets.BgmHandle, 1, 1);
 
     if (FrameLoop.SceneFrame > kInputOpensAfter) {
-        TitleIdleFrames += 1;
-        if (MenuCursor >= 0 && MenuDecideDelay == 0) {
+        Title.TitleIdleFrames += 1;
+        if (Title.MenuCursor >= 0 && Title.MenuDecideDelay == 0) {
             if (Fresh(Input.HoldUp) || Fresh(Input.HoldLeft)) MoveUp(highestStage);
             if (Fresh(Input.HoldDown) || Fresh(Input.HoldRight)) MoveDown(highestStage);
             if (Fresh(Input.HoldButton[1])) Cancel();
@@ -245,24 +245,25 @@ void TitleFrame() {
         // The demo starts from the title alone: a choice still pending, or a decide in this
         // very pass, would otherwise take effect under the demo's playback and let its words
         // drive the options (and save them) or the exit.
-        if (TitleIdleFrames >= kDemoIdleFrames) {
+        if (Title.TitleIdleFrames >= kDemoIdleFrames) {
             StartDemo();
-        } else if (MenuDecideDelay == 0 && Fresh(Input.HoldButton[0])) {
+        } else if (Title.MenuDecideDelay == 0 && Fresh(Input.HoldButton[0])) {
             Decide();
         }
-        if (MenuDecideDelay > 0) {
-            MenuDecideDelay -= 1;
-            if (MenuDecideDelay == 1 && MenuCursor == kMenuStagePick)
+        if (Title.MenuDecideDelay > 0) {
+            Title.MenuDecideDelay -= 1;
+            if (Title.MenuDecideDelay == 1 && Title.MenuCursor == kMenuStagePick)
                 FrameLoop.TransitionCaptureRequest = 1;
-            if (MenuDecideDelay == 0 && !DelayRanOut()) {
+            if (Title.MenuDecideDelay == 0 && !DelayRanOut()) {
                 DrawMenuBackground();
                 return;
             }
         }
     }
 
-    if (FrameLoop.SceneId == SceneTitle && MenuCursor != kMenuStagePick) MenuCursorAge += 1;
-    if (MenuCursorSlide > 0) MenuCursorSlide -= 1;
-    if (MenuCursorSlide < 0) MenuCursorSlide += 1;
+    if (FrameLoop.SceneId == SceneTitle && Title.MenuCursor != kMenuStagePick)
+        Title.MenuCursorAge += 1;
+    if (Title.MenuCursorSlide > 0) Title.MenuCursorSlide -= 1;
+    if (Title.MenuCursorSlide < 0) Title.MenuCursorSlide += 1;
     DrawMenuBackground();
 }

@@ -705,7 +705,7 @@ void HeroineDefeat(ActorRecord* r) {
             Replay.PlaybackContinues = 0;
         } else {
             FrameLoop.SceneId = SceneResults;
-            ResultsTimer = 0;
+            Results.ResultsTimer = 0;
         }
     }
 }

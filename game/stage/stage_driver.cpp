@@ -211,7 +211,7 @@ struct Encoder {
               SettingsAndProgress.ProgressData.playTimeFrames - g_driver.startPlayTime);
 
         VisitStageBlocks(*this);
-        Field("ResultsTimer", ResultsTimer);
+        Field("ResultsTimer", Results.ResultsTimer);
 
         VisitFields(*this, StagePools);
         Map();

@@ -36,8 +36,9 @@ protected:
         std::filesystem::create_directory("Data");
         FrameLoop.SceneId = SceneExtrasRoom;
         FrameLoop.SceneFrame = 10;
-        ExtrasCursor = ExtrasSubCursor = ExtrasDialogState = ExtrasViewTimer = 0;
-        WallpaperViewGraph = -1;
+        ExtrasRoom.ExtrasCursor = ExtrasRoom.ExtrasSubCursor = ExtrasRoom.ExtrasDialogState =
+            ExtrasRoom.ExtrasViewTimer = 0;
+        ExtrasRoom.WallpaperViewGraph = -1;
         SpecialTune.SpecialMusicHandle = -1;
         for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
         Assets.BgmHandle = 90;
@@ -77,16 +78,16 @@ TEST_F(ExtrasRoomTest, LockedItemsAreBoughtForOnePointAndSavedEachTime) {
         SettingsAndProgress.ProgressData = ProgressRecord{};
         SettingsAndProgress.ProgressData.points = 3;
         std::filesystem::remove("Data/data.sav");
-        ExtrasCursor = c.item;
+        ExtrasRoom.ExtrasCursor = c.item;
         EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter}) << c.item;
-        EXPECT_EQ(ExtrasDialogState, 2) << c.item;          // opens on no
+        EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 2) << c.item;  // opens on no
         EXPECT_EQ(Frame({.down = 1}), Sounds{}) << c.item;  // the cursor stays while it is open
-        EXPECT_EQ(ExtrasCursor, c.item);
+        EXPECT_EQ(ExtrasRoom.ExtrasCursor, c.item);
         EXPECT_EQ(Frame({.right = 1}), Sounds{kSelect}) << c.item;
-        EXPECT_EQ(ExtrasDialogState, 1) << c.item;
+        EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 1) << c.item;
         EXPECT_FALSE(std::filesystem::exists("Data/data.sav"));
         EXPECT_EQ(Frame({.decide = 1}), (Sounds{kEnter, kMiso})) << c.item;
-        EXPECT_EQ(ExtrasDialogState, 0) << c.item;
+        EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 0) << c.item;
         const std::string bytes = SavedBytes();
         ASSERT_EQ(bytes.size(), 248u);
         EXPECT_EQ(bytes.substr(20, 4), std::string("\x02\0\0\0", 4)) << c.item;
@@ -97,20 +98,20 @@ TEST_F(ExtrasRoomTest, LockedItemsAreBoughtForOnePointAndSavedEachTime) {
 }
 
 TEST_F(ExtrasRoomTest, WithNoPointsThePurchaseIsRefusedSilently) {
-    ExtrasCursor = 4;
-    ExtrasDialogState = 1;
+    ExtrasRoom.ExtrasCursor = 4;
+    ExtrasRoom.ExtrasDialogState = 1;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{});
-    EXPECT_EQ(ExtrasDialogState, 1);
+    EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 1);
     EXPECT_EQ(SettingsAndProgress.ProgressData.baseBonusSwitch, 0);
     EXPECT_EQ(SettingsAndProgress.ProgressData.points, 0u);
     EXPECT_FALSE(std::filesystem::exists("Data/data.sav"));
     // No closes it; cancel closes it too, without leaving the room.
     EXPECT_EQ(Frame({.left = 1}), Sounds{kSelect});
     EXPECT_EQ(Frame({.decide = 1}), Sounds{kCancel});
-    EXPECT_EQ(ExtrasDialogState, 0);
-    ExtrasDialogState = 1;
+    EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 0);
+    ExtrasRoom.ExtrasDialogState = 1;
     EXPECT_EQ(Frame({.cancel = 1}), Sounds{kCancel});
-    EXPECT_EQ(ExtrasDialogState, 0);
+    EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 0);
     EXPECT_EQ(FrameLoop.SceneId, SceneExtrasRoom);
 }
 
@@ -126,11 +127,11 @@ TEST_F(ExtrasRoomTest, BoughtSwitchesToggleBetweenOneAndTwo) {
         {{.right = 3}, 2, 2},  // held, not fresh
     };
     for (const Case& c : cases) {
-        ExtrasCursor = 5;
+        ExtrasRoom.ExtrasCursor = 5;
         SettingsAndProgress.ProgressData.fastPlaySwitch = static_cast<std::uint8_t>(c.before);
         EXPECT_EQ(Frame(c.press), c.before == c.after ? Sounds{} : Sounds{kSelect});
         EXPECT_EQ(SettingsAndProgress.ProgressData.fastPlaySwitch, c.after);
-        EXPECT_EQ(ExtrasDialogState, 0);
+        EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 0);
     }
 }
 
@@ -148,7 +149,7 @@ TEST_F(ExtrasRoomTest, MenuShowsLockMarksAndSwitchStates) {
     SettingsAndProgress.ProgressData.baseBonusSwitch = 0;
     SettingsAndProgress.ProgressData.fastPlaySwitch = 1;
     SettingsAndProgress.ProgressData.newsSwitch = 2;
-    ExtrasCursor = 2;
+    ExtrasRoom.ExtrasCursor = 2;
     Frame();
     const std::string dim = "ChangeBlendMode(1,64)", plain = "ChangeBlendMode(0,255)";
     const auto label = [](int frame, int y) {
@@ -183,23 +184,23 @@ TEST_F(ExtrasRoomTest, MenuCursorWrapsRepeatsAndLeaves) {
         {3, {.down = 33}, 13, 3}, {3, {.down = 32}, 12, 3}, {3, {.up = 40}, 16, 2},
     };
     for (const Case& c : cases) {
-        ExtrasCursor = c.from;
+        ExtrasRoom.ExtrasCursor = c.from;
         FrameLoop.SceneFrame = c.frame;
         const Sounds sounds = Frame(c.press);
-        EXPECT_EQ(ExtrasCursor, c.to) << c.from << " " << c.frame;
+        EXPECT_EQ(ExtrasRoom.ExtrasCursor, c.to) << c.from << " " << c.frame;
         EXPECT_EQ(sounds, c.to == c.from ? Sounds{} : Sounds{kSelect}) << c.from;
     }
-    ExtrasCursor = 4;
+    ExtrasRoom.ExtrasCursor = 4;
     EXPECT_EQ(Frame({.cancel = 1}), Sounds{kCancel});
     EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
-    EXPECT_EQ(ExtrasCursor, 0);
+    EXPECT_EQ(ExtrasRoom.ExtrasCursor, 0);
     EXPECT_EQ(SavedBytes().size(), 248u);
     std::filesystem::remove("Data/data.sav");
     FrameLoop.SceneId = SceneExtrasRoom;
-    ExtrasCursor = 7;
+    ExtrasRoom.ExtrasCursor = 7;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
     EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
-    EXPECT_EQ(ExtrasCursor, 0);
+    EXPECT_EQ(ExtrasRoom.ExtrasCursor, 0);
     EXPECT_EQ(SavedBytes().size(), 248u);
 }
 
@@ -233,13 +234,13 @@ TEST_F(ExtrasRoomTest, PageCursors) {
         {"tune down from 14", 13, 14, {.down = 1}, 0},
     };
     for (const Case& c : cases) {
-        ExtrasCursor = c.page;
-        ExtrasSubCursor = c.from;
-        ExtrasDialogState = 0;
+        ExtrasRoom.ExtrasCursor = c.page;
+        ExtrasRoom.ExtrasSubCursor = c.from;
+        ExtrasRoom.ExtrasDialogState = 0;
         FrameLoop.SceneFrame = 12;  // divisible by 4: a held direction repeats
         EXPECT_EQ(Frame(c.press), Sounds{kSelect}) << c.what;
-        EXPECT_EQ(ExtrasSubCursor, c.to) << c.what;
-        EXPECT_EQ(ExtrasCursor, c.page) << c.what;
+        EXPECT_EQ(ExtrasRoom.ExtrasSubCursor, c.to) << c.what;
+        EXPECT_EQ(ExtrasRoom.ExtrasCursor, c.page) << c.what;
     }
 }
 
@@ -252,19 +253,19 @@ TEST_F(ExtrasRoomTest, PagesOpenFromTheMenuAndCloseToTheirItem) {
     };
     const Case cases[] = {{0, 10, 0}, {1, 11, 1}, {2, 12, 0}};
     for (const Case& c : cases) {
-        ExtrasCursor = c.item;
-        ExtrasSubCursor = 7;
+        ExtrasRoom.ExtrasCursor = c.item;
+        ExtrasRoom.ExtrasSubCursor = 7;
         EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter}) << c.item;
-        EXPECT_EQ(ExtrasCursor, c.page);
-        EXPECT_EQ(ExtrasSubCursor, 0);
+        EXPECT_EQ(ExtrasRoom.ExtrasCursor, c.page);
+        EXPECT_EQ(ExtrasRoom.ExtrasSubCursor, 0);
         EXPECT_EQ(Frame({.cancel = 1}), Sounds{kCancel}) << c.item;
-        EXPECT_EQ(ExtrasCursor, c.backTo) << c.item;
+        EXPECT_EQ(ExtrasRoom.ExtrasCursor, c.backTo) << c.item;
     }
     // The music room stops the title music on the way in.
-    ExtrasCursor = 3;
+    ExtrasRoom.ExtrasCursor = 3;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
     EXPECT_EQ(CallsOf("StopSoundHandle"), std::vector<std::string>{"StopSoundHandle(90)"});
-    EXPECT_EQ(ExtrasCursor, 13);
+    EXPECT_EQ(ExtrasRoom.ExtrasCursor, 13);
 }
 
 TEST_F(ExtrasRoomTest, AchievementListHidesUnheldNamesAndLateConditions) {
@@ -285,8 +286,8 @@ TEST_F(ExtrasRoomTest, AchievementListHidesUnheldNamesAndLateConditions) {
     };
     for (const Case& c : cases) {
         SettingsAndProgress.ProgressData.achievements[7] = c.held7;
-        ExtrasCursor = 10;
-        ExtrasSubCursor = c.chosen;
+        ExtrasRoom.ExtrasCursor = 10;
+        ExtrasRoom.ExtrasSubCursor = c.chosen;
         Frame();
         EXPECT_EQ(CallsOf("PrintFormattedTextWithFont"),
                   (std::vector<std::string>{
@@ -306,8 +307,8 @@ TEST_F(ExtrasRoomTest, AchievementListHidesUnheldNamesAndLateConditions) {
 }
 
 TEST_F(ExtrasRoomTest, ArticleReaderStartsOnlyReadArticlesAndCounts) {
-    ExtrasCursor = 12;
-    ExtrasSubCursor = 41;
+    ExtrasRoom.ExtrasCursor = 12;
+    ExtrasRoom.ExtrasSubCursor = 41;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{});
     EXPECT_EQ(StageState.Events.EventState.active, 0);
     EXPECT_EQ(SettingsAndProgress.ProgressData.articlesReadCount, 0u);
@@ -320,15 +321,15 @@ TEST_F(ExtrasRoomTest, ArticleReaderStartsOnlyReadArticlesAndCounts) {
     EXPECT_EQ(SettingsAndProgress.ProgressData.articlesReadCount, 8u);
     // While it runs the list takes no input.
     Frame({.down = 1, .cancel = 1});
-    EXPECT_EQ(ExtrasSubCursor, 41);
-    EXPECT_EQ(ExtrasCursor, 12);
+    EXPECT_EQ(ExtrasRoom.ExtrasSubCursor, 41);
+    EXPECT_EQ(ExtrasRoom.ExtrasCursor, 12);
 }
 
 TEST_F(ExtrasRoomTest, ArticleListShowsThePageOfTheCursor) {
     SettingsAndProgress.ProgressData.articlesRead[43] = 1;
     SettingsAndProgress.ProgressData.articlesRead[150] = 1;
-    ExtrasCursor = 12;
-    ExtrasSubCursor = 45;
+    ExtrasRoom.ExtrasCursor = 12;
+    ExtrasRoom.ExtrasSubCursor = 45;
     Frame();
     const auto rows = CallsOf("PrintFormattedText");
     ASSERT_GE(rows.size(), 20u);
@@ -354,8 +355,8 @@ TEST_F(ExtrasRoomTest, MusicRoomLoadsTheChosenTuneAndKeepsOneLiveHandle) {
         if (SpecialTune.SpecialMusicHandle != -1)
             live.insert(std::to_string(SpecialTune.SpecialMusicHandle));
     };
-    ExtrasCursor = 13;
-    ExtrasSubCursor = 3;
+    ExtrasRoom.ExtrasCursor = 13;
+    ExtrasRoom.ExtrasSubCursor = 3;
     Frame({.decide = 1});
     track();
     EXPECT_EQ(CallsOf("LoadTwoPartSoundHandle"),
@@ -365,14 +366,14 @@ TEST_F(ExtrasRoomTest, MusicRoomLoadsTheChosenTuneAndKeepsOneLiveHandle) {
     EXPECT_EQ(CallsNamed({"SetSoundHandleVolume", "PlaySoundHandle"}),
               (std::vector<std::string>{"SetSoundHandleVolume(230," + std::to_string(first) + ")",
                                         "PlaySoundHandle(" + std::to_string(first) + ",1,1)"}));
-    ExtrasSubCursor = 13;
+    ExtrasRoom.ExtrasSubCursor = 13;
     Frame({.decide = 1});
     EXPECT_EQ(CallsOf("LoadSoundHandle"),
               std::vector<std::string>{"LoadSoundHandle(\"Resource\\BGM\\13.bgm\",3,-1)"});
     track();
     // Ten more choices over both kinds: every loaded handle but the last is deleted again.
     for (int tune : {0, 12, 5, 14, 14, 2, 11, 13, 7, 1}) {
-        ExtrasSubCursor = tune;
+        ExtrasRoom.ExtrasSubCursor = tune;
         Frame({.decide = 1});
         track();
     }
@@ -380,7 +381,7 @@ TEST_F(ExtrasRoomTest, MusicRoomLoadsTheChosenTuneAndKeepsOneLiveHandle) {
     EXPECT_EQ(SpecialTune.SpecialMusicHandle, -1);
     // Leaving brings the title music back.
     Frame({.cancel = 1});
-    EXPECT_EQ(ExtrasCursor, 0);
+    EXPECT_EQ(ExtrasRoom.ExtrasCursor, 0);
     EXPECT_EQ(CallsOf("LoadTwoPartSoundHandle"),
               std::vector<std::string>{
                   "LoadTwoPartSoundHandle(\"Resource\\BGM\\00a.bgm\",\"Resource\\BGM\\00b.bgm\")"});
@@ -390,13 +391,13 @@ TEST_F(ExtrasRoomTest, MusicRoomLoadsTheChosenTuneAndKeepsOneLiveHandle) {
 
 TEST_F(ExtrasRoomTest, BuyingAWallpaperExportsItsThreeSizesNumberedFromOne) {
     SettingsAndProgress.ProgressData.points = 2;
-    ExtrasCursor = 11;
-    ExtrasSubCursor = 3;
+    ExtrasRoom.ExtrasCursor = 11;
+    ExtrasRoom.ExtrasSubCursor = 3;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
-    EXPECT_EQ(ExtrasDialogState, 2);
+    EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 2);
     Frame({.left = 1});
     EXPECT_EQ(Frame({.decide = 1}), (Sounds{kEnter, kMiso}));
-    EXPECT_EQ(ExtrasDialogState, 3);
+    EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 3);
     EXPECT_EQ(SettingsAndProgress.ProgressData.wallpapers[3], 1);
     EXPECT_EQ(SettingsAndProgress.ProgressData.points, 1u);
     EXPECT_EQ(SavedBytes()[24 + 3], 1);
@@ -411,8 +412,8 @@ TEST_F(ExtrasRoomTest, BuyingAWallpaperExportsItsThreeSizesNumberedFromOne) {
                                   "ResetSoftImages()"}));
     // With 0 points the next one is refused.
     SettingsAndProgress.ProgressData.points = 0;
-    ExtrasDialogState = 0;
-    ExtrasSubCursor = 4;
+    ExtrasRoom.ExtrasDialogState = 0;
+    ExtrasRoom.ExtrasSubCursor = 4;
     Frame({.decide = 1});
     Frame({.left = 1});
     EXPECT_EQ(Frame({.decide = 1}), Sounds{});
@@ -423,9 +424,9 @@ TEST_F(ExtrasRoomTest, BuyingAWallpaperExportsItsThreeSizesNumberedFromOne) {
 TEST_F(ExtrasRoomTest, FailedExportIsLoggedAndThePurchaseStands) {
     standin::S().failingPaths = {"Resource\\Wall\\w10_1280_960.dat", "Wallpaper\\w10_1024_768.png"};
     SettingsAndProgress.ProgressData.points = 1;
-    ExtrasCursor = 11;
-    ExtrasSubCursor = 9;
-    ExtrasDialogState = 1;
+    ExtrasRoom.ExtrasCursor = 11;
+    ExtrasRoom.ExtrasSubCursor = 9;
+    ExtrasRoom.ExtrasDialogState = 1;
     gametest::SetMenuHolds({.decide = 1});
     const auto failing = standin::S().failingPaths;
     standin::Reset();
@@ -446,8 +447,8 @@ TEST_F(ExtrasRoomTest, FailedExportIsLoggedAndThePurchaseStands) {
 // 255) from 30 to 15; from 14 to 1 the new picture under a white box at t x 255 / 15.
 TEST_F(ExtrasRoomTest, WallpaperViewCrossFadesThroughWhite) {
     SettingsAndProgress.ProgressData.wallpapers[6] = 1;
-    ExtrasCursor = 11;
-    ExtrasSubCursor = 6;
+    ExtrasRoom.ExtrasCursor = 11;
+    ExtrasRoom.ExtrasSubCursor = 6;
     const std::string white = std::to_string(TextHandles.ColorWhite);
     const auto box = [&](int alpha) {
         return std::vector<std::string>{"ChangeBlendMode(1," + std::to_string(alpha) + ")",
@@ -466,7 +467,7 @@ TEST_F(ExtrasRoomTest, WallpaperViewCrossFadesThroughWhite) {
         return std::vector<std::string>(last.base(), calls.end());
     };
     EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
-    EXPECT_EQ(ExtrasViewTimer, 30);
+    EXPECT_EQ(ExtrasRoom.ExtrasViewTimer, 30);
     struct Step {
         int timer;
         std::vector<std::string> view;
@@ -484,17 +485,17 @@ TEST_F(ExtrasRoomTest, WallpaperViewCrossFadesThroughWhite) {
         {0, {picture}},
     };
     for (const Step& s : opening) {
-        while (ExtrasViewTimer > s.timer + 1) Frame();
+        while (ExtrasRoom.ExtrasViewTimer > s.timer + 1) Frame();
         Frame({.down = 1, .right = 1});  // no moves while it fades
-        EXPECT_EQ(ExtrasViewTimer, s.timer);
+        EXPECT_EQ(ExtrasRoom.ExtrasViewTimer, s.timer);
         EXPECT_EQ(viewCalls(), s.view) << "opening " << s.timer;
         if (s.timer == 15) {
             EXPECT_EQ(CallsOf("ReadGraphFile"),
                       std::vector<std::string>{"ReadGraphFile(\"Resource\\w06.dat\",0)"});
         }
     }
-    EXPECT_EQ(ExtrasDialogState, 4);
-    EXPECT_EQ(ExtrasSubCursor, 6);
+    EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 4);
+    EXPECT_EQ(ExtrasRoom.ExtrasSubCursor, 6);
     EXPECT_EQ(Frame({.cancel = 1}), Sounds{kCancel});
     EXPECT_EQ(viewCalls(), with(picture, box(0)));
     const std::vector<Step> closing = {
@@ -505,7 +506,7 @@ TEST_F(ExtrasRoomTest, WallpaperViewCrossFadesThroughWhite) {
         {0, {}},
     };
     for (const Step& s : closing) {
-        while (ExtrasViewTimer > s.timer + 1) Frame();
+        while (ExtrasRoom.ExtrasViewTimer > s.timer + 1) Frame();
         Frame();
         EXPECT_EQ(viewCalls(), s.view) << "closing " << s.timer;
         if (s.timer == 15) {
@@ -515,8 +516,8 @@ TEST_F(ExtrasRoomTest, WallpaperViewCrossFadesThroughWhite) {
             EXPECT_EQ(CallsOf("ReadGraphFile").size(), 0u);
         }
     }
-    EXPECT_EQ(ExtrasDialogState, 0);
-    EXPECT_EQ(WallpaperViewGraph, -1);
+    EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 0);
+    EXPECT_EQ(ExtrasRoom.WallpaperViewGraph, -1);
 }
 
 TEST_F(ExtrasRoomTest, HeaderShowsPlayTimeAndPoints) {

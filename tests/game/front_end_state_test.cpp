@@ -160,7 +160,7 @@ TEST_F(FrontEndEntryTest, TheTitlesFirstFrame) {
             FrameLoop.SceneFrame = 1;
         },
         TitleFrame);
-    EXPECT_EQ(MenuCursor, kMenuPrompt);
+    EXPECT_EQ(Title.MenuCursor, kMenuPrompt);
 }
 
 TEST_F(FrontEndEntryTest, TheResultsFirstFrame) {
@@ -170,13 +170,13 @@ TEST_F(FrontEndEntryTest, TheResultsFirstFrame) {
             ResetScoreTable();
             FrameLoop.SceneId = SceneResults;
             FrameLoop.StageIndex = 2;
-            ResultsTimer = 0;  // the hand-over's
+            Results.ResultsTimer = 0;  // the hand-over's
             SettingsAndProgress.CurrentRunRecord.runScore = 1234;
         },
         ResultsFrame);
-    EXPECT_EQ(ResultsTimer, 1);
-    EXPECT_EQ(ResultsName[0], kGlyphFirstLetter);
-    EXPECT_EQ(ResultsName[1], kGlyphEmpty);
+    EXPECT_EQ(Results.ResultsTimer, 1);
+    EXPECT_EQ(Results.ResultsName[0], kGlyphFirstLetter);
+    EXPECT_EQ(Results.ResultsName[1], kGlyphEmpty);
 }
 
 TEST_F(FrontEndEntryTest, TheStageStartsPutAwayTheAchievementNotice) {

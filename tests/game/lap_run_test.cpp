@@ -261,7 +261,7 @@ RunTrace Play(const std::vector<std::uint32_t>& words, int dumpAt = 0) {
     SettingsAndProgress.ProgressData = ProgressRecord{};
     SettingsAndProgress.ConfigData.eventsOn = 0;
     // The results' timer is digested too, and the clear sets it: the runs start it alike.
-    ResultsTimer = 0;
+    Results.ResultsTimer = 0;
     StartStageRun(kStage, 4242, words, kPassLimit);
     int lap = -1;
     int gates[2] = {-1, -1};

@@ -116,8 +116,8 @@ protected:
             for (int k = 0; k < 20; ++k) Assets.AssetGraphs[row][k] = G(row, k);
         }
         FrameLoop.SceneId = SceneTitle;
-        MenuCursor = kMenuPrompt;
-        MenuDecideDelay = MenuCursorAge = MenuCursorSlide = 0;
+        Title.MenuCursor = kMenuPrompt;
+        Title.MenuDecideDelay = Title.MenuCursorAge = Title.MenuCursorSlide = 0;
         for (ActorRecord& particle : StagePools.BackgroundParticlePool) particle = ActorRecord{};
         for (StageScoreRecord& record : SettingsAndProgress.ScoreTable) record = StageScoreRecord{};
     }
@@ -201,7 +201,7 @@ TEST_F(MenuBackgroundTest, TheLogoSlidesLeftAndTheRibbonsCross) {
 }
 
 TEST_F(MenuBackgroundTest, FirstDecideDelayRaisesTheLogoAndBringsTheItemsIn) {
-    MenuDecideDelay = 20;
+    Title.MenuDecideDelay = 20;
     // e = 20^3 x 360 / 32768 = 87, g = 20^3 x 150 / 32768 = 36.
     const int tef = G(AssetTef01, 0);
     EXPECT_EQ(Draw(300), Join({kSetup,
@@ -219,10 +219,10 @@ TEST_F(MenuBackgroundTest, FirstDecideDelayRaisesTheLogoAndBringsTheItemsIn) {
                                Dim(5, -288, 420),
                                Footer(300)}));
     // At d 21 items 4 and 5 have not come in yet; at d 4 every item stands at 112.
-    MenuDecideDelay = 21;
+    Title.MenuDecideDelay = 21;
     Calls at21 = Draw(300);
     EXPECT_EQ(std::count(at21.begin(), at21.end(), Bright(192, 192, 192)), 3);
-    MenuDecideDelay = 4;
+    Title.MenuDecideDelay = 4;
     Calls at4 = Draw(300);
     for (int k = 1; k < 6; ++k) {
         EXPECT_NE(
@@ -233,8 +233,8 @@ TEST_F(MenuBackgroundTest, FirstDecideDelayRaisesTheLogoAndBringsTheItemsIn) {
 }
 
 TEST_F(MenuBackgroundTest, MenuWithTheCursorOnAnItem) {
-    MenuCursor = 2;
-    MenuCursorAge = 3;
+    Title.MenuCursor = 2;
+    Title.MenuCursorAge = 3;
     // Caption offset -(12 - 3)^2 / 9 = -9; no lift below age 12.
     const Calls expected =
         Join({kSetup,
@@ -248,7 +248,7 @@ TEST_F(MenuBackgroundTest, MenuWithTheCursorOnAnItem) {
               Dim(5, 112, 420),
               Footer(500)});
     EXPECT_EQ(Draw(500), expected);
-    MenuCursorAge = 20;
+    Title.MenuCursorAge = 20;
     const Calls lifted = Draw(500);
     EXPECT_NE(std::find(lifted.begin(), lifted.end(),
                         Put(112, static_cast<int>(285 + Bob(20)), G(AssetFont07, 2))),
@@ -258,8 +258,8 @@ TEST_F(MenuBackgroundTest, MenuWithTheCursorOnAnItem) {
 }
 
 TEST_F(MenuBackgroundTest, ItemDecideDelayOpensTheBandAndBringsTheHeading) {
-    MenuCursor = 2;
-    MenuDecideDelay = 6;
+    Title.MenuCursor = 2;
+    Title.MenuDecideDelay = 6;
     // Band inset 6^3 x 175 / 1728 = 21; heading copies 6^3 x 25 / 216 = 25 apart from 320.
     const Calls expected =
         Join({kSetup,
@@ -275,7 +275,7 @@ TEST_F(MenuBackgroundTest, ItemDecideDelayOpensTheBandAndBringsTheHeading) {
 
 TEST_F(MenuBackgroundTest, ReplayBrowserShowsItsItemDimAndItsHeading) {
     FrameLoop.SceneId = SceneReplayBrowser;
-    MenuCursor = 2;
+    Title.MenuCursor = 2;
     const Calls expected = Join({kSetup,
                                  {Plain(0, 0, G(AssetBack, 0))},
                                  MenuLogo(600),
@@ -285,7 +285,7 @@ TEST_F(MenuBackgroundTest, ReplayBrowserShowsItsItemDimAndItsHeading) {
                                  Footer(600)});
     EXPECT_EQ(Draw(600), expected);
     FrameLoop.SceneId = SceneKeyConfig;
-    MenuCursor = 3;
+    Title.MenuCursor = 3;
     const Calls keys = Draw(600);
     EXPECT_NE(std::find(keys.begin(), keys.end(), Put(320, 65, G(AssetFont17, 3))), keys.end());
     EXPECT_NE(std::find(keys.begin(), keys.end(), Put(112, 330, G(AssetFont07, 3), 0.75)),
@@ -337,9 +337,9 @@ Calls StagePickPanel(int f, int stage, int slide, bool cleared, int grade) {
 }
 
 TEST_F(MenuBackgroundTest, StagePickNotCleared) {
-    MenuCursor = kMenuStagePick;
+    Title.MenuCursor = kMenuStagePick;
     FrameLoop.StageIndex = 1;
-    MenuCursorSlide = 5;
+    Title.MenuCursorSlide = 5;
     const Calls expected = Join({kSetup,
                                  {Plain(0, 0, G(AssetBack, 0))},
                                  MenuLogo(500),
@@ -352,9 +352,9 @@ TEST_F(MenuBackgroundTest, StagePickNotCleared) {
 }
 
 TEST_F(MenuBackgroundTest, StagePickClearedWithGradeGlintAndSwitches) {
-    MenuCursor = kMenuStagePick;
+    Title.MenuCursor = kMenuStagePick;
     FrameLoop.StageIndex = 4;
-    MenuCursorSlide = -12;
+    Title.MenuCursorSlide = -12;
     SettingsAndProgress.ScoreTable[4].cleared = 1;
     SettingsAndProgress.ScoreTable[4].grades[0] = 3;
     SettingsAndProgress.ProgressData.baseBonusSwitch = 1;
@@ -376,7 +376,7 @@ TEST_F(MenuBackgroundTest, StagePickClearedWithGradeGlintAndSwitches) {
 }
 
 TEST_F(MenuBackgroundTest, StagePickExitTurnsWhite) {
-    MenuCursor = kMenuStagePick;
+    Title.MenuCursor = kMenuStagePick;
     struct Case {
         int delay;
         int scene;
@@ -390,13 +390,13 @@ TEST_F(MenuBackgroundTest, StagePickExitTurnsWhite) {
         {0, SceneStage, white},
     };
     for (const Case& c : cases) {
-        MenuDecideDelay = c.delay;
+        Title.MenuDecideDelay = c.delay;
         FrameLoop.SceneId = c.scene;
         const Calls calls = Draw(500);
         EXPECT_EQ(Calls(calls.end() - static_cast<long>(c.tail.size()), calls.end()), c.tail)
             << c.delay;
     }
-    MenuDecideDelay = 0;
+    Title.MenuDecideDelay = 0;
     FrameLoop.SceneId = SceneTitle;
     const Calls calls = Draw(500);
     EXPECT_EQ(Calls(calls.end() - 1, calls.end()), Footer(500));
@@ -404,7 +404,7 @@ TEST_F(MenuBackgroundTest, StagePickExitTurnsWhite) {
 
 TEST_F(MenuBackgroundTest, ExitPassDrawsThePlainBackgroundAndTheBobTakesANonNegativeRemainder) {
     FrameLoop.SceneId = SceneExit;
-    MenuCursor = 5;
+    Title.MenuCursor = 5;
     // The pass that leaves the title: SceneFrame 0, tit3 with t = -168, remainder 24.
     const int tit3 = static_cast<int>(150 + SineTable[96] * 0.0234375);
     EXPECT_EQ(tit3, 145);  // 150 - 181.02 x 0.0234375
@@ -423,8 +423,8 @@ TEST_F(MenuBackgroundTest, ExitPassDrawsThePlainBackgroundAndTheBobTakesANonNega
 }
 
 TEST_F(MenuBackgroundTest, ExtrasRoomDoorsTurnShutThenStandOpen) {
-    MenuCursor = 4;
-    MenuDecideDelay = 9;
+    Title.MenuCursor = 4;
+    Title.MenuDecideDelay = 9;
     // 16 x 9 / 3 = 48 steps.
     const double radians = 48 * 3.141592 / 128;
     const Calls doors = {"PutGraphRotatedAbout(319,479,319,479,1," +
@@ -441,7 +441,7 @@ TEST_F(MenuBackgroundTest, ExtrasRoomDoorsTurnShutThenStandOpen) {
         calls.end());
 
     FrameLoop.SceneId = SceneExtrasRoom;
-    MenuDecideDelay = 0;
+    Title.MenuDecideDelay = 0;
     const Calls open = Draw(500);
     EXPECT_EQ(Calls(open.end() - 2, open.end()),
               (Calls{Plain(0, 0, G(AssetBack2, 0)), Plain(320, 0, G(AssetBack2, 1))}));

@@ -44,7 +44,7 @@ protected:
         std::filesystem::create_directory("Data");
         FrameLoop.SceneId = SceneOptions;
         FrameLoop.SceneFrame = 10;
-        OptionsCursor = 0;
+        Options.OptionsCursor = 0;
         for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
         Assets.BgmHandle = 90;
         for (int f = 0; f < 16; ++f) Assets.AssetGraphs[AssetFont12][f] = 500 + f;
@@ -73,7 +73,7 @@ protected:
         FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");
     }
-    std::vector<std::string> Options(const Press& p = {}) { return Frame(OptionsFrame, p); }
+    std::vector<std::string> OptionsPass(const Press& p = {}) { return Frame(OptionsFrame, p); }
     std::vector<std::string> Keys(const Press& p = {}) { return Frame(KeyConfigFrame, p); }
     std::vector<unsigned> saved_;
 };
@@ -92,9 +92,9 @@ TEST_F(OptionsTest, CursorWrapsAndCancelMovesToTheBackItem) {
         {1, {.cancel = 1}, 5, {kCancel}}, {5, {.cancel = 1}, 5, {kCancel}},
     };
     for (const Case& c : cases) {
-        OptionsCursor = c.from;
-        EXPECT_EQ(Options(c.press), c.sounds) << c.from;
-        EXPECT_EQ(OptionsCursor, c.to) << c.from;
+        Options.OptionsCursor = c.from;
+        EXPECT_EQ(OptionsPass(c.press), c.sounds) << c.from;
+        EXPECT_EQ(Options.OptionsCursor, c.to) << c.from;
         EXPECT_EQ(FrameLoop.SceneId, SceneOptions) << c.from;
     }
     EXPECT_FALSE(std::filesystem::exists("Data/config.sav"));
@@ -102,12 +102,12 @@ TEST_F(OptionsTest, CursorWrapsAndCancelMovesToTheBackItem) {
 
 TEST_F(OptionsTest, BackItemLeavesAndWritesTheConfigBytes) {
     SettingsAndProgress.ConfigData = ConfigRecord{1, 19, 3, 0};
-    OptionsCursor = 1;
-    Options({.cancel = 1});
+    Options.OptionsCursor = 1;
+    OptionsPass({.cancel = 1});
     EXPECT_FALSE(std::filesystem::exists("Data/config.sav"));
-    EXPECT_EQ(Options({.decide = 1}), std::vector<std::string>{kEnter});
+    EXPECT_EQ(OptionsPass({.decide = 1}), std::vector<std::string>{kEnter});
     EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
-    EXPECT_EQ(OptionsCursor, 0);
+    EXPECT_EQ(Options.OptionsCursor, 0);
     EXPECT_EQ(FrameLoop.SceneFrame, 12);        // never touched: 10, then two passes
     EXPECT_EQ(CallsOf("PutGraph").size(), 0u);  // no longer the options: nothing drawn
     const std::string want("\x01\0\0\0\x13\0\0\0\x03\0\0\0\0\0\0\0", 16);
@@ -115,11 +115,11 @@ TEST_F(OptionsTest, BackItemLeavesAndWritesTheConfigBytes) {
 }
 
 TEST_F(OptionsTest, KeyConfigItemHandsOverWithoutSaving) {
-    OptionsCursor = 3;
-    EXPECT_EQ(Options({.decide = 2}), std::vector<std::string>{});  // held, not fresh
-    EXPECT_EQ(Options({.decide = 1}), std::vector<std::string>{kEnter});
+    Options.OptionsCursor = 3;
+    EXPECT_EQ(OptionsPass({.decide = 2}), std::vector<std::string>{});  // held, not fresh
+    EXPECT_EQ(OptionsPass({.decide = 1}), std::vector<std::string>{kEnter});
     EXPECT_EQ(FrameLoop.SceneId, SceneKeyConfig);
-    EXPECT_EQ(OptionsCursor, 0);
+    EXPECT_EQ(Options.OptionsCursor, 0);
     EXPECT_FALSE(std::filesystem::exists("Data/config.sav"));
 }
 
@@ -140,10 +140,10 @@ TEST_F(OptionsTest, SwitchesToggleOnAFreshPressOfEitherSide) {
         {1, {.right = 1}, 0, 0, true},  // the volume item takes it, not the switch
     };
     for (const Case& c : cases) {
-        OptionsCursor = c.item;
+        Options.OptionsCursor = c.item;
         SettingsAndProgress.ConfigData.smoothDrawing = SettingsAndProgress.ConfigData.eventsOn =
             c.before;
-        const auto sounds = Options(c.press);
+        const auto sounds = OptionsPass(c.press);
         const int value = c.item == 4 ? SettingsAndProgress.ConfigData.eventsOn
                                       : SettingsAndProgress.ConfigData.smoothDrawing;
         EXPECT_EQ(value, c.after) << c.item;
@@ -152,12 +152,12 @@ TEST_F(OptionsTest, SwitchesToggleOnAFreshPressOfEitherSide) {
 }
 
 TEST_F(OptionsTest, HoldingRightStepsOnThePressThenEveryThirdFrameAfter32UpTo20) {
-    OptionsCursor = 1;
+    Options.OptionsCursor = 1;
     FrameLoop.SceneFrame = 100;  // the frame of the press; counter c falls on frame 99 + c
     std::vector<int> stepsAt;
     for (int held = 1; held <= 120; ++held) {
         const int before = SettingsAndProgress.ConfigData.bgmVolume;
-        Options({.right = held});
+        OptionsPass({.right = held});
         if (SettingsAndProgress.ConfigData.bgmVolume != before) {
             stepsAt.push_back(held);
             const std::vector<std::string> volume = {
@@ -194,9 +194,9 @@ TEST_F(OptionsTest, VolumeStepsGiveTheirVolumes) {
         {1, {.right = 1}, -7, 1, 1},
     };
     for (const Case& c : cases) {
-        OptionsCursor = c.item;
+        Options.OptionsCursor = c.item;
         SettingsAndProgress.ConfigData.bgmVolume = c.before;
-        EXPECT_EQ(Options(c.press), std::vector<std::string>{kSelect}) << c.before;
+        EXPECT_EQ(OptionsPass(c.press), std::vector<std::string>{kSelect}) << c.before;
         EXPECT_EQ(SettingsAndProgress.ConfigData.bgmVolume, c.after) << c.before;
         EXPECT_EQ(c.volume, Volume(c.after));
         EXPECT_EQ(
@@ -207,9 +207,9 @@ TEST_F(OptionsTest, VolumeStepsGiveTheirVolumes) {
 }
 
 TEST_F(OptionsTest, EffectVolumeIsSetOnTheThreeMenuSoundsBeforeTheSelect) {
-    OptionsCursor = 2;
+    Options.OptionsCursor = 2;
     SettingsAndProgress.ConfigData.seVolume = 18;
-    Options({.right = 1});
+    OptionsPass({.right = 1});
     EXPECT_EQ(SettingsAndProgress.ConfigData.seVolume, 19);
     EXPECT_EQ(
         CallsNamed({"SetSoundHandleVolume", "PlaySoundHandle"}),
@@ -220,8 +220,8 @@ TEST_F(OptionsTest, EffectVolumeIsSetOnTheThreeMenuSoundsBeforeTheSelect) {
 
 TEST_F(OptionsTest, LabelsAndBarsAreLitByCursorAndValue) {
     SettingsAndProgress.ConfigData = ConfigRecord{1, 3, 20, 0};
-    OptionsCursor = 1;
-    Options();
+    Options.OptionsCursor = 1;
+    OptionsPass();
     const std::string dim = "ChangeBlendMode(1,96)", plain = "ChangeBlendMode(0,255)";
     auto put = [](int frame, int x, int y) {
         return "PutGraph(" + std::to_string(x) + "," + std::to_string(y) + "," +
@@ -241,13 +241,13 @@ TEST_F(OptionsTest, LabelsAndBarsAreLitByCursorAndValue) {
 
 TEST_F(OptionsTest, KeyConfigCursorWrapsAndHasNoCancel) {
     FrameLoop.SceneId = SceneKeyConfig;
-    OptionsCursor = 4;
+    Options.OptionsCursor = 4;
     EXPECT_EQ(Keys({.down = 1}), std::vector<std::string>{kSelect});
-    EXPECT_EQ(OptionsCursor, 0);
+    EXPECT_EQ(Options.OptionsCursor, 0);
     EXPECT_EQ(Keys({.up = 1}), std::vector<std::string>{kSelect});
-    EXPECT_EQ(OptionsCursor, 4);
+    EXPECT_EQ(Options.OptionsCursor, 4);
     EXPECT_EQ(Keys({.cancel = 1}), std::vector<std::string>{});
-    EXPECT_EQ(OptionsCursor, 4);
+    EXPECT_EQ(Options.OptionsCursor, 4);
     EXPECT_EQ(FrameLoop.SceneId, SceneKeyConfig);
 }
 
@@ -271,7 +271,7 @@ TEST_F(OptionsTest, HeldPadButtonsBindToTheCursorRowSwappingWithTheirOldRow) {
     for (const Case& c : cases) {
         const std::uint32_t start[5] = {0x10, 0x20, 0x40, 0x80, 0x100};
         std::copy(start, start + 5, SettingsAndProgress.KeyBindings);
-        OptionsCursor = c.row;
+        Options.OptionsCursor = c.row;
         standin::S().padWord = c.padBits;
         Input.HoldButton[0][0] = 0;
         KeyConfigFrame();
@@ -289,16 +289,16 @@ TEST_F(OptionsTest, KeyInfIsWrittenOnlyOnExit) {
     const std::uint32_t bindings[5] = {0x40, 0x1000, 0x10, 0x20, 0x100};
     std::copy(bindings, bindings + 5, SettingsAndProgress.KeyBindings);
     for (int row = 0; row < 4; ++row) {
-        OptionsCursor = row;
+        Options.OptionsCursor = row;
         Keys({.decide = 1});
         EXPECT_EQ(FrameLoop.SceneId, SceneKeyConfig) << row;
     }
     EXPECT_FALSE(std::filesystem::exists("Data/key.inf"));
-    OptionsCursor = 4;
+    Options.OptionsCursor = 4;
     EXPECT_EQ(Keys({.decide = 2}), std::vector<std::string>{});
     EXPECT_EQ(Keys({.decide = 1}), std::vector<std::string>{kCancel});
     EXPECT_EQ(FrameLoop.SceneId, SceneOptions);
-    EXPECT_EQ(OptionsCursor, 3);
+    EXPECT_EQ(Options.OptionsCursor, 3);
     const std::string want("\x40\0\0\0\0\x10\0\0\x10\0\0\0\x20\0\0\0\0\x01\0\0", 20);
     EXPECT_EQ(qvtest::ReadFileBytes("Data/key.inf"), want);
 }
@@ -308,7 +308,7 @@ TEST_F(OptionsTest, KeyRowsShowTheirWordsAndTheBoundDigit) {
     // 0x10 is 1, 0x1000 is 9, 0x200 is 6; 0x3 is no pad button and shows no digit.
     const std::uint32_t bindings[5] = {0x10, 0x1000, 0x3, 0x200, 0x100};
     std::copy(bindings, bindings + 5, SettingsAndProgress.KeyBindings);
-    OptionsCursor = 1;
+    Options.OptionsCursor = 1;
     Keys();
     const auto glyph = [](int x, int y, int code) {
         return "PutGraph(" + std::to_string(x) + "," + std::to_string(y) + "," +

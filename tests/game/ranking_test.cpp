@@ -33,8 +33,9 @@ protected:
         GameTest::SetUp();
         for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
         ResetScoreTable();
-        RankingStage = MenuPageSlide = 0;
-        ReplayBrowserCursor = ReplayBrowserPage = ReplayBrowserStartDelay = 0;
+        Ranking.RankingStage = Ranking.MenuPageSlide = 0;
+        Ranking.ReplayBrowserCursor = Ranking.ReplayBrowserPage = Ranking.ReplayBrowserStartDelay =
+            0;
         FrameLoop.SceneFrame = 300;
     }
     void TearDown() override {
@@ -54,11 +55,11 @@ protected:
         return CallsOf("PlaySoundHandle");
     }
     void List(int count) {
-        ReplayListCount = count;
+        Title.ReplayListCount = count;
         for (int i = 0; i < count; ++i) {
-            std::snprintf(ReplayList[i].fileName, sizeof ReplayList[i].fileName, "mxr_%02d.rep",
-                          i + 1);
-            ReplayList[i].nameChars[0] = 26;
+            std::snprintf(Title.ReplayList[i].fileName, sizeof Title.ReplayList[i].fileName,
+                          "mxr_%02d.rep", i + 1);
+            Title.ReplayList[i].nameChars[0] = 26;
         }
     }
 };
@@ -66,19 +67,19 @@ protected:
 TEST_F(MenuPageTest, TheRankingWrapsOverTheEightStages) {
     FrameLoop.SceneId = SceneRanking;
     EXPECT_EQ(Frame(RankingFrame, kUp), std::vector<std::string>{kSelect});
-    EXPECT_EQ(RankingStage, 7);
-    EXPECT_EQ(MenuPageSlide, -11);  // -12, then one step toward 0
+    EXPECT_EQ(Ranking.RankingStage, 7);
+    EXPECT_EQ(Ranking.MenuPageSlide, -11);  // -12, then one step toward 0
     Frame(RankingFrame, kRight);
-    EXPECT_EQ(RankingStage, 0);
-    EXPECT_EQ(MenuPageSlide, 11);
+    EXPECT_EQ(Ranking.RankingStage, 0);
+    EXPECT_EQ(Ranking.MenuPageSlide, 11);
     Frame(RankingFrame, kLeft);
     Frame(RankingFrame, kDown);
-    EXPECT_EQ(RankingStage, 0);
-    RankingStage = 5;
+    EXPECT_EQ(Ranking.RankingStage, 0);
+    Ranking.RankingStage = 5;
     EXPECT_EQ(Frame(RankingFrame, kCancelKey), std::vector<std::string>{kCancel});
     EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
-    EXPECT_EQ(RankingStage, 0);
-    EXPECT_EQ(MenuPageSlide, 0);
+    EXPECT_EQ(Ranking.RankingStage, 0);
+    EXPECT_EQ(Ranking.MenuPageSlide, 0);
 }
 
 TEST_F(MenuPageTest, ThePageOffsetFollowsTheSlide) {
@@ -137,28 +138,28 @@ TEST_F(MenuPageTest, AHostileScoreTableDrawsCleanly) {
 TEST_F(MenuPageTest, TwoPagesWrapAndPutTheCursorOnThePagesFirstRow) {
     FrameLoop.SceneId = SceneReplayBrowser;
     List(13);
-    ReplayBrowserCursor = 4;
+    Ranking.ReplayBrowserCursor = 4;
     EXPECT_EQ(Frame(ReplayBrowserFrame, kRight), std::vector<std::string>{kSelect});
-    EXPECT_EQ(ReplayBrowserPage, 1);
-    EXPECT_EQ(ReplayBrowserCursor, 10);
+    EXPECT_EQ(Ranking.ReplayBrowserPage, 1);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 10);
     Frame(ReplayBrowserFrame, kRight);
-    EXPECT_EQ(ReplayBrowserPage, 0);
-    EXPECT_EQ(ReplayBrowserCursor, 0);
+    EXPECT_EQ(Ranking.ReplayBrowserPage, 0);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 0);
     Frame(ReplayBrowserFrame, kLeft);
-    EXPECT_EQ(ReplayBrowserPage, 1);
+    EXPECT_EQ(Ranking.ReplayBrowserPage, 1);
     // The last page holds three: down from the third goes to the first, up from the first
     // to the third.
     Frame(ReplayBrowserFrame, kDown);
     Frame(ReplayBrowserFrame, kDown);
-    EXPECT_EQ(ReplayBrowserCursor, 12);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 12);
     Frame(ReplayBrowserFrame, kDown);
-    EXPECT_EQ(ReplayBrowserCursor, 10);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 10);
     Frame(ReplayBrowserFrame, kUp);
-    EXPECT_EQ(ReplayBrowserCursor, 12);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 12);
     // A full first page wraps over ten rows.
     Frame(ReplayBrowserFrame, kLeft);
     Frame(ReplayBrowserFrame, kUp);
-    EXPECT_EQ(ReplayBrowserCursor, 9);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 9);
 }
 
 TEST_F(MenuPageTest, TenOrFewerReplaysTurnNoPage) {
@@ -166,8 +167,8 @@ TEST_F(MenuPageTest, TenOrFewerReplaysTurnNoPage) {
     List(10);
     EXPECT_TRUE(Frame(ReplayBrowserFrame, kRight).empty());
     EXPECT_TRUE(Frame(ReplayBrowserFrame, kLeft).empty());
-    EXPECT_EQ(ReplayBrowserPage, 0);
-    EXPECT_EQ(MenuPageSlide, 0);
+    EXPECT_EQ(Ranking.ReplayBrowserPage, 0);
+    EXPECT_EQ(Ranking.MenuPageSlide, 0);
     const auto arrows = [] {
         int count = 0;
         for (const std::string& call : CallsOf("PutGraphRotated")) {
@@ -190,7 +191,7 @@ TEST_F(MenuPageTest, DecideOnAnEmptyListOnlySoundsCancel) {
     List(0);
     EXPECT_EQ(Frame(ReplayBrowserFrame, kDecide), std::vector<std::string>{kCancel});
     EXPECT_EQ(FrameLoop.SceneId, SceneReplayBrowser);
-    EXPECT_EQ(ReplayBrowserStartDelay, 0);
+    EXPECT_EQ(Ranking.ReplayBrowserStartDelay, 0);
 }
 
 TEST_F(MenuPageTest, TheChosenReplayStartsAfterThirtyTwoFrames) {
@@ -201,21 +202,21 @@ TEST_F(MenuPageTest, TheChosenReplayStartsAfterThirtyTwoFrames) {
     qvtest::WriteFileBytes("Replay/mxr_02.rep", gametest::ReplayBytes(image));
     FrameLoop.SceneId = SceneReplayBrowser;
     List(3);
-    ReplayBrowserCursor = 1;
+    Ranking.ReplayBrowserCursor = 1;
     EXPECT_EQ(Frame(ReplayBrowserFrame, kDecide), std::vector<std::string>{kEnter});
-    EXPECT_EQ(ReplayBrowserStartDelay, 31);
+    EXPECT_EQ(Ranking.ReplayBrowserStartDelay, 31);
     for (int frame = 2; frame < 32; ++frame) {
         const Key key = frame % 3 == 0 ? kDecide : frame % 3 == 1 ? kDown : kCancelKey;
         EXPECT_TRUE(Frame(ReplayBrowserFrame, key).empty()) << frame;
         ASSERT_EQ(FrameLoop.SceneId, SceneReplayBrowser) << frame;
     }
-    EXPECT_EQ(ReplayBrowserCursor, 1);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 1);
     Frame(ReplayBrowserFrame);
     EXPECT_EQ(FrameLoop.SceneId, SceneStage);
     EXPECT_EQ(Replay.ReplayMode, 2);
     EXPECT_EQ(FrameLoop.StageIndex, 5);
-    EXPECT_EQ(ReplayBrowserCursor, 0);
-    EXPECT_EQ(ReplayBrowserPage, 0);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 0);
+    EXPECT_EQ(Ranking.ReplayBrowserPage, 0);
 }
 
 TEST_F(MenuPageTest, AChosenReplayThatIsGoneLeadsBackToTheTitle) {

@@ -33,20 +33,20 @@ auto LessReplayState(const RunOrigin& origin, Digest digest) {
     const int continues = Replay.PlaybackContinues;
     const int globalFrame = FrameLoop.GlobalFrame;
     const std::uint32_t playTime = SettingsAndProgress.ProgressData.playTimeFrames;
-    const int resultsTimer = ResultsTimer;
+    const int resultsTimer = Results.ResultsTimer;
     Replay.ReplayMode = 0;
     Replay.ReplayIndex = 0;
     Replay.PlaybackContinues = 1;
     FrameLoop.GlobalFrame -= origin.globalFrame;
     SettingsAndProgress.ProgressData.playTimeFrames -= origin.playTime;
-    ResultsTimer = 0;
+    Results.ResultsTimer = 0;
     auto result = digest();
     Replay.ReplayMode = mode;
     Replay.ReplayIndex = index;
     Replay.PlaybackContinues = continues;
     FrameLoop.GlobalFrame = globalFrame;
     SettingsAndProgress.ProgressData.playTimeFrames = playTime;
-    ResultsTimer = resultsTimer;
+    Results.ResultsTimer = resultsTimer;
     return result;
 }
 

@@ -129,9 +129,9 @@ protected:
             if (pass == 1) recordedDump_ = LessReplayState(origin, StageDigestText);
         }
         EXPECT_EQ(FrameLoop.SceneId, SceneStage) << "the recording must stay in play to compare";
-        ResultsName[0] = 41;
-        ResultsName[1] = 40;
-        ResultsName[2] = 38;
+        Results.ResultsName[0] = 41;
+        Results.ResultsName[1] = 40;
+        Results.ResultsName[2] = 38;
         Replay.ReplaySlot = kSlot;
         EndReplay(&Replay.ReplayMode);
         return digests;

@@ -127,10 +127,10 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         SettingsAndProgress.ConfigData.eventsOn = 1;
-        ResultsName[0] = 41;  // P
-        ResultsName[1] = 40;  // O
-        ResultsName[2] = 38;  // M
-        ResultsScore = 4321;
+        Results.ResultsName[0] = 41;  // P
+        Results.ResultsName[1] = 40;  // O
+        Results.ResultsName[2] = 38;  // M
+        Results.ResultsScore = 4321;
         Replay.ReplaySlot = 3;
     }
     void TearDown() override {

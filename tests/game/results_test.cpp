@@ -45,8 +45,8 @@ protected:
         StageState.HeroineSide.BaseFelledFlag = 1;
         StageState.Laps.LapIndex = 0;
         StageState.Laps.StageClearCounter = 0;
-        ResultsTimer = ResultsLeaveFrames = ResultsAfterFrames = 0;
-        ReplaySlotPickerActive = ReplaySlotPhase = ReplaySlotCursor = 0;
+        Results.ResultsTimer = Results.ResultsLeaveFrames = Results.ResultsAfterFrames = 0;
+        Results.ReplaySlotPickerActive = Results.ReplaySlotPhase = Results.ReplaySlotCursor = 0;
         SettingsAndProgress.CurrentRunRecord.runScore = 0;
         SettingsAndProgress.CurrentRunRecord.runBestGauge = 0;
         SettingsAndProgress.CurrentRunRecord.runAverageGauge = 0;
@@ -73,7 +73,7 @@ protected:
     void WaitingWith(std::uint32_t runScore) {
         SettingsAndProgress.CurrentRunRecord.runScore = runScore;
         Frame();  // timer 0: the score is counted (plus 10,000 for lap 1)
-        ResultsTimer = 500;
+        Results.ResultsTimer = 500;
     }
 };
 
@@ -123,12 +123,12 @@ TEST_F(ResultsTest, TheFirstFrameCountsTheBonusesAndTheGrade) {
     FrameLoop.StageIndex = 0;
     Frame();
     // 1000 + 10,000 x 3 + 80 x 500 + 50 x 700
-    EXPECT_EQ(ResultsScore, 106000u);
+    EXPECT_EQ(Results.ResultsScore, 106000u);
     EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runGrade, 2);
-    EXPECT_EQ(ResultsTimer, 1);
-    EXPECT_EQ(ResultsName[0], 26);
-    EXPECT_EQ(ResultsName[1], 99);
-    EXPECT_EQ(ResultsName[2], 99);
+    EXPECT_EQ(Results.ResultsTimer, 1);
+    EXPECT_EQ(Results.ResultsName[0], 26);
+    EXPECT_EQ(Results.ResultsName[1], 99);
+    EXPECT_EQ(Results.ResultsName[2], 99);
 }
 
 TEST_F(ResultsTest, DecideJumpsTheTallyOnlyBetweenFrames21And134) {
@@ -138,29 +138,29 @@ TEST_F(ResultsTest, DecideJumpsTheTallyOnlyBetweenFrames21And134) {
     };
     for (const Case c :
          {Case{20, 21}, Case{21, 136}, Case{134, 136}, Case{135, 136}, Case{150, 151}}) {
-        ResultsTimer = c.timer;
+        Results.ResultsTimer = c.timer;
         Frame(kDecide);
-        EXPECT_EQ(ResultsTimer, c.after) << c.timer;
-        EXPECT_EQ(ResultsAfterFrames, 0) << c.timer;
+        EXPECT_EQ(Results.ResultsTimer, c.after) << c.timer;
+        EXPECT_EQ(Results.ResultsAfterFrames, 0) << c.timer;
     }
 }
 
 TEST_F(ResultsTest, TheWaitAndTheNameEntryLoop) {
-    ResultsScore = 1;
-    ResultsTimer = 950;
+    Results.ResultsScore = 1;
+    Results.ResultsTimer = 950;
     Frame();
-    EXPECT_EQ(ResultsTimer, 951);
+    EXPECT_EQ(Results.ResultsTimer, 951);
     Frame();
-    EXPECT_EQ(ResultsTimer, 851);
-    ResultsTimer = 1950;
+    EXPECT_EQ(Results.ResultsTimer, 851);
+    Results.ResultsTimer = 1950;
     Frame();
-    EXPECT_EQ(ResultsTimer, 1951);
+    EXPECT_EQ(Results.ResultsTimer, 1951);
     Frame();
-    EXPECT_EQ(ResultsTimer, 1851);
+    EXPECT_EQ(Results.ResultsTimer, 1851);
 }
 
 TEST_F(ResultsTest, MisoSoundsAtFrame136) {
-    ResultsTimer = 136;
+    Results.ResultsTimer = 136;
     EXPECT_EQ(Frame(), std::vector<std::string>{"PlaySoundHandle(116,1,1)"});
 }
 
@@ -175,8 +175,8 @@ TEST_F(ResultsTest, AnEqualScoreRanksBelowAndGradesStayInPlace) {
     SettingsAndProgress.CurrentRunRecord.runBestGauge = 99;
     WaitingWith(65050);  // 80,000 with the lap bonus and 50 x 99
     Frame(kDecide);
-    EXPECT_EQ(ResultsRankPosition, 3);
-    EXPECT_EQ(ResultsTimer, 1001);
+    EXPECT_EQ(Results.ResultsRankPosition, 3);
+    EXPECT_EQ(Results.ResultsTimer, 1001);
     const std::uint32_t scores[5] = {100000, 90000, 80000, 80000, 70000};
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(table.scores[k], scores[k]) << k;
@@ -191,7 +191,7 @@ TEST_F(ResultsTest, AnEqualScoreRanksBelowAndGradesStayInPlace) {
 TEST_F(ResultsTest, AScoreEqualToTheFifthIsNotEnteredAndWritesNothing) {
     WaitingWith(50000);  // 60,000: the fifth score
     Frame(kDecide);
-    EXPECT_EQ(ResultsAfterFrames, 1);
+    EXPECT_EQ(Results.ResultsAfterFrames, 1);
     EXPECT_EQ(SettingsAndProgress.ScoreTable[2].scores[4], 60000u);
     EXPECT_FALSE(std::filesystem::exists("Data/score.sav"));
     EXPECT_FALSE(std::filesystem::exists("Data/data.sav"));
@@ -201,7 +201,7 @@ TEST_F(ResultsTest, AClearedRunThatDoesNotEnterSetsTheFlagAndWrites) {
     StageState.Laps.StageClearCounter = 5;
     WaitingWith(0);
     Frame(kDecide);
-    EXPECT_EQ(ResultsAfterFrames, 1);
+    EXPECT_EQ(Results.ResultsAfterFrames, 1);
     const std::string score = qvtest::ReadFileBytes("Data/score.sav");
     ASSERT_EQ(score.size(), 800u);
     EXPECT_EQ(score[200 + 96], 1);
@@ -213,32 +213,32 @@ TEST_F(ResultsTest, ANewTopSetsTheGradeAndTheNameIsSavedWhenFinal) {
     StageState.Laps.StageClearCounter = 1;
     WaitingWith(1590000);  // 1,600,000: grade 5 on stage 2
     Frame(kDecide);
-    EXPECT_EQ(ResultsRankPosition, 0);
+    EXPECT_EQ(Results.ResultsRankPosition, 0);
     EXPECT_EQ(SettingsAndProgress.ScoreTable[2].grades[0], 5);
     EXPECT_EQ(SettingsAndProgress.ScoreTable[2].cleared, 1);
     EXPECT_FALSE(std::filesystem::exists("Data/score.sav"));
 
     EXPECT_EQ(Frame(kRight), std::vector<std::string>{kSelect});  // B
     EXPECT_EQ(Frame(kDecide), std::vector<std::string>{kEnter});
-    EXPECT_EQ(ResultsEntryCursor, 1);
-    EXPECT_EQ(ResultsName[1], 26);
+    EXPECT_EQ(Results.ResultsEntryCursor, 1);
+    EXPECT_EQ(Results.ResultsName[1], 26);
     Frame(kLeft);  // 26 back to the back mark
-    EXPECT_EQ(ResultsName[1], 74);
+    EXPECT_EQ(Results.ResultsName[1], 74);
     EXPECT_EQ(Frame(kDecide), std::vector<std::string>{kCancel});
-    EXPECT_EQ(ResultsEntryCursor, 0);
-    EXPECT_EQ(ResultsName[1], 99);
+    EXPECT_EQ(Results.ResultsEntryCursor, 0);
+    EXPECT_EQ(Results.ResultsName[1], 99);
     Frame(kDecide);
     Frame(kDecide);
     Frame(kDecide);
-    EXPECT_EQ(ResultsEntryCursor, 3);
-    EXPECT_EQ(ResultsName[3], 73);
+    EXPECT_EQ(Results.ResultsEntryCursor, 3);
+    EXPECT_EQ(Results.ResultsName[3], 73);
     Frame(kRight);
-    EXPECT_EQ(ResultsName[3], 74);
+    EXPECT_EQ(Results.ResultsName[3], 74);
     Frame(kRight);
-    EXPECT_EQ(ResultsName[3], 73);
+    EXPECT_EQ(Results.ResultsName[3], 73);
     EXPECT_EQ(Frame(kDecide), std::vector<std::string>{kEnter});
-    EXPECT_EQ(ResultsAfterFrames, 1);
-    EXPECT_EQ(ResultsTimer, 2001);
+    EXPECT_EQ(Results.ResultsAfterFrames, 1);
+    EXPECT_EQ(Results.ResultsTimer, 2001);
     const std::string score = qvtest::ReadFileBytes("Data/score.sav");
     ASSERT_EQ(score.size(), 800u);
     EXPECT_EQ(score.substr(200 + 81, 3), std::string({27, 26, 26}));
@@ -253,7 +253,7 @@ TEST_F(ResultsTest, ANameThatEndsEarlyKeepsSpaces) {
     Frame(kLeft);  // 74
     Frame(kLeft);  // 73, the end mark, in the first position
     Frame(kDecide);
-    EXPECT_EQ(ResultsAfterFrames, 1);
+    EXPECT_EQ(Results.ResultsAfterFrames, 1);
     EXPECT_EQ(SettingsAndProgress.ScoreTable[2].names[0][0], 75);
     EXPECT_EQ(SettingsAndProgress.ScoreTable[2].names[0][1], 75);
     EXPECT_EQ(SettingsAndProgress.ScoreTable[2].names[0][2], 75);
@@ -342,14 +342,14 @@ TEST_F(ResultsTest, TheClosingFadeLeadsToTheThreeNextScenes) {
         StageState.Laps.StageClearCounter = c.cleared;
         FrameLoop.SceneId = SceneResults;
         Assets.BgmHandle = 55;
-        ResultsTimer = 3000;
-        ResultsAfterFrames = 30;
-        ResultsLeaveFrames = 46;
+        Results.ResultsTimer = 3000;
+        Results.ResultsAfterFrames = 30;
+        Results.ResultsLeaveFrames = 46;
         Frame();
         EXPECT_EQ(FrameLoop.SceneId, SceneResults);
         Frame();
         EXPECT_EQ(FrameLoop.SceneId, c.scene) << c.stage;
-        EXPECT_EQ(ResultsTimer, 1);
+        EXPECT_EQ(Results.ResultsTimer, 1);
         if (c.scene == SceneEnding) {
             EXPECT_EQ(standin::CallsNamed({"DeleteSoundHandle", "LoadTwoPartSoundHandle"}),
                       (std::vector<std::string>{
@@ -379,32 +379,32 @@ TEST_F(ResultsTest, YesOpensTheSlotPickerAndTheNamedReplayGoesIntoItsSlot) {
     WaitingWith(0);
     Frame(kDecide);  // not entered: the question comes up
     for (int i = 0; i < 23; ++i) Frame(kRight);
-    EXPECT_EQ(ResultsEntryCursor, 0);  // no input for 24 frames
+    EXPECT_EQ(Results.ResultsEntryCursor, 0);  // no input for 24 frames
     Frame(kRight);
-    EXPECT_EQ(ResultsEntryCursor, 1);
+    EXPECT_EQ(Results.ResultsEntryCursor, 1);
     Frame(kDecide);
-    ASSERT_EQ(ReplaySlotPickerActive, 1);
-    EXPECT_EQ(ReplaySlotHeaders[0].nameChars[0], 99);
-    EXPECT_EQ(ReplaySlotHeaders[1].nameChars[0], 30);
-    EXPECT_EQ(ReplaySlotHeaders[1].score, 777u);
-    EXPECT_EQ(ReplaySlotHeaders[1].stageIndex, 6u);
-    EXPECT_EQ(ReplaySlotHeaders[2].nameChars[0], 99);
+    ASSERT_EQ(Results.ReplaySlotPickerActive, 1);
+    EXPECT_EQ(Results.ReplaySlotHeaders[0].nameChars[0], 99);
+    EXPECT_EQ(Results.ReplaySlotHeaders[1].nameChars[0], 30);
+    EXPECT_EQ(Results.ReplaySlotHeaders[1].score, 777u);
+    EXPECT_EQ(Results.ReplaySlotHeaders[1].stageIndex, 6u);
+    EXPECT_EQ(Results.ReplaySlotHeaders[2].nameChars[0], 99);
 
     Frame(kDown);
     Frame(kDown);
-    EXPECT_EQ(ReplaySlotCursor, 2);
+    EXPECT_EQ(Results.ReplaySlotCursor, 2);
     Frame(kDecide);
-    EXPECT_EQ(ReplaySlotPhase, 1);
+    EXPECT_EQ(Results.ReplaySlotPhase, 1);
     Frame(kCancelPress);  // at the first position: back to choosing
-    EXPECT_EQ(ReplaySlotPhase, 0);
+    EXPECT_EQ(Results.ReplaySlotPhase, 0);
     Frame(kDecide);
     Frame(kRight);  // B
     Frame(kDecide);
     Frame(kDecide);
     Frame(kDecide);
-    EXPECT_EQ(ResultsName[3], 73);
+    EXPECT_EQ(Results.ResultsName[3], 73);
     Frame(kDecide);
-    EXPECT_EQ(ResultsLeaveFrames, 1);
+    EXPECT_EQ(Results.ResultsLeaveFrames, 1);
     EXPECT_EQ(Replay.ReplaySlot, 3);
     EXPECT_EQ(Replay.ReplayMode, 0);
     const std::string file = qvtest::ReadFileBytes("Replay/mxr_03.rep");
@@ -416,10 +416,10 @@ TEST_F(ResultsTest, YesOpensTheSlotPickerAndTheNamedReplayGoesIntoItsSlot) {
 
 TEST_F(ResultsTest, HostileSlotHeadersDrawOnlyFramesOfTheSheets) {
     for (int i = 0; i < kGlyphSheetLargeCount; ++i) TextHandles.GlyphSheetLarge[i] = 7000 + i;
-    ReplaySlotPickerActive = 1;
-    for (ReplaySlotHeader& slot : ReplaySlotHeaders) slot = {{255, 200, 72}, 5, 200};
-    ResultsTimer = 2100;
-    ResultsAfterFrames = 40;
+    Results.ReplaySlotPickerActive = 1;
+    for (ReplaySlotHeader& slot : Results.ReplaySlotHeaders) slot = {{255, 200, 72}, 5, 200};
+    Results.ResultsTimer = 2100;
+    Results.ResultsAfterFrames = 40;
     Frame();
     for (const std::string& call : CallsOf("PutGraph")) {
         const int handle = std::stoi(call.substr(call.find(',', call.find(',') + 1) + 1));

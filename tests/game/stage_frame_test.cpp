@@ -501,7 +501,7 @@ TEST_F(StageFrameTest, StageClearReachesTheResultsAfter179UnfrozenFrames) {
     EXPECT_EQ(FrameLoop.SceneId, SceneResults);
     EXPECT_EQ(StageState.Laps.StageClearCounter, 180);
     EXPECT_EQ(passes, 179 + 3);
-    EXPECT_EQ(ResultsTimer, 0);
+    EXPECT_EQ(Results.ResultsTimer, 0);
 
     // In playback the playback ends instead, and that frame's draw leaves for the title: no
     // results scene.

@@ -140,8 +140,8 @@ PassDigest Digest() {
     hash.AddValue(Replay.ReplayIndex);
     hash.AddValue(StageState.Events.EventState.freeze);
     hash.AddValue(StageState.Events.EventState.active);
-    for (int value : {MenuCursor, MenuDecideDelay, MenuCursorAge, MenuCursorSlide, TitleIdleFrames,
-                      ReplayListCount}) {
+    for (int value : {Title.MenuCursor, Title.MenuDecideDelay, Title.MenuCursorAge,
+                      Title.MenuCursorSlide, Title.TitleIdleFrames, Title.ReplayListCount}) {
         hash.AddValue(value);
     }
     d.stateHash = hash.value;

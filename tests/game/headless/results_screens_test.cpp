@@ -205,29 +205,29 @@ TEST(ResultsScreens, TallyNameEntrySlotPickerRankingAndBrowserOnBothPaths) {
         }
         FrameLoop.SceneId = SceneResults;
         FrameLoop.SceneFrame = 0;
-        ResultsTimer = 0;
+        Results.ResultsTimer = 0;
         LoadAssets(1);
         if (!walk.Idle(160) || !walk.Shot("tally")) return false;
         // Decide after the tally: the run enters the table; three letters, then the end mark.
-        if (!walk.Press(kDecide) || ResultsTimer < 1000) return false;
+        if (!walk.Press(kDecide) || Results.ResultsTimer < 1000) return false;
         for (int i = 0; i < 3; ++i) {
             if (!walk.Press(kRight)) return false;
         }
         if (!walk.Press(kDecide) || !walk.Press(kRight) || !walk.Idle(60)) return false;
         if (!walk.Shot("name-entry")) return false;
-        for (int i = 0; i < 6 && ResultsAfterFrames == 0; ++i) {
+        for (int i = 0; i < 6 && Results.ResultsAfterFrames == 0; ++i) {
             if (!walk.Press(kDecide)) return false;
         }
-        if (ResultsAfterFrames == 0) return false;
+        if (Results.ResultsAfterFrames == 0) return false;
         // "Save the replay?": yes, then the slot picker over the slots' headers.
         if (!walk.Idle(30) || !walk.Press(kRight) || !walk.Press(kDecide)) return false;
-        if (ReplaySlotPickerActive == 0 || !walk.Idle(30) || !walk.Shot("slot-picker")) {
+        if (Results.ReplaySlotPickerActive == 0 || !walk.Idle(30) || !walk.Shot("slot-picker")) {
             return false;
         }
 
         FrameLoop.SceneId = SceneRanking;
         FrameLoop.SceneFrame = 0;
-        RankingStage = 2;
+        Ranking.RankingStage = 2;
         LoadAssets(1);
         if (!walk.Idle(40) || !walk.Shot("ranking")) return false;
 
@@ -326,11 +326,11 @@ TEST(ResultsScreens, EndToEndRecordSaveBrowseAndPlayBackOnBothPaths) {
 
         // The tally, then the table's name if the run ranks, then "yes" and slot 3.
         if (!walk.Idle(160)) return Failed(__LINE__);
-        for (int i = 0; i < 8 && ResultsAfterFrames == 0; ++i) {
+        for (int i = 0; i < 8 && Results.ResultsAfterFrames == 0; ++i) {
             if (!walk.Press(kDecide)) return Failed(__LINE__);
         }
         if (!walk.Idle(30) || !walk.Press(kRight) || !walk.Press(kDecide)) return Failed(__LINE__);
-        if (ReplaySlotPickerActive == 0 || !walk.Idle(20)) return Failed(__LINE__);
+        if (Results.ReplaySlotPickerActive == 0 || !walk.Idle(20)) return Failed(__LINE__);
         if (!walk.Press(kDown) || !walk.Press(kDown) || !walk.Press(kDecide))
             return Failed(__LINE__);
         // The slot's name: three letters and the end mark.
@@ -350,14 +350,14 @@ TEST(ResultsScreens, EndToEndRecordSaveBrowseAndPlayBackOnBothPaths) {
         // The title's menu: from wherever its cursor stands to the replays item (2), then the
         // browser's only entry after its delay.
         if (!walk.Idle(200)) return Failed(__LINE__);
-        for (int i = 0; i < 12 && MenuCursor != 2; ++i) {
-            const std::uint32_t word = MenuCursor == kMenuPrompt ? kDecide
-                                       : MenuCursor == 6         ? kJump  // cancel the stage pick
-                                       : MenuCursor < 2          ? kDown
-                                                                 : kUp;
+        for (int i = 0; i < 12 && Title.MenuCursor != 2; ++i) {
+            const std::uint32_t word = Title.MenuCursor == kMenuPrompt ? kDecide
+                                       : Title.MenuCursor == 6 ? kJump  // cancel the stage pick
+                                       : Title.MenuCursor < 2  ? kDown
+                                                               : kUp;
             if (!walk.Press(word) || !walk.Idle(40)) return Failed(__LINE__);
         }
-        if (MenuCursor != 2 || !walk.Press(kDecide)) return Failed(__LINE__);
+        if (Title.MenuCursor != 2 || !walk.Press(kDecide)) return Failed(__LINE__);
         if (!Until(walk, 30, [] { return FrameLoop.SceneId == SceneReplayBrowser; }))
             return Failed(__LINE__);
         if (!walk.Idle(40)) return Failed(__LINE__);

@@ -285,10 +285,10 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
         FrameLoop.SceneId = SceneOptions;
         FrameLoop.SceneFrame = 0;
         LoadAssets(1);
-        OptionsCursor = 1;
+        Options.OptionsCursor = 1;
         if (!steps(3) || !shot("options")) return false;
         FrameLoop.SceneId = SceneKeyConfig;
-        OptionsCursor = 2;
+        Options.OptionsCursor = 2;
         if (!steps(3) || !shot("keyconfig")) return false;
 
         FrameLoop.SceneId = SceneExtrasRoom;
@@ -303,23 +303,23 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
             {13, 4, 0, "extras-music"},
         };
         for (const Page& page : pages) {
-            ExtrasCursor = page.cursor;
-            ExtrasSubCursor = page.sub;
-            ExtrasDialogState = page.dialog;
+            ExtrasRoom.ExtrasCursor = page.cursor;
+            ExtrasRoom.ExtrasSubCursor = page.sub;
+            ExtrasRoom.ExtrasDialogState = page.dialog;
             if (!steps(2) || !shot(page.label)) return false;
         }
         // The view of wallpaper 6: half-way through the fade, then open.
-        ExtrasCursor = 11;
-        ExtrasSubCursor = 6;
-        ExtrasDialogState = 0;
-        ExtrasViewTimer = 30;
+        ExtrasRoom.ExtrasCursor = 11;
+        ExtrasRoom.ExtrasSubCursor = 6;
+        ExtrasRoom.ExtrasDialogState = 0;
+        ExtrasRoom.ExtrasViewTimer = 30;
         if (!steps(22) || !shot("extras-fade") || !steps(10) || !shot("extras-view")) return false;
-        if (ExtrasDialogState != 4) return false;
+        if (ExtrasRoom.ExtrasDialogState != 4) return false;
 
         // Buying wallpaper 0 exports it; the pass's decide is set by hand, as held for one frame.
-        ExtrasDialogState = 1;
-        ExtrasSubCursor = 0;
-        ExtrasViewTimer = 0;
+        ExtrasRoom.ExtrasDialogState = 1;
+        ExtrasRoom.ExtrasSubCursor = 0;
+        ExtrasRoom.ExtrasViewTimer = 0;
         Input.HoldButton[0][0] = 1;
         ExtrasRoomFrame();
         struct Size {
@@ -333,8 +333,8 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
         }
         if (fs::exists("Wallpaper/w00_1600_1200.png")) return false;
         fs::remove_all("Wallpaper");
-        ExtrasDialogState = 1;
-        ExtrasSubCursor = 1;
+        ExtrasRoom.ExtrasDialogState = 1;
+        ExtrasRoom.ExtrasSubCursor = 1;
         ExtrasRoomFrame();
         Input.HoldButton[0][0] = 0;
         if (SettingsAndProgress.ProgressData.wallpapers[1] != 1 ||
