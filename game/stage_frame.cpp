@@ -149,7 +149,7 @@ void StageFrame() {
             StageState.StageRun.IntroMusicStarted = 1;
         }
     } else {
-        const bool editorFollowing = FrameLoop.SceneId == SceneMapEditor && EditorLocked == 0;
+        const bool editorFollowing = FrameLoop.SceneId == SceneMapEditor && MapEditor.locked == 0;
         if (FrameLoop.HitStopFrames == 0 && !editorFollowing) {
             RunPlayUpdates();
             RunStageTimers();

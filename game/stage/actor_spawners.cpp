@@ -42,8 +42,8 @@ using namespace actor_rules;
 using namespace actor_parts;
 
 void SpawnActorsFromMap() {
-    const int columns = std::clamp<int>(SizeX, 0, kMapCells);
-    const int rows = std::clamp<int>(SizeY, 0, kMapCells);
+    const int columns = std::clamp<int>(StageMap.SizeX, 0, kMapCells);
+    const int rows = std::clamp<int>(StageMap.SizeY, 0, kMapCells);
     for (int column = 0; column < columns; ++column) {
         for (int row = 0; row < rows; ++row) {
             const int tile = StageMap.Tiles[column + kMapCells * row];

@@ -54,8 +54,8 @@ namespace {
 // A negative coordinate becomes 0, then one past the largest becomes the largest: a map
 // smaller than the screen has a negative largest, so the camera goes negative.
 void ClampTarget() {
-    const int largestX = (SizeX - kScreenTilesX) * kTile;
-    const int largestY = (SizeY - kScreenTilesY) * kTile;
+    const int largestX = (StageMap.SizeX - kScreenTilesX) * kTile;
+    const int largestY = (StageMap.SizeY - kScreenTilesY) * kTile;
     if (StageState.StageCamera.CameraTargetX < 0) StageState.StageCamera.CameraTargetX = 0;
     if (StageState.StageCamera.CameraTargetX > largestX)
         StageState.StageCamera.CameraTargetX = static_cast<float>(largestX);
@@ -79,8 +79,8 @@ bool FollowHeroine(int lookAhead, float* divisor) {
     const ActorRecord& h = StagePools.HeroineRecord;
     *divisor = 16;
     if (h.state == HeroineDefeat) return true;
-    if (FrameLoop.SceneId == SceneMapEditor && EditorTestPlay == 0) {
-        if (EditorPointerOutside != 0) {
+    if (FrameLoop.SceneId == SceneMapEditor && MapEditor.locked == 0) {
+        if (MapEditor.pointerOutside != 0) {
             StageState.StageCamera.CameraTargetX = h.x - 250;
             StageState.StageCamera.CameraTargetY = h.y - 280;
         } else {
@@ -154,7 +154,7 @@ void UpdateCamera() {
     }
     ClampTarget();
     const float snapBelow =
-        FrameLoop.SceneId == SceneMapEditor && EditorTestPlay == 0 ? 1.0f : 0.25f;
+        FrameLoop.SceneId == SceneMapEditor && MapEditor.locked == 0 ? 1.0f : 0.25f;
     EaseAxis(StageState.StageCamera.CameraX, StageState.StageCamera.CameraTargetX, divisor,
              snapBelow);
     EaseAxis(StageState.StageCamera.CameraY, StageState.StageCamera.CameraTargetY, divisor,
@@ -183,8 +183,8 @@ int DrawParallaxGraph(float x, float y, int graphHandle, int transparent, int pa
     int height = 0;
     QueryGraphSize(Assets.StageBackground, &width, &height);
     // A map exactly one screen wide (or tall) has no scrolling range: that axis stays at 0.
-    const int rangeX = (SizeX - kScreenTilesX) * kTile;
-    const int rangeY = (SizeY - kScreenTilesY) * kTile;
+    const int rangeX = (StageMap.SizeX - kScreenTilesX) * kTile;
+    const int rangeY = (StageMap.SizeY - kScreenTilesY) * kTile;
     const float px =
         rangeX == 0 ? 0.0f : (640 - width) * (StageState.StageCamera.CameraX + x) / rangeX;
     const float py =

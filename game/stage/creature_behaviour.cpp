@@ -306,7 +306,8 @@ void Hop(ActorRecord* r, Target* t) {
     t->x = r->vx;
     if (std::fabs(t->y) > 1.0f) t->x = 0;
     const float aheadX = r->x + (r->facing == 0 ? 4.0f : -4.0f);
-    const float rightEdge = static_cast<float>(32 * static_cast<std::int64_t>(SizeX) - 132);
+    const float rightEdge =
+        static_cast<float>(32 * static_cast<std::int64_t>(StageMap.SizeX) - 132);
     const bool blocked =
         ProbeMapTiles(TruncToInt(aheadX), TruncToInt(r->y), 24, 4, 0, 0) == kProbeSolid ||
         aheadX - 12 < 8 || aheadX + 12 >= rightEdge;

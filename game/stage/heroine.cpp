@@ -752,8 +752,8 @@ void CollideHeroineWithMap(ActorRecord* r) {
         StageState.HeroineSide.JumpHoldFrames = 0;
         contact = true;
     }
-    const float width = static_cast<float>(SizeX * kTileSize);
-    const float height = static_cast<float>(SizeY * kTileSize);
+    const float width = static_cast<float>(StageMap.SizeX * kTileSize);
+    const float height = static_cast<float>(StageMap.SizeY * kTileSize);
     if (r->x - 12.0f < 1.0f) {
         r->x = 13.0f;
         contact = true;

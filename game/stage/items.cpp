@@ -69,15 +69,17 @@ void CollideItemWithMap(ActorRecord* item) {
     // Back up at the speed it fell with.
     if (landed == kLandedResult) item->vy = -item->vy;
 
-    const float right = static_cast<float>(kTileSize * SizeX - 132);
-    const float bottom = static_cast<float>(kTileSize * SizeY);
+    const float right = static_cast<float>(kTileSize * StageMap.SizeX - 132);
+    const float bottom = static_cast<float>(kTileSize * StageMap.SizeY);
     if (item->x - kItemHalf < 4.0f) item->x = 16.0f;
-    if (item->x + kItemHalf >= right) item->x = static_cast<float>(kTileSize * SizeX - 145);
+    if (item->x + kItemHalf >= right)
+        item->x = static_cast<float>(kTileSize * StageMap.SizeX - 145);
     if (item->y - kItemHalf < 0.0f) {
         item->y = 12.0f;
         item->vy = 0.0f;
     }
-    if (item->y - kItemHalf >= bottom) item->y = static_cast<float>(kTileSize * SizeY + 11);
+    if (item->y - kItemHalf >= bottom)
+        item->y = static_cast<float>(kTileSize * StageMap.SizeY + 11);
 }
 
 bool TryCollectItem(ActorRecord* item) {

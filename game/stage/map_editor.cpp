@@ -64,9 +64,6 @@ constexpr int kMarkerX = 130;
 // State
 
 MapEditorState MapEditor{};
-std::uint8_t& EditorLocked = MapEditor.locked;
-std::uint8_t& EditorTestPlay = MapEditor.locked;
-std::uint8_t& EditorPointerOutside = MapEditor.pointerOutside;
 
 // ---------------------------------------------------------------------------------------------
 // Internal helpers
@@ -121,8 +118,8 @@ int Lap() {
 
 // The used area lies within the tile array whatever the sizes hold.
 bool InsideUsedArea(int cellX, int cellY) {
-    return cellX >= 0 && cellX < std::min(SizeX, kMapCells) && cellY >= 0 &&
-           cellY < std::min(SizeY, kMapCells);
+    return cellX >= 0 && cellX < std::min(StageMap.SizeX, kMapCells) && cellY >= 0 &&
+           cellY < std::min(StageMap.SizeY, kMapCells);
 }
 
 std::uint8_t& CellUnderMouse() {
@@ -253,7 +250,7 @@ void MapSizeMode(const EditorInput& in) {
     MapEditorState& e = MapEditor;
     if (in.down) e.field = Wrap(e.field, 1, 2);
     if (in.up) e.field = Wrap(e.field, -1, 2);
-    std::int32_t& size = e.field == 0 ? SizeX : SizeY;
+    std::int32_t& size = e.field == 0 ? StageMap.SizeX : StageMap.SizeY;
     if (in.rightRepeat) size += 1;
     if (in.leftRepeat) size -= 1;
     if (size < 0) size = kLargestMapSize;
@@ -423,8 +420,8 @@ void DrawTexts() {
             break;
         case EditorMapSize:
             PrintFormattedText(260, 1, TextHandles.ColorWhite, "マップ座標上限を設定して下さい。");
-            PrintFormattedText(160, 120, TextHandles.ColorWhite, "SizeX: %d", SizeX);
-            PrintFormattedText(160, 140, TextHandles.ColorWhite, "SizeY: %d", SizeY);
+            PrintFormattedText(160, 120, TextHandles.ColorWhite, "SizeX: %d", StageMap.SizeX);
+            PrintFormattedText(160, 140, TextHandles.ColorWhite, "SizeY: %d", StageMap.SizeY);
             Marker(120 + 20 * e.field);
             break;
         case EditorTilePaint:
@@ -494,8 +491,8 @@ void DrawOverview() {
     ChangeBlendMode(1, 128);
     PaintBox(0, 0, kScreenWidth, kScreenHeight, TextHandles.ColorBlack, 1);
     ChangeBlendMode(0, 255);
-    const int columns = std::clamp(SizeX, 0, kMapCells);
-    const int rows = std::clamp(SizeY, 0, kMapCells);
+    const int columns = std::clamp(StageMap.SizeX, 0, kMapCells);
+    const int rows = std::clamp(StageMap.SizeY, 0, kMapCells);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const int value = StageMap.Tiles[c + kMapCells * r];

@@ -721,8 +721,8 @@ void DamageTiles(const ActorRecord& shot, const ShotKindRule& rule) {
 }
 
 bool InsideBounds(const ActorRecord& shot) {
-    const float width = static_cast<float>((SizeX + 2) * kTileSize);
-    const float height = static_cast<float>((SizeY + 2) * kTileSize);
+    const float width = static_cast<float>((StageMap.SizeX + 2) * kTileSize);
+    const float height = static_cast<float>((StageMap.SizeY + 2) * kTileSize);
     return shot.x - 14.0f >= -32.0f && shot.x + 14.0f < width && shot.y - 14.0f >= -32.0f &&
            shot.y - 14.0f < height;
 }

@@ -465,9 +465,9 @@ void DrawStageMap(int offsetX, int offsetY) {
     int r1 = r0 + 15;
     if (c0 < 0) c0 = 0;
     if (r0 < 0) r0 = 0;
-    if (c1 > SizeX - 1) c1 = SizeX - 1;
-    if (r1 > SizeY - 1) r1 = SizeY - 1;
-    if (c0 > SizeX || r0 > SizeY || c1 < 0 || r1 < 0) return;
+    if (c1 > StageMap.SizeX - 1) c1 = StageMap.SizeX - 1;
+    if (r1 > StageMap.SizeY - 1) r1 = StageMap.SizeY - 1;
+    if (c0 > StageMap.SizeX || r0 > StageMap.SizeY || c1 < 0 || r1 < 0) return;
     // The block's sizes are clamped when it is read; the grid is the bound either way.
     if (c1 > kMapCells - 1) c1 = kMapCells - 1;
     if (r1 > kMapCells - 1) r1 = kMapCells - 1;

@@ -20,8 +20,6 @@
 #include "system/log.h"
 
 StageMapBlock StageMap{};
-std::int32_t& SizeX = StageMap.SizeX;
-std::int32_t& SizeY = StageMap.SizeY;
 std::uint8_t TileHitLayer[kMapCells * kMapCells] = {};
 
 namespace {

@@ -232,7 +232,7 @@ TEST_F(BasesTest, EmptyLapEndsAtFrame66AndOpensItsGate) {
     FrameLoop.StageIndex = 0;  // gate 0 of stage 0 opens in lap 4
     StageState.Laps.LapIndex = 3;
     StageState.Laps.LapTimer = 65;
-    SizeX = SizeY = 4;
+    StageMap.SizeX = StageMap.SizeY = 4;
     SetTile(2, 1, kTileClosedGate);
     DirectorPass();
     EXPECT_EQ(StageState.Laps.LapIndex, 3);
@@ -640,7 +640,7 @@ TEST_F(BasesTest, HostileMapsRunEveryLapWithoutWrappingTheirLists) {
         standin::Reset();
         Zero(StagePools.LiveBases);
         StageMap = StageMapBlock{};
-        SizeX = SizeY = 120;
+        StageMap.SizeX = StageMap.SizeY = 120;
         StageState.Laps.StageClearCounter = 0;
         StageState.Laps.LapIndex = 0;
         StageState.Laps.LapTimer = 48;

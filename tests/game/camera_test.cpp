@@ -23,7 +23,7 @@ class CameraTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        SizeX = SizeY = 120;
+        StageMap.SizeX = StageMap.SizeY = 120;
         FrameLoop.SceneId = SceneStage;
         FrameLoop.SceneFrame = 200;
         StageState.StageCamera.CameraX = StageState.StageCamera.CameraY =
@@ -31,7 +31,7 @@ protected:
         StageState.StageCamera.CameraFocusMode = 0;
         StageState.StageCamera.ShakeAmplitude = 0;
         StageState.Laps.StageClearCounter = 0;
-        EditorTestPlay = EditorPointerOutside = 0;
+        MapEditor.locked = MapEditor.pointerOutside = 0;
         StagePools.HeroineRecord = ActorRecord{};
         StagePools.CompanionRecord = ActorRecord{};
         for (LiveBase& base : StagePools.LiveBases) base = LiveBase{};
@@ -87,20 +87,20 @@ TEST_F(CameraTest, EasingStepsAndSnaps) {
 
 TEST_F(CameraTest, ClampsToTheMap) {
     // A map of one screen never scrolls.
-    SizeX = 20;
-    SizeY = 15;
+    StageMap.SizeX = 20;
+    StageMap.SizeY = 15;
     PlaceHeroine(600, 460, 0);
     Settle();
     EXPECT_EQ(StageState.StageCamera.CameraX, 0.0f);
     EXPECT_EQ(StageState.StageCamera.CameraY, 0.0f);
     // A smaller map: the largest position is negative and the camera follows it there.
-    SizeX = 10;
-    SizeY = 10;
+    StageMap.SizeX = 10;
+    StageMap.SizeY = 10;
     Settle();
     EXPECT_EQ(StageState.StageCamera.CameraX, -320.0f);
     EXPECT_EQ(StageState.StageCamera.CameraY, -160.0f);
     // Near the top-left corner the target stops at 0.
-    SizeX = SizeY = 120;
+    StageMap.SizeX = StageMap.SizeY = 120;
     PlaceHeroine(50, 50, 1);
     Settle();
     EXPECT_EQ(StageState.StageCamera.CameraX, 0.0f);
@@ -190,12 +190,12 @@ TEST_F(CameraTest, TheEditorHoldsItsTargetAndSnapsBelowOnePixel) {
     EXPECT_EQ(StageState.StageCamera.CameraTargetX, 500.0f);
     EXPECT_FLOAT_EQ(StageState.StageCamera.CameraX, 125.0f);  // divisor 4
     EXPECT_EQ(StageState.StageCamera.CameraY, 300.0f);        // 0.9 away: snapped
-    EditorPointerOutside = 1;
+    MapEditor.pointerOutside = 1;
     UpdateCamera();
     EXPECT_EQ(StageState.StageCamera.CameraTargetX, 1750.0f);  // no facing or look-ahead term
     EXPECT_EQ(StageState.StageCamera.CameraTargetY, 720.0f);
     // Test play follows as in the stage, with the 0.25 snap.
-    EditorTestPlay = 1;
+    MapEditor.locked = 1;
     StageState.StageCamera.CameraX = 1814 - 0.9f;
     UpdateCamera();
     EXPECT_FLOAT_EQ(StageState.StageCamera.CameraX, 1814 - 0.9f + 0.25f);
@@ -327,8 +327,8 @@ TEST_F(NumberTest, ParallaxFollowsTheCameraOverTheScrollingRange) {
     standin::S().graphWidth = 1280;
     standin::S().graphHeight = 960;
     Assets.StageBackground = 33;
-    SizeX = 60;  // range 1280
-    SizeY = 15;  // no range: that axis stays at 0
+    StageMap.SizeX = 60;  // range 1280
+    StageMap.SizeY = 15;  // no range: that axis stays at 0
     StageState.StageCamera.CameraX = 640;
     StageState.StageCamera.CameraY = 200;
     standin::Reset();

@@ -19,8 +19,8 @@ protected:
     void SetUp() override {
         StageTest::SetUp();
         for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
-        SizeX = 20;  // the right clamp at 640 - 132 = 508
-        SizeY = 15;  // the bottom at 480
+        StageMap.SizeX = 20;  // the right clamp at 640 - 132 = 508
+        StageMap.SizeY = 15;  // the bottom at 480
         FrameLoop.StageIndex = 1;
         // Both collectors far away unless a test moves them.
         StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = -5000.0f;

@@ -39,8 +39,8 @@ protected:
         FrameLoop.SceneId = SceneMapEditor;
         FrameLoop.StageIndex = 0;
         // The fixture map: 30 by 20 cells in use, a few tiles set.
-        SizeX = 30;
-        SizeY = 20;
+        StageMap.SizeX = 30;
+        StageMap.SizeY = 20;
         SetTile(3, 4, 7);
         SetTile(29, 19, 9);
         for (int v = 0; v < 256; ++v) Assets.AssetGraphs[40][v] = kBlockBase + v;
@@ -204,8 +204,8 @@ TEST_F(MapEditorTest, TheStagePickWrapsAndDecidingLoadsThatStage) {
     Decide();
     EXPECT_EQ(MapEditor.mode, EditorMapSize);
     EXPECT_EQ(FrameLoop.StageIndex, 5);
-    EXPECT_EQ(SizeX, 40);
-    EXPECT_EQ(SizeY, 25);
+    EXPECT_EQ(StageMap.SizeX, 40);
+    EXPECT_EQ(StageMap.SizeY, 25);
     EXPECT_EQ(Tile(1, 2), 200);
     EXPECT_EQ(Tile(3, 4), 0);
 }
@@ -230,11 +230,11 @@ TEST_F(MapEditorTest, MapSizesStepOnPressAndRepeatAndWrapBetween0And120) {
                      << "field " << c.field << " start " << c.start << " hold " << c.holdValue);
         MapEditor.mode = EditorMapSize;
         MapEditor.field = c.field;
-        SizeX = SizeY = c.start;
+        StageMap.SizeX = StageMap.SizeY = c.start;
         *c.hold = c.holdValue;
         Frame();
-        EXPECT_EQ(c.field == 0 ? SizeX : SizeY, c.expected);
-        EXPECT_EQ(c.field == 0 ? SizeY : SizeX, c.start);
+        EXPECT_EQ(c.field == 0 ? StageMap.SizeX : StageMap.SizeY, c.expected);
+        EXPECT_EQ(c.field == 0 ? StageMap.SizeY : StageMap.SizeX, c.start);
     }
     // Down and up move between the two sizes, wrapping.
     MapEditor.field = 0;
@@ -282,7 +282,7 @@ TEST_F(MapEditorTest, PaintingChangesOnlyCellsOfTheUsedAreaUnderTheWindow) {
     EXPECT_EQ(MapEditor.cellX, 29);
     EXPECT_EQ(MapEditor.cellY, 19);
     EXPECT_EQ(Tile(29, 19), 55);
-    SizeX = 29;
+    StageMap.SizeX = 29;
     SetTile(29, 19, 9);
     Frame();
     EXPECT_EQ(Tile(29, 19), 9);
@@ -666,7 +666,7 @@ TEST_F(MapEditorTest, ThePointerOutsideFlagCoversTheScreensOutermostPixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         PointAt(c.x, c.y);
-        EXPECT_EQ(EditorPointerOutside, c.outside);
+        EXPECT_EQ(MapEditor.pointerOutside, c.outside);
     }
 }
 
@@ -697,7 +697,7 @@ TEST_F(MapEditorTest, TheHeaderAndEachModesTextsAreDrawn) {
         std::vector<std::string> texts;  // after the six header lines
     };
     StageState.Laps.LapIndex = 0;
-    SizeX = 31;
+    StageMap.SizeX = 31;
     PlaceBaseRecord(2, 1, 3, 3);
     StageMap.BaseRecords[0][2][1].shape = 1;
     StageMap.BaseRecords[0][2][1].centreX = -64;
@@ -873,7 +873,7 @@ protected:
 TEST_F(MapEditorSceneTest, APointerHeldAtAnEdgeScrollsTheCameraAndInsideItStays) {
     Passes(2);
     ASSERT_EQ(FrameLoop.SceneFrame, kIntroFrames + 1);  // no intro in the editor
-    ASSERT_EQ(SizeX, 60);
+    ASSERT_EQ(StageMap.SizeX, 60);
     // The first editor frame put the pointer on the heroine's start, (128, 950), less the
     // camera of that frame.
     EXPECT_EQ(standin::CallsOf("ChangeMousePosition"),
@@ -908,7 +908,7 @@ TEST_F(MapEditorSceneTest, WhileLockedTheHeroineIsLeftToPlayAndTheCameraFollowsH
     standin::S().keysHeld.insert(kSpace);
     Pass();
     standin::S().keysHeld.erase(kSpace);
-    ASSERT_EQ(EditorLocked, 1);
+    ASSERT_EQ(MapEditor.locked, 1);
     const float heroineX = StagePools.HeroineRecord.x;
     standin::S().mouseX = 639;
     standin::S().mouseY = 240;

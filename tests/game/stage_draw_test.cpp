@@ -325,7 +325,7 @@ TEST_F(StageDrawTest, GoneAndSpentBasesShowTheirStandingPictures) {
 // ---- tiles ----
 
 TEST_F(StageDrawTest, TheMapDrawsTheVisibleCellsMovedByTheOffsets) {
-    SizeX = SizeY = 30;
+    StageMap.SizeX = StageMap.SizeY = 30;
     StageState.StageCamera.CameraX = 40;  // first column 1, last 21
     StageState.StageCamera.CameraY = 0;
     FrameLoop.SceneFrame = 13;
@@ -362,7 +362,7 @@ TEST_F(StageDrawTest, TheMapDrawsTheVisibleCellsMovedByTheOffsets) {
 }
 
 TEST_F(StageDrawTest, AnimatedTilesWrapTheirFourFrames) {
-    SizeX = SizeY = 20;
+    StageMap.SizeX = StageMap.SizeY = 20;
     SetTile(0, 0, 92);
     FrameLoop.SceneFrame = 31;  // step 3: frame 95, then 92
     DrawStageMap(0, 0);
@@ -373,7 +373,7 @@ TEST_F(StageDrawTest, AnimatedTilesWrapTheirFourFrames) {
 }
 
 TEST_F(StageDrawTest, TheEditorMarksTheLapsBasePlacesInTheirGroupsColours) {
-    SizeX = SizeY = 20;
+    StageMap.SizeX = StageMap.SizeY = 20;
     FrameLoop.GlobalFrame = 37;  // alpha (37 mod 32) x 2 + 160 = 170
     StageState.Laps.LapIndex = 1;
     BaseRecord& box = StageMap.BaseRecords[1][3][0];
@@ -998,7 +998,7 @@ TEST_F(BannerTest, TheBandOpensInsideItsStripAndTheWhiteFadeEndsAt16) {
 // ---- the frame ----
 
 TEST_F(StageDrawTest, TheLayersComeInTheirFrameOrder) {
-    SizeX = SizeY = 40;
+    StageMap.SizeX = StageMap.SizeY = 40;
     FrameLoop.SceneFrame = 200;
     auto place = [](ActorRecord& r, int kind, int state) {
         r.kind = static_cast<std::uint8_t>(kind);
@@ -1060,7 +1060,7 @@ TEST_F(StageDrawTest, F1LeavesTheStageWithABlackScreenAndNothingElse) {
 // outside their tables) are drawn or skipped without reading past any table; under the
 // sanitizers this also proves no read out of bounds.
 TEST_F(StageDrawTest, StaleIndicesInEveryRecordStayInsideTheTables) {
-    SizeX = SizeY = 40;
+    StageMap.SizeX = StageMap.SizeY = 40;
     std::uint32_t seed = 12345;
     auto next = [&seed](std::uint32_t limit) {
         seed = seed * 1103515245u + 12345u;

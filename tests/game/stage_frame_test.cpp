@@ -427,7 +427,7 @@ TEST_F(StageFrameTest, AMissingMapOrAnUnknownStageLeavesForTheTitleLogged) {
     StageFrame();
     EXPECT_EQ(FrameLoop.SceneId, SceneMapEditor);
     EXPECT_EQ(FrameLoop.SceneFrame, 180);
-    EXPECT_EQ(SizeX, 0);
+    EXPECT_EQ(StageMap.SizeX, 0);
 }
 
 TEST_F(StageFrameTest, TheIntroMusicStartsOnceAtFrameSixtyThroughAHitStop) {
@@ -533,13 +533,13 @@ TEST_F(StageFrameTest, PlayTimersAndTheHitStop) {
     EXPECT_EQ(StageState.Laps.LastLapState, 1);
     // The editor with the heroine following the mouse runs no play update.
     FrameLoop.SceneId = SceneMapEditor;
-    EditorLocked = 0;
+    MapEditor.locked = 0;
     StageFrame();
     EXPECT_EQ(StageState.StageCamera.FlashTimer, 6);  // the frame above counted; this one did not
-    EditorLocked = 1;
+    MapEditor.locked = 1;
     StageFrame();
     EXPECT_EQ(StageState.StageCamera.FlashTimer, 5);
-    EditorLocked = 0;
+    MapEditor.locked = 0;
 }
 
 TEST_F(StageFrameTest, DrawStartCountsTheShakeDownAndF1LeavesForTheTitle) {
@@ -605,8 +605,8 @@ TEST_F(StageFrameTest, HostileMapsLoadClampedAndPlay600PassesThroughTheDriver) {
         EXPECT_EQ(FrameLoop.SceneId, SceneStage) << map.size();
         EXPECT_EQ(FrameLoop.SceneFrame, 601);
         EXPECT_GE(standin::CountOf("WriteLog"), 1) << map.size();
-        EXPECT_LE(SizeX, 120);
-        EXPECT_GE(SizeY, 0);
+        EXPECT_LE(StageMap.SizeX, 120);
+        EXPECT_GE(StageMap.SizeY, 0);
         EndStageRun();
     }
     // A missing map leaves for the title at the stage's first pass, logged.

@@ -17,7 +17,7 @@ class StageMapTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        SizeX = SizeY = 4;
+        StageMap.SizeX = StageMap.SizeY = 4;
     }
 };
 
@@ -72,13 +72,13 @@ TEST_F(StageMapTest, BoxBoundsAndTheRightAndBottomEdgeRule) {
 
     // A box whose right or bottom cell lies outside the used area touches nothing, even with a
     // solid cell under it.
-    SizeX = 2;
+    StageMap.SizeX = 2;
     EXPECT_EQ(ProbeMapTiles(48, 48, 24, 24, 0, 0), 2);  // right cell 1 < 2
     EXPECT_EQ(ProbeMapTiles(60, 48, 24, 24, 0, 0), 0);  // x 48 to 71: right cell 2
-    SizeX = 4;
-    SizeY = 2;
+    StageMap.SizeX = 4;
+    StageMap.SizeY = 2;
     EXPECT_EQ(ProbeMapTiles(48, 60, 24, 24, 0, 0), 0);  // bottom cell 2
-    SizeY = 4;
+    StageMap.SizeY = 4;
     // Cells left of or above the map are empty; the cells inside still count.
     SetTile(0, 0, 5);
     // x -32 to -9: right = -9 / 32 = 0 by truncation, so column 0 is visited.
@@ -89,7 +89,7 @@ TEST_F(StageMapTest, BoxBoundsAndTheRightAndBottomEdgeRule) {
     EXPECT_EQ(ProbeMapTiles(2147483647, 2147483647, 24, 54, 0, 0), 0);
     EXPECT_EQ(ProbeMapTiles(-2147483647 - 1, 16, 24, 54, 0, 0), 0);
     // An empty map answers 0 to everything.
-    SizeX = SizeY = 0;
+    StageMap.SizeX = StageMap.SizeY = 0;
     EXPECT_EQ(ProbeMapTiles(16, 16, 24, 24, 0, 0), 0);
 }
 
@@ -166,7 +166,7 @@ TEST_F(StageMapTest, NoBreakableTilesLeftLooksOnlyInTheUsedArea) {
 }
 
 TEST_F(StageMapTest, MoveAndSlide) {
-    SizeX = SizeY = 20;
+    StageMap.SizeX = StageMap.SizeY = 20;
     for (int c = 0; c < 12; ++c) {
         SetTile(c, 10, 5);  // floor, y 320 to 351
         SetTile(c, 2, 5);   // ceiling, y 64 to 95
@@ -206,7 +206,7 @@ TEST_F(StageMapTest, MoveAndSlide) {
 }
 
 TEST_F(StageMapTest, GatesOpenByStageLapAndLiveBases) {
-    SizeX = SizeY = 4;
+    StageMap.SizeX = StageMap.SizeY = 4;
     struct Case {
         int stage, lap, liveBases;
         int gate;  // -1 none
@@ -247,7 +247,7 @@ class LastLapGateTest : public StageMapTest {
 protected:
     void SetUp() override {
         StageMapTest::SetUp();
-        SizeX = SizeY = 10;
+        StageMap.SizeX = StageMap.SizeY = 10;
         // The heroine's box (20 x 54) at (48, 60): x 38 to 57, y 33 to 86: column 1, rows 1, 2.
         StagePools.HeroineRecord.x = 48;
         StagePools.HeroineRecord.y = 60;
@@ -393,8 +393,8 @@ TEST_F(MapFileTest, AValidMapLoadsFieldByFieldAndSavesBackByteForByte) {
     TileHitLayer[5] = 9;
     ASSERT_TRUE(LoadStageMap(3));
     EXPECT_EQ(Logs(), std::vector<std::string>{});
-    EXPECT_EQ(SizeX, 100);
-    EXPECT_EQ(SizeY, 64);
+    EXPECT_EQ(StageMap.SizeX, 100);
+    EXPECT_EQ(StageMap.SizeY, 64);
     EXPECT_EQ(StageMap.Tiles[251 + 7], 7);
     EXPECT_EQ(StageMap.BaseCount[1][2], 10 % 9);
     EXPECT_EQ(StageMap.GroupCount[1][1], 200);
@@ -450,8 +450,8 @@ TEST_F(MapFileTest, HostileHeadersAreClampedAndLogged) {
         ASSERT_EQ(logs.size(), 1u) << c.what;
         EXPECT_NE(logs[0].find("MapData\\00.lhm: "), std::string::npos) << logs[0];
         EXPECT_NE(logs[0].find(c.log), std::string::npos) << logs[0];
-        EXPECT_EQ(SizeX, c.sizeX) << c.what;
-        EXPECT_EQ(SizeY, c.sizeY) << c.what;
+        EXPECT_EQ(StageMap.SizeX, c.sizeX) << c.what;
+        EXPECT_EQ(StageMap.SizeY, c.sizeY) << c.what;
     }
     // The clamped values themselves.
     Write(0, count9);
@@ -472,10 +472,10 @@ TEST_F(MapFileTest, HostileHeadersAreClampedAndLogged) {
 }
 
 TEST_F(MapFileTest, AMissingMapIsEmptyLoggedAndKeepsTheHitCounts) {
-    SizeX = 5;
+    StageMap.SizeX = 5;
     TileHitLayer[7] = 3;
     EXPECT_FALSE(LoadStageMap(6));
-    EXPECT_EQ(SizeX, 0);
+    EXPECT_EQ(StageMap.SizeX, 0);
     EXPECT_EQ(TileHitLayer[7], 3);
     EXPECT_EQ(Logs(), std::vector<std::string>{
                           "WriteLog(\"MapData\\06.lhm: the stage map could not be opened\")"});
@@ -485,7 +485,7 @@ TEST_F(MapFileTest, AFailedSaveKeepsTheOldFileAndLogs) {
     // A folder where the file should be: the rename over it fails.
     std::filesystem::create_directory(scratch_->File("MapData/02.lhm"));
     qvtest::WriteFileBytes(scratch_->File("MapData/02.lhm/keep"), "old");
-    SizeX = 7;
+    StageMap.SizeX = 7;
     EXPECT_FALSE(SaveStageMap(2));
     EXPECT_EQ(qvtest::ReadFileBytes(scratch_->File("MapData/02.lhm/keep")), "old");
     ASSERT_EQ(Logs().size(), 1u);
