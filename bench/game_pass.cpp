@@ -42,7 +42,7 @@ void BM_GamePassOnLibrary(benchmark::State& state) {
         state.SkipWithError("the game did not start");
         return;
     }
-    SceneId = 1;  // a scene without a handler
+    FrameLoop.SceneId = 1;  // a scene without a handler
     for (auto _ : state) {
         GamePass();
     }

@@ -99,8 +99,8 @@ void LoadAssetsFrom(benchmark::State& state, const char* archiveExtension) {
     // An extension no file has sends every read to the unpacked folder.
     ChangeArchiveExtension(archiveExtension);
     CloseUnusedArchives();
-    SceneId = SceneTitle;
-    StageIndex = 0;
+    FrameLoop.SceneId = SceneTitle;
+    FrameLoop.StageIndex = 0;
     for (auto _ : state) LoadAssets(1);
     ChangeArchiveExtension("lhd");
     state.SetLabel(PathLabel());
@@ -140,9 +140,9 @@ void BM_MenuBackgroundFrame(benchmark::State& state) {
         state.SkipWithError("the game did not start");
         return;
     }
-    SceneId = SceneTitle;
+    FrameLoop.SceneId = SceneTitle;
     LoadAssets(1);
-    SceneFrame = 200;
+    FrameLoop.SceneFrame = 200;
     for (auto _ : state) {
         ClearDrawTarget();
         DrawMenuBackground();
@@ -223,16 +223,16 @@ void BM_ExtrasPageFrame(benchmark::State& state) {
         state.SkipWithError("the game did not start");
         return;
     }
-    ProgressData = ProgressRecord{};
-    for (int n : {0, 1, 2, 7, 12}) ProgressData.achievements[n] = 1;
-    for (int a = 0; a < 200; a += 3) ProgressData.articlesRead[a] = 1;
-    ProgressData.articlesReadCount = 67;
-    SceneId = SceneExtrasRoom;
-    SceneFrame = 0;
+    SettingsAndProgress.ProgressData = ProgressRecord{};
+    for (int n : {0, 1, 2, 7, 12}) SettingsAndProgress.ProgressData.achievements[n] = 1;
+    for (int a = 0; a < 200; a += 3) SettingsAndProgress.ProgressData.articlesRead[a] = 1;
+    SettingsAndProgress.ProgressData.articlesReadCount = 67;
+    FrameLoop.SceneId = SceneExtrasRoom;
+    FrameLoop.SceneFrame = 0;
     LoadAssets(1);
-    ExtrasCursor = static_cast<int>(state.range(0));
-    ExtrasSubCursor = ExtrasCursor == ExtrasAchievementList ? 12 : 45;
-    ExtrasDialogState = 0;
+    ExtrasRoom.ExtrasCursor = static_cast<int>(state.range(0));
+    ExtrasRoom.ExtrasSubCursor = ExtrasRoom.ExtrasCursor == ExtrasAchievementList ? 12 : 45;
+    ExtrasRoom.ExtrasDialogState = 0;
     RunPasses(state);
 }
 BENCHMARK(BM_ExtrasPageFrame)
@@ -250,8 +250,8 @@ void BM_TitleFrame(benchmark::State& state) {
         state.SkipWithError("the game did not start");
         return;
     }
-    SceneId = SceneTitle;
-    SceneFrame = 0;
+    FrameLoop.SceneId = SceneTitle;
+    FrameLoop.SceneFrame = 0;
     LoadAssets(1);
     for (int i = 0; i < 300; ++i) GamePass();  // past the opening, sparkles up
     RunPasses(state);

@@ -35,14 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         InitNewspaperTables();
         g_ready = true;
     }
-    SceneId = SceneStage;
-    SceneFrame = 0;
-    StageIndex = 0;
-    ConfigData.eventsOn = 1;
-    HeroineRecord = ActorRecord{};
-    LastLapState = 0;
-    StageClearCounter = 0;
-    GuardianSlot = kNoGuardian;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 0;
+    FrameLoop.StageIndex = 0;
+    SettingsAndProgress.ConfigData.eventsOn = 1;
+    StagePools.HeroineRecord = ActorRecord{};
+    StageState.Laps.LastLapState = 0;
+    StageState.Laps.StageClearCounter = 0;
+    StageState.ActorSide.GuardianSlot = kNoGuardian;
     InitStageEvents();
 
     Reader in{data, size};
@@ -56,35 +56,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 1:
             case 2:
                 UpdateEvent();
-                SceneFrame += 1;
+                FrameLoop.SceneFrame += 1;
                 break;
             case 3:
                 DrawEventBox();
                 break;
             case 4:
-                ConfigData.eventsOn = in.Byte() % 3;
+                SettingsAndProgress.ConfigData.eventsOn = in.Byte() % 3;
                 break;
             case 5:
-                SceneId = (in.Byte() & 1) ? SceneExtrasRoom : SceneStage;
+                FrameLoop.SceneId = (in.Byte() & 1) ? SceneExtrasRoom : SceneStage;
                 break;
             case 6:
-                GuardianSlot = in.Word();
+                StageState.ActorSide.GuardianSlot = in.Word();
                 break;
             case 7: {
                 const int button = in.Byte() % kButtonCount;
-                HoldButton[button][0] = in.Byte();
+                Input.HoldButton[button][0] = in.Byte();
                 break;
             }
             case 8:
-                StageIndex = static_cast<std::int8_t>(in.Byte());
+                FrameLoop.StageIndex = static_cast<std::int8_t>(in.Byte());
                 InitStageEvents();
                 break;
             case 9:
-                HeroineRecord.state = in.Byte() % 8;
+                StagePools.HeroineRecord.state = in.Byte() % 8;
                 break;
             case 10:
-                LastLapState = static_cast<std::int8_t>(in.Byte());
-                StageClearCounter = in.Byte() % 3;
+                StageState.Laps.LastLapState = static_cast<std::int8_t>(in.Byte());
+                StageState.Laps.StageClearCounter = in.Byte() % 3;
                 break;
             default: {
                 char title[64];

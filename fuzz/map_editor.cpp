@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int totalPasses = static_cast<int>(passes) + 2;
     words.insert(words.begin(), 2, 0);
     StartStageRun(stage, 1, words, totalPasses);
-    SceneId = SceneMapEditor;
+    FrameLoop.SceneId = SceneMapEditor;
     g_mouse = MouseScript{};
     GameHarness.mouse = ScriptedMouse;
     GameHarness.moveMouse = MoveScriptedMouse;

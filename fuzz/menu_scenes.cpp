@@ -54,30 +54,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ApplySaveBytes(SaveBlock::kProgressData, blocks, kProgressDataFileSize);
 
     const int scenes[] = {SceneOptions, SceneKeyConfig, SceneExtrasRoom};
-    SceneId = scenes[data[0] % 3];
-    SceneFrame = 0;
-    OptionsCursor = data[1] % 6;
-    ExtrasCursor = kExtrasPlaces[data[1] % std::size(kExtrasPlaces)];
-    ExtrasSubCursor = static_cast<std::int8_t>(data[2]);
-    ExtrasDialogState = data[3] % 5;
-    ExtrasViewTimer = data[4] % 31;
-    EventState = EventStateRecord{};
+    FrameLoop.SceneId = scenes[data[0] % 3];
+    FrameLoop.SceneFrame = 0;
+    Options.OptionsCursor = data[1] % 6;
+    ExtrasRoom.ExtrasCursor = kExtrasPlaces[data[1] % std::size(kExtrasPlaces)];
+    ExtrasRoom.ExtrasSubCursor = static_cast<std::int8_t>(data[2]);
+    ExtrasRoom.ExtrasDialogState = data[3] % 5;
+    ExtrasRoom.ExtrasViewTimer = data[4] % 31;
+    StageState.Events.EventState = EventStateRecord{};
     for (int p = 0; p < kPlayerCount; ++p) {
-        HoldDown[p] = HoldUp[p] = HoldLeft[p] = HoldRight[p] = 0;
-        for (auto& button : HoldButton) button[p] = 0;
+        Input.HoldDown[p] = Input.HoldUp[p] = Input.HoldLeft[p] = Input.HoldRight[p] = 0;
+        for (auto& button : Input.HoldButton) button[p] = 0;
     }
 
     const std::uint8_t* input = data + kHeaderBytes + kBlocksBytes;
     const std::size_t passes = size - kHeaderBytes - kBlocksBytes;
     for (std::size_t pass = 0; pass < passes && pass < kMaxPasses; ++pass) {
         const std::uint8_t bits = input[pass];
-        Hold(HoldDown[0], bits & 1);
-        Hold(HoldUp[0], bits & 2);
-        Hold(HoldLeft[0], bits & 4);
-        Hold(HoldRight[0], bits & 8);
-        Hold(HoldButton[0][0], bits & 16);
-        Hold(HoldButton[1][0], bits & 32);
-        switch (SceneId) {
+        Hold(Input.HoldDown[0], bits & 1);
+        Hold(Input.HoldUp[0], bits & 2);
+        Hold(Input.HoldLeft[0], bits & 4);
+        Hold(Input.HoldRight[0], bits & 8);
+        Hold(Input.HoldButton[0][0], bits & 16);
+        Hold(Input.HoldButton[1][0], bits & 32);
+        switch (FrameLoop.SceneId) {
             case SceneOptions:
                 OptionsFrame();
                 break;
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             default:  // left for the title: the run is over
                 return 0;
         }
-        SceneFrame += 1;
+        FrameLoop.SceneFrame += 1;
     }
     return 0;
 }

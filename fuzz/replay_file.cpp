@@ -34,17 +34,17 @@ void PlayBack(const std::uint8_t* data, std::size_t size, int stage) {
     }
     GameHarness.padInput = NoLiveInput;
     // The browser's pass: the stage scene, the playback's start, then the end of that pass.
-    SceneId = SceneStage;
-    SceneFrame = 0;
-    ReplayMode = 2;
-    StartReplay(&ReplayMode, "fuzz.rep");
-    if (ReplayMode != 2) __builtin_trap();  // the parser took this file
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 0;
+    Replay.ReplayMode = 2;
+    StartReplay(&Replay.ReplayMode, "fuzz.rep");
+    if (Replay.ReplayMode != 2) __builtin_trap();  // the parser took this file
     AdvanceFrameCounters();
     RunReplayStep();
-    for (int pass = 0; pass < kMaxPasses && SceneId == SceneStage; ++pass) StepStageRun();
+    for (int pass = 0; pass < kMaxPasses && FrameLoop.SceneId == SceneStage; ++pass) StepStageRun();
     StageDigest();
     // A playback still running is ended as leaving the stage would.
-    if (ReplayMode == 2) EndReplay(&ReplayMode);
+    if (Replay.ReplayMode == 2) EndReplay(&Replay.ReplayMode);
 }
 
 }  // namespace

@@ -28,36 +28,36 @@ std::int32_t Word(const std::uint8_t* data, std::size_t size, std::size_t at) {
 // Every lap of the parsed map: each lap's bases are felled once its groups are all up; the
 // heroine walks a path from the input so that bases switch between breeding and standing.
 void RunEveryLap(const std::uint8_t* data, std::size_t size) {
-    for (LiveBase& base : LiveBases) base = LiveBase{};
-    for (ActorRecord& actor : ActorPool) actor = ActorRecord{};
-    StageIndex = data[0 % size] % 8;
-    LapIndex = 0;
-    LapTimer = 48;
-    LastLapState = 0;
-    StageClearCounter = 0;
-    HeroineRecord = ActorRecord{};
-    HeroineRecord.value = Word(data, size, 8) % 40000;
-    CompanionRecord = ActorRecord{};
-    CompanionRecord.owner = 1;
-    for (int pass = 0; pass < 8 * 300 && StageClearCounter == 0; ++pass) {
+    for (LiveBase& base : StagePools.LiveBases) base = LiveBase{};
+    for (ActorRecord& actor : StagePools.ActorPool) actor = ActorRecord{};
+    FrameLoop.StageIndex = data[0 % size] % 8;
+    StageState.Laps.LapIndex = 0;
+    StageState.Laps.LapTimer = 48;
+    StageState.Laps.LastLapState = 0;
+    StageState.Laps.StageClearCounter = 0;
+    StagePools.HeroineRecord = ActorRecord{};
+    StagePools.HeroineRecord.value = Word(data, size, 8) % 40000;
+    StagePools.CompanionRecord = ActorRecord{};
+    StagePools.CompanionRecord.owner = 1;
+    for (int pass = 0; pass < 8 * 300 && StageState.Laps.StageClearCounter == 0; ++pass) {
         const std::size_t at = (static_cast<std::size_t>(pass) * 4) % size;
-        HeroineRecord.x = static_cast<float>(Word(data, size, at) % 20000);
-        HeroineRecord.y = static_cast<float>(Word(data, size, at + 2) % 20000);
+        StagePools.HeroineRecord.x = static_cast<float>(Word(data, size, at) % 20000);
+        StagePools.HeroineRecord.y = static_cast<float>(Word(data, size, at + 2) % 20000);
         UpdateBaseDirector();
         for (const auto& counts : StageMap.BaseCount) {
             for (std::uint8_t count : counts) {
                 if (count > kBasePlaces) __builtin_trap();
             }
         }
-        FindBaseInReach(&HeroineRecord, 42, true);
-        if (FindBaseInReach(&HeroineRecord, 43)) {
-            if (HeroineRecord.baseLink >= kLiveBaseCount) __builtin_trap();
-            LiveBase& reached = LiveBases[HeroineRecord.baseLink];
+        FindBaseInReach(&StagePools.HeroineRecord, 42, true);
+        if (FindBaseInReach(&StagePools.HeroineRecord, 43)) {
+            if (StagePools.HeroineRecord.baseLink >= kLiveBaseCount) __builtin_trap();
+            LiveBase& reached = StagePools.LiveBases[StagePools.HeroineRecord.baseLink];
             reached.state = 4;
             reached.timer = 90;
         }
-        if (LapTimer < 64 + 24 * 8) continue;
-        for (LiveBase& base : LiveBases) {
+        if (StageState.Laps.LapTimer < 64 + 24 * 8) continue;
+        for (LiveBase& base : StagePools.LiveBases) {
             if (base.state >= 1 && base.state <= 3) base.state = 5;
         }
     }
@@ -91,14 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     float farY = -3.0e38f;
     MoveBoxAgainstMap(&far, &farY, 0, 0, 24, 54, 0);
     for (int stage = 0; stage < 8; ++stage) {
-        StageIndex = stage;
+        FrameLoop.StageIndex = stage;
         for (int lap = 0; lap < 8; ++lap) {
-            LapIndex = static_cast<std::uint8_t>(lap);
+            StageState.Laps.LapIndex = static_cast<std::uint8_t>(lap);
             OpenLapGateTiles();
         }
-        LastLapState = 0;
-        HeroineRecord.x = static_cast<float>(Word(data, size, 0) % 4000);
-        HeroineRecord.y = static_cast<float>(Word(data, size, 4) % 4000);
+        StageState.Laps.LastLapState = 0;
+        StagePools.HeroineRecord.x = static_cast<float>(Word(data, size, 0) % 4000);
+        StagePools.HeroineRecord.y = static_cast<float>(Word(data, size, 4) % 4000);
         CheckLastLapGate();
     }
     NoBreakableTilesLeft();

@@ -45,7 +45,7 @@ bool IsAchievement(int number) {
 
 int HeldCount() {
     int count = 0;
-    for (std::uint8_t flag : ProgressData.achievements) count += flag != 0;
+    for (std::uint8_t flag : SettingsAndProgress.ProgressData.achievements) count += flag != 0;
     return count;
 }
 
@@ -71,13 +71,13 @@ void WriteText(char* buffer, std::size_t size, const char* const* table, int num
 // Public functions
 
 void UnlockAchievement(int number) {
-    if (!IsAchievement(number) || ReplayMode == 2) return;
+    if (!IsAchievement(number) || Replay.ReplayMode == 2) return;
     for (;;) {
-        if (ProgressData.achievements[number] == 0) {
-            ProgressData.achievements[number] = 1;
-            ProgressData.points += 1;
-            AchievementNoticeTimer = kAchievementNoticeFrames;
-            AchievementNoticeIndex = number;
+        if (SettingsAndProgress.ProgressData.achievements[number] == 0) {
+            SettingsAndProgress.ProgressData.achievements[number] = 1;
+            SettingsAndProgress.ProgressData.points += 1;
+            AchievementNotice.AchievementNoticeTimer = kAchievementNoticeFrames;
+            AchievementNotice.AchievementNoticeIndex = number;
         }
         if (HeldCount() != kAchievementCount - 1 || number == kAchievementOfAll) return;
         number = kAchievementOfAll;
@@ -89,17 +89,17 @@ void ResetAchievementNotice() {
 }
 
 void TickAchievementNotice() {
-    if (AchievementNoticeTimer > 0) AchievementNoticeTimer -= 1;
+    if (AchievementNotice.AchievementNoticeTimer > 0) AchievementNotice.AchievementNoticeTimer -= 1;
 }
 
 void DrawAchievementNotice() {
-    const int t = AchievementNoticeTimer;
+    const int t = AchievementNotice.AchievementNoticeTimer;
     if (t == 0) return;
     const int h = BandHeight(t);
     ChangeBlendMode(1, 96);
-    PaintBox(0, 0, kScreenWidth, h, ColorBlack, 1);
+    PaintBox(0, 0, kScreenWidth, h, TextHandles.ColorBlack, 1);
     ChangeBlendMode(1, 160);
-    PaintBox(0, h, kScreenWidth, h + 2, ColorWhite, 1);
+    PaintBox(0, h, kScreenWidth, h + 2, TextHandles.ColorWhite, 1);
     ChangeBlendMode(0, 255);
     if (t > kTextFrom || t < kTextTo) return;
 
@@ -115,9 +115,10 @@ void DrawAchievementNotice() {
         offset = -(out * out * 240 / 256);
         ChangeBlendMode(1, (t - (kTextTo - 1)) * 255 / 16);
     }
-    const unsigned int colour = (SceneFrame / 2) % 2 != 0 ? ColorWhite : ColorPink;
+    const unsigned int colour =
+        (FrameLoop.SceneFrame / 2) % 2 != 0 ? TextHandles.ColorWhite : TextHandles.ColorPink;
     char name[64] = "";
-    AchievementName(name, sizeof name, AchievementNoticeIndex);
+    AchievementName(name, sizeof name, AchievementNotice.AchievementNoticeIndex);
     PrintFormattedText(kTextX + offset, kTextY, colour, "＊キセキ「%s」を顕現しました＊", name);
     ChangeBlendMode(0, 255);
 }

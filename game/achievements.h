@@ -24,9 +24,6 @@ void VisitFields(V& v, AchievementNoticeBlock& b) {
     v.Kept("AchievementNoticeIndex", b.AchievementNoticeIndex);
 }
 
-inline constexpr int& AchievementNoticeTimer = AchievementNotice.AchievementNoticeTimer;
-inline constexpr int& AchievementNoticeIndex = AchievementNotice.AchievementNoticeIndex;
-
 // Holds achievement `number` (0 to 19; any other number is ignored) and, when that makes 19
 // of the 20, the last one too. Nothing happens during a replay playback; nothing is saved.
 void UnlockAchievement(int number);

@@ -29,7 +29,7 @@ namespace {
 
 // Every slot starts empty.
 const bool g_assetGraphsEmptied = [] {
-    for (auto& row : AssetGraphs) {
+    for (auto& row : Assets.AssetGraphs) {
         for (int& handle : row) handle = -1;
     }
     return true;
@@ -46,25 +46,25 @@ void Release(int& handle) {
 }
 
 void ReleaseEverything() {
-    for (auto& row : AssetGraphs) {
+    for (auto& row : Assets.AssetGraphs) {
         for (int& handle : row) Release(handle);
     }
-    for (int& handle : BlendImages) Release(handle);
-    Release(StageBackground);
-    Release(WallpaperViewGraph);
+    for (int& handle : Assets.BlendImages) Release(handle);
+    Release(Assets.StageBackground);
+    Release(ExtrasRoom.WallpaperViewGraph);
     DeleteAllSoundHandles();
-    BgmHandle = -1;
-    for (int& handle : SoundEffectHandles) handle = -1;
+    Assets.BgmHandle = -1;
+    for (int& handle : Assets.SoundEffectHandles) handle = -1;
 }
 
 void LoadMusic() {
-    const int number = IsInPlay() ? StageIndex + 1 : 0;
+    const int number = IsInPlay() ? FrameLoop.StageIndex + 1 : 0;
     char head[kPathSize];
     char loop[kPathSize];
     std::snprintf(head, sizeof head, "Resource\\BGM\\%02da.bgm", number);
     std::snprintf(loop, sizeof loop, "Resource\\BGM\\%02db.bgm", number);
-    BgmHandle = LoadTwoPartSoundHandle(head, loop);
-    SetSoundHandleVolume(VolumeOfStep(ConfigData.bgmVolume), BgmHandle);
+    Assets.BgmHandle = LoadTwoPartSoundHandle(head, loop);
+    SetSoundHandleVolume(VolumeOfStep(SettingsAndProgress.ConfigData.bgmVolume), Assets.BgmHandle);
 }
 
 void LoadSheets() {
@@ -74,8 +74,9 @@ void LoadSheets() {
         char name[16];
         std::snprintf(name, sizeof name, "%s", entry.name);
         if (std::strcmp(entry.name, "en10") == 0) {
-            std::snprintf(name, sizeof name, "en1%d", StageIndex);
-            if (StageIndex == kLargeEnemyStage) entry.width = entry.height = kLargeEnemyFrame;
+            std::snprintf(name, sizeof name, "en1%d", FrameLoop.StageIndex);
+            if (FrameLoop.StageIndex == kLargeEnemyStage)
+                entry.width = entry.height = kLargeEnemyFrame;
         }
         char path[kPathSize];
         std::snprintf(path, sizeof path, "Resource\\%s.dat", name);
@@ -86,16 +87,16 @@ void LoadSheets() {
                                  entry.height, handles, 0) == -1) {
             continue;
         }
-        std::memcpy(AssetGraphs[row], handles, sizeof(int) * entry.count);
+        std::memcpy(Assets.AssetGraphs[row], handles, sizeof(int) * entry.count);
     }
 }
 
 void LoadPictures() {
     char path[kPathSize];
-    std::snprintf(path, sizeof path, "Resource\\bg%02d.dat", StageIndex);
-    StageBackground = ReadGraphFile(path, 0);
-    BlendImages[0] = ReadBlendGraphFile("Resource\\bld00.dat");
-    BlendImages[1] = ReadBlendGraphFile("Resource\\bld01.dat");
+    std::snprintf(path, sizeof path, "Resource\\bg%02d.dat", FrameLoop.StageIndex);
+    Assets.StageBackground = ReadGraphFile(path, 0);
+    Assets.BlendImages[0] = ReadBlendGraphFile("Resource\\bld00.dat");
+    Assets.BlendImages[1] = ReadBlendGraphFile("Resource\\bld01.dat");
 }
 
 void LoadSoundEffects() {
@@ -104,8 +105,9 @@ void LoadSoundEffects() {
         if (kSoundEffectNames[id][0] == '\0') continue;
         char path[kPathSize];
         std::snprintf(path, sizeof path, "Resource\\SE\\%s.wav", kSoundEffectNames[id]);
-        SoundEffectHandles[id] = LoadSoundHandle(path, 3, -1);
-        SetSoundHandleVolume(VolumeOfStep(ConfigData.seVolume), SoundEffectHandles[id]);
+        Assets.SoundEffectHandles[id] = LoadSoundHandle(path, 3, -1);
+        SetSoundHandleVolume(VolumeOfStep(SettingsAndProgress.ConfigData.seVolume),
+                             Assets.SoundEffectHandles[id]);
     }
     // Music loaded later streams.
     SetSoundLoadMode(2);

@@ -65,12 +65,6 @@ void VisitFields(V& v, AssetsBlock& b) {
     v.Kept("SoundEffectHandles", b.SoundEffectHandles);
 }
 
-inline constexpr int (&AssetGraphs)[kAssetRowCount][kAssetFramesPerRow] = Assets.AssetGraphs;
-inline constexpr int& StageBackground = Assets.StageBackground;
-inline constexpr int (&BlendImages)[kBlendImageCount] = Assets.BlendImages;
-inline constexpr int& BgmHandle = Assets.BgmHandle;
-inline constexpr int (&SoundEffectHandles)[kSoundEffectCount] = Assets.SoundEffectHandles;
-
 // Releases the previous set and loads a fresh one: the title's music, or the stage's while in
 // play; the stage background and enemy sheet of StageIndex either way. Every caller passes 1.
 void LoadAssets(int mode);

@@ -59,9 +59,11 @@ struct ColorRow {
 };
 
 const ColorRow kColors[] = {
-    {&ColorWhite, 255, 255, 255}, {&ColorBlack, 0, 0, 0},    {&ColorRed, 255, 0, 0},
-    {&ColorGreen, 0, 255, 0},     {&ColorBlue, 0, 0, 255},   {&ColorYellow, 255, 255, 0},
-    {&ColorViolet, 160, 96, 255}, {&ColorCyan, 0, 255, 255}, {&ColorPink, 255, 214, 214},
+    {&TextHandles.ColorWhite, 255, 255, 255}, {&TextHandles.ColorBlack, 0, 0, 0},
+    {&TextHandles.ColorRed, 255, 0, 0},       {&TextHandles.ColorGreen, 0, 255, 0},
+    {&TextHandles.ColorBlue, 0, 0, 255},      {&TextHandles.ColorYellow, 255, 255, 0},
+    {&TextHandles.ColorViolet, 160, 96, 255}, {&TextHandles.ColorCyan, 0, 255, 255},
+    {&TextHandles.ColorPink, 255, 214, 214},
 };
 
 // While P is held, every pass writes the screen under the current second's name; two passes
@@ -89,21 +91,22 @@ void IdleWhilePaused() {
 
 void PresentAndPace() {
     // Double speed: every second pass is neither shown nor paced.
-    if (DoubleSpeedActive && (GlobalFrame & 1) == 0) return;
-    if (TransitionCaptureRequest == 1) {
-        CaptureDrawTarget(0, 0, kScreenWidth, kScreenHeight, TransitionImage);
-        TransitionFadeFrames = kTransitionFadeFrames;
-        TransitionCaptureRequest = 0;
+    if (FrameLoop.DoubleSpeedActive && (FrameLoop.GlobalFrame & 1) == 0) return;
+    if (FrameLoop.TransitionCaptureRequest == 1) {
+        CaptureDrawTarget(0, 0, kScreenWidth, kScreenHeight, FrameLoop.TransitionImage);
+        FrameLoop.TransitionFadeFrames = kTransitionFadeFrames;
+        FrameLoop.TransitionCaptureRequest = 0;
         PresentFrame();
     } else {
-        TransitionCaptureRequest = 0;
-        if (ScreenSettings.halfRate == 0 || (GlobalFrame & 1) != 0) PresentFrame();
+        FrameLoop.TransitionCaptureRequest = 0;
+        if (SettingsAndProgress.ScreenSettings.halfRate == 0 || (FrameLoop.GlobalFrame & 1) != 0)
+            PresentFrame();
     }
-    const int elapsed = ElapsedMilliseconds(FrameStartMs, ReadFrameClock());
+    const int elapsed = ElapsedMilliseconds(FrameLoop.FrameStartMs, ReadFrameClock());
     if (elapsed < kFrameMilliseconds) WaitFrameTime(kFrameMilliseconds - elapsed);
-    if (SlowDownFrames > 0) {
+    if (FrameLoop.SlowDownFrames > 0) {
         WaitFrameTime(kSlowDownMilliseconds);
-        SlowDownFrames -= 1;
+        FrameLoop.SlowDownFrames -= 1;
     }
 }
 
@@ -112,8 +115,9 @@ void PresentAndPace() {
 void MeterAndPause() {
     ChangeBlendMode(0, 255);
     DrawFpsMeter();
-    DoubleSpeedActive =
-        (SceneId == SceneStage || SceneId == SceneResults) && ProgressData.fastPlaySwitch == 1;
+    FrameLoop.DoubleSpeedActive =
+        (FrameLoop.SceneId == SceneStage || FrameLoop.SceneId == SceneResults) &&
+        SettingsAndProgress.ProgressData.fastPlaySwitch == 1;
     IdleWhilePaused();
 }
 
@@ -140,30 +144,30 @@ int ElapsedMilliseconds(int start, int now) {
 
 int GameStart() {
     ChangeWindowIcon(kWindowIconId);
-    ConfigData = ConfigRecord{0, 20, 19, 1};
-    ProgressData.points = 0;
-    ProgressData.articlesReadCount = 0;
+    SettingsAndProgress.ConfigData = ConfigRecord{0, 20, 19, 1};
+    SettingsAndProgress.ProgressData.points = 0;
+    SettingsAndProgress.ProgressData.articlesReadCount = 0;
     ResetScoreTable();
     ReadSaveFile("Data\\cnf.dat", 0);
     ReadSaveFile("Data\\data.sav", 4);
     ReadSaveFile("Data\\config.sav", 3);
     ReadSaveFile("Data\\score.sav", 2);
     ReadSaveFile("Data\\key.inf", 1);
-    ChangeScreenMode(kScreenWidth, kScreenHeight, ScreenSettings.color16 != 0 ? 16 : 32,
-                     kRefreshRate);
-    ChangeWindowMode(ScreenSettings.windowMode != 0 ? 1 : 0);
+    ChangeScreenMode(kScreenWidth, kScreenHeight,
+                     SettingsAndProgress.ScreenSettings.color16 != 0 ? 16 : 32, kRefreshRate);
+    ChangeWindowMode(SettingsAndProgress.ScreenSettings.windowMode != 0 ? 1 : 0);
     ChangeCursorVisible(0);
     ChangeWindowTitle("＊初期化中＊");
 
     if (StartLibrary() == -1) return -1;
 
     // Exactly 1 switches the wait off; 1 - field is what the wait switch is given.
-    ChangeVSyncWait(static_cast<int>(1u - ScreenSettings.noVSyncWait));
+    ChangeVSyncWait(static_cast<int>(1u - SettingsAndProgress.ScreenSettings.noVSyncWait));
     ChangeCursorVisible(0);
     ChangeArchiveKeyString("pelvo");
     ChangeArchiveExtension("lhd");
     LoadAssets(1);
-    MainFont = CreateFontToHandle(nullptr, 14, 6, 3, -1, -1, 0, -1, -1);
+    TextHandles.MainFont = CreateFontToHandle(nullptr, 14, 6, 3, -1, -1, 0, -1, -1);
     ChangeDefaultFontSize(12);
     ChangeDefaultFontThickness(6);
     ChangeDrawRegion(0, 0, kScreenWidth, kScreenHeight);
@@ -175,11 +179,11 @@ int GameStart() {
     ChangeWindowTitle(title);
 
     ChangeDrawTarget(kBackScreenTarget);
-    TransitionImage = CreateBlankGraph(kScreenWidth, kScreenHeight);
+    FrameLoop.TransitionImage = CreateBlankGraph(kScreenWidth, kScreenHeight);
     LoadDividedGraphFile("Resource\\font00.dat", kGlyphSheetLargeCount, 26, 3, 20, 32,
-                         GlyphSheetLarge, 0);
+                         TextHandles.GlyphSheetLarge, 0);
     LoadDividedGraphFile("Resource\\font00s.dat", kGlyphSheetSmallCount, 10, 1, 10, 13,
-                         GlyphSheetSmall, 0);
+                         TextHandles.GlyphSheetSmall, 0);
     for (const ColorRow& row : kColors) *row.color = MakeScreenColor(row.red, row.green, row.blue);
 
     // The title music proper starts in the title scene.
@@ -194,7 +198,7 @@ void RunGameSteps(void (*beforeCounters)()) {
     TickSoundCooldowns();
 
     // The row is taken once: a first handler that switches scenes still has the second run.
-    if (const SceneRow* row = FindSceneRow(SceneId)) {
+    if (const SceneRow* row = FindSceneRow(FrameLoop.SceneId)) {
         row->first();
         if (row->second) row->second();
     }
@@ -204,17 +208,17 @@ void RunGameSteps(void (*beforeCounters)()) {
 }
 
 void AdvanceFrameCounters() {
-    if (HitStopFrames == 0) {
-        SceneFrame += 1;
-    } else if (HitStopFrames > 0) {
-        HitStopFrames -= 1;
+    if (FrameLoop.HitStopFrames == 0) {
+        FrameLoop.SceneFrame += 1;
+    } else if (FrameLoop.HitStopFrames > 0) {
+        FrameLoop.HitStopFrames -= 1;
     }
-    GlobalFrame += 1;
-    ProgressData.playTimeFrames += 1;
+    FrameLoop.GlobalFrame += 1;
+    SettingsAndProgress.ProgressData.playTimeFrames += 1;
 }
 
 int GamePass() {
-    FrameStartMs = ReadFrameClock();
+    FrameLoop.FrameStartMs = ReadFrameClock();
     ClearDrawTarget();
     RunGameSteps(MeterAndPause);
 
@@ -239,7 +243,7 @@ int GameMain() {
     const int started = GameStart();
     if (started == -1) return -1;
     if (started == 0) {
-        while (QuitRequested == 0) {
+        while (FrameLoop.QuitRequested == 0) {
             if (GamePass() != 0) break;
         }
     }
@@ -248,52 +252,56 @@ int GameMain() {
 
 int CountPauseKey() {
     if (IsKeyDown(kKeyF5)) {
-        PauseKeyHold += 1;
-        if (PauseKeyHold == 1) PauseCount += 1;
+        FrameLoop.PauseKeyHold += 1;
+        if (FrameLoop.PauseKeyHold == 1) FrameLoop.PauseCount += 1;
     } else {
-        PauseKeyHold = 0;
+        FrameLoop.PauseKeyHold = 0;
     }
-    return PauseCount;
+    return FrameLoop.PauseCount;
 }
 
 void DrawFpsMeter() {
     // In double speed only the passes that are shown count (odd GlobalFrame before the
     // increment); DoubleSpeedActive is still the previous pass's here.
-    const bool counted = DoubleSpeedActive == 0 || (GlobalFrame & 1) != 0;
+    const bool counted = FrameLoop.DoubleSpeedActive == 0 || (FrameLoop.GlobalFrame & 1) != 0;
     if (counted) {
-        if (FpsMeter.count == 0) FpsMeter.startMs = ReadFrameClock();
-        if (FpsMeter.count == kFpsMeterPasses - 1) {
-            FpsMeter.endMs = ReadFrameClock();
-            FpsMeter.count = 0;
+        if (FrameLoop.FpsMeter.count == 0) FrameLoop.FpsMeter.startMs = ReadFrameClock();
+        if (FrameLoop.FpsMeter.count == kFpsMeterPasses - 1) {
+            FrameLoop.FpsMeter.endMs = ReadFrameClock();
+            FrameLoop.FpsMeter.count = 0;
             // 50 passes over the elapsed milliseconds; no figure when no time has passed.
-            const int elapsed = ElapsedMilliseconds(FpsMeter.startMs, FpsMeter.endMs);
-            if (elapsed > 0) FpsMeter.figure = 1000.0 / (elapsed * 0.02);
+            const int elapsed =
+                ElapsedMilliseconds(FrameLoop.FpsMeter.startMs, FrameLoop.FpsMeter.endMs);
+            if (elapsed > 0) FrameLoop.FpsMeter.figure = 1000.0 / (elapsed * 0.02);
         } else {
-            FpsMeter.count += 1;
+            FrameLoop.FpsMeter.count += 1;
         }
     }
-    if (FpsMeter.figure != 0)
-        PrintFormattedText(kFpsMeterX, kFpsMeterY, ColorWhite, "FPS %.1f", FpsMeter.figure);
+    if (FrameLoop.FpsMeter.figure != 0)
+        PrintFormattedText(kFpsMeterX, kFpsMeterY, TextHandles.ColorWhite, "FPS %.1f",
+                           FrameLoop.FpsMeter.figure);
 }
 
 void ExitFrame() {
-    if (SceneFrame == kExitReleaseFrame) {
+    if (FrameLoop.SceneFrame == kExitReleaseFrame) {
         ReleaseAllGraphs(0);
         DeleteAllSoundHandles();
     }
-    if (SceneFrame == kExitQuitFrame) QuitRequested = 1;
-    if (TransitionFadeFrames >= 1 && SceneFrame < kExitFadeEndFrame) {
-        const int t = TransitionFadeFrames;
+    if (FrameLoop.SceneFrame == kExitQuitFrame) FrameLoop.QuitRequested = 1;
+    if (FrameLoop.TransitionFadeFrames >= 1 && FrameLoop.SceneFrame < kExitFadeEndFrame) {
+        const int t = FrameLoop.TransitionFadeFrames;
         ChangeFilterMode(1);
         // The blend call clamps the strength to 255.
         ChangeBlendMode(2, static_cast<int>(t * 0.05 * 255));
         PutGraphRotated(kScreenWidth / 2, kScreenHeight / 2,
-                        1 + (kTransitionFadeFrames - t) * 0.002, 0.0, TransitionImage, 1, 0);
-        TransitionFadeFrames -= 1;
+                        1 + (kTransitionFadeFrames - t) * 0.002, 0.0, FrameLoop.TransitionImage, 1,
+                        0);
+        FrameLoop.TransitionFadeFrames -= 1;
         ChangeFilterMode(0);
     }
 }
 
 bool IsInPlay() {
-    return (SceneId == SceneStage || SceneId == SceneMapEditor) && EventState.freeze == 0;
+    return (FrameLoop.SceneId == SceneStage || FrameLoop.SceneId == SceneMapEditor) &&
+           StageState.Events.EventState.freeze == 0;
 }

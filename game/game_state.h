@@ -1,7 +1,8 @@
 // The frame loop's state (scene and frame counters, hit-stop, slow-down, pause, the quit flag,
 // the transition picture, the meter) and the main font, the glyph sheets and the colours, in
-// two blocks whose fields the code names by their own names. Scenes read and assign them; a
-// scene switch is SceneId := id with SceneFrame := 0 and takes effect in the next pass.
+// two blocks whose fields the code names through them (FrameLoop.SceneId). Scenes read and
+// assign them; a scene switch is SceneId := id with SceneFrame := 0 and takes effect in the
+// next pass.
 #pragma once
 
 #include <cstdint>
@@ -107,31 +108,3 @@ void VisitFields(V& v, TextHandlesBlock& b) {
     v.Kept("ColorCyan", b.ColorCyan);
     v.Kept("ColorPink", b.ColorPink);
 }
-
-inline constexpr int& SceneId = FrameLoop.SceneId;
-inline constexpr int& SceneFrame = FrameLoop.SceneFrame;
-inline constexpr int& GlobalFrame = FrameLoop.GlobalFrame;
-inline constexpr int& StageIndex = FrameLoop.StageIndex;
-inline constexpr int& HitStopFrames = FrameLoop.HitStopFrames;
-inline constexpr int& SlowDownFrames = FrameLoop.SlowDownFrames;
-inline constexpr int& QuitRequested = FrameLoop.QuitRequested;
-inline constexpr int& FrameStartMs = FrameLoop.FrameStartMs;
-inline constexpr std::uint8_t& DoubleSpeedActive = FrameLoop.DoubleSpeedActive;
-inline constexpr int& PauseKeyHold = FrameLoop.PauseKeyHold;
-inline constexpr int& PauseCount = FrameLoop.PauseCount;
-inline constexpr std::uint8_t& TransitionCaptureRequest = FrameLoop.TransitionCaptureRequest;
-inline constexpr int& TransitionImage = FrameLoop.TransitionImage;
-inline constexpr int& TransitionFadeFrames = FrameLoop.TransitionFadeFrames;
-inline constexpr FpsMeterRecord& FpsMeter = FrameLoop.FpsMeter;
-inline constexpr int& MainFont = TextHandles.MainFont;
-inline constexpr int (&GlyphSheetLarge)[kGlyphSheetLargeCount] = TextHandles.GlyphSheetLarge;
-inline constexpr int (&GlyphSheetSmall)[kGlyphSheetSmallCount] = TextHandles.GlyphSheetSmall;
-inline constexpr unsigned int& ColorWhite = TextHandles.ColorWhite;
-inline constexpr unsigned int& ColorBlack = TextHandles.ColorBlack;
-inline constexpr unsigned int& ColorRed = TextHandles.ColorRed;
-inline constexpr unsigned int& ColorGreen = TextHandles.ColorGreen;
-inline constexpr unsigned int& ColorBlue = TextHandles.ColorBlue;
-inline constexpr unsigned int& ColorYellow = TextHandles.ColorYellow;
-inline constexpr unsigned int& ColorViolet = TextHandles.ColorViolet;
-inline constexpr unsigned int& ColorCyan = TextHandles.ColorCyan;
-inline constexpr unsigned int& ColorPink = TextHandles.ColorPink;

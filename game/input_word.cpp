@@ -23,7 +23,7 @@ struct HoldCounter {
 };
 
 void Count(const HoldCounter& counter, int player) {
-    if (InputWord & counter.mask) {
+    if (Input.InputWord & counter.mask) {
         counter.counts[player] += 1;
     } else {
         counter.counts[player] = 0;
@@ -35,39 +35,41 @@ void Count(const HoldCounter& counter, int player) {
 void SampleInput(int player) {
     if (player < 0 || player >= kPlayerCount) return;
     const std::uint32_t live = ReadPadWord(kPadOneWithKeys);
-    InputWord = live;
-    if (ReplayMode == 2) {
+    Input.InputWord = live;
+    if (Replay.ReplayMode == 2) {
         const std::uint32_t buttons =
-            KeyBindings[0] | KeyBindings[1] | KeyBindings[2] | KeyBindings[3];
-        if ((live & buttons) != 0 && SceneFrame > kPlaybackLockFrames) PlaybackContinues = 0;
+            SettingsAndProgress.KeyBindings[0] | SettingsAndProgress.KeyBindings[1] |
+            SettingsAndProgress.KeyBindings[2] | SettingsAndProgress.KeyBindings[3];
+        if ((live & buttons) != 0 && FrameLoop.SceneFrame > kPlaybackLockFrames)
+            Replay.PlaybackContinues = 0;
         // The pass after the last word (and every pass of an empty replay) reads nothing.
-        const bool inRange = ReplayBuffer && ReplayIndex < ReplayFrameCount;
-        InputWord = inRange ? ReplayBuffer[ReplayIndex] : 0;
+        const bool inRange = Replay.ReplayBuffer && Replay.ReplayIndex < Replay.ReplayFrameCount;
+        Input.InputWord = inRange ? Replay.ReplayBuffer[Replay.ReplayIndex] : 0;
     }
     const HoldCounter counters[] = {
-        {HoldDown, 1},
-        {HoldUp, 8},
-        {HoldLeft, 2},
-        {HoldRight, 4},
-        {HoldButton[0], KeyBindings[0]},
-        {HoldButton[1], KeyBindings[1]},
-        {HoldButton[2], KeyBindings[2]},
-        {HoldButton[3], KeyBindings[3]},
-        {HoldButton[4], KeyBindings[4]},
+        {Input.HoldDown, 1},
+        {Input.HoldUp, 8},
+        {Input.HoldLeft, 2},
+        {Input.HoldRight, 4},
+        {Input.HoldButton[0], SettingsAndProgress.KeyBindings[0]},
+        {Input.HoldButton[1], SettingsAndProgress.KeyBindings[1]},
+        {Input.HoldButton[2], SettingsAndProgress.KeyBindings[2]},
+        {Input.HoldButton[3], SettingsAndProgress.KeyBindings[3]},
+        {Input.HoldButton[4], SettingsAndProgress.KeyBindings[4]},
     };
     for (const HoldCounter& counter : counters) Count(counter, player);
 }
 
 void TickSoundCooldowns() {
-    for (std::int8_t& cooldown : SoundEffectCooldowns) {
+    for (std::int8_t& cooldown : Input.SoundEffectCooldowns) {
         if (cooldown > 0) cooldown -= 1;
     }
 }
 
 int PlaySoundEffect(int effectId, int playType) {
     if (effectId < 0 || effectId >= kSoundEffectCount) return 0;
-    if (SoundEffectCooldowns[effectId] != 0) return 0;
-    PlaySoundHandle(SoundEffectHandles[effectId], playType, 1);
-    SoundEffectCooldowns[effectId] = kEffectCooldownPasses;
+    if (Input.SoundEffectCooldowns[effectId] != 0) return 0;
+    PlaySoundHandle(Assets.SoundEffectHandles[effectId], playType, 1);
+    Input.SoundEffectCooldowns[effectId] = kEffectCooldownPasses;
     return 1;
 }

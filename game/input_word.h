@@ -38,15 +38,6 @@ void VisitFields(V& v, InputBlock& b) {
     v.Kept("SoundEffectCooldowns", b.SoundEffectCooldowns);
 }
 
-inline constexpr std::uint32_t& InputWord = Input.InputWord;
-inline constexpr int (&HoldDown)[kPlayerCount] = Input.HoldDown;
-inline constexpr int (&HoldLeft)[kPlayerCount] = Input.HoldLeft;
-inline constexpr int (&HoldRight)[kPlayerCount] = Input.HoldRight;
-inline constexpr int (&HoldUp)[kPlayerCount] = Input.HoldUp;
-inline constexpr int (&HoldButton)[5][kPlayerCount] = Input.HoldButton;
-inline constexpr std::int8_t (&SoundEffectCooldowns)[kSoundEffectCount] =
-    Input.SoundEffectCooldowns;
-
 // Builds InputWord and the counters of player `player` (0 to 3).
 void SampleInput(int player);
 void TickSoundCooldowns();

@@ -46,7 +46,7 @@ constexpr unsigned kKindsPresent[kStageCount] = {0x07, 0x17, 0x3F, 0x7F, 0x7F, 0
 // Internal helpers
 
 int Graph(int row, int frame) {
-    return AssetGraphs[row][frame];
+    return Assets.AssetGraphs[row][frame];
 }
 
 void PutAt(int x, int y, int graph, double scale = 1.0, double steps = 0.0) {
@@ -76,15 +76,15 @@ int Cube(int d) {
 }
 
 bool FirstDecideWaiting() {
-    return MenuCursor == kMenuPrompt && MenuDecideDelay == 0;
+    return Title.MenuCursor == kMenuPrompt && Title.MenuDecideDelay == 0;
 }
 bool FirstDecideRunning() {
-    return MenuCursor == kMenuPrompt && MenuDecideDelay > 0;
+    return Title.MenuCursor == kMenuPrompt && Title.MenuDecideDelay > 0;
 }
 
 // The item whose own scene is open is drawn as not highlighted there.
 int SubScreenItem() {
-    switch (SceneId) {
+    switch (FrameLoop.SceneId) {
         case SceneRanking:
             return 1;
         case SceneReplayBrowser:
@@ -117,7 +117,7 @@ void DrawSetup() {
 
 void DrawBackground(int f) {
     const int back = Graph(AssetBack, 0);
-    if (SceneId == SceneExit || f >= 140) {
+    if (FrameLoop.SceneId == SceneExit || f >= 140) {
         PutGraph(0, 0, back, 1);
     } else if (f >= 124) {
         PutAt(320, 240, back, 1 + (140 - f) * 0.2);
@@ -126,7 +126,7 @@ void DrawBackground(int f) {
 
 void DrawSparkles() {
     bool drawn = false;
-    for (const ActorRecord& particle : BackgroundParticlePool) {
+    for (const ActorRecord& particle : StagePools.BackgroundParticlePool) {
         if (particle.state != 1 || particle.kind != 1) continue;
         const int life = particle.cooldown;
         int strength = 12;
@@ -136,21 +136,21 @@ void DrawSparkles() {
             strength = (life - particle.age) / 4;
         }
         Blend(kBlendAdd, strength);
-        PaintCircle(TruncToInt32(particle.x), TruncToInt32(particle.y), particle.value, ColorWhite,
-                    1);
+        PaintCircle(TruncToInt32(particle.x), TruncToInt32(particle.y), particle.value,
+                    TextHandles.ColorWhite, 1);
         drawn = true;
     }
     if (drawn) BlendOff();
 }
 
 void DrawOpeningFlash(int f) {
-    if (f > 140 || SceneId == SceneExit) return;
+    if (f > 140 || FrameLoop.SceneId == SceneExit) return;
     if (f < 12) {
-        FillScreen(ColorBlack);
-        PaintCircle(320, 240, 40 * f, ColorWhite, 1);
+        FillScreen(TextHandles.ColorBlack);
+        PaintCircle(320, 240, 40 * f, TextHandles.ColorWhite, 1);
     } else {
         Blend(kBlendAdd, f < 124 ? 255 : (140 - f) * 255 / 16);
-        FillScreen(ColorWhite);
+        FillScreen(TextHandles.ColorWhite);
         BlendOff();
     }
 }
@@ -218,7 +218,7 @@ void DrawLogoAndRibbons(int f) {
             BlendOff();
         }
     } else if (FirstDecideRunning()) {
-        const int d = MenuDecideDelay;
+        const int d = Title.MenuDecideDelay;
         const int e = Cube(d) * 360 / 32768;
         const int g = Cube(d) * 150 / 32768;
         Blend(kBlendAdd, kRibbonAlpha);
@@ -238,50 +238,51 @@ void DrawLogoAndRibbons(int f) {
 }
 
 void DrawMenuItems() {
-    if (MenuCursor == kMenuPrompt) return;
-    const int highlighted = MenuDecideDelay == 0 && MenuCursor != SubScreenItem() ? MenuCursor : -1;
+    if (Title.MenuCursor == kMenuPrompt) return;
+    const int highlighted =
+        Title.MenuDecideDelay == 0 && Title.MenuCursor != SubScreenItem() ? Title.MenuCursor : -1;
     for (int k = 0; k < kMenuItemCount; ++k) {
         const int y = kItemFirstY + kItemSpacing * k;
         if (k != highlighted) {
             PutDimItem(k, kItemX, y);
             continue;
         }
-        const int a = MenuCursorAge;
+        const int a = Title.MenuCursorAge;
         const int lift = a >= 12 ? static_cast<int>(y + Bob(a)) : y;
         PutAt(kItemX, lift, Graph(AssetFont07, k));
-        const int s = SceneId == SceneTitle && a < 12 ? -(12 - a) * (12 - a) / 9 : 0;
+        const int s = FrameLoop.SceneId == SceneTitle && a < 12 ? -(12 - a) * (12 - a) / 9 : 0;
         PutAt(kItemX + s, y + kCaptionDrop, Graph(AssetFont17, k));
     }
 }
 
 void DrawBand() {
     int inset = 0;
-    if (SceneId == SceneTitle) {
-        const bool itemDelay = MenuDecideDelay > 0 && MenuCursor >= 0 &&
-                               MenuCursor < kMenuItemCount && MenuCursor != 4;
+    if (FrameLoop.SceneId == SceneTitle) {
+        const bool itemDelay = Title.MenuDecideDelay > 0 && Title.MenuCursor >= 0 &&
+                               Title.MenuCursor < kMenuItemCount && Title.MenuCursor != 4;
         if (itemDelay) {
-            inset = Cube(MenuDecideDelay) * 175 / 1728;
-        } else if (MenuCursor != kMenuStagePick) {
+            inset = Cube(Title.MenuDecideDelay) * 175 / 1728;
+        } else if (Title.MenuCursor != kMenuStagePick) {
             return;
         }
-    } else if (SceneId == SceneExit) {
+    } else if (FrameLoop.SceneId == SceneExit) {
         return;
     }
     Blend(kBlendAlpha, 96);
-    PaintBox(0, 65 + inset, kScreenWidth, 415 - inset, ColorBlack, 1);
+    PaintBox(0, 65 + inset, kScreenWidth, 415 - inset, TextHandles.ColorBlack, 1);
     BlendOff();
-    PaintBox(0, 60 + inset, kScreenWidth, 65 + inset, ColorWhite, 1);
-    PaintBox(0, 415 - inset, kScreenWidth, 420 - inset, ColorWhite, 1);
+    PaintBox(0, 60 + inset, kScreenWidth, 65 + inset, TextHandles.ColorWhite, 1);
+    PaintBox(0, 415 - inset, kScreenWidth, 420 - inset, TextHandles.ColorWhite, 1);
 }
 
 void DrawStagePick(int f) {
-    if (MenuCursor != kMenuStagePick) return;
+    if (Title.MenuCursor != kMenuStagePick) return;
     // A replay can leave any stage index behind; the panel has rows for 0 to 7 only.
-    const int stage = StageIndex;
+    const int stage = FrameLoop.StageIndex;
     if (stage < 0 || stage >= kStageCount) return;
     PutAt(320, 160, Graph(AssetTef02, stage));
     PutAt(320, 95, Graph(AssetFont12, 11));
-    const int m = MenuCursorSlide;
+    const int m = Title.MenuCursorSlide;
     const int o = (m < 0 ? -1 : 1) * 16 * m * m / 144;
     PutAt(320 + o, 150, Graph(AssetFont09, stage));
     PutAt(320, 180 + (o < 0 ? -o : o) / 4, Graph(AssetFont18, stage));
@@ -311,7 +312,7 @@ void DrawStagePick(int f) {
     }
     ChangeBrightColor(255, 255, 255);
 
-    const StageScoreRecord& record = ScoreTable[stage];
+    const StageScoreRecord& record = SettingsAndProgress.ScoreTable[stage];
     const int grade = record.grades[0];
     if (record.cleared != 0 && grade < 13) {
         PutAt(kPickLabelX, kPickBestY, Graph(font10, 3));
@@ -329,12 +330,12 @@ void DrawStagePick(int f) {
         BlendOff();
     }
     const int pulse = 128 + (30 - f % 30) * 127 / 30;
-    if (ProgressData.baseBonusSwitch == 1) {
+    if (SettingsAndProgress.ProgressData.baseBonusSwitch == 1) {
         Blend(kBlendAlpha, pulse);
         PutAt(290, 200, Graph(AssetFont20, 6), 0.5);
         BlendOff();
     }
-    if (ProgressData.fastPlaySwitch == 1) {
+    if (SettingsAndProgress.ProgressData.fastPlaySwitch == 1) {
         Blend(kBlendAlpha, pulse);
         PutAt(370, 200, Graph(AssetFont20, 7), 0.5);
         BlendOff();
@@ -349,8 +350,8 @@ int ArrivingItemX(int d, int k) {
 }
 
 void DrawArrivingItems() {
-    if (!FirstDecideRunning() || SceneId != SceneTitle) return;
-    const int d = MenuDecideDelay;
+    if (!FirstDecideRunning() || FrameLoop.SceneId != SceneTitle) return;
+    const int d = Title.MenuDecideDelay;
     PutAt(ArrivingItemX(d, 0), kItemFirstY, Graph(AssetFont07, 0));
     for (int k = 1; k < kMenuItemCount; ++k) {
         // Item 5 comes in together with item 4.
@@ -366,22 +367,22 @@ void DrawHeadingPair(int frame) {
 }
 
 void DrawHeading() {
-    const int d = MenuDecideDelay;
-    if (d > 0 && MenuCursor >= 0 && MenuCursor < kMenuItemCount) {
-        const int k = MenuCursor;
+    const int d = Title.MenuDecideDelay;
+    if (d > 0 && Title.MenuCursor >= 0 && Title.MenuCursor < kMenuItemCount) {
+        const int k = Title.MenuCursor;
         const int spread = Cube(d) * 25 / 216;
         Blend(kBlendAlpha, (12 - d) * 255 / 12);
         PutAt(kHeadingX - spread, kHeadingY, Graph(AssetFont07, k));
         PutAt(kHeadingX + spread, kHeadingY, Graph(AssetFont07, k));
         PutAt(kHeadingX, kHeadingCaptionY, Graph(AssetFont17, k));
         BlendOff();
-    } else if (MenuCursor == kMenuStagePick) {
+    } else if (Title.MenuCursor == kMenuStagePick) {
         DrawHeadingPair(0);
-    } else if (SceneId == SceneRanking) {
+    } else if (FrameLoop.SceneId == SceneRanking) {
         DrawHeadingPair(1);
-    } else if (SceneId == SceneReplayBrowser) {
+    } else if (FrameLoop.SceneId == SceneReplayBrowser) {
         DrawHeadingPair(2);
-    } else if (SceneId == SceneOptions || SceneId == SceneKeyConfig) {
+    } else if (FrameLoop.SceneId == SceneOptions || FrameLoop.SceneId == SceneKeyConfig) {
         DrawHeadingPair(3);
     }
 }
@@ -394,26 +395,26 @@ void DrawFooter(int f) {
 }
 
 void DrawStagePickExit() {
-    if (MenuCursor != kMenuStagePick) return;
-    const int d = MenuDecideDelay;
+    if (Title.MenuCursor != kMenuStagePick) return;
+    const int d = Title.MenuDecideDelay;
     if (d > 2) {
         Blend(kBlendAdd, (30 - d) * 255 / 30);
-        FillScreen(ColorWhite);
+        FillScreen(TextHandles.ColorWhite);
         BlendOff();
     } else if (d > 0 || IsInPlay()) {
-        FillScreen(ColorWhite);
+        FillScreen(TextHandles.ColorWhite);
     }
 }
 
 void DrawExtrasDoors() {
-    if (MenuCursor != 4) return;
-    const int d = MenuDecideDelay;
+    if (Title.MenuCursor != 4) return;
+    const int d = Title.MenuDecideDelay;
     if (d > 0) {
         PutGraphRotatedAbout(319, 479, 319, 479, 1.0, (256 - 16 * d / 3) * kRadiansPerStep,
                              Graph(AssetBack2, 0), 1, 0);
         PutGraphRotatedAbout(320, 479, 0, 479, 1.0, (16 * d / 3) * kRadiansPerStep,
                              Graph(AssetBack2, 1), 1, 0);
-    } else if (SceneId == SceneExtrasRoom) {
+    } else if (FrameLoop.SceneId == SceneExtrasRoom) {
         PutGraph(0, 0, Graph(AssetBack2, 0), 1);
         PutGraph(320, 0, Graph(AssetBack2, 1), 1);
     }
@@ -425,7 +426,7 @@ void DrawExtrasDoors() {
 // Public functions
 
 void DrawMenuBackground() {
-    const int f = SceneFrame;
+    const int f = FrameLoop.SceneFrame;
     DrawSetup();
     DrawBackground(f);
     DrawSparkles();

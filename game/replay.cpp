@@ -43,7 +43,7 @@ ReplayKeeping g_keeping;
 
 void FreeWords() {
     std::vector<std::uint32_t>().swap(g_keeping.words);
-    ReplayBuffer = nullptr;
+    Replay.ReplayBuffer = nullptr;
 }
 
 // Holds counters from one word alone: 1 where it has the bit or mask, else 0. Counters outlive
@@ -51,11 +51,12 @@ void FreeWords() {
 // run and not in the other.
 void SetHoldsFromWord(std::uint32_t word) {
     const auto held = [&](std::uint32_t mask) { return (word & mask) != 0 ? 1 : 0; };
-    HoldDown[0] = held(1);
-    HoldLeft[0] = held(2);
-    HoldRight[0] = held(4);
-    HoldUp[0] = held(8);
-    for (int b = 0; b < kButtonCount; ++b) HoldButton[b][0] = held(KeyBindings[b]);
+    Input.HoldDown[0] = held(1);
+    Input.HoldLeft[0] = held(2);
+    Input.HoldRight[0] = held(4);
+    Input.HoldUp[0] = held(8);
+    for (int b = 0; b < kButtonCount; ++b)
+        Input.HoldButton[b][0] = held(SettingsAndProgress.KeyBindings[b]);
 }
 
 // The whole file, or nothing: a file larger than the largest replay is not read in.
@@ -80,18 +81,18 @@ void LogReplayFailure(const char* reason, const std::string& path) {
 // A playback that cannot start ends as a playback does: back to the title, nothing stored.
 void AbandonPlayback(int* mode) {
     *mode = 0;
-    HitStopFrames = 0;
-    SceneId = SceneTitle;
-    SceneFrame = 0;
-    PlaybackContinues = 1;
-    ReplayOverflow = 1;
+    FrameLoop.HitStopFrames = 0;
+    FrameLoop.SceneId = SceneTitle;
+    FrameLoop.SceneFrame = 0;
+    Replay.PlaybackContinues = 1;
+    Replay.ReplayOverflow = 1;
 }
 
 void StartRecording() {
     g_keeping.words.assign(kReplayWordLimit, 0);
-    ReplayBuffer = g_keeping.words.data();
-    ReplayFrameCount = 0;
-    ReplaySeed = static_cast<std::uint32_t>(ReadFrameClock());
+    Replay.ReplayBuffer = g_keeping.words.data();
+    Replay.ReplayFrameCount = 0;
+    Replay.ReplaySeed = static_cast<std::uint32_t>(ReadFrameClock());
 }
 
 bool StartPlayback(int* mode, const char* name) {
@@ -111,40 +112,42 @@ bool StartPlayback(int* mode, const char* name) {
     }
 
     WriteSaveFile("Data\\key.inf", 1);
-    std::memcpy(g_keeping.live.keys, KeyBindings, sizeof g_keeping.live.keys);
-    g_keeping.live.progress = ProgressData;
-    g_keeping.live.eventsOn = ConfigData.eventsOn;
+    std::memcpy(g_keeping.live.keys, SettingsAndProgress.KeyBindings, sizeof g_keeping.live.keys);
+    g_keeping.live.progress = SettingsAndProgress.ProgressData;
+    g_keeping.live.eventsOn = SettingsAndProgress.ConfigData.eventsOn;
     g_keeping.liveTaken = true;
 
-    StageIndex = static_cast<int>(contents.header.stageIndex);
-    ReplaySeed = contents.header.seed;
-    ReplayFrameCount = contents.header.wordCount;
+    FrameLoop.StageIndex = static_cast<int>(contents.header.stageIndex);
+    Replay.ReplaySeed = contents.header.seed;
+    Replay.ReplayFrameCount = contents.header.wordCount;
     g_keeping.words = std::move(contents.words);
-    ReplayBuffer = g_keeping.words.empty() ? nullptr : g_keeping.words.data();
+    Replay.ReplayBuffer = g_keeping.words.empty() ? nullptr : g_keeping.words.data();
     ApplySaveBytes(SaveBlock::kProgressData, contents.progress, kReplayProgressSize);
     ApplySaveBytes(SaveBlock::kKeyBindings, contents.keys, kReplayKeysSize);
     const std::uint8_t events = contents.progress[kReplayEventsOptionByte];
-    if (events == 1 || events == 2) ConfigData.eventsOn = events == 2 ? 1 : 0;
-    ReplayIndex = 0;
+    if (events == 1 || events == 2) SettingsAndProgress.ConfigData.eventsOn = events == 2 ? 1 : 0;
+    Replay.ReplayIndex = 0;
     return true;
 }
 
 void WriteRecording() {
     ReplayContents contents;
-    for (int i = 0; i < 3; ++i) contents.header.name[i] = static_cast<std::uint8_t>(ResultsName[i]);
-    contents.header.score = ResultsScore;
-    contents.header.stageIndex = static_cast<std::uint32_t>(StageIndex);
-    contents.header.seed = ReplaySeed;
-    const std::uint32_t count = ReplayFrameCount < g_keeping.words.size()
-                                    ? ReplayFrameCount
+    for (int i = 0; i < 3; ++i)
+        contents.header.name[i] = static_cast<std::uint8_t>(Results.ResultsName[i]);
+    contents.header.score = Results.ResultsScore;
+    contents.header.stageIndex = static_cast<std::uint32_t>(FrameLoop.StageIndex);
+    contents.header.seed = Replay.ReplaySeed;
+    const std::uint32_t count = Replay.ReplayFrameCount < g_keeping.words.size()
+                                    ? Replay.ReplayFrameCount
                                     : static_cast<std::uint32_t>(g_keeping.words.size());
     contents.words.assign(g_keeping.words.begin(), g_keeping.words.begin() + count);
     EncodeSaveBlock(SaveBlock::kProgressData, contents.progress);
-    contents.progress[kReplayEventsOptionByte] = ConfigData.eventsOn == 1 ? 2 : 1;
+    contents.progress[kReplayEventsOptionByte] =
+        SettingsAndProgress.ConfigData.eventsOn == 1 ? 2 : 1;
     EncodeSaveBlock(SaveBlock::kKeyBindings, contents.keys);
 
     char path[32];
-    std::snprintf(path, sizeof path, "Replay\\mxr_%02d.rep", ReplaySlot);
+    std::snprintf(path, sizeof path, "Replay\\mxr_%02d.rep", Replay.ReplaySlot);
     const std::vector<std::uint8_t> bytes = WriteReplayFile(contents);
     // The old replay of the slot stays until the new one is whole on the disk.
     if (!platform::WriteFileAtomically(path, bytes.data(), bytes.size())) {
@@ -157,19 +160,21 @@ void WriteRecording() {
 void RunReplayStep() {
     const bool starting = g_keeping.startingPass;
     g_keeping.startingPass = false;
-    if (ReplayMode == 1) {
-        if (ReplayFrameCount == kReplayWordLimit) {
-            ReplayOverflow = 1;
-        } else if (ReplayOverflow == 0 && ReplayBuffer) {
-            ReplayBuffer[ReplayFrameCount] = InputWord;
-            ReplayFrameCount += 1;
+    if (Replay.ReplayMode == 1) {
+        if (Replay.ReplayFrameCount == kReplayWordLimit) {
+            Replay.ReplayOverflow = 1;
+        } else if (Replay.ReplayOverflow == 0 && Replay.ReplayBuffer) {
+            Replay.ReplayBuffer[Replay.ReplayFrameCount] = Input.InputWord;
+            Replay.ReplayFrameCount += 1;
         }
-        if (starting) SetHoldsFromWord(InputWord);
-    } else if (ReplayMode == 2) {
-        if (starting) SetHoldsFromWord(ReplayBuffer && ReplayFrameCount > 0 ? ReplayBuffer[0] : 0);
-        ReplayIndex += 1;
+        if (starting) SetHoldsFromWord(Input.InputWord);
+    } else if (Replay.ReplayMode == 2) {
+        if (starting)
+            SetHoldsFromWord(
+                Replay.ReplayBuffer && Replay.ReplayFrameCount > 0 ? Replay.ReplayBuffer[0] : 0);
+        Replay.ReplayIndex += 1;
         // Reaching or passing N ends it, so an empty replay ends at once.
-        if (ReplayIndex >= ReplayFrameCount) PlaybackContinues = 0;
+        if (Replay.ReplayIndex >= Replay.ReplayFrameCount) Replay.PlaybackContinues = 0;
     }
 }
 
@@ -183,8 +188,8 @@ void StartReplay(int* mode, const char* name) {
     } else {
         return;
     }
-    SeedRandom(ReplaySeed);
-    ReplayOverflow = 0;
+    SeedRandom(Replay.ReplaySeed);
+    Replay.ReplayOverflow = 0;
     g_keeping.startingPass = true;
 }
 
@@ -192,11 +197,12 @@ void EndReplay(int* mode) {
     if (*mode == 1) {
         WriteRecording();
     } else if (*mode == 2) {
-        ReplayIndex = 0;
+        Replay.ReplayIndex = 0;
         if (g_keeping.liveTaken) {
-            std::memcpy(KeyBindings, g_keeping.live.keys, sizeof g_keeping.live.keys);
-            ProgressData = g_keeping.live.progress;
-            ConfigData.eventsOn = g_keeping.live.eventsOn;
+            std::memcpy(SettingsAndProgress.KeyBindings, g_keeping.live.keys,
+                        sizeof g_keeping.live.keys);
+            SettingsAndProgress.ProgressData = g_keeping.live.progress;
+            SettingsAndProgress.ConfigData.eventsOn = g_keeping.live.eventsOn;
             g_keeping.liveTaken = false;
         }
     }

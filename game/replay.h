@@ -33,15 +33,6 @@ void VisitFields(V& v, ReplayBlock& b) {
     v.Kept("PlaybackContinues", b.PlaybackContinues);
 }
 
-inline constexpr int& ReplayMode = Replay.ReplayMode;
-inline constexpr std::uint32_t*& ReplayBuffer = Replay.ReplayBuffer;
-inline constexpr std::uint32_t& ReplayFrameCount = Replay.ReplayFrameCount;
-inline constexpr std::uint32_t& ReplayIndex = Replay.ReplayIndex;
-inline constexpr std::uint32_t& ReplaySeed = Replay.ReplaySeed;
-inline constexpr int& ReplayOverflow = Replay.ReplayOverflow;
-inline constexpr int& ReplaySlot = Replay.ReplaySlot;
-inline constexpr int& PlaybackContinues = Replay.PlaybackContinues;
-
 // Records InputWord or moves the playback on.
 void RunReplayStep();
 // Starts a recording (*mode 1; the name is not used) or the playback of "Replay\<name>"

@@ -252,6 +252,6 @@ void WriteSaveFile(const char* path, int kind) {
 }
 
 void ResetScoreTable() {
-    for (StageScoreRecord& record : ScoreTable) ResetScoreRecord(record, true);
-    ResetScoreRecord(CurrentRunRecord, false);
+    for (StageScoreRecord& record : SettingsAndProgress.ScoreTable) ResetScoreRecord(record, true);
+    ResetScoreRecord(SettingsAndProgress.CurrentRunRecord, false);
 }

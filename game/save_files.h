@@ -81,13 +81,6 @@ void VisitFields(V& v, SettingsAndProgressBlock& b) {
     v.Saved("ProgressData", b.ProgressData, SaveBlock::kProgressData);
 }
 
-inline constexpr ScreenSettingsRecord& ScreenSettings = SettingsAndProgress.ScreenSettings;
-inline constexpr std::uint32_t (&KeyBindings)[kButtonCount] = SettingsAndProgress.KeyBindings;
-inline constexpr ConfigRecord& ConfigData = SettingsAndProgress.ConfigData;
-inline constexpr StageScoreRecord (&ScoreTable)[kStageCount] = SettingsAndProgress.ScoreTable;
-inline constexpr StageScoreRecord& CurrentRunRecord = SettingsAndProgress.CurrentRunRecord;
-inline constexpr ProgressRecord& ProgressData = SettingsAndProgress.ProgressData;
-
 // Reads the file into the block of the read kind (0 cnf.dat, 1 key.inf, 2 score.sav,
 // 3 config.sav, 4 data.sav); a missing file leaves the block as it is, a short one fills the
 // leading bytes.

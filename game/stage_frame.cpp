@@ -39,22 +39,22 @@ constexpr int kLongPlayFrames = 1080000;
 constexpr int kAchievementLongPlay = 18;
 
 void EndInvocation() {
-    InvocationFrames -= 1;
-    if (InvocationFrames != 0) return;
-    HeroineRecord.value -= kInvocationCost;
-    if (HeroineRecord.value < 0) {
-        HeroineRecord.value = 0;
-        GraceFrames = 0;
-        HeroineRecord.timer = 0;
+    StageState.HeroineSide.InvocationFrames -= 1;
+    if (StageState.HeroineSide.InvocationFrames != 0) return;
+    StagePools.HeroineRecord.value -= kInvocationCost;
+    if (StagePools.HeroineRecord.value < 0) {
+        StagePools.HeroineRecord.value = 0;
+        StageState.HeroineSide.GraceFrames = 0;
+        StagePools.HeroineRecord.timer = 0;
     }
-    InvocationFrames = -1;
+    StageState.HeroineSide.InvocationFrames = -1;
     EndInvocationTune();
-    if (StageIndex == 1) StartEvent(1, 4);
+    if (FrameLoop.StageIndex == 1) StartEvent(1, 4);
 }
 
 void RunPlayUpdates() {
-    UpdateHeroine(&HeroineRecord);
-    UpdateCompanion(&CompanionRecord);
+    UpdateHeroine(&StagePools.HeroineRecord);
+    UpdateCompanion(&StagePools.CompanionRecord);
     UpdateShots();
     UpdateBaseDirector();
     UpdateActors();
@@ -64,28 +64,30 @@ void RunPlayUpdates() {
     UpdateStageStatistics();
     TickAchievementNotice();
     UpdateEvent();
-    if (SceneFrame % 2 != 0) CollectRadarBlips();
+    if (FrameLoop.SceneFrame % 2 != 0) CollectRadarBlips();
 }
 
 void RunStageTimers() {
-    if (FlashTimer > 0) FlashTimer -= 1;
-    if (InvocationFrames > 0) EndInvocation();
-    if (HeroineRecord.state == HeroineDefeat && HeroineRecord.age >= kDefeatDismissAge) {
+    if (StageState.StageCamera.FlashTimer > 0) StageState.StageCamera.FlashTimer -= 1;
+    if (StageState.HeroineSide.InvocationFrames > 0) EndInvocation();
+    if (StagePools.HeroineRecord.state == HeroineDefeat &&
+        StagePools.HeroineRecord.age >= kDefeatDismissAge) {
         DismissAllActors();
     }
-    if (LastLapState > 1) LastLapState += 1;
-    if (StageClearCounter > 0) {
-        StageClearCounter += 1;
-        if (StageClearCounter == kStageClearFrames) {
-            if (ReplayMode == 2) {
-                PlaybackContinues = 0;
+    if (StageState.Laps.LastLapState > 1) StageState.Laps.LastLapState += 1;
+    if (StageState.Laps.StageClearCounter > 0) {
+        StageState.Laps.StageClearCounter += 1;
+        if (StageState.Laps.StageClearCounter == kStageClearFrames) {
+            if (Replay.ReplayMode == 2) {
+                Replay.PlaybackContinues = 0;
             } else {
-                SceneId = SceneResults;
-                ResultsTimer = 0;
+                FrameLoop.SceneId = SceneResults;
+                Results.ResultsTimer = 0;
             }
         }
     }
-    if (ProgressData.playTimeFrames >= kLongPlayFrames) UnlockAchievement(kAchievementLongPlay);
+    if (SettingsAndProgress.ProgressData.playTimeFrames >= kLongPlayFrames)
+        UnlockAchievement(kAchievementLongPlay);
 }
 
 static_assert(kStartPlaceCount == kStageCount);
@@ -95,23 +97,23 @@ static_assert(kStartPlaceCount == kStageCount);
 void StartStage() {
     ResetListedFields(StagePools);
 
-    const bool knownStage = StageIndex >= 0 && StageIndex < kStageCount;
+    const bool knownStage = FrameLoop.StageIndex >= 0 && FrameLoop.StageIndex < kStageCount;
     if (knownStage) {
-        const StartPlace& place = kStartPlaces[StageIndex];
-        HeroineRecord.x = place.heroineX;
-        HeroineRecord.y = place.heroineY;
-        HeroineRecord.facing = place.heroineFacing;
-        CompanionRecord.x = place.companionX;
-        CompanionRecord.y = place.companionY;
+        const StartPlace& place = kStartPlaces[FrameLoop.StageIndex];
+        StagePools.HeroineRecord.x = place.heroineX;
+        StagePools.HeroineRecord.y = place.heroineY;
+        StagePools.HeroineRecord.facing = place.heroineFacing;
+        StagePools.CompanionRecord.x = place.companionX;
+        StagePools.CompanionRecord.y = place.companionY;
     }
-    HeroineRecord.value = kStartGauge;
-    CompanionRecord.state = 1;
-    CompanionRecord.owner = 1;
+    StagePools.HeroineRecord.value = kStartGauge;
+    StagePools.CompanionRecord.state = 1;
+    StagePools.CompanionRecord.owner = 1;
 
     // Every stage field by its list: a field carried over from the last stage once broke the
     // replays of the next.
     ResetStageBlocks();
-    HitStopFrames = 0;
+    FrameLoop.HitStopFrames = 0;
 
     ResetStageRunState();
     ResetAchievementNotice();
@@ -120,33 +122,35 @@ void StartStage() {
 
     bool mapLoaded = false;
     if (knownStage) {
-        mapLoaded = LoadStageMap(StageIndex);
+        mapLoaded = LoadStageMap(FrameLoop.StageIndex);
     } else {
         StageMap = StageMapBlock{};
-        WriteLogFormat("stage %d has no map", StageIndex);
+        WriteLogFormat("stage %d has no map", FrameLoop.StageIndex);
     }
     // The editor edits an empty map; play on one would clear itself at once, so it leaves.
-    if (!mapLoaded && SceneId != SceneMapEditor) StageRun.StageLeaveRequested = 1;
+    if (!mapLoaded && FrameLoop.SceneId != SceneMapEditor)
+        StageState.StageRun.StageLeaveRequested = 1;
     SpawnActorsFromMap();
     InitStageEvents();
 }
 
 void StageFrame() {
-    if (SceneFrame == 1) {
+    if (FrameLoop.SceneFrame == 1) {
         StartStage();
-        if (SceneId == SceneMapEditor) SceneFrame = kIntroFrames;
+        if (FrameLoop.SceneId == SceneMapEditor) FrameLoop.SceneFrame = kIntroFrames;
     }
-    if (SceneFrame < kIntroFrames) {
-        UpdateHeroine(&HeroineRecord);
-        UpdateCompanion(&CompanionRecord);
+    if (FrameLoop.SceneFrame < kIntroFrames) {
+        UpdateHeroine(&StagePools.HeroineRecord);
+        UpdateCompanion(&StagePools.CompanionRecord);
         UpdateEffects();
-        if (SceneFrame == kIntroMusicFrame && StageRun.IntroMusicStarted == 0) {
-            PlaySoundHandle(BgmHandle, 1, 1);
-            StageRun.IntroMusicStarted = 1;
+        if (FrameLoop.SceneFrame == kIntroMusicFrame &&
+            StageState.StageRun.IntroMusicStarted == 0) {
+            PlaySoundHandle(Assets.BgmHandle, 1, 1);
+            StageState.StageRun.IntroMusicStarted = 1;
         }
     } else {
-        const bool editorFollowing = SceneId == SceneMapEditor && EditorLocked == 0;
-        if (HitStopFrames == 0 && !editorFollowing) {
+        const bool editorFollowing = FrameLoop.SceneId == SceneMapEditor && MapEditor.locked == 0;
+        if (FrameLoop.HitStopFrames == 0 && !editorFollowing) {
             RunPlayUpdates();
             RunStageTimers();
         }

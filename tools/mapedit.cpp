@@ -29,9 +29,9 @@ int main(int argc, char** argv) {
     if (started == -1) return 1;
     if (started == 0) {
         // As the title's stage pick does: the stage's assets, then its first frame.
-        StageIndex = stage;
-        SceneId = SceneMapEditor;
-        SceneFrame = 0;
+        FrameLoop.StageIndex = stage;
+        FrameLoop.SceneId = SceneMapEditor;
+        FrameLoop.SceneFrame = 0;
         LoadAssets(1);
         while (GamePass() == 0) {
         }

@@ -40,14 +40,14 @@ void BuildMap() {
 void SetUpStage() {
     BuildTrigTables();
     SeedRandom(1);
-    SceneId = SceneStage;
-    SceneFrame = 0;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 0;
     BuildMap();
-    for (LiveBase& base : LiveBases) base = LiveBase{};
-    for (ActorRecord& e : EffectPool) e = ActorRecord{};
-    for (ActorRecord& item : ItemPool) item = ActorRecord{};
+    for (LiveBase& base : StagePools.LiveBases) base = LiveBase{};
+    for (ActorRecord& e : StagePools.EffectPool) e = ActorRecord{};
+    for (ActorRecord& item : StagePools.ItemPool) item = ActorRecord{};
     for (int b = 0; b < kBases; ++b) {
-        LiveBase& base = LiveBases[b];
+        LiveBase& base = StagePools.LiveBases[b];
         base.slot = static_cast<std::uint16_t>(b);
         base.state = 1;
         base.timer = 16;
@@ -60,10 +60,10 @@ void SetUpStage() {
         base.specialEvery = 32;
     }
     for (int i = 0; i < kActorCount; ++i) {
-        ActorRecord& a = ActorPool[i];
+        ActorRecord& a = StagePools.ActorPool[i];
         a = ActorRecord{};
         a.owner = static_cast<std::uint16_t>(i);
-        const LiveBase& base = LiveBases[i % kBases];
+        const LiveBase& base = StagePools.LiveBases[i % kBases];
         a.x = base.x + static_cast<float>((i * 37) % 200 - 100);
         a.y = base.y + static_cast<float>((i * 53) % 160 - 80);
         if (i < kCreatures) {
@@ -81,20 +81,20 @@ void SetUpStage() {
         a.trailX[0] = static_cast<std::int16_t>(a.x);
         a.trailY[0] = static_cast<std::int16_t>(a.y);
     }
-    GuardianSlot = kNoGuardian;
-    HeroineRecord = ActorRecord{};
-    HeroineRecord.x = LiveBases[0].x + 150;
-    HeroineRecord.y = LiveBases[0].y;
-    HeroineRecord.value = 5000;
-    HeroineRecord.timer = 30000;  // never hurt, so her state stays
-    LapIndex = 0;
-    LapTimer = 200;
-    StageClearCounter = 0;
+    StageState.ActorSide.GuardianSlot = kNoGuardian;
+    StagePools.HeroineRecord = ActorRecord{};
+    StagePools.HeroineRecord.x = StagePools.LiveBases[0].x + 150;
+    StagePools.HeroineRecord.y = StagePools.LiveBases[0].y;
+    StagePools.HeroineRecord.value = 5000;
+    StagePools.HeroineRecord.timer = 30000;  // never hurt, so her state stays
+    StageState.Laps.LapIndex = 0;
+    StageState.Laps.LapTimer = 200;
+    StageState.Laps.StageClearCounter = 0;
 }
 
 // The stage's effect update frees effects as fast as the actors make them.
 void FreeEffects() {
-    for (ActorRecord& e : EffectPool) e.state = 0;
+    for (ActorRecord& e : StagePools.EffectPool) e.state = 0;
 }
 
 void UpdateActors512(benchmark::State& state) {
@@ -102,11 +102,11 @@ void UpdateActors512(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         UpdateActors();
-        ++SceneFrame;
+        ++FrameLoop.SceneFrame;
         if (++frame % 32 == 0) FreeEffects();
     }
     int live = 0;
-    for (const ActorRecord& a : ActorPool) live += a.state != 0;
+    for (const ActorRecord& a : StagePools.ActorPool) live += a.state != 0;
     state.counters["live"] = live;
     state.SetItemsProcessed(state.iterations() * kActorCount);
 }
@@ -118,11 +118,11 @@ void DirectorAndActorsEightBases512(benchmark::State& state) {
     for (auto _ : state) {
         UpdateBaseDirector();
         UpdateActors();
-        ++SceneFrame;
+        ++FrameLoop.SceneFrame;
         if (++frame % 32 == 0) FreeEffects();
     }
     int live = 0;
-    for (const ActorRecord& a : ActorPool) live += a.state != 0;
+    for (const ActorRecord& a : StagePools.ActorPool) live += a.state != 0;
     state.counters["live"] = live;
     state.SetItemsProcessed(state.iterations() * kActorCount);
 }

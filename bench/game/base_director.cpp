@@ -26,14 +26,14 @@ constexpr int kBases = 8;
 void SetUpStage() {
     BuildTrigTables();
     SeedRandom(1);
-    SceneId = SceneStage;
+    FrameLoop.SceneId = SceneStage;
     StageMap = StageMapBlock{};
     StageMap.SizeX = StageMap.SizeY = 120;
-    for (LiveBase& base : LiveBases) base = LiveBase{};
-    for (ActorRecord& e : EffectPool) e = ActorRecord{};
-    for (ActorRecord& item : ItemPool) item = ActorRecord{};
+    for (LiveBase& base : StagePools.LiveBases) base = LiveBase{};
+    for (ActorRecord& e : StagePools.EffectPool) e = ActorRecord{};
+    for (ActorRecord& item : StagePools.ItemPool) item = ActorRecord{};
     for (int b = 0; b < kBases; ++b) {
-        LiveBase& base = LiveBases[b];
+        LiveBase& base = StagePools.LiveBases[b];
         base.slot = static_cast<std::uint16_t>(b);
         base.state = 1;
         base.x = static_cast<float>(300 + 600 * (b % 4));
@@ -42,28 +42,28 @@ void SetUpStage() {
         base.bonus = 2000;  // every spark the director makes
     }
     for (int i = 0; i < kActorCount; ++i) {
-        ActorRecord& actor = ActorPool[i];
+        ActorRecord& actor = StagePools.ActorPool[i];
         actor = ActorRecord{};
         actor.state = 1;
         actor.kind = 1;
         actor.owner = static_cast<std::uint16_t>(i);
         actor.baseLink = static_cast<std::uint8_t>(i % kBases);
-        const LiveBase& base = LiveBases[i % kBases];
+        const LiveBase& base = StagePools.LiveBases[i % kBases];
         actor.x = base.x + static_cast<float>((i * 37) % 200 - 100);
         actor.y = base.y + static_cast<float>((i * 53) % 200 - 100);
     }
-    HeroineRecord = ActorRecord{};
-    HeroineRecord.x = HeroineRecord.y = 100000.0f;
-    HeroineRecord.value = 5000;
-    LapIndex = 0;
-    LapTimer = 200;
-    StageClearCounter = 0;
+    StagePools.HeroineRecord = ActorRecord{};
+    StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 100000.0f;
+    StagePools.HeroineRecord.value = 5000;
+    StageState.Laps.LapIndex = 0;
+    StageState.Laps.LapTimer = 200;
+    StageState.Laps.StageClearCounter = 0;
 }
 
 // The sparks would fill the effect pool within a few hundred frames; the stage's effect
 // update frees them as fast, so the benchmark frees them too, every 32 frames.
 void FreeEffects() {
-    for (ActorRecord& e : EffectPool) e.state = 0;
+    for (ActorRecord& e : StagePools.EffectPool) e.state = 0;
 }
 
 void DirectorEightBreedingBases512Actors(benchmark::State& state) {
@@ -84,12 +84,12 @@ void DirectorFallOf64Actors(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         SetUpStage();
-        LiveBases[0].state = 4;
-        LiveBases[0].timer = 0;
-        LiveBases[0].actorCount = 64;
+        StagePools.LiveBases[0].state = 4;
+        StagePools.LiveBases[0].timer = 0;
+        StagePools.LiveBases[0].actorCount = 64;
         state.ResumeTiming();
         for (int frame = 0; frame < 96; ++frame) {
-            std::memset(SoundEffectCooldowns, 0, sizeof SoundEffectCooldowns);
+            std::memset(Input.SoundEffectCooldowns, 0, sizeof Input.SoundEffectCooldowns);
             UpdateBaseDirector();
         }
         ++falls;

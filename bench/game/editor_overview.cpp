@@ -102,15 +102,15 @@ void BM_EditorFrame(benchmark::State& state) {
         std::memcpy(static_cast<std::uint8_t*>(sheet.pixels) + y * sheet.pitch,
                     px.data() + std::size_t(y) * kSheet, std::size_t(kSheet) * 4);
     }
-    CreateDivGraphFromGraphImage(&sheet, nullptr, 256, 16, 16, kTile, kTile, AssetGraphs[kRowBlock],
-                                 0, 0, 0);
+    CreateDivGraphFromGraphImage(&sheet, nullptr, 256, 16, 16, kTile, kTile,
+                                 Assets.AssetGraphs[kRowBlock], 0, 0, 0);
     FreeGraphImage(&sheet);
-    ColorWhite = MakeScreenColor(255, 255, 255);
-    ColorBlack = MakeScreenColor(0, 0, 0);
+    TextHandles.ColorWhite = MakeScreenColor(255, 255, 255);
+    TextHandles.ColorBlack = MakeScreenColor(0, 0, 0);
     FillMap();
     GameHarness.mouse = Resting;
-    SceneId = SceneMapEditor;
-    SceneFrame = 200;
+    FrameLoop.SceneId = SceneMapEditor;
+    FrameLoop.SceneFrame = 200;
     MapEditor = MapEditorState{};
     MapEditor.mode = EditorTilePaint;
     MapEditor.locked = 1;

@@ -71,7 +71,7 @@ void LoadPlainSheet(const char* name, int colourSeed) {
         }
     }
     LoadSheetPixels(px.data(), width, height, e->across, e->width, e->height, e->count,
-                    AssetGraphs[row]);
+                    Assets.AssetGraphs[row]);
 }
 
 void Headless() {
@@ -87,22 +87,22 @@ void BM_DrawEventBox(benchmark::State& state) {
         return;
     }
     InitNewspaperTables();
-    StageIndex = 0;
+    FrameLoop.StageIndex = 0;
     InitStageEvents();
     const LinePick pick = FullestLine();
     LoadPlainSheet("win7", 3);
     LoadPlainSheet("face", 7);
-    MainFont = CreateFontToHandle(nullptr, 14, 6, 3, -1, -1, 0, -1, -1);
-    ColorBlack = ScreenColour(0, 0, 0);
-    ColorPink = ScreenColour(255, 200, 220);
-    ConfigData.eventsOn = 1;
-    SceneId = SceneStage;
-    EventState.active = 1;
-    EventState.freeze = 1;
-    EventState.kind = static_cast<std::uint8_t>(pick.kind);
-    EventState.index = static_cast<std::uint8_t>(pick.index);
-    EventState.lineIndex = static_cast<std::uint8_t>(pick.line);
-    EventSlideIn = EventSlideOut = 0;
+    TextHandles.MainFont = CreateFontToHandle(nullptr, 14, 6, 3, -1, -1, 0, -1, -1);
+    TextHandles.ColorBlack = ScreenColour(0, 0, 0);
+    TextHandles.ColorPink = ScreenColour(255, 200, 220);
+    SettingsAndProgress.ConfigData.eventsOn = 1;
+    FrameLoop.SceneId = SceneStage;
+    StageState.Events.EventState.active = 1;
+    StageState.Events.EventState.freeze = 1;
+    StageState.Events.EventState.kind = static_cast<std::uint8_t>(pick.kind);
+    StageState.Events.EventState.index = static_cast<std::uint8_t>(pick.index);
+    StageState.Events.EventState.lineIndex = static_cast<std::uint8_t>(pick.line);
+    StageState.Events.EventSlideIn = StageState.Events.EventSlideOut = 0;
     DrawEventBox();  // the rows' glyphs into the cache, as after a line's first frame
     for (auto _ : state) {
         ClearScreen();
@@ -112,8 +112,8 @@ void BM_DrawEventBox(benchmark::State& state) {
     state.counters["row_bytes"] = double(pick.shorter);
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    ReleaseFontHandle(MainFont);
-    MainFont = -1;
+    ReleaseFontHandle(TextHandles.MainFont);
+    TextHandles.MainFont = -1;
     EndLibraryRun();
 }
 BENCHMARK(BM_DrawEventBox)->ArgNames({"device"})->Arg(0)->Arg(1)->UseRealTime();
@@ -122,7 +122,7 @@ BENCHMARK(BM_DrawEventBox)->ArgNames({"device"})->Arg(0)->Arg(1)->UseRealTime();
 // (gray) and blended into a 640 x 40 buffer at its pen position.
 void BM_FreeTypeSameRows(benchmark::State& state) {
     InitNewspaperTables();
-    StageIndex = 0;
+    FrameLoop.StageIndex = 0;
     InitStageEvents();
     const LinePick pick = FullestLine();
     const EventLine* line = EventLineAt(pick.kind, pick.index, pick.line);

@@ -20,7 +20,7 @@ void BM_InitStageEvents(benchmark::State& state) {
     int stage = 0;
     for (auto _ : state) {
         standin::S().calls.clear();  // the stand-in logs each draw
-        StageIndex = stage;
+        FrameLoop.StageIndex = stage;
         stage = (stage + 1) % 8;
         InitStageEvents();
         benchmark::DoNotOptimize(EventTables.StoryEventTable);

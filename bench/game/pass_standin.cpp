@@ -15,7 +15,7 @@ void BM_GamePassOnStandIn(benchmark::State& state) {
         if (name == "QueryMilliseconds") standin::S().now += 20;
     };
     GameStart();
-    SceneId = 1;  // a scene without a handler
+    FrameLoop.SceneId = 1;  // a scene without a handler
     for (auto _ : state) {
         standin::S().calls.clear();
         GamePass();

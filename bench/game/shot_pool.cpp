@@ -29,7 +29,7 @@ float ActorY(int i) {
 
 void SetUpActors() {
     for (int i = 0; i < kActorCount; ++i) {
-        ActorRecord& a = ActorPool[i];
+        ActorRecord& a = StagePools.ActorPool[i];
         a = ActorRecord{};
         a.state = 1;
         a.kind = 1;
@@ -44,20 +44,20 @@ void SetUpActors() {
 void SetUpStage() {
     BuildTrigTables();
     SeedRandom(1);
-    SceneId = SceneStage;
+    FrameLoop.SceneId = SceneStage;
     StageMap = StageMapBlock{};
     StageMap.SizeX = StageMap.SizeY = 120;
-    for (ActorRecord& e : EffectPool) e = ActorRecord{};
-    for (ActorRecord& s : ShotPool) s = ActorRecord{};
-    HeroineRecord = ActorRecord{};
-    CompanionRecord = ActorRecord{};
-    CompanionRecord.owner = 1;
-    InvocationFrames = 0;
+    for (ActorRecord& e : StagePools.EffectPool) e = ActorRecord{};
+    for (ActorRecord& s : StagePools.ShotPool) s = ActorRecord{};
+    StagePools.HeroineRecord = ActorRecord{};
+    StagePools.CompanionRecord = ActorRecord{};
+    StagePools.CompanionRecord.owner = 1;
+    StageState.HeroineSide.InvocationFrames = 0;
     SetUpActors();
 }
 
 ActorRecord& PlaceShot(int slot, int kind, float x, float y) {
-    ActorRecord& s = ShotPool[slot];
+    ActorRecord& s = StagePools.ShotPool[slot];
     s = ActorRecord{};
     s.state = 1;
     s.kind = static_cast<std::uint8_t>(kind);
@@ -69,7 +69,7 @@ ActorRecord& PlaceShot(int slot, int kind, float x, float y) {
 }
 
 void FreeEffects() {
-    for (ActorRecord& e : EffectPool) e.state = 0;
+    for (ActorRecord& e : StagePools.EffectPool) e.state = 0;
 }
 
 // Powered bullets (straight, standing still) 45 px from the nearest actors: every frame each
@@ -78,13 +78,13 @@ void ShotsScan255BulletsAgainst512Actors(benchmark::State& state) {
     SetUpStage();
     for (int i = 0; i < kShotCount; ++i)
         PlaceShot(i, 1, ActorX(i) + 32.0f, ActorY(i) + 32.0f).link = 1;
-    HeroineShotCount = kShotCount;
+    StageState.HeroineSide.HeroineShotCount = kShotCount;
     int frame = 0;
     for (auto _ : state) {
         UpdateShots();
         // They would leave at age 49.
         if (++frame % 40 == 0) {
-            for (ActorRecord& s : ShotPool) s.age = 0;
+            for (ActorRecord& s : StagePools.ShotPool) s.age = 0;
         }
     }
     state.SetItemsProcessed(state.iterations() * kShotCount * kActorCount);
@@ -126,12 +126,12 @@ void ShotsStriking255BlastsAgainst512Actors(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         UpdateShots();
-        HitStopFrames = 0;
-        for (ActorRecord& a : ActorPool) {
+        FrameLoop.HitStopFrames = 0;
+        for (ActorRecord& a : StagePools.ActorPool) {
             a.state = 1;
             a.value = 1000;
         }
-        for (ActorRecord& s : ShotPool) s.age = 0;
+        for (ActorRecord& s : StagePools.ShotPool) s.age = 0;
         if (++frame % 8 == 0) FreeEffects();
     }
     state.SetItemsProcessed(state.iterations() * kShotCount * kActorCount);

@@ -103,18 +103,18 @@ void FillStage() {
     StageMap.SizeX = 40;
     StageMap.SizeY = 30;
     for (int c = 0; c < 40; ++c) StageMap.Tiles[c + kMapCells * 20] = 1;
-    SceneId = SceneStage;
-    SceneFrame = 400;
-    StageIndex = 0;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 400;
+    FrameLoop.StageIndex = 0;
     BuildTrigTables();
-    HeroineRecord = ActorRecord{};
-    HeroineRecord.x = 500;
-    HeroineRecord.y = 400;
-    HeroineRecord.value = 2500;
-    CameraX = CameraTargetX = 314;
-    CameraY = CameraTargetY = 120;
+    StagePools.HeroineRecord = ActorRecord{};
+    StagePools.HeroineRecord.x = 500;
+    StagePools.HeroineRecord.y = 400;
+    StagePools.HeroineRecord.value = 2500;
+    StageState.StageCamera.CameraX = StageState.StageCamera.CameraTargetX = 314;
+    StageState.StageCamera.CameraY = StageState.StageCamera.CameraTargetY = 120;
     for (int i = 0; i < kActorCount; ++i) {
-        ActorRecord& a = ActorPool[i];
+        ActorRecord& a = StagePools.ActorPool[i];
         a = ActorRecord{};
         a.state = static_cast<std::uint8_t>(i % 2 == 0 ? 7 : 1);
         a.kind = static_cast<std::uint8_t>(i % 7 == 0 ? 9 + i % 15 : 1 + i % 8);
@@ -123,7 +123,7 @@ void FillStage() {
         a.age = 40 + i % 50;
     }
     for (int i = 0; i < kShotCount; ++i) {
-        ActorRecord& s = ShotPool[i];
+        ActorRecord& s = StagePools.ShotPool[i];
         s = ActorRecord{};
         s.state = 1;
         s.kind = static_cast<std::uint8_t>(i % 2 == 0 ? 1 : 4);
@@ -134,7 +134,7 @@ void FillStage() {
     // The small kinds that fill a busy moment of play (sparks, shards, puffs, points, debris).
     const int kinds[] = {0, 1, 3, 5, 11, 14, 17, 23, 31, 32, 35};
     for (int i = 0; i < kEffectCount; ++i) {
-        ActorRecord& e = EffectPool[i];
+        ActorRecord& e = StagePools.EffectPool[i];
         e = ActorRecord{};
         e.state = 1;
         e.kind = static_cast<std::uint8_t>(kinds[i % std::size(kinds)]);
@@ -144,19 +144,19 @@ void FillStage() {
         e.speed = 0.2f;
     }
     for (int i = 0; i < kItemCount; ++i) {
-        ItemPool[i] = ActorRecord{};
-        ItemPool[i].state = 1;
-        ItemPool[i].x = 340.0f + 25.0f * float(i);
-        ItemPool[i].y = 560;
+        StagePools.ItemPool[i] = ActorRecord{};
+        StagePools.ItemPool[i].state = 1;
+        StagePools.ItemPool[i].x = 340.0f + 25.0f * float(i);
+        StagePools.ItemPool[i].y = 560;
     }
     for (int i = 0; i < kBackgroundParticleCount; ++i) {
-        BackgroundParticlePool[i] = ActorRecord{};
-        BackgroundParticlePool[i].state = 1;
-        BackgroundParticlePool[i].x = 330.0f + float(i * 7);
-        BackgroundParticlePool[i].y = 150.0f + float((i * 31) % 400);
-        BackgroundParticlePool[i].value = 4;
-        BackgroundParticlePool[i].cooldown = 400;
-        BackgroundParticlePool[i].age = 100;
+        StagePools.BackgroundParticlePool[i] = ActorRecord{};
+        StagePools.BackgroundParticlePool[i].state = 1;
+        StagePools.BackgroundParticlePool[i].x = 330.0f + float(i * 7);
+        StagePools.BackgroundParticlePool[i].y = 150.0f + float((i * 31) % 400);
+        StagePools.BackgroundParticlePool[i].value = 4;
+        StagePools.BackgroundParticlePool[i].cooldown = 400;
+        StagePools.BackgroundParticlePool[i].age = 100;
     }
 }
 
@@ -169,13 +169,13 @@ void BM_DrawStageFullPools(benchmark::State& state) {
     }
     const StageSheets sheets = MakeSheets();
     for (std::size_t row = 0; row < sheets.rows.size(); ++row) {
-        LoadSheet(sheets.rows[row], kAssetTable[row].count, AssetGraphs[row]);
+        LoadSheet(sheets.rows[row], kAssetTable[row].count, Assets.AssetGraphs[row]);
     }
-    LoadSheet(sheets.glyphs, kGlyphSheetLargeCount, GlyphSheetLarge);
-    LoadSheet(sheets.background, 1, &StageBackground);
-    ColorWhite = ScreenColour(255, 255, 255);
-    ColorBlack = ScreenColour(0, 0, 0);
-    ConfigData.smoothDrawing = int(state.range(1));
+    LoadSheet(sheets.glyphs, kGlyphSheetLargeCount, TextHandles.GlyphSheetLarge);
+    LoadSheet(sheets.background, 1, &Assets.StageBackground);
+    TextHandles.ColorWhite = ScreenColour(255, 255, 255);
+    TextHandles.ColorBlack = ScreenColour(0, 0, 0);
+    SettingsAndProgress.ConfigData.smoothDrawing = int(state.range(1));
     FillStage();
     // One frame untimed, so that first-use costs (programs, the drivers' memory) stay out.
     ClearScreen();
@@ -213,8 +213,8 @@ std::vector<DrawTraceRow> TraceFrame() {
             continue;
         }
         if (r.world == 1) {
-            r.x -= CameraX;
-            r.y -= CameraY;
+            r.x -= StageState.StageCamera.CameraX;
+            r.y -= StageState.StageCamera.CameraY;
         }
         sprites.push_back(r);
     }
@@ -290,7 +290,7 @@ void BM_SdlSameSprites(benchmark::State& state) {
     SDL_Texture* glyphs = texture(sheets.glyphs);
     SDL_Texture* background = texture(sheets.background);
     for (const AssetEntry* e = kAssetTable; e->count != -1; ++e) {
-        for (int f = 0; f < e->count; ++f) AssetGraphs[e - kAssetTable][f] = 1;
+        for (int f = 0; f < e->count; ++f) Assets.AssetGraphs[e - kAssetTable][f] = 1;
     }
     const std::vector<DrawTraceRow> sprites = TraceFrame();
     const SDL_BlendMode subtract = SDL_ComposeCustomBlendMode(

@@ -55,10 +55,10 @@ BENCHMARK(ProbeAndMove512Boxes);
 void UpdateEffects2048(benchmark::State& state) {
     BuildTrigTables();
     SeedRandom(1);
-    SceneId = SceneStage;
-    SceneFrame = 200;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 200;
     for (int i = 0; i < kEffectCount; ++i) {
-        ActorRecord& e = EffectPool[i];
+        ActorRecord& e = StagePools.EffectPool[i];
         e = ActorRecord{};
         e.state = 1;
         // Every kind but the followers that free themselves without a target.

@@ -109,26 +109,26 @@ void SaveProgress() {
 }
 
 void OpenPage(int page) {
-    ExtrasCursor = page;
-    ExtrasSubCursor = 0;
+    ExtrasRoom.ExtrasCursor = page;
+    ExtrasRoom.ExtrasSubCursor = 0;
 }
 
 void LeaveRoom(int sound) {
-    SceneId = SceneTitle;
-    ExtrasCursor = 0;
+    FrameLoop.SceneId = SceneTitle;
+    ExtrasRoom.ExtrasCursor = 0;
     menu::PlaySound(sound);
     SaveProgress();
 }
 
 // Down and up with wrap and repeat over `count` places from `first`.
 void MoveWithin(int first, int count) {
-    const int place = ExtrasSubCursor - first;
-    if (Repeats(HoldDown)) {
-        ExtrasSubCursor = first + Wrap(place + 1, count);
+    const int place = ExtrasRoom.ExtrasSubCursor - first;
+    if (Repeats(Input.HoldDown)) {
+        ExtrasRoom.ExtrasSubCursor = first + Wrap(place + 1, count);
         menu::PlaySound(kSoundSelect);
     }
-    if (Repeats(HoldUp)) {
-        ExtrasSubCursor = first + Wrap(place - 1, count);
+    if (Repeats(Input.HoldUp)) {
+        ExtrasRoom.ExtrasSubCursor = first + Wrap(place - 1, count);
         menu::PlaySound(kSoundSelect);
     }
 }
@@ -137,25 +137,25 @@ void MoveWithin(int first, int count) {
 // yes spends a point when there is one, decide on no or cancel closes it. Returns true when a
 // point was spent.
 bool RunPurchaseDialog() {
-    if (Fresh(HoldButton[0])) {
-        if (ExtrasDialogState == DialogNone) {
-            ExtrasDialogState = DialogNo;
+    if (Fresh(Input.HoldButton[0])) {
+        if (ExtrasRoom.ExtrasDialogState == DialogNone) {
+            ExtrasRoom.ExtrasDialogState = DialogNo;
             menu::PlaySound(kSoundEnter);
-        } else if (ExtrasDialogState == DialogYes) {
+        } else if (ExtrasRoom.ExtrasDialogState == DialogYes) {
             // With no points left nothing happens: no sound, and the dialog stays.
-            if (ProgressData.points == 0) return false;
-            ProgressData.points -= 1;
+            if (SettingsAndProgress.ProgressData.points == 0) return false;
+            SettingsAndProgress.ProgressData.points -= 1;
             menu::PlaySound(kSoundEnter);
             menu::PlaySound(kSoundMiso);
             return true;
-        } else if (ExtrasDialogState == DialogNo) {
-            ExtrasDialogState = DialogNone;
+        } else if (ExtrasRoom.ExtrasDialogState == DialogNo) {
+            ExtrasRoom.ExtrasDialogState = DialogNone;
             menu::PlaySound(kSoundCancel);
         }
         return false;
     }
-    if (Fresh(HoldButton[1]) && ExtrasDialogState != DialogNone) {
-        ExtrasDialogState = DialogNone;
+    if (Fresh(Input.HoldButton[1]) && ExtrasRoom.ExtrasDialogState != DialogNone) {
+        ExtrasRoom.ExtrasDialogState = DialogNone;
         menu::PlaySound(kSoundCancel);
     }
     return false;
@@ -165,19 +165,19 @@ void LoadBgm(int tune) {
     char head[32], loop[32];
     std::snprintf(head, sizeof head, "Resource\\BGM\\%02da.bgm", tune);
     std::snprintf(loop, sizeof loop, "Resource\\BGM\\%02db.bgm", tune);
-    BgmHandle = LoadTwoPartSoundHandle(head, loop);
-    SetSoundHandleVolume(VolumeOfStep(ConfigData.bgmVolume), BgmHandle);
-    PlaySoundHandle(BgmHandle, 1, 1);
+    Assets.BgmHandle = LoadTwoPartSoundHandle(head, loop);
+    SetSoundHandleVolume(VolumeOfStep(SettingsAndProgress.ConfigData.bgmVolume), Assets.BgmHandle);
+    PlaySoundHandle(Assets.BgmHandle, 1, 1);
 }
 
 // The music room keeps one live music handle: a handle is stopped and deleted before another
 // tune is loaded, so choosing tune after tune never piles up streams.
 void DropBgm() {
-    if (BgmHandle != -1) {
-        StopSoundHandle(BgmHandle);
-        DeleteSoundHandle(BgmHandle);
+    if (Assets.BgmHandle != -1) {
+        StopSoundHandle(Assets.BgmHandle);
+        DeleteSoundHandle(Assets.BgmHandle);
     }
-    BgmHandle = -1;
+    Assets.BgmHandle = -1;
 }
 
 void PlayTwoPartTune(int tune) {
@@ -187,26 +187,26 @@ void PlayTwoPartTune(int tune) {
 }
 
 void ActOnMenuItem() {
-    const int item = ExtrasCursor;
+    const int item = ExtrasRoom.ExtrasCursor;
     const MenuItem& entry = kMenuItems[item];
-    const bool locked = entry.lock != nullptr && ProgressData.*entry.lock == 0;
+    const bool locked = entry.lock != nullptr && SettingsAndProgress.ProgressData.*entry.lock == 0;
     if (locked) {
         if (RunPurchaseDialog()) {
-            ProgressData.*entry.lock = entry.boughtValue;
-            ExtrasDialogState = DialogNone;
+            SettingsAndProgress.ProgressData.*entry.lock = entry.boughtValue;
+            ExtrasRoom.ExtrasDialogState = DialogNone;
             SaveProgress();
         }
         return;
     }
     if (entry.isSwitch) {
-        if (Fresh(HoldLeft) || Fresh(HoldRight)) {
-            std::uint8_t& value = ProgressData.*entry.lock;
+        if (Fresh(Input.HoldLeft) || Fresh(Input.HoldRight)) {
+            std::uint8_t& value = SettingsAndProgress.ProgressData.*entry.lock;
             value = value == 1 ? 2 : 1;
             menu::PlaySound(kSoundSelect);
         }
         return;
     }
-    if (!Fresh(HoldButton[0])) return;
+    if (!Fresh(Input.HoldButton[0])) return;
     switch (item) {
         case 0:
             OpenPage(ExtrasAchievementList);
@@ -222,7 +222,7 @@ void ActOnMenuItem() {
             break;
         case 3:
             menu::PlaySound(kSoundEnter);
-            StopSoundHandle(BgmHandle);
+            StopSoundHandle(Assets.BgmHandle);
             OpenPage(ExtrasMusicRoom);
             break;
         case kBackItem:
@@ -234,32 +234,34 @@ void ActOnMenuItem() {
 }
 
 void RunMenu() {
-    if (ExtrasDialogState == DialogNone) {
-        if (Repeats(HoldDown)) {
-            ExtrasCursor = Wrap(ExtrasCursor + 1, kMenuItemCount);
+    if (ExtrasRoom.ExtrasDialogState == DialogNone) {
+        if (Repeats(Input.HoldDown)) {
+            ExtrasRoom.ExtrasCursor = Wrap(ExtrasRoom.ExtrasCursor + 1, kMenuItemCount);
             menu::PlaySound(kSoundSelect);
         }
-        if (Repeats(HoldUp)) {
-            ExtrasCursor = Wrap(ExtrasCursor - 1, kMenuItemCount);
+        if (Repeats(Input.HoldUp)) {
+            ExtrasRoom.ExtrasCursor = Wrap(ExtrasRoom.ExtrasCursor - 1, kMenuItemCount);
             menu::PlaySound(kSoundSelect);
         }
-        if (Fresh(HoldButton[1])) {
+        if (Fresh(Input.HoldButton[1])) {
             LeaveRoom(kSoundCancel);
             return;
         }
     }
-    if (ExtrasCursor >= 0 && ExtrasCursor < kMenuItemCount) ActOnMenuItem();
+    if (ExtrasRoom.ExtrasCursor >= 0 && ExtrasRoom.ExtrasCursor < kMenuItemCount) ActOnMenuItem();
 }
 
 void RunAchievementList() {
-    ExtrasSubCursor = Wrap(ExtrasSubCursor, kAchievementCount);
-    if (Fresh(HoldLeft) || Fresh(HoldRight)) {
-        ExtrasSubCursor = Wrap(ExtrasSubCursor + kAchievementColumn, kAchievementCount);
+    ExtrasRoom.ExtrasSubCursor = Wrap(ExtrasRoom.ExtrasSubCursor, kAchievementCount);
+    if (Fresh(Input.HoldLeft) || Fresh(Input.HoldRight)) {
+        ExtrasRoom.ExtrasSubCursor =
+            Wrap(ExtrasRoom.ExtrasSubCursor + kAchievementColumn, kAchievementCount);
         menu::PlaySound(kSoundSelect);
     }
-    MoveWithin(ExtrasSubCursor / kAchievementColumn * kAchievementColumn, kAchievementColumn);
-    if (Fresh(HoldButton[1])) {
-        ExtrasCursor = 0;
+    MoveWithin(ExtrasRoom.ExtrasSubCursor / kAchievementColumn * kAchievementColumn,
+               kAchievementColumn);
+    if (Fresh(Input.HoldButton[1])) {
+        ExtrasRoom.ExtrasCursor = 0;
         menu::PlaySound(kSoundCancel);
     }
 }
@@ -286,50 +288,52 @@ void ExportWallpaper(int n) {
 }
 
 void StartView() {
-    ExtrasViewTimer = kViewFrames;
+    ExtrasRoom.ExtrasViewTimer = kViewFrames;
     menu::PlaySound(kSoundEnter);
 }
 
 void RunGalleryInput() {
-    const int n = ExtrasSubCursor;
-    if (ExtrasDialogState == DialogNone) {
-        if (Fresh(HoldUp) || Fresh(HoldDown)) {
-            ExtrasSubCursor = Wrap(n + kWallpaperRow, kWallpaperCount);
+    const int n = ExtrasRoom.ExtrasSubCursor;
+    if (ExtrasRoom.ExtrasDialogState == DialogNone) {
+        if (Fresh(Input.HoldUp) || Fresh(Input.HoldDown)) {
+            ExtrasRoom.ExtrasSubCursor = Wrap(n + kWallpaperRow, kWallpaperCount);
             menu::PlaySound(kSoundSelect);
         }
-        const int row = ExtrasSubCursor / kWallpaperRow * kWallpaperRow;
-        if (Repeats(HoldRight)) {
-            ExtrasSubCursor = row + Wrap(ExtrasSubCursor - row + 1, kWallpaperRow);
+        const int row = ExtrasRoom.ExtrasSubCursor / kWallpaperRow * kWallpaperRow;
+        if (Repeats(Input.HoldRight)) {
+            ExtrasRoom.ExtrasSubCursor =
+                row + Wrap(ExtrasRoom.ExtrasSubCursor - row + 1, kWallpaperRow);
             menu::PlaySound(kSoundSelect);
         }
-        if (Repeats(HoldLeft)) {
-            ExtrasSubCursor = row + Wrap(ExtrasSubCursor - row - 1, kWallpaperRow);
+        if (Repeats(Input.HoldLeft)) {
+            ExtrasRoom.ExtrasSubCursor =
+                row + Wrap(ExtrasRoom.ExtrasSubCursor - row - 1, kWallpaperRow);
             menu::PlaySound(kSoundSelect);
         }
     }
-    const int chosen = ExtrasSubCursor;
-    if (Fresh(HoldButton[0])) {
-        switch (ExtrasDialogState) {
+    const int chosen = ExtrasRoom.ExtrasSubCursor;
+    if (Fresh(Input.HoldButton[0])) {
+        switch (ExtrasRoom.ExtrasDialogState) {
             case DialogNone:
-                if (ProgressData.wallpapers[chosen] == 0) {
-                    ExtrasDialogState = DialogNo;
+                if (SettingsAndProgress.ProgressData.wallpapers[chosen] == 0) {
+                    ExtrasRoom.ExtrasDialogState = DialogNo;
                     menu::PlaySound(kSoundEnter);
                 } else {
                     StartView();
                 }
                 break;
             case DialogYes:
-                if (ProgressData.points == 0) break;
-                ProgressData.wallpapers[chosen] = 1;
-                ProgressData.points -= 1;
-                ExtrasDialogState = DialogBought;
+                if (SettingsAndProgress.ProgressData.points == 0) break;
+                SettingsAndProgress.ProgressData.wallpapers[chosen] = 1;
+                SettingsAndProgress.ProgressData.points -= 1;
+                ExtrasRoom.ExtrasDialogState = DialogBought;
                 menu::PlaySound(kSoundEnter);
                 menu::PlaySound(kSoundMiso);
                 SaveProgress();
                 ExportWallpaper(chosen);
                 break;
             case DialogNo:
-                ExtrasDialogState = DialogNone;
+                ExtrasRoom.ExtrasDialogState = DialogNone;
                 menu::PlaySound(kSoundCancel);
                 break;
             default:  // just bought, or the view is open
@@ -338,43 +342,44 @@ void RunGalleryInput() {
         }
         return;
     }
-    if (Fresh(HoldButton[1])) {
-        if (ExtrasDialogState == DialogView) {
-            ExtrasViewTimer = kViewFrames;
-        } else if (ExtrasDialogState == DialogNone) {
-            ExtrasCursor = 1;
+    if (Fresh(Input.HoldButton[1])) {
+        if (ExtrasRoom.ExtrasDialogState == DialogView) {
+            ExtrasRoom.ExtrasViewTimer = kViewFrames;
+        } else if (ExtrasRoom.ExtrasDialogState == DialogNone) {
+            ExtrasRoom.ExtrasCursor = 1;
         } else {
-            ExtrasDialogState = DialogNone;
+            ExtrasRoom.ExtrasDialogState = DialogNone;
         }
         menu::PlaySound(kSoundCancel);
     }
 }
 
 void RunViewFade() {
-    ExtrasViewTimer -= 1;
-    const bool opening = ExtrasDialogState == DialogNone || ExtrasDialogState == DialogBought;
-    if (ExtrasViewTimer == kViewSwapFrame) {
-        if (WallpaperViewGraph != -1) ReleaseGraph(WallpaperViewGraph, 0);
-        WallpaperViewGraph = -1;
+    ExtrasRoom.ExtrasViewTimer -= 1;
+    const bool opening =
+        ExtrasRoom.ExtrasDialogState == DialogNone || ExtrasRoom.ExtrasDialogState == DialogBought;
+    if (ExtrasRoom.ExtrasViewTimer == kViewSwapFrame) {
+        if (ExtrasRoom.WallpaperViewGraph != -1) ReleaseGraph(ExtrasRoom.WallpaperViewGraph, 0);
+        ExtrasRoom.WallpaperViewGraph = -1;
         if (opening) {
             char path[32];
-            std::snprintf(path, sizeof path, "Resource\\w%02d.dat", ExtrasSubCursor);
-            WallpaperViewGraph = ReadGraphFile(path, 0);
-            if (WallpaperViewGraph == -1) LogFailure(path, "read");
+            std::snprintf(path, sizeof path, "Resource\\w%02d.dat", ExtrasRoom.ExtrasSubCursor);
+            ExtrasRoom.WallpaperViewGraph = ReadGraphFile(path, 0);
+            if (ExtrasRoom.WallpaperViewGraph == -1) LogFailure(path, "read");
         }
     }
-    if (ExtrasViewTimer == 0) {
-        if (ExtrasDialogState == DialogView) {
-            ExtrasDialogState = DialogNone;
+    if (ExtrasRoom.ExtrasViewTimer == 0) {
+        if (ExtrasRoom.ExtrasDialogState == DialogView) {
+            ExtrasRoom.ExtrasDialogState = DialogNone;
         } else if (opening) {
-            ExtrasDialogState = DialogView;
+            ExtrasRoom.ExtrasDialogState = DialogView;
         }
     }
 }
 
 void RunGallery() {
-    ExtrasSubCursor = Wrap(ExtrasSubCursor, kWallpaperCount);
-    if (ExtrasViewTimer > 0) {
+    ExtrasRoom.ExtrasSubCursor = Wrap(ExtrasRoom.ExtrasSubCursor, kWallpaperCount);
+    if (ExtrasRoom.ExtrasViewTimer > 0) {
         RunViewFade();
     } else {
         RunGalleryInput();
@@ -382,36 +387,37 @@ void RunGallery() {
 }
 
 void RunArticleList() {
-    if (EventState.active) {
+    if (StageState.Events.EventState.active) {
         UpdateEvent();
         return;
     }
-    ExtrasSubCursor = Wrap(ExtrasSubCursor, kArticleCount);
-    const int moves[][2] = {{Repeats(HoldLeft), -kArticlePage},
-                            {Repeats(HoldRight), kArticlePage},
-                            {Repeats(HoldDown), 1},
-                            {Repeats(HoldUp), -1}};
+    ExtrasRoom.ExtrasSubCursor = Wrap(ExtrasRoom.ExtrasSubCursor, kArticleCount);
+    const int moves[][2] = {{Repeats(Input.HoldLeft), -kArticlePage},
+                            {Repeats(Input.HoldRight), kArticlePage},
+                            {Repeats(Input.HoldDown), 1},
+                            {Repeats(Input.HoldUp), -1}};
     for (const auto& move : moves) {
         if (!move[0]) continue;
         // Left from the first page lands on the same row of the last page.
-        ExtrasSubCursor = Wrap(ExtrasSubCursor + move[1], kArticleCount);
+        ExtrasRoom.ExtrasSubCursor = Wrap(ExtrasRoom.ExtrasSubCursor + move[1], kArticleCount);
         menu::PlaySound(kSoundSelect);
     }
-    if (Fresh(HoldButton[0]) && ProgressData.articlesRead[ExtrasSubCursor] != 0) {
-        StartEvent(4, static_cast<std::uint8_t>(ExtrasSubCursor));
+    if (Fresh(Input.HoldButton[0]) &&
+        SettingsAndProgress.ProgressData.articlesRead[ExtrasRoom.ExtrasSubCursor] != 0) {
+        StartEvent(4, static_cast<std::uint8_t>(ExtrasRoom.ExtrasSubCursor));
         menu::PlaySound(kSoundEnter);
     }
-    if (Fresh(HoldButton[1])) {
-        ExtrasCursor = 0;
+    if (Fresh(Input.HoldButton[1])) {
+        ExtrasRoom.ExtrasCursor = 0;
         menu::PlaySound(kSoundCancel);
     }
 }
 
 void RunMusicRoom() {
-    ExtrasSubCursor = Wrap(ExtrasSubCursor, kTuneCount);
+    ExtrasRoom.ExtrasSubCursor = Wrap(ExtrasRoom.ExtrasSubCursor, kTuneCount);
     MoveWithin(0, kTuneCount);
-    if (Fresh(HoldButton[0])) {
-        const int tune = ExtrasSubCursor;
+    if (Fresh(Input.HoldButton[0])) {
+        const int tune = ExtrasRoom.ExtrasSubCursor;
         if (tune < kFirstSingleFileTune) {
             PlayTwoPartTune(tune);
         } else {
@@ -419,8 +425,8 @@ void RunMusicRoom() {
             PlaySpecialTune(tune);
         }
     }
-    if (Fresh(HoldButton[1])) {
-        ExtrasCursor = 0;
+    if (Fresh(Input.HoldButton[1])) {
+        ExtrasRoom.ExtrasCursor = 0;
         menu::PlaySound(kSoundCancel);
         PlayTwoPartTune(0);
     }
@@ -437,16 +443,16 @@ void PutCentred(int x, int y, int handle, double scale = 1.0) {
 }
 
 int Font20(int frame) {
-    return AssetGraphs[AssetFont20][frame];
+    return Assets.AssetGraphs[AssetFont20][frame];
 }
 
 void DrawMenu() {
     for (int item = 0; item < kMenuItemCount; ++item) {
         const MenuItem& entry = kMenuItems[item];
-        Blend(ExtrasCursor != item, kDimAlpha);
+        Blend(ExtrasRoom.ExtrasCursor != item, kDimAlpha);
         PutCentred(kLabelX, entry.y, Font20(entry.frame));
         if (entry.lock == nullptr) continue;
-        const std::uint8_t value = ProgressData.*entry.lock;
+        const std::uint8_t value = SettingsAndProgress.ProgressData.*entry.lock;
         if (value == 0) {
             Blend(true, kDimAlpha);
             PutGraph(kLockMarkX, entry.y, Font20(10), 1);
@@ -465,68 +471,76 @@ void DrawAchievementList() {
     for (int i = 0; i < kAchievementCount; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "%s", kUnrevealed);
-        if (ProgressData.achievements[i] != 0) AchievementName(name, sizeof name, i);
-        Blend(ExtrasSubCursor != i, kDimAlpha);
+        if (SettingsAndProgress.ProgressData.achievements[i] != 0)
+            AchievementName(name, sizeof name, i);
+        Blend(ExtrasRoom.ExtrasSubCursor != i, kDimAlpha);
         PrintFormattedText(i / kAchievementColumn * kAchievementColumnStep + kListX,
                            i % kAchievementColumn * kAchievementRowStep + kAchievementFirstY,
-                           ColorWhite, "%s", name);
+                           TextHandles.ColorWhite, "%s", name);
     }
     ChangeBlendMode(0, 255);
-    const int chosen = Wrap(ExtrasSubCursor, kAchievementCount);
+    const int chosen = Wrap(ExtrasRoom.ExtrasSubCursor, kAchievementCount);
     char name[64], condition[128];
     std::snprintf(name, sizeof name, "%s", kUnrevealed);
-    if (ProgressData.achievements[chosen] != 0) AchievementName(name, sizeof name, chosen);
+    if (SettingsAndProgress.ProgressData.achievements[chosen] != 0)
+        AchievementName(name, sizeof name, chosen);
     // Past the eight stages the conditions stay hidden until the last stage is cleared.
-    const bool hidden =
-        chosen >= 8 && ProgressData.achievements[7] == 0 && ProgressData.achievements[chosen] == 0;
+    const bool hidden = chosen >= 8 && SettingsAndProgress.ProgressData.achievements[7] == 0 &&
+                        SettingsAndProgress.ProgressData.achievements[chosen] == 0;
     std::snprintf(condition, sizeof condition, "%s", kUnrevealed);
     if (!hidden) AchievementCondition(condition, sizeof condition, chosen);
-    PrintFormattedTextWithFont(kChosenNameX, kChosenNameY, ColorPink, MainFont, "「%s」", name);
-    PrintFormattedTextWithFont(kConditionX, kConditionY, ColorWhite, MainFont, "%s", condition);
+    PrintFormattedTextWithFont(kChosenNameX, kChosenNameY, TextHandles.ColorPink,
+                               TextHandles.MainFont, "「%s」", name);
+    PrintFormattedTextWithFont(kConditionX, kConditionY, TextHandles.ColorWhite,
+                               TextHandles.MainFont, "%s", condition);
 }
 
 void DrawGallery() {
     PutGraph(kPageTitleX, kPageTitleY, Font20(3), 1);
-    const int chosen = Wrap(ExtrasSubCursor, kWallpaperCount);
+    const int chosen = Wrap(ExtrasRoom.ExtrasSubCursor, kWallpaperCount);
     for (int n = 0; n < kWallpaperCount; ++n) {
         const int x = n % kWallpaperRow * kCardStepX + kCardFirstX;
         const int y = n / kWallpaperRow * kCardStepY + kCardFirstY;
-        const int frame = ProgressData.wallpapers[n] != 0 ? n + kWallpaperCount : n;
+        const int frame =
+            SettingsAndProgress.ProgressData.wallpapers[n] != 0 ? n + kWallpaperCount : n;
         Blend(n != chosen, kThumbnailAlpha);
-        PutCentred(x, y, AssetGraphs[AssetWallList][frame]);
+        PutCentred(x, y, Assets.AssetGraphs[AssetWallList][frame]);
         if (n == chosen) {
-            const float wave = CosineTable[(4 * SceneFrame) & 255];
+            const float wave = CosineTable[(4 * FrameLoop.SceneFrame) & 255];
             ChangeBlendMode(2, static_cast<int>(162 + 63 * wave / 256));
-            PutCentred(x, y, AssetGraphs[AssetWallList2][0]);
+            PutCentred(x, y, Assets.AssetGraphs[AssetWallList2][0]);
         }
     }
     ChangeBlendMode(0, 255);
-    const char* caption =
-        ProgressData.wallpapers[chosen] != 0 ? WallpaperCaptionTexts[chosen] : kLockedWallpaper;
-    PrintFormattedTextWithFont(kCaptionX, kCaptionY, ColorWhite, MainFont, "%s", caption);
+    const char* caption = SettingsAndProgress.ProgressData.wallpapers[chosen] != 0
+                              ? WallpaperCaptionTexts[chosen]
+                              : kLockedWallpaper;
+    PrintFormattedTextWithFont(kCaptionX, kCaptionY, TextHandles.ColorWhite, TextHandles.MainFont,
+                               "%s", caption);
 }
 
 void DrawArticleList() {
     PutGraph(kPageTitleX, kPageTitleY, Font20(4), 1);
     int read = 0;
-    for (std::uint8_t flag : ProgressData.articlesRead) read += flag != 0;
+    for (std::uint8_t flag : SettingsAndProgress.ProgressData.articlesRead) read += flag != 0;
     DrawNumber(kReadCountX, kCountY, static_cast<std::uint32_t>(read), 2, kDigitStyle, 0);
     ChangeFilterMode(1);
-    PutCentred(kSlashX, kCountY, GlyphSheetLarge[kArticleReadGlyph], 0.75);
+    PutCentred(kSlashX, kCountY, TextHandles.GlyphSheetLarge[kArticleReadGlyph], 0.75);
     ChangeFilterMode(0);
     DrawNumber(kAllCountX, kCountY, kArticleCount, 2, kDigitStyle, 0);
-    const int chosen = Wrap(ExtrasSubCursor, kArticleCount);
+    const int chosen = Wrap(ExtrasRoom.ExtrasSubCursor, kArticleCount);
     const int first = chosen / kArticlePage * kArticlePage;
     for (int k = 0; k < kArticlePage; ++k) {
         const int index = first + k;
         char title[96];
-        if (ProgressData.articlesRead[index] != 0) {
+        if (SettingsAndProgress.ProgressData.articlesRead[index] != 0) {
             FormatArticleTitle(title, sizeof title, static_cast<std::uint32_t>(index));
         } else {
             std::snprintf(title, sizeof title, "No.%03d ---- 未購読記事 ----", index + 1);
         }
         Blend(index != chosen, kDimAlpha);
-        PrintFormattedText(kListX, kArticleFirstY + kArticleRowStep * k, ColorWhite, "%s", title);
+        PrintFormattedText(kListX, kArticleFirstY + kArticleRowStep * k, TextHandles.ColorWhite,
+                           "%s", title);
     }
     ChangeBlendMode(0, 255);
     DrawEventBox();
@@ -535,70 +549,72 @@ void DrawArticleList() {
 void DrawMusicRoom() {
     PutGraph(kPageTitleX, kPageTitleY, Font20(5), 1);
     for (int i = 0; i < kTuneCount; ++i) {
-        Blend(ExtrasSubCursor != i, kThumbnailAlpha);
-        PrintFormattedText(kListX, kTuneFirstY + kTuneRowStep * i, ColorWhite, "%s",
+        Blend(ExtrasRoom.ExtrasSubCursor != i, kThumbnailAlpha);
+        PrintFormattedText(kListX, kTuneFirstY + kTuneRowStep * i, TextHandles.ColorWhite, "%s",
                            TuneTitleTexts[i]);
     }
     ChangeBlendMode(0, 255);
 }
 
 void DrawPurchaseDialog() {
-    if (ExtrasDialogState < DialogYes || ExtrasDialogState > DialogBought) return;
+    if (ExtrasRoom.ExtrasDialogState < DialogYes || ExtrasRoom.ExtrasDialogState > DialogBought)
+        return;
     ChangeBlendMode(1, 96);
-    PaintBox(0, kBandTop, 640, kBandBottom, ColorBlack, 1);
+    PaintBox(0, kBandTop, 640, kBandBottom, TextHandles.ColorBlack, 1);
     ChangeBlendMode(0, 255);
-    PaintBox(0, kBandTop - kLineHeight, 640, kBandTop, ColorWhite, 1);
-    PaintBox(0, kBandBottom, 640, kBandBottom + kLineHeight, ColorWhite, 1);
-    if (ExtrasDialogState == DialogBought) {
-        PutCentred(kBoughtX, kBoughtY, AssetGraphs[AssetFont21][0]);
+    PaintBox(0, kBandTop - kLineHeight, 640, kBandTop, TextHandles.ColorWhite, 1);
+    PaintBox(0, kBandBottom, 640, kBandBottom + kLineHeight, TextHandles.ColorWhite, 1);
+    if (ExtrasRoom.ExtrasDialogState == DialogBought) {
+        PutCentred(kBoughtX, kBoughtY, Assets.AssetGraphs[AssetFont21][0]);
         return;
     }
     PutCentred(kQuestionFirstX, kQuestionY, Font20(0));
     PutCentred(kQuestionSecondX, kQuestionY, Font20(1));
-    Blend(ExtrasDialogState != DialogYes, kDimAlpha);
+    Blend(ExtrasRoom.ExtrasDialogState != DialogYes, kDimAlpha);
     PutGraph(kYesX, kAnswerY, Font20(13), 1);
-    Blend(ExtrasDialogState != DialogNo, kDimAlpha);
+    Blend(ExtrasRoom.ExtrasDialogState != DialogNo, kDimAlpha);
     PutGraph(kNoX, kAnswerY, Font20(14), 1);
     ChangeBlendMode(0, 255);
 }
 
 void DrawHeader() {
-    const std::uint32_t frames = ProgressData.playTimeFrames;
+    const std::uint32_t frames = SettingsAndProgress.ProgressData.playTimeFrames;
     PutCentred(kPlayTimeX, kPlayTimeY, Font20(16));
     DrawNumber(kHoursX, kTimeDigitsY, frames / kFramesPerHour, 1, kDigitStyle, 0);
-    PutCentred(kFirstColonX, kColonY, GlyphSheetLarge[kTimeColonGlyph], 0.75);
+    PutCentred(kFirstColonX, kColonY, TextHandles.GlyphSheetLarge[kTimeColonGlyph], 0.75);
     DrawNumber(kMinutesX, kTimeDigitsY, frames / kFramesPerMinute % 60, 1, kDigitStyle, 0);
-    PutCentred(kSecondColonX, kColonY, GlyphSheetLarge[kTimeColonGlyph], 0.75);
+    PutCentred(kSecondColonX, kColonY, TextHandles.GlyphSheetLarge[kTimeColonGlyph], 0.75);
     DrawNumber(kSecondsX, kTimeDigitsY, frames / kFramesPerSecond % 60, 1, kDigitStyle, 0);
     PutCentred(kPointsWordX, kPointsWordY, Font20(15));
-    DrawNumber(kPointsX, kPointsY, ProgressData.points, 1, kDigitStyle, 0);
+    DrawNumber(kPointsX, kPointsY, SettingsAndProgress.ProgressData.points, 1, kDigitStyle, 0);
 }
 
 void WhiteScreen(int alpha) {
     ChangeBlendMode(1, alpha > 255 ? 255 : alpha);
-    PaintBox(0, 0, 640, 480, ColorWhite, 1);
+    PaintBox(0, 0, 640, 480, TextHandles.ColorWhite, 1);
     ChangeBlendMode(0, 255);
 }
 
 // The view cross-fades through white: the old picture (or the gallery) fades to white over
 // frames 30 to 16, the picture changes at 15, and the new one comes out of white from 14.
 void DrawWallpaperView() {
-    const int t = ExtrasViewTimer;
-    if (ExtrasDialogState == DialogView && !(t >= 1 && t <= 16)) {
-        PutGraph(0, 0, WallpaperViewGraph, 0);
+    const int t = ExtrasRoom.ExtrasViewTimer;
+    if (ExtrasRoom.ExtrasDialogState == DialogView && !(t >= 1 && t <= 16)) {
+        PutGraph(0, 0, ExtrasRoom.WallpaperViewGraph, 0);
     }
     if (t >= kViewSwapFrame && t <= kViewFrames) {
         WhiteScreen((kViewFrames - t) * 255 / 14);
     } else if (t >= 1 && t < kViewSwapFrame) {
-        if (ExtrasDialogState == DialogNone || ExtrasDialogState == DialogBought) {
-            PutGraph(0, 0, WallpaperViewGraph, 0);
+        if (ExtrasRoom.ExtrasDialogState == DialogNone ||
+            ExtrasRoom.ExtrasDialogState == DialogBought) {
+            PutGraph(0, 0, ExtrasRoom.WallpaperViewGraph, 0);
         }
         WhiteScreen(t * 255 / 15);
     }
 }
 
 void DrawPage() {
-    switch (ExtrasCursor) {
+    switch (ExtrasRoom.ExtrasCursor) {
         case ExtrasAchievementList:
             DrawAchievementList();
             break;
@@ -623,15 +639,17 @@ void DrawPage() {
 // Public functions
 
 void ExtrasRoomFrame() {
-    PutGraph(0, 0, AssetGraphs[AssetBack2][0], 0);
-    PutGraph(320, 0, AssetGraphs[AssetBack2][1], 0);
+    PutGraph(0, 0, Assets.AssetGraphs[AssetBack2][0], 0);
+    PutGraph(320, 0, Assets.AssetGraphs[AssetBack2][1], 0);
     UpdateEffects();
-    const bool dialogOpen = ExtrasDialogState == DialogYes || ExtrasDialogState == DialogNo;
-    if (dialogOpen && (Fresh(HoldLeft) || Fresh(HoldRight))) {
-        ExtrasDialogState = ExtrasDialogState == DialogYes ? DialogNo : DialogYes;
+    const bool dialogOpen =
+        ExtrasRoom.ExtrasDialogState == DialogYes || ExtrasRoom.ExtrasDialogState == DialogNo;
+    if (dialogOpen && (Fresh(Input.HoldLeft) || Fresh(Input.HoldRight))) {
+        ExtrasRoom.ExtrasDialogState =
+            ExtrasRoom.ExtrasDialogState == DialogYes ? DialogNo : DialogYes;
         menu::PlaySound(kSoundSelect);
     }
-    switch (ExtrasCursor) {
+    switch (ExtrasRoom.ExtrasCursor) {
         case ExtrasAchievementList:
             RunAchievementList();
             break;
@@ -645,11 +663,11 @@ void ExtrasRoomFrame() {
             RunMusicRoom();
             break;
         default:
-            if (ExtrasCursor < ExtrasAchievementList) RunMenu();
+            if (ExtrasRoom.ExtrasCursor < ExtrasAchievementList) RunMenu();
             break;
     }
     DrawPage();
     DrawPurchaseDialog();
     DrawHeader();
-    if (ExtrasCursor == ExtrasWallpaperGallery) DrawWallpaperView();
+    if (ExtrasRoom.ExtrasCursor == ExtrasWallpaperGallery) DrawWallpaperView();
 }

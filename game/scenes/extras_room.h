@@ -30,12 +30,6 @@ void VisitFields(V& v, ExtrasRoomBlock& b) {
     v.Kept("WallpaperViewGraph", b.WallpaperViewGraph);
 }
 
-inline constexpr int& ExtrasCursor = ExtrasRoom.ExtrasCursor;
-inline constexpr int& ExtrasSubCursor = ExtrasRoom.ExtrasSubCursor;
-inline constexpr int& ExtrasDialogState = ExtrasRoom.ExtrasDialogState;
-inline constexpr int& ExtrasViewTimer = ExtrasRoom.ExtrasViewTimer;
-inline constexpr int& WallpaperViewGraph = ExtrasRoom.WallpaperViewGraph;
-
 enum ExtrasPage : int {
     ExtrasAchievementList = 10,
     ExtrasWallpaperGallery = 11,

@@ -16,11 +16,11 @@ inline bool Fresh(const int* counter) {
 
 // On the press, and on every `every`-th frame once held past 32 frames.
 inline bool Repeats(const int* counter, int every) {
-    return Fresh(counter) || (counter[0] > kRepeatAfter && SceneFrame % every == 0);
+    return Fresh(counter) || (counter[0] > kRepeatAfter && FrameLoop.SceneFrame % every == 0);
 }
 
 inline void PlaySound(int id) {
-    PlaySoundHandle(SoundEffectHandles[id], 1, 1);
+    PlaySoundHandle(Assets.SoundEffectHandles[id], 1, 1);
 }
 
 }  // namespace menu

@@ -42,8 +42,8 @@ struct VolumeBar {
     int top;
 };
 const VolumeBar kVolumeBars[] = {
-    {ItemMusicVolume, &ConfigRecord::bgmVolume, &ColorGreen, kMusicBarTop},
-    {ItemEffectVolume, &ConfigRecord::seVolume, &ColorCyan, kEffectBarTop},
+    {ItemMusicVolume, &ConfigRecord::bgmVolume, &TextHandles.ColorGreen, kMusicBarTop},
+    {ItemEffectVolume, &ConfigRecord::seVolume, &TextHandles.ColorCyan, kEffectBarTop},
 };
 
 }  // namespace
@@ -66,41 +66,42 @@ bool Steps(const int* counter) {
 }
 
 void MoveCursor(int count) {
-    if (Fresh(HoldDown)) {
-        OptionsCursor = OptionsCursor >= count - 1 ? 0 : OptionsCursor + 1;
+    if (Fresh(Input.HoldDown)) {
+        Options.OptionsCursor = Options.OptionsCursor >= count - 1 ? 0 : Options.OptionsCursor + 1;
         menu::PlaySound(kSoundSelect);
     }
-    if (Fresh(HoldUp)) {
-        OptionsCursor = OptionsCursor <= 0 ? count - 1 : OptionsCursor - 1;
+    if (Fresh(Input.HoldUp)) {
+        Options.OptionsCursor = Options.OptionsCursor <= 0 ? count - 1 : Options.OptionsCursor - 1;
         menu::PlaySound(kSoundSelect);
     }
 }
 
 void Toggle(std::int32_t& value) {
-    if (Fresh(HoldLeft) || Fresh(HoldRight)) {
+    if (Fresh(Input.HoldLeft) || Fresh(Input.HoldRight)) {
         value = value == 0 ? 1 : 0;
         menu::PlaySound(kSoundSelect);
     }
 }
 
 void ApplyMusicVolume() {
-    SetSoundHandleVolume(VolumeOfStep(ConfigData.bgmVolume), BgmHandle);
+    SetSoundHandleVolume(VolumeOfStep(SettingsAndProgress.ConfigData.bgmVolume), Assets.BgmHandle);
 }
 
 void ApplyEffectVolume() {
     for (int id = 0; id < kMenuSoundCount; ++id) {
-        SetSoundHandleVolume(VolumeOfStep(ConfigData.seVolume), SoundEffectHandles[id]);
+        SetSoundHandleVolume(VolumeOfStep(SettingsAndProgress.ConfigData.seVolume),
+                             Assets.SoundEffectHandles[id]);
     }
 }
 
 // Left and right on a volume item; `apply` hands the new step to the sounds.
 void StepVolume(std::int32_t& step, void (*apply)()) {
-    if (Steps(HoldLeft)) {
+    if (Steps(Input.HoldLeft)) {
         step = std::max(step - 1, 0);
         apply();
         menu::PlaySound(kSoundSelect);
     }
-    if (Steps(HoldRight)) {
+    if (Steps(Input.HoldRight)) {
         step = std::min(step + 1, kVolumeStepMax);
         apply();
         menu::PlaySound(kSoundSelect);
@@ -108,30 +109,30 @@ void StepVolume(std::int32_t& step, void (*apply)()) {
 }
 
 void ActOnOptionItem() {
-    switch (OptionsCursor) {
+    switch (Options.OptionsCursor) {
         case ItemSmoothDrawing:
-            Toggle(ConfigData.smoothDrawing);
+            Toggle(SettingsAndProgress.ConfigData.smoothDrawing);
             break;
         case ItemMusicVolume:
-            StepVolume(ConfigData.bgmVolume, ApplyMusicVolume);
+            StepVolume(SettingsAndProgress.ConfigData.bgmVolume, ApplyMusicVolume);
             break;
         case ItemEffectVolume:
-            StepVolume(ConfigData.seVolume, ApplyEffectVolume);
+            StepVolume(SettingsAndProgress.ConfigData.seVolume, ApplyEffectVolume);
             break;
         case ItemKeyConfig:
-            if (Fresh(HoldButton[0])) {
-                SceneId = SceneKeyConfig;
-                OptionsCursor = 0;
+            if (Fresh(Input.HoldButton[0])) {
+                FrameLoop.SceneId = SceneKeyConfig;
+                Options.OptionsCursor = 0;
                 menu::PlaySound(kSoundEnter);
             }
             break;
         case ItemEvents:
-            Toggle(ConfigData.eventsOn);
+            Toggle(SettingsAndProgress.ConfigData.eventsOn);
             break;
         case ItemBack:
-            if (Fresh(HoldButton[0])) {
-                SceneId = SceneTitle;
-                OptionsCursor = 0;
+            if (Fresh(Input.HoldButton[0])) {
+                FrameLoop.SceneId = SceneTitle;
+                Options.OptionsCursor = 0;
                 menu::PlaySound(kSoundEnter);
                 WriteSaveFile("Data\\config.sav", 0);
             }
@@ -146,17 +147,18 @@ void Dim(bool dimmed) {
 }
 
 int SwitchValue(int item) {
-    return item == ItemSmoothDrawing ? ConfigData.smoothDrawing : ConfigData.eventsOn;
+    return item == ItemSmoothDrawing ? SettingsAndProgress.ConfigData.smoothDrawing
+                                     : SettingsAndProgress.ConfigData.eventsOn;
 }
 
 void DrawVolumeBar(const VolumeBar& bar) {
-    const int width = ConfigData.*bar.step * kBarStepWidth;
+    const int width = SettingsAndProgress.ConfigData.*bar.step * kBarStepWidth;
     const int top = bar.top;
-    if (OptionsCursor == bar.item) {
+    if (Options.OptionsCursor == bar.item) {
         Dim(false);
         for (int shift : {kShadowOffset, 0}) {
-            const unsigned int track = shift != 0 ? ColorBlack : ColorWhite;
-            const unsigned int fill = shift != 0 ? ColorBlack : *bar.colour;
+            const unsigned int track = shift != 0 ? TextHandles.ColorBlack : TextHandles.ColorWhite;
+            const unsigned int fill = shift != 0 ? TextHandles.ColorBlack : *bar.colour;
             const int x = kBarX + shift;
             PaintBox(x, top + kTrackTop + shift, x + kTrackWidth, top + kTrackTop + 2 + shift,
                      track, 1);
@@ -170,10 +172,10 @@ void DrawVolumeBar(const VolumeBar& bar) {
 
 void DrawOptions() {
     for (const OptionLabel& label : kOptionLabels) {
-        const bool lit =
-            label.value < 0 ? OptionsCursor == label.item : SwitchValue(label.item) == label.value;
+        const bool lit = label.value < 0 ? Options.OptionsCursor == label.item
+                                         : SwitchValue(label.item) == label.value;
         Dim(!lit);
-        PutGraph(label.x, label.y, AssetGraphs[AssetFont12][label.frame], 1);
+        PutGraph(label.x, label.y, Assets.AssetGraphs[AssetFont12][label.frame], 1);
     }
     for (const VolumeBar& bar : kVolumeBars) DrawVolumeBar(bar);
     ChangeBlendMode(0, 255);
@@ -193,25 +195,26 @@ void BindHeldButtons(std::uint32_t padBits) {
         if ((padBits & mask) == 0) continue;
         // The row that held this button takes the cursor row's, so no two rows share one.
         for (int row = 0; row < kBoundRowCount; ++row) {
-            if (row != OptionsCursor && KeyBindings[row] == mask) {
-                KeyBindings[row] = KeyBindings[OptionsCursor];
+            if (row != Options.OptionsCursor && SettingsAndProgress.KeyBindings[row] == mask) {
+                SettingsAndProgress.KeyBindings[row] =
+                    SettingsAndProgress.KeyBindings[Options.OptionsCursor];
             }
         }
-        KeyBindings[OptionsCursor] = mask;
+        SettingsAndProgress.KeyBindings[Options.OptionsCursor] = mask;
     }
 }
 
 void DrawKeyRows() {
-    PutGraphRotated(kKeyHeadingX, kKeyHeadingY, 1.0, 0.0, AssetGraphs[AssetFont12][3], 1, 0);
+    PutGraphRotated(kKeyHeadingX, kKeyHeadingY, 1.0, 0.0, Assets.AssetGraphs[AssetFont12][3], 1, 0);
     for (int row = 0; row < kKeyRowCount; ++row) {
         const KeyRow& k = kKeyRows[row];
-        Dim(OptionsCursor != row);
+        Dim(Options.OptionsCursor != row);
         for (int i = 0; k.word[i] != '\0'; ++i) {
             DrawNameGlyph(k.firstLetterX + kLetterSpacing * i, k.y,
                           kGlyphFirstLetter + (k.word[i] - 'A'));
         }
         if (row < kBoundRowCount) {
-            const int digit = DigitOfMask(KeyBindings[row]);
+            const int digit = DigitOfMask(SettingsAndProgress.KeyBindings[row]);
             if (digit != -1) DrawNameGlyph(kDigitX, k.y, digit);
         }
     }
@@ -227,15 +230,17 @@ void OptionsFrame() {
     DrawMenuBackground();
     UpdateEffects();
     // The steps come unchecked from config.sav; past 20 the bar would run off the track.
-    ConfigData.bgmVolume = std::clamp(ConfigData.bgmVolume, 0, kVolumeStepMax);
-    ConfigData.seVolume = std::clamp(ConfigData.seVolume, 0, kVolumeStepMax);
+    SettingsAndProgress.ConfigData.bgmVolume =
+        std::clamp(SettingsAndProgress.ConfigData.bgmVolume, 0, kVolumeStepMax);
+    SettingsAndProgress.ConfigData.seVolume =
+        std::clamp(SettingsAndProgress.ConfigData.seVolume, 0, kVolumeStepMax);
     MoveCursor(kOptionItemCount);
-    if (Fresh(HoldButton[1])) {
-        OptionsCursor = ItemBack;
+    if (Fresh(Input.HoldButton[1])) {
+        Options.OptionsCursor = ItemBack;
         menu::PlaySound(kSoundCancel);
     }
     ActOnOptionItem();
-    if (SceneId == SceneOptions) DrawOptions();
+    if (FrameLoop.SceneId == SceneOptions) DrawOptions();
 }
 
 void KeyConfigFrame() {
@@ -243,10 +248,11 @@ void KeyConfigFrame() {
     UpdateEffects();
     MoveCursor(kKeyRowCount);
     const auto padBits = static_cast<std::uint32_t>(QueryPadInput(kPadOneWithKeys));
-    if (OptionsCursor >= 0 && OptionsCursor < kBoundRowCount) BindHeldButtons(padBits);
-    if (OptionsCursor == kExitRow && Fresh(HoldButton[0])) {
-        SceneId = SceneOptions;
-        OptionsCursor = ItemKeyConfig;
+    if (Options.OptionsCursor >= 0 && Options.OptionsCursor < kBoundRowCount)
+        BindHeldButtons(padBits);
+    if (Options.OptionsCursor == kExitRow && Fresh(Input.HoldButton[0])) {
+        FrameLoop.SceneId = SceneOptions;
+        Options.OptionsCursor = ItemKeyConfig;
         menu::PlaySound(kSoundCancel);
         WriteSaveFile("Data\\key.inf", 1);
     }

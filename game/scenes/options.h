@@ -14,6 +14,4 @@ void VisitFields(V& v, OptionsBlock& b) {
     v.Kept("OptionsCursor", b.OptionsCursor);
 }
 
-inline constexpr int& OptionsCursor = Options.OptionsCursor;
-
 constexpr int kVolumeStepMax = 20;

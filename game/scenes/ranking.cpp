@@ -46,19 +46,21 @@ void Word(const char* letters, const int* xs, int offset, int y) {
 }
 
 void SlideTowardZero() {
-    if (MenuPageSlide > 0) MenuPageSlide -= 1;
-    if (MenuPageSlide < 0) MenuPageSlide += 1;
-    if (SceneId == SceneTitle) MenuPageSlide = 0;
+    if (Ranking.MenuPageSlide > 0) Ranking.MenuPageSlide -= 1;
+    if (Ranking.MenuPageSlide < 0) Ranking.MenuPageSlide += 1;
+    if (FrameLoop.SceneId == SceneTitle) Ranking.MenuPageSlide = 0;
 }
 
 // The two page arrows; the one behind the turn is faint while the page slides.
 void DrawArrows(int o) {
-    const int step = (3 * SceneFrame) % 128;
+    const int step = (3 * FrameLoop.SceneFrame) % 128;
     const double swing = 12.0 * std::sin(step * 2.0 * M_PI / 256.0);
     ChangeBlendMode(o > 0 ? 1 : 0, o > 0 ? 64 : 255);
-    PutGraphRotated(static_cast<int>(30 + swing), 240, 1.0, 0.0, AssetGraphs[AssetCsl][0], 1, 0);
+    PutGraphRotated(static_cast<int>(30 + swing), 240, 1.0, 0.0, Assets.AssetGraphs[AssetCsl][0], 1,
+                    0);
     ChangeBlendMode(o < 0 ? 1 : 0, o < 0 ? 64 : 255);
-    PutGraphRotated(static_cast<int>(610 - swing), 240, 1.0, 0.0, AssetGraphs[AssetCsl][1], 1, 0);
+    PutGraphRotated(static_cast<int>(610 - swing), 240, 1.0, 0.0, Assets.AssetGraphs[AssetCsl][1],
+                    1, 0);
     ChangeBlendMode(0, 255);
 }
 
@@ -71,21 +73,22 @@ void DrawGauge(int o, int x, int y, std::uint32_t gauge) {
 }
 
 void DrawRankingPage() {
-    const int o = MenuPageOffset(MenuPageSlide);
-    const StageScoreRecord& table = ScoreTable[RankingStage];
-    ChangeBrightColor(255, 255, HeadingBlue(SceneFrame));
+    const int o = MenuPageOffset(Ranking.MenuPageSlide);
+    const StageScoreRecord& table = SettingsAndProgress.ScoreTable[Ranking.RankingStage];
+    ChangeBrightColor(255, 255, HeadingBlue(FrameLoop.SceneFrame));
     Word("RANK", kRankLetterXs, 0, kRankingWordY);
     Word("NAME", kRankingNameLetterXs, 0, kRankingWordY);
-    PutGraphRotated(kScoreHeadX, kRankingHeadY, 1.0, 0.0, AssetGraphs[kRowFont01][2], 1, 0);
-    PutGraphRotated(kBestHeadX, kRankingHeadY, 1.0, 0.0, AssetGraphs[kRowFont01][4], 1, 0);
-    PutGraphRotated(kAverageHeadX, kRankingHeadY, 1.0, 0.0, AssetGraphs[kRowFont01][3], 1, 0);
+    PutGraphRotated(kScoreHeadX, kRankingHeadY, 1.0, 0.0, Assets.AssetGraphs[kRowFont01][2], 1, 0);
+    PutGraphRotated(kBestHeadX, kRankingHeadY, 1.0, 0.0, Assets.AssetGraphs[kRowFont01][4], 1, 0);
+    PutGraphRotated(kAverageHeadX, kRankingHeadY, 1.0, 0.0, Assets.AssetGraphs[kRowFont01][3], 1,
+                    0);
     ChangeBrightColor(255, 255, 255);
     DrawArrows(o);
-    PutGraphRotated(o + kStageNameX, kStageNameY, 1.0, 0.0, AssetGraphs[AssetFont09][RankingStage],
-                    1, 0);
+    PutGraphRotated(o + kStageNameX, kStageNameY, 1.0, 0.0,
+                    Assets.AssetGraphs[AssetFont09][Ranking.RankingStage], 1, 0);
     if (table.cleared != 0) {
         DrawGradePictures(o + kGradeX, kGradeY, kGradeScale, o + kGradeX, kGradeWordY,
-                          kGradeWordScale, table.grades[0], SceneFrame);
+                          kGradeWordScale, table.grades[0], FrameLoop.SceneFrame);
     }
     for (int k = 0; k < 5; ++k) {
         const int y = 199 + 40 * k;
@@ -102,77 +105,80 @@ void DrawRankingPage() {
 }
 
 int LastPage() {
-    return ReplayListCount > 0 ? (ReplayListCount - 1) / kPageSize : 0;
+    return Title.ReplayListCount > 0 ? (Title.ReplayListCount - 1) / kPageSize : 0;
 }
 
 int PageEnd(int page) {
     const int end = kPageSize * page + kPageSize;
-    return end < ReplayListCount ? end : ReplayListCount;
+    return end < Title.ReplayListCount ? end : Title.ReplayListCount;
 }
 
 void BrowserInput() {
     const int last = LastPage();
-    if (last > 0 && Fresh(HoldRight)) {
-        ReplayBrowserPage = ReplayBrowserPage == last ? 0 : ReplayBrowserPage + 1;
-        MenuPageSlide = kPageSlide;
+    if (last > 0 && Fresh(Input.HoldRight)) {
+        Ranking.ReplayBrowserPage =
+            Ranking.ReplayBrowserPage == last ? 0 : Ranking.ReplayBrowserPage + 1;
+        Ranking.MenuPageSlide = kPageSlide;
         menu::PlaySound(kSoundSelect);
-        ReplayBrowserCursor = kPageSize * ReplayBrowserPage;
+        Ranking.ReplayBrowserCursor = kPageSize * Ranking.ReplayBrowserPage;
     }
-    if (last > 0 && Fresh(HoldLeft)) {
-        ReplayBrowserPage = ReplayBrowserPage == 0 ? last : ReplayBrowserPage - 1;
-        MenuPageSlide = -kPageSlide;
+    if (last > 0 && Fresh(Input.HoldLeft)) {
+        Ranking.ReplayBrowserPage =
+            Ranking.ReplayBrowserPage == 0 ? last : Ranking.ReplayBrowserPage - 1;
+        Ranking.MenuPageSlide = -kPageSlide;
         menu::PlaySound(kSoundSelect);
-        ReplayBrowserCursor = kPageSize * ReplayBrowserPage;
+        Ranking.ReplayBrowserCursor = kPageSize * Ranking.ReplayBrowserPage;
     }
-    const int first = kPageSize * ReplayBrowserPage;
-    const int end = PageEnd(ReplayBrowserPage);
-    if (Fresh(HoldDown)) {
-        ReplayBrowserCursor += 1;
+    const int first = kPageSize * Ranking.ReplayBrowserPage;
+    const int end = PageEnd(Ranking.ReplayBrowserPage);
+    if (Fresh(Input.HoldDown)) {
+        Ranking.ReplayBrowserCursor += 1;
         menu::PlaySound(kSoundSelect);
-        if (ReplayBrowserCursor >= end) ReplayBrowserCursor = first;
+        if (Ranking.ReplayBrowserCursor >= end) Ranking.ReplayBrowserCursor = first;
     }
-    if (Fresh(HoldUp)) {
-        ReplayBrowserCursor -= 1;
+    if (Fresh(Input.HoldUp)) {
+        Ranking.ReplayBrowserCursor -= 1;
         menu::PlaySound(kSoundSelect);
-        if (ReplayBrowserCursor < first) ReplayBrowserCursor = end - 1 >= first ? end - 1 : first;
+        if (Ranking.ReplayBrowserCursor < first)
+            Ranking.ReplayBrowserCursor = end - 1 >= first ? end - 1 : first;
     }
-    if (Fresh(HoldButton[1])) {
-        SceneId = SceneTitle;
-        ReplayBrowserCursor = ReplayBrowserPage = 0;
+    if (Fresh(Input.HoldButton[1])) {
+        FrameLoop.SceneId = SceneTitle;
+        Ranking.ReplayBrowserCursor = Ranking.ReplayBrowserPage = 0;
         menu::PlaySound(kSoundCancel);
     }
 }
 
 void StartChosenReplay() {
-    SceneId = SceneStage;
-    SceneFrame = 0;
-    ReplayBrowserPage = 0;
-    ReplayMode = 2;
-    const int chosen = ReplayBrowserCursor;
-    const bool listed = chosen >= 0 && chosen < ReplayListCount;
-    StartReplay(&ReplayMode, listed ? ReplayList[chosen].fileName : "");
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 0;
+    Ranking.ReplayBrowserPage = 0;
+    Replay.ReplayMode = 2;
+    const int chosen = Ranking.ReplayBrowserCursor;
+    const bool listed = chosen >= 0 && chosen < Title.ReplayListCount;
+    StartReplay(&Replay.ReplayMode, listed ? Title.ReplayList[chosen].fileName : "");
     LoadAssets(1);
-    ReplayBrowserCursor = 0;
+    Ranking.ReplayBrowserCursor = 0;
 }
 
 void DrawBrowserPage() {
     const int last = LastPage();
-    const int o = last > 0 ? MenuPageOffset(MenuPageSlide) : 0;
-    ChangeBrightColor(255, 255, HeadingBlue(SceneFrame));
+    const int o = last > 0 ? MenuPageOffset(Ranking.MenuPageSlide) : 0;
+    ChangeBrightColor(255, 255, HeadingBlue(FrameLoop.SceneFrame));
     Word("NAME", kBrowserNameLetterXs, o, kBrowserWordY);
     PutGraphRotated(o + kBrowserScoreHeadX, kBrowserScoreHeadY, 1.0, 0.0,
-                    AssetGraphs[kRowFont01][2], 1, 0);
+                    Assets.AssetGraphs[kRowFont01][2], 1, 0);
     Word("MAP", kBrowserMapLetterXs, o, kBrowserWordY);
     ChangeBrightColor(255, 255, 225);
     if (last > 0) DrawArrows(o);
-    if (SceneId == SceneReplayBrowser) {
-        const int first = kPageSize * ReplayBrowserPage;
-        const int end = PageEnd(ReplayBrowserPage);
+    if (FrameLoop.SceneId == SceneReplayBrowser) {
+        const int first = kPageSize * Ranking.ReplayBrowserPage;
+        const int end = PageEnd(Ranking.ReplayBrowserPage);
         for (int entry = first; entry < end; ++entry) {
             const int y = 125 + 26 * (entry - first);
-            ChangeBlendMode(entry == ReplayBrowserCursor ? 0 : 1,
-                            entry == ReplayBrowserCursor ? 255 : 96);
-            const ReplayListEntry& item = ReplayList[entry];
+            ChangeBlendMode(entry == Ranking.ReplayBrowserCursor ? 0 : 1,
+                            entry == Ranking.ReplayBrowserCursor ? 255 : 96);
+            const ReplayListEntry& item = Title.ReplayList[entry];
             if (item.nameChars[0] == kGlyphEmpty) continue;
             const int codes[3] = {item.nameChars[0], item.nameChars[1], item.nameChars[2]};
             DrawNameCodes(o + 180, y, codes, true);
@@ -187,13 +193,13 @@ void DrawBrowserPage() {
 }
 
 void DrawStartCover() {
-    if (ReplayBrowserStartDelay <= 0 && !IsInPlay()) return;
-    int alpha = (30 - ReplayBrowserStartDelay) * 255 / 30;
+    if (Ranking.ReplayBrowserStartDelay <= 0 && !IsInPlay()) return;
+    int alpha = (30 - Ranking.ReplayBrowserStartDelay) * 255 / 30;
     if (alpha < 0) alpha = 0;
     if (alpha > 255) alpha = 255;
-    if (ReplayBrowserStartDelay < 3) alpha = 255;
+    if (Ranking.ReplayBrowserStartDelay < 3) alpha = 255;
     ChangeBlendMode(2, alpha);
-    PaintBox(0, 0, 640, 480, ColorWhite, 1);
+    PaintBox(0, 0, 640, 480, TextHandles.ColorWhite, 1);
     ChangeBlendMode(0, 255);
 }
 
@@ -207,40 +213,43 @@ int MenuPageOffset(int slide) {
 void RankingFrame() {
     DrawMenuBackground();
     UpdateEffects();
-    if (Fresh(HoldDown) || Fresh(HoldRight)) {
-        RankingStage = RankingStage == kStageCount - 1 ? 0 : RankingStage + 1;
-        MenuPageSlide = kPageSlide;
+    if (Fresh(Input.HoldDown) || Fresh(Input.HoldRight)) {
+        Ranking.RankingStage =
+            Ranking.RankingStage == kStageCount - 1 ? 0 : Ranking.RankingStage + 1;
+        Ranking.MenuPageSlide = kPageSlide;
         menu::PlaySound(kSoundSelect);
     }
-    if (Fresh(HoldUp) || Fresh(HoldLeft)) {
-        RankingStage = RankingStage == 0 ? kStageCount - 1 : RankingStage - 1;
-        MenuPageSlide = -kPageSlide;
+    if (Fresh(Input.HoldUp) || Fresh(Input.HoldLeft)) {
+        Ranking.RankingStage =
+            Ranking.RankingStage == 0 ? kStageCount - 1 : Ranking.RankingStage - 1;
+        Ranking.MenuPageSlide = -kPageSlide;
         menu::PlaySound(kSoundSelect);
     }
-    if (Fresh(HoldButton[1])) {
-        SceneId = SceneTitle;
-        RankingStage = 0;
+    if (Fresh(Input.HoldButton[1])) {
+        FrameLoop.SceneId = SceneTitle;
+        Ranking.RankingStage = 0;
         menu::PlaySound(kSoundCancel);
     }
-    if (SceneId == SceneRanking) DrawRankingPage();
+    if (FrameLoop.SceneId == SceneRanking) DrawRankingPage();
     SlideTowardZero();
 }
 
 void ReplayBrowserFrame() {
     DrawMenuBackground();
     UpdateEffects();
-    if (ReplayBrowserStartDelay == 0) BrowserInput();
-    if (Fresh(HoldButton[0]) && ReplayBrowserStartDelay == 0 && SceneId == SceneReplayBrowser) {
-        if (ReplayListCount > 0) {
-            ReplayBrowserStartDelay = kStartDelay;
+    if (Ranking.ReplayBrowserStartDelay == 0) BrowserInput();
+    if (Fresh(Input.HoldButton[0]) && Ranking.ReplayBrowserStartDelay == 0 &&
+        FrameLoop.SceneId == SceneReplayBrowser) {
+        if (Title.ReplayListCount > 0) {
+            Ranking.ReplayBrowserStartDelay = kStartDelay;
             menu::PlaySound(kSoundEnter);
         } else {
             menu::PlaySound(kSoundCancel);
         }
     }
-    if (ReplayBrowserStartDelay > 0) {
-        ReplayBrowserStartDelay -= 1;
-        if (ReplayBrowserStartDelay == 0) StartChosenReplay();
+    if (Ranking.ReplayBrowserStartDelay > 0) {
+        Ranking.ReplayBrowserStartDelay -= 1;
+        if (Ranking.ReplayBrowserStartDelay == 0) StartChosenReplay();
     }
     DrawBrowserPage();
     DrawStartCover();

@@ -23,11 +23,5 @@ void VisitFields(V& v, RankingBlock& b) {
     v.Kept("ReplayBrowserStartDelay", b.ReplayBrowserStartDelay);
 }
 
-inline constexpr int& RankingStage = Ranking.RankingStage;
-inline constexpr int& MenuPageSlide = Ranking.MenuPageSlide;
-inline constexpr int& ReplayBrowserCursor = Ranking.ReplayBrowserCursor;
-inline constexpr int& ReplayBrowserPage = Ranking.ReplayBrowserPage;
-inline constexpr int& ReplayBrowserStartDelay = Ranking.ReplayBrowserStartDelay;
-
 // The page offset in pixels: slide^2 x 16 / 144 with the slide's sign.
 int MenuPageOffset(int slide);

@@ -94,10 +94,10 @@ constexpr char kRankSuffix[5][3] = {"ST", "ND", "RD", "TH", "TH"};
 using menu::Fresh;
 
 bool FreshDecide() {
-    return Fresh(HoldButton[0]);
+    return Fresh(Input.HoldButton[0]);
 }
 bool FreshCancel() {
-    return Fresh(HoldButton[1]);
+    return Fresh(Input.HoldButton[1]);
 }
 
 int LetterGlyph(char c) {
@@ -105,15 +105,15 @@ int LetterGlyph(char c) {
 }
 
 int Graph(int row, int frame) {
-    return AssetGraphs[row][frame];
+    return Assets.AssetGraphs[row][frame];
 }
 
 bool StageHasTable() {
-    return StageIndex >= 0 && StageIndex < kStageCount;
+    return FrameLoop.StageIndex >= 0 && FrameLoop.StageIndex < kStageCount;
 }
 
 bool StageCleared() {
-    return StageClearCounter > 0;
+    return StageState.Laps.StageClearCounter > 0;
 }
 
 void WriteScoresAndProgress() {
@@ -124,73 +124,74 @@ void WriteScoresAndProgress() {
 // Puts the run into the stage's table: entries with a lower score move down one place (their
 // grades stay), and an equal score ranks below the entry it equals.
 void InsertRun() {
-    StageScoreRecord& table = ScoreTable[StageIndex];
+    StageScoreRecord& table = SettingsAndProgress.ScoreTable[FrameLoop.StageIndex];
     int k = 3;
-    for (; k >= 0 && table.scores[k] < ResultsScore; --k) {
+    for (; k >= 0 && table.scores[k] < Results.ResultsScore; --k) {
         table.scores[k + 1] = table.scores[k];
         table.bestGauges[k + 1] = table.bestGauges[k];
         table.averageGauges[k + 1] = table.averageGauges[k];
         for (int c = 0; c < 3; ++c) table.names[k + 1][c] = table.names[k][c];
     }
     const int place = k + 1;
-    table.scores[place] = ResultsScore;
-    table.bestGauges[place] = CurrentRunRecord.runBestGauge;
-    table.averageGauges[place] = CurrentRunRecord.runAverageGauge;
-    ResultsRankPosition = place;
-    if (place == 0) table.grades[0] = GradeFromScore(ResultsScore);
+    table.scores[place] = Results.ResultsScore;
+    table.bestGauges[place] = SettingsAndProgress.CurrentRunRecord.runBestGauge;
+    table.averageGauges[place] = SettingsAndProgress.CurrentRunRecord.runAverageGauge;
+    Results.ResultsRankPosition = place;
+    if (place == 0) table.grades[0] = GradeFromScore(Results.ResultsScore);
     Results.EnteredTable = 1;
 }
 
 void ResetName() {
-    std::copy(std::begin(kStartName), std::end(kStartName), std::begin(ResultsName));
-    ResultsEntryCursor = 0;
+    std::copy(std::begin(kStartName), std::end(kStartName), std::begin(Results.ResultsName));
+    Results.ResultsEntryCursor = 0;
 }
 
 // Empties the position and steps back; false at the first position.
 bool StepBack() {
-    if (ResultsEntryCursor <= 0) return false;
-    ResultsName[ResultsEntryCursor] = kGlyphEmpty;
-    ResultsEntryCursor -= 1;
+    if (Results.ResultsEntryCursor <= 0) return false;
+    Results.ResultsName[Results.ResultsEntryCursor] = kGlyphEmpty;
+    Results.ResultsEntryCursor -= 1;
     return true;
 }
 
 void StepForward() {
-    ResultsEntryCursor += 1;
-    if (ResultsEntryCursor == 3) {
-        ResultsName[3] = kGlyphEndMark;
-    } else if (ResultsName[ResultsEntryCursor] == kGlyphEmpty) {
-        ResultsName[ResultsEntryCursor] = kGlyphFirstLetter;
+    Results.ResultsEntryCursor += 1;
+    if (Results.ResultsEntryCursor == 3) {
+        Results.ResultsName[3] = kGlyphEndMark;
+    } else if (Results.ResultsName[Results.ResultsEntryCursor] == kGlyphEmpty) {
+        Results.ResultsName[Results.ResultsEntryCursor] = kGlyphFirstLetter;
     }
 }
 
 // Left and right over the name under entry.
 void MoveNameGlyph() {
-    const int at = ResultsEntryCursor;
-    const int direction = Fresh(HoldRight) ? 1 : Fresh(HoldLeft) ? -1 : 0;
+    const int at = Results.ResultsEntryCursor;
+    const int direction = Fresh(Input.HoldRight) ? 1 : Fresh(Input.HoldLeft) ? -1 : 0;
     if (direction == 0 || at < 0 || at > 3) return;
-    ResultsName[at] = StepNameGlyph(ResultsName[at], direction, at == 3);
+    Results.ResultsName[at] = StepNameGlyph(Results.ResultsName[at], direction, at == 3);
     menu::PlaySound(kSoundSelect);
 }
 
 void FinishTableName() {
-    StageScoreRecord& table = ScoreTable[StageIndex];
+    StageScoreRecord& table = SettingsAndProgress.ScoreTable[FrameLoop.StageIndex];
     for (int c = 0; c < 3; ++c) {
-        const int code = ResultsName[c];
+        const int code = Results.ResultsName[c];
         const bool blank = code == kGlyphEndMark || code == kGlyphEmpty;
-        table.names[ResultsRankPosition][c] = static_cast<std::uint8_t>(blank ? kGlyphSpace : code);
+        table.names[Results.ResultsRankPosition][c] =
+            static_cast<std::uint8_t>(blank ? kGlyphSpace : code);
     }
     WriteScoresAndProgress();
-    ResultsAfterFrames = 1;
-    ResultsTimer = kNameDoneAt;
-    ResultsEntryCursor = 0;
+    Results.ResultsAfterFrames = 1;
+    Results.ResultsTimer = kNameDoneAt;
+    Results.ResultsEntryCursor = 0;
     menu::PlaySound(kSoundEnter);
 }
 
 void NameEntryStep() {
-    if (ResultsTimer > kNameLoopTop) ResultsTimer = kNameLoopBack;
+    if (Results.ResultsTimer > kNameLoopTop) Results.ResultsTimer = kNameLoopBack;
     MoveNameGlyph();
     if (FreshDecide()) {
-        const int code = ResultsName[ResultsEntryCursor];
+        const int code = Results.ResultsName[Results.ResultsEntryCursor];
         if (code == kGlyphEndMark) {
             FinishTableName();
         } else if (code == kGlyphBackMark) {
@@ -207,41 +208,44 @@ void NameEntryStep() {
 }
 
 void WaitingStep() {
-    if (ResultsTimer > kWaitLoopTop) ResultsTimer = kWaitLoopBack;
+    if (Results.ResultsTimer > kWaitLoopTop) Results.ResultsTimer = kWaitLoopBack;
     if (!FreshDecide()) return;
-    ResultsTimer = kNameEntryAt;
-    const bool enters = StageHasTable() && ResultsScore > ScoreTable[StageIndex].scores[4];
+    Results.ResultsTimer = kNameEntryAt;
+    const bool enters =
+        StageHasTable() &&
+        Results.ResultsScore > SettingsAndProgress.ScoreTable[FrameLoop.StageIndex].scores[4];
     if (enters) {
         InsertRun();
-        if (StageCleared()) ScoreTable[StageIndex].cleared = 1;
+        if (StageCleared()) SettingsAndProgress.ScoreTable[FrameLoop.StageIndex].cleared = 1;
         return;
     }
-    ResultsAfterFrames = 1;
+    Results.ResultsAfterFrames = 1;
     if (StageCleared() && StageHasTable()) {
-        ScoreTable[StageIndex].cleared = 1;
+        SettingsAndProgress.ScoreTable[FrameLoop.StageIndex].cleared = 1;
         WriteScoresAndProgress();
     }
 }
 
 void TallyAndNameStep() {
-    if (ResultsTimer == kMisoAt) {
+    if (Results.ResultsTimer == kMisoAt) {
         menu::PlaySound(kSoundMiso);
-        if (GradeFromScore(ResultsScore) == 12) UnlockAchievement(8);
+        if (GradeFromScore(Results.ResultsScore) == 12) UnlockAchievement(8);
     }
-    if (ResultsTimer < kTallyEnd) {
-        if (FreshDecide() && ResultsTimer >= kDecideOpensAt && ResultsTimer < kTallyLastRow) {
-            ResultsTimer = kTallyLastRow;
+    if (Results.ResultsTimer < kTallyEnd) {
+        if (FreshDecide() && Results.ResultsTimer >= kDecideOpensAt &&
+            Results.ResultsTimer < kTallyLastRow) {
+            Results.ResultsTimer = kTallyLastRow;
         }
-    } else if (ResultsTimer < kNameEntryAt) {
+    } else if (Results.ResultsTimer < kNameEntryAt) {
         WaitingStep();
-    } else if (ResultsTimer < kNameDoneAt) {
+    } else if (Results.ResultsTimer < kNameDoneAt) {
         NameEntryStep();
     }
 }
 
 void ReadReplaySlotHeaders() {
     for (int i = 0; i < kReplaySlotCount; ++i) {
-        ReplaySlotHeader& slot = ReplaySlotHeaders[i];
+        ReplaySlotHeader& slot = Results.ReplaySlotHeaders[i];
         slot = ReplaySlotHeader{};
         slot.nameChars[0] = kGlyphEmpty;
         char path[32];
@@ -264,39 +268,40 @@ void ReadReplaySlotHeaders() {
 }
 
 void QuestionStep() {
-    ResultsAfterFrames += 1;
-    if (ResultsAfterFrames <= kQuestionInputAfter) return;
-    if (Fresh(HoldLeft) || Fresh(HoldRight)) {
-        ResultsEntryCursor = ResultsEntryCursor == 0 ? 1 : 0;
+    Results.ResultsAfterFrames += 1;
+    if (Results.ResultsAfterFrames <= kQuestionInputAfter) return;
+    if (Fresh(Input.HoldLeft) || Fresh(Input.HoldRight)) {
+        Results.ResultsEntryCursor = Results.ResultsEntryCursor == 0 ? 1 : 0;
         menu::PlaySound(kSoundSelect);
     }
     if (FreshCancel()) {
-        ResultsEntryCursor = 0;
+        Results.ResultsEntryCursor = 0;
         menu::PlaySound(kSoundCancel);
     } else if (FreshDecide()) {
         menu::PlaySound(kSoundEnter);
-        if (ResultsEntryCursor == 0) {
-            ResultsLeaveFrames = 1;
+        if (Results.ResultsEntryCursor == 0) {
+            Results.ResultsLeaveFrames = 1;
         } else {
-            ReplaySlotPickerActive = 1;
+            Results.ReplaySlotPickerActive = 1;
             ReadReplaySlotHeaders();
         }
     }
 }
 
 void LeaveToNextScene() {
-    ResultsTimer = 0;
-    SceneFrame = 0;
-    if (StageCleared() && StageIndex == 7) {
-        SceneId = SceneEnding;
+    Results.ResultsTimer = 0;
+    FrameLoop.SceneFrame = 0;
+    if (StageCleared() && FrameLoop.StageIndex == 7) {
+        FrameLoop.SceneId = SceneEnding;
         // The stage music is stopped by now; its handle goes before the ending's is made.
-        DeleteSoundHandle(BgmHandle);
-        BgmHandle = LoadTwoPartSoundHandle("Resource\\BGM\\11a.bgm", "Resource\\BGM\\11b.bgm");
+        DeleteSoundHandle(Assets.BgmHandle);
+        Assets.BgmHandle =
+            LoadTwoPartSoundHandle("Resource\\BGM\\11a.bgm", "Resource\\BGM\\11b.bgm");
     } else if (StageCleared()) {
-        SceneId = SceneTitle;
+        FrameLoop.SceneId = SceneTitle;
         LoadAssets(1);
     } else {
-        SceneId = SceneStageFailed;
+        FrameLoop.SceneId = SceneStageFailed;
     }
 }
 
@@ -309,7 +314,7 @@ int Cube640(int steps) {
 
 // The tally's slide s and the table's slide t.
 void Slides(int* s, int* t) {
-    const int timer = ResultsTimer;
+    const int timer = Results.ResultsTimer;
     if (timer <= 1000) {
         *s = *t = 0;
     } else if (timer < 1030) {
@@ -322,12 +327,12 @@ void Slides(int* s, int* t) {
         *s = 640;
         *t = timer < 2030 ? Cube640(timer - 2000) : 640;
     }
-    if (ResultsAfterFrames > 0 && timer > 1000 && timer <= 2000) *t = -640;
-    if (ResultsLeaveFrames > 0) *t = 640;
+    if (Results.ResultsAfterFrames > 0 && timer > 1000 && timer <= 2000) *t = -640;
+    if (Results.ResultsLeaveFrames > 0) *t = 640;
 }
 
 int QuestionSlide() {
-    return ResultsAfterFrames < 30 ? Cube640(ResultsAfterFrames) - 640 : 0;
+    return Results.ResultsAfterFrames < 30 ? Cube640(Results.ResultsAfterFrames) - 640 : 0;
 }
 
 void Glyph(int x, int y, int code) {
@@ -339,11 +344,11 @@ void Word(const char* letters, const int* xs, int y) {
 }
 
 void DrawBand() {
-    const int f = SceneFrame % 32;
+    const int f = FrameLoop.SceneFrame % 32;
     int top = 70;
     int bottom = 410;
-    if (ResultsTimer < 16) {
-        const int open = 16 - ResultsTimer;
+    if (Results.ResultsTimer < 16) {
+        const int open = 16 - Results.ResultsTimer;
         const int half = 170 - open * open * 170 / 256;
         top = 240 - half;
         bottom = 240 + half;
@@ -353,47 +358,48 @@ void DrawBand() {
     PutGraph(f - 32, f - 32, Graph(kRowWin8, 0), 1);
     ChangeDrawRegion(0, 0, 640, 480);
     ChangeBlendMode(0, 255);
-    PaintBox(0, top - 4, 640, top, ColorWhite, 1);
-    PaintBox(0, bottom, 640, bottom + 4, ColorWhite, 1);
+    PaintBox(0, top - 4, 640, top, TextHandles.ColorWhite, 1);
+    PaintBox(0, bottom, 640, bottom + 4, TextHandles.ColorWhite, 1);
 }
 
 void RateRow(int label, int y, std::uint32_t value, std::uint32_t rate, int s) {
     PutGraph(80 - s, y, Graph(kRowFont01, label), 1);
     DrawNumber(static_cast<float>(370 - s), static_cast<float>(y), value, 0, 0, 0);
-    PutGraphRotated(310 - s, y + 19, 0.5, 0.0, GlyphSheetLarge[kGlyphTimes], 1, 0);
+    PutGraphRotated(310 - s, y + 19, 0.5, 0.0, TextHandles.GlyphSheetLarge[kGlyphTimes], 1, 0);
     DrawNumber(static_cast<float>(290 - s), static_cast<float>(y + 19), rate, 0, 2, 0);
 }
 
 void DrawTally(int s) {
-    const StageScoreRecord& run = CurrentRunRecord;
-    if (ResultsTimer > 16) PutGraphRotated(320 - s, 98, 1.0, 0.0, Graph(kRowFont05, 0), 1, 0);
-    if (ResultsTimer > 40) {
-        RateRow(5, 160, static_cast<std::uint32_t>(LapIndex + 1), 100000, s);
+    const StageScoreRecord& run = SettingsAndProgress.CurrentRunRecord;
+    if (Results.ResultsTimer > 16)
+        PutGraphRotated(320 - s, 98, 1.0, 0.0, Graph(kRowFont05, 0), 1, 0);
+    if (Results.ResultsTimer > 40) {
+        RateRow(5, 160, static_cast<std::uint32_t>(StageState.Laps.LapIndex + 1), 100000, s);
     }
-    if (ResultsTimer > 64) RateRow(4, 195, run.runBestGauge, 500, s);
-    if (ResultsTimer > 88) RateRow(3, 230, run.runAverageGauge, 800, s);
-    if (ResultsTimer > 135) {
+    if (Results.ResultsTimer > 64) RateRow(4, 195, run.runBestGauge, 500, s);
+    if (Results.ResultsTimer > 88) RateRow(3, 230, run.runAverageGauge, 800, s);
+    if (Results.ResultsTimer > 135) {
         PutGraph(80 - s, 288, Graph(kRowFont01, 2), 1);
-        DrawNumber(static_cast<float>(354 - s), 288.0f, ResultsScore, 7, 0, 0);
+        DrawNumber(static_cast<float>(354 - s), 288.0f, Results.ResultsScore, 7, 0, 0);
         DrawNumber(static_cast<float>(370 - s), 288.0f, 0, 0, 0, 0);
-        DrawGradePictures(475 - s, 233, 1.0, 475 - s, 307, 1.0, run.runGrade, ResultsTimer);
+        DrawGradePictures(475 - s, 233, 1.0, 475 - s, 307, 1.0, run.runGrade, Results.ResultsTimer);
     }
 }
 
 // The glyphs of a name under entry, tinted in turn every 4 timer frames, and the blinking
 // cursor below the position.
 void DrawNameUnderEntry(int x, int y, int cursorX, int cursorY) {
-    const int last = ResultsEntryCursor == 3 ? 3 : 2;
-    for (int c = 0; c <= last; ++c) Glyph(x + 16 * c, y, ResultsName[c]);
-    ChangeBlendMode(1, (29 - SceneFrame % 30) * 255 / 29);
-    Glyph(cursorX + 16 * ResultsEntryCursor, cursorY, kGlyphCursor);
+    const int last = Results.ResultsEntryCursor == 3 ? 3 : 2;
+    for (int c = 0; c <= last; ++c) Glyph(x + 16 * c, y, Results.ResultsName[c]);
+    ChangeBlendMode(1, (29 - FrameLoop.SceneFrame % 30) * 255 / 29);
+    Glyph(cursorX + 16 * Results.ResultsEntryCursor, cursorY, kGlyphCursor);
     ChangeBlendMode(0, 255);
 }
 
 void DrawNewMark(int y, int t) {
     static constexpr int kXs[4] = {57, 70, 83, 96};
     const int codes[4] = {LetterGlyph('N'), LetterGlyph('E'), LetterGlyph('W'), kGlyphBang};
-    if ((ResultsTimer / 4) % 2 == 0) {
+    if ((Results.ResultsTimer / 4) % 2 == 0) {
         ChangeBrightColor(255, 128, 128);
     } else {
         ChangeBrightColor(128, 128, 255);
@@ -403,9 +409,9 @@ void DrawNewMark(int y, int t) {
 }
 
 void DrawTable(int t) {
-    const StageScoreRecord& table = ScoreTable[StageIndex];
+    const StageScoreRecord& table = SettingsAndProgress.ScoreTable[FrameLoop.StageIndex];
     PutGraphRotated(320 - t, 98, 1.0, 0.0, Graph(kRowFont05, 1), 1, 0);
-    ChangeBrightColor(255, 255, HeadingBlue(SceneFrame));
+    ChangeBrightColor(255, 255, HeadingBlue(FrameLoop.SceneFrame));
     static constexpr int kRankXs[4] = {122, 134, 146, 158};
     static constexpr int kNameXs[4] = {187, 199, 211, 223};
     int xs[4];
@@ -415,13 +421,13 @@ void DrawTable(int t) {
     Word("NAME", xs, 158);
     ChangeBrightColor(255, 255, 255);
     PutGraph(360 - t, 172, Graph(kRowFont01, 2), 1);
-    const bool entering = ResultsAfterFrames == 0 && ResultsTimer >= kNameEntryAt;
+    const bool entering = Results.ResultsAfterFrames == 0 && Results.ResultsTimer >= kNameEntryAt;
     for (int k = 0; k < 5; ++k) {
         const int y = 194 + 34 * k;
         DrawNumber(static_cast<float>(123 - t), static_cast<float>(y), k + 1, 0, 0, 0);
         Glyph(139 - t, y, LetterGlyph(kRankSuffix[k][0]));
         Glyph(155 - t, y, LetterGlyph(kRankSuffix[k][1]));
-        if (entering && k == ResultsRankPosition) {
+        if (entering && k == Results.ResultsRankPosition) {
             DrawNewMark(y, t);
             DrawNameUnderEntry(190 - t, y, 190 - t, y + 14);
         } else {
@@ -438,27 +444,29 @@ void DrawQuestion() {
     PutGraphRotated(320 - p, 200, 1.0, 0.0, Graph(AssetFont12, 12), 1, 0);
     PutGraphRotated(320 - p, 98, 1.0, 0.0, Graph(kRowFont05, 2), 1, 0);
     ChangeBlendMode(2, 128);
-    const double turn = (2 * SceneFrame % 256) * 2.0 * M_PI / 256.0;
-    PutGraphRotated((ResultsEntryCursor == 0 ? 280 : 360) - p, 273, 0.75, turn, Graph(kRowEf11, 0),
-                    1, 0);
+    const double turn = (2 * FrameLoop.SceneFrame % 256) * 2.0 * M_PI / 256.0;
+    PutGraphRotated((Results.ResultsEntryCursor == 0 ? 280 : 360) - p, 273, 0.75, turn,
+                    Graph(kRowEf11, 0), 1, 0);
     static constexpr int kNoXs[2] = {263, 279};
     static constexpr int kYesXs[3] = {338, 352, 366};
     int xs[3];
-    ChangeBlendMode(ResultsEntryCursor == 0 ? 0 : 1, ResultsEntryCursor == 0 ? 255 : 96);
+    ChangeBlendMode(Results.ResultsEntryCursor == 0 ? 0 : 1,
+                    Results.ResultsEntryCursor == 0 ? 255 : 96);
     for (int i = 0; i < 2; ++i) xs[i] = kNoXs[i] - p;
     Word("NO", xs, 258);
-    ChangeBlendMode(ResultsEntryCursor == 1 ? 0 : 1, ResultsEntryCursor == 1 ? 255 : 96);
+    ChangeBlendMode(Results.ResultsEntryCursor == 1 ? 0 : 1,
+                    Results.ResultsEntryCursor == 1 ? 255 : 96);
     for (int i = 0; i < 3; ++i) xs[i] = kYesXs[i] - p;
     Word("YES", xs, 258);
     ChangeBlendMode(0, 255);
 }
 
 void DrawClosingFade() {
-    ChangeBlendMode(1, ResultsLeaveFrames * 255 / kLeaveFrames);
-    if (StageCleared() && StageIndex == 7) {
-        PaintBox(0, 0, 640, 480, ColorWhite, 1);
+    ChangeBlendMode(1, Results.ResultsLeaveFrames * 255 / kLeaveFrames);
+    if (StageCleared() && FrameLoop.StageIndex == 7) {
+        PaintBox(0, 0, 640, 480, TextHandles.ColorWhite, 1);
     } else {
-        PaintBox(0, 0, 640, 480, ColorBlack, 1);
+        PaintBox(0, 0, 640, 480, TextHandles.ColorBlack, 1);
         if (!StageCleared()) PutGraph(0, 0, Graph(AssetEd, 0), 1);
     }
     ChangeBlendMode(0, 255);
@@ -470,17 +478,19 @@ void DrawResults() {
     Slides(&s, &t);
     DrawBand();
     DrawTally(s);
-    if (ResultsTimer > kNameEntryAt && Results.EnteredTable != 0 && StageHasTable()) DrawTable(t);
-    if (ResultsAfterFrames > 0) DrawQuestion();
+    if (Results.ResultsTimer > kNameEntryAt && Results.EnteredTable != 0 && StageHasTable())
+        DrawTable(t);
+    if (Results.ResultsAfterFrames > 0) DrawQuestion();
 }
 
 void DrawSlotRow(int i, int y) {
-    const bool chosen = i == ReplaySlotCursor;
-    const ReplaySlotHeader& slot = ReplaySlotHeaders[i];
-    if (chosen && ReplaySlotPhase == 1) {
-        DrawNumber(344.0f, static_cast<float>(y), ResultsScore, 6, 0, 0);
+    const bool chosen = i == Results.ReplaySlotCursor;
+    const ReplaySlotHeader& slot = Results.ReplaySlotHeaders[i];
+    if (chosen && Results.ReplaySlotPhase == 1) {
+        DrawNumber(344.0f, static_cast<float>(y), Results.ResultsScore, 6, 0, 0);
         DrawNumber(360.0f, static_cast<float>(y), 0, 0, 0, 0);
-        DrawNumber(417.0f, static_cast<float>(y), static_cast<std::uint32_t>(StageIndex), 0, 4, 0);
+        DrawNumber(417.0f, static_cast<float>(y), static_cast<std::uint32_t>(FrameLoop.StageIndex),
+                   0, 4, 0);
         DrawNewMark(y, 0);
         ChangeBlendMode(0, 255);
         DrawNameUnderEntry(168, y, 168, y + 14);
@@ -504,13 +514,13 @@ void DrawSlotRow(int i, int y) {
 void DrawSlotPicker() {
     DrawBand();
     PutGraphRotated(320, 98, 1.0, 0.0, Graph(kRowFont05, 2), 1, 0);
-    ChangeBrightColor(255, 255, HeadingBlue(SceneFrame));
+    ChangeBrightColor(255, 255, HeadingBlue(FrameLoop.SceneFrame));
     Word("NAME", kSlotNameLetterXs, kSlotWordY);
     PutGraphRotated(kSlotScoreHeadX, kSlotScoreHeadY, 1.0, 0.0, Graph(kRowFont01, 2), 1, 0);
     Word("MAP", kSlotMapLetterXs, kSlotWordY);
     ChangeBrightColor(255, 255, 255);
     for (int i = 0; i < kReplaySlotCount; ++i) {
-        if (i == ReplaySlotCursor) {
+        if (i == Results.ReplaySlotCursor) {
             ChangeBlendMode(0, 255);
         } else {
             ChangeBlendMode(1, 96);
@@ -521,20 +531,23 @@ void DrawSlotPicker() {
 }
 
 void SlotPickerInput() {
-    if (ReplaySlotPhase == 0) {
-        if (Fresh(HoldUp)) {
-            ReplaySlotCursor = ReplaySlotCursor == 0 ? kReplaySlotCount - 1 : ReplaySlotCursor - 1;
+    if (Results.ReplaySlotPhase == 0) {
+        if (Fresh(Input.HoldUp)) {
+            Results.ReplaySlotCursor =
+                Results.ReplaySlotCursor == 0 ? kReplaySlotCount - 1 : Results.ReplaySlotCursor - 1;
             menu::PlaySound(kSoundSelect);
         }
-        if (Fresh(HoldDown)) {
-            ReplaySlotCursor = ReplaySlotCursor == kReplaySlotCount - 1 ? 0 : ReplaySlotCursor + 1;
+        if (Fresh(Input.HoldDown)) {
+            Results.ReplaySlotCursor =
+                Results.ReplaySlotCursor == kReplaySlotCount - 1 ? 0 : Results.ReplaySlotCursor + 1;
             menu::PlaySound(kSoundSelect);
         }
         if (FreshCancel()) {
-            ReplaySlotPickerActive = ResultsEntryCursor = ReplaySlotCursor = 0;
+            Results.ReplaySlotPickerActive = Results.ResultsEntryCursor = Results.ReplaySlotCursor =
+                0;
             menu::PlaySound(kSoundCancel);
         } else if (FreshDecide()) {
-            ReplaySlotPhase = 1;
+            Results.ReplaySlotPhase = 1;
             ResetName();
             menu::PlaySound(kSoundEnter);
         }
@@ -542,19 +555,19 @@ void SlotPickerInput() {
     }
     MoveNameGlyph();
     const bool decide = FreshDecide();
-    const int code = ResultsName[ResultsEntryCursor];
+    const int code = Results.ResultsName[Results.ResultsEntryCursor];
     if (decide && code == kGlyphEndMark) {
         menu::PlaySound(kSoundEnter);
-        ReplaySlot = ReplaySlotCursor + 1;
-        EndReplay(&ReplayMode);
-        ResultsLeaveFrames = 1;
+        Replay.ReplaySlot = Results.ReplaySlotCursor + 1;
+        EndReplay(&Replay.ReplayMode);
+        Results.ResultsLeaveFrames = 1;
     } else if (decide && code != kGlyphBackMark) {
         StepForward();
         menu::PlaySound(kSoundEnter);
     } else if (decide || FreshCancel()) {
         if (!StepBack()) {
-            ResultsName[0] = kGlyphEmpty;
-            ReplaySlotPhase = 0;
+            Results.ResultsName[0] = kGlyphEmpty;
+            Results.ReplaySlotPhase = 0;
         }
         menu::PlaySound(kSoundCancel);
     }
@@ -583,7 +596,7 @@ int StepNameGlyph(int code, int direction, bool endMarkPosition) {
 
 void DrawNameGlyph(int x, int y, int code) {
     if (code < 0 || code >= kGlyphSheetLargeCount) return;
-    PutGraph(x, y, GlyphSheetLarge[code], 1);
+    PutGraph(x, y, TextHandles.GlyphSheetLarge[code], 1);
 }
 
 void DrawNameCodes(int x, int y, const int codes[3], bool belowEndMark) {
@@ -596,8 +609,8 @@ void DrawNameCodes(int x, int y, const int codes[3], bool belowEndMark) {
 void DrawGradePictures(int x, int y, double scale, int stripX, int stripY, double stripScale,
                        int grade, int frame) {
     if (grade < 0 || grade >= kGradeCount) return;
-    const int picture = AssetGraphs[AssetRank][grade];
-    const int strip = AssetGraphs[AssetRank2][grade];
+    const int picture = Assets.AssetGraphs[AssetRank][grade];
+    const int strip = Assets.AssetGraphs[AssetRank2][grade];
     PutGraphRotated(x, y, scale, 0.0, picture, 1, 0);
     PutGraphRotated(stripX, stripY, stripScale, 0.0, strip, 1, 0);
     if (frame % 64 > 60) {
@@ -614,8 +627,8 @@ int HeadingBlue(int frame) {
 }
 
 std::uint8_t GradeFromScore(std::uint32_t score) {
-    if (StageIndex < 0 || StageIndex >= kStageCount) return 0;
-    const std::uint32_t* row = kGradeLadder[StageIndex < 6 ? StageIndex : 6];
+    if (FrameLoop.StageIndex < 0 || FrameLoop.StageIndex >= kStageCount) return 0;
+    const std::uint32_t* row = kGradeLadder[FrameLoop.StageIndex < 6 ? FrameLoop.StageIndex : 6];
     std::uint8_t grade = 1;
     for (int i = 0; i < 11; ++i) {
         if (score >= row[i]) {
@@ -623,82 +636,84 @@ std::uint8_t GradeFromScore(std::uint32_t score) {
             break;
         }
     }
-    return BaseFelledFlag == 0 ? 0 : grade;
+    return StageState.HeroineSide.BaseFelledFlag == 0 ? 0 : grade;
 }
 
 void ResetStageRunState() {
     if (StageHasTable()) {
-        const StageScoreRecord& table = ScoreTable[StageIndex];
+        const StageScoreRecord& table = SettingsAndProgress.ScoreTable[FrameLoop.StageIndex];
         for (int k = 0; k < 5; ++k) {
-            CurrentRunRecord.scores[k] = table.scores[k];
-            CurrentRunRecord.bestGauges[k] = table.bestGauges[k];
-            CurrentRunRecord.averageGauges[k] = table.averageGauges[k];
-            CurrentRunRecord.grades[k] = table.grades[k];
-            for (int c = 0; c < 3; ++c) CurrentRunRecord.names[k][c] = table.names[k][c];
+            SettingsAndProgress.CurrentRunRecord.scores[k] = table.scores[k];
+            SettingsAndProgress.CurrentRunRecord.bestGauges[k] = table.bestGauges[k];
+            SettingsAndProgress.CurrentRunRecord.averageGauges[k] = table.averageGauges[k];
+            SettingsAndProgress.CurrentRunRecord.grades[k] = table.grades[k];
+            for (int c = 0; c < 3; ++c)
+                SettingsAndProgress.CurrentRunRecord.names[k][c] = table.names[k][c];
         }
     }
-    CurrentRunRecord.runScore = 0;
-    CurrentRunRecord.runBestGauge = 0;
-    CurrentRunRecord.runGrade = 0;
-    CurrentRunRecord.runAverageGauge = 500;
-    CurrentRunRecord.cleared = 0;
-    StageRun.StageStatisticsFrames = 0;
+    SettingsAndProgress.CurrentRunRecord.runScore = 0;
+    SettingsAndProgress.CurrentRunRecord.runBestGauge = 0;
+    SettingsAndProgress.CurrentRunRecord.runGrade = 0;
+    SettingsAndProgress.CurrentRunRecord.runAverageGauge = 500;
+    SettingsAndProgress.CurrentRunRecord.cleared = 0;
+    StageState.StageRun.StageStatisticsFrames = 0;
 }
 
 void UpdateStageStatistics() {
-    if (SceneId == SceneResults || EventState.freeze != 0) return;
-    StageScoreRecord& run = CurrentRunRecord;
-    StageRun.StageStatisticsFrames += 1;
+    if (FrameLoop.SceneId == SceneResults || StageState.Events.EventState.freeze != 0) return;
+    StageScoreRecord& run = SettingsAndProgress.CurrentRunRecord;
+    StageState.StageRun.StageStatisticsFrames += 1;
     if (run.runScore > run.scores[0]) run.scores[0] = run.runScore;
-    const std::int32_t gauge = HeroineRecord.value;
+    const std::int32_t gauge = StagePools.HeroineRecord.value;
     if (gauge > 0 && static_cast<std::uint32_t>(gauge) > run.runBestGauge) {
         run.runBestGauge = static_cast<std::uint32_t>(gauge);
     }
-    if (gauge > 0 && StageRun.StageStatisticsFrames > 60 &&
-        StageRun.StageStatisticsFrames % 60 == 1) {
+    if (gauge > 0 && StageState.StageRun.StageStatisticsFrames > 60 &&
+        StageState.StageRun.StageStatisticsFrames % 60 == 1) {
         // In 64 bits: the sum of n - 1 averages and the gauge can pass 32 bits.
-        const std::uint64_t n = StageRun.StageStatisticsFrames / 60;
+        const std::uint64_t n = StageState.StageRun.StageStatisticsFrames / 60;
         const std::uint64_t sum = (n - 1) * run.runAverageGauge + static_cast<std::uint64_t>(gauge);
         run.runAverageGauge = static_cast<std::uint32_t>(sum / n);
     }
     if (run.runScore > kRunScoreCap) run.runScore = kRunScoreCap;
-    if (HeroineRecord.value > kGaugeCap) HeroineRecord.value = kGaugeCap;
+    if (StagePools.HeroineRecord.value > kGaugeCap) StagePools.HeroineRecord.value = kGaugeCap;
 }
 
 void ResultsFrame() {
-    if (ResultsTimer == 0) {
+    if (Results.ResultsTimer == 0) {
         ResetListedFields(Results);
-        const StageScoreRecord& run = CurrentRunRecord;
-        const std::uint64_t score = std::uint64_t{run.runScore} +
-                                    10000ull * static_cast<std::uint64_t>(LapIndex + 1) +
-                                    80ull * run.runAverageGauge + 50ull * run.runBestGauge;
-        ResultsScore = static_cast<std::uint32_t>(score);
-        CurrentRunRecord.runGrade = GradeFromScore(ResultsScore);
+        const StageScoreRecord& run = SettingsAndProgress.CurrentRunRecord;
+        const std::uint64_t score =
+            std::uint64_t{run.runScore} +
+            10000ull * static_cast<std::uint64_t>(StageState.Laps.LapIndex + 1) +
+            80ull * run.runAverageGauge + 50ull * run.runBestGauge;
+        Results.ResultsScore = static_cast<std::uint32_t>(score);
+        SettingsAndProgress.CurrentRunRecord.runGrade = GradeFromScore(Results.ResultsScore);
     }
-    if (ResultsLeaveFrames > 0) {
-        ResultsLeaveFrames += 1;
-        if (ResultsLeaveFrames == kLeaveFrames) LeaveToNextScene();
-    } else if (ResultsAfterFrames == 0) {
+    if (Results.ResultsLeaveFrames > 0) {
+        Results.ResultsLeaveFrames += 1;
+        if (Results.ResultsLeaveFrames == kLeaveFrames) LeaveToNextScene();
+    } else if (Results.ResultsAfterFrames == 0) {
         TallyAndNameStep();
-    } else if (ReplaySlotPickerActive > 0) {
-        ResultsAfterFrames += 1;
+    } else if (Results.ReplaySlotPickerActive > 0) {
+        Results.ResultsAfterFrames += 1;
         ReplaySaveSlotFrame();
         return;
     } else {
         QuestionStep();
     }
-    if (ReplaySlotPickerActive > 0) {
+    if (Results.ReplaySlotPickerActive > 0) {
         DrawSlotPicker();
     } else {
         DrawResults();
     }
-    if (ResultsLeaveFrames > 0) DrawClosingFade();
-    ResultsTimer += 1;
+    if (Results.ResultsLeaveFrames > 0) DrawClosingFade();
+    Results.ResultsTimer += 1;
 }
 
 void ReplaySaveSlotFrame() {
     SlotPickerInput();
     DrawSlotPicker();
-    if (ResultsLeaveFrames > 0) DrawClosingFade();
-    ResultsTimer += 1;
+    if (Results.ResultsLeaveFrames > 0) DrawClosingFade();
+    Results.ResultsTimer += 1;
 }

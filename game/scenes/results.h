@@ -64,19 +64,6 @@ void VisitFields(V& v, ResultsBlock& b) {
     v.Reset("EnteredTable", b.EnteredTable, 0);
 }
 
-inline constexpr int& ResultsTimer = Results.ResultsTimer;
-inline constexpr int& ResultsLeaveFrames = Results.ResultsLeaveFrames;
-inline constexpr int& ResultsAfterFrames = Results.ResultsAfterFrames;
-inline constexpr int& ResultsRankPosition = Results.ResultsRankPosition;
-inline constexpr int& ResultsEntryCursor = Results.ResultsEntryCursor;
-inline constexpr std::uint32_t& ResultsScore = Results.ResultsScore;
-inline constexpr int (&ResultsName)[4] = Results.ResultsName;
-inline constexpr int& ReplaySlotPickerActive = Results.ReplaySlotPickerActive;
-inline constexpr int& ReplaySlotCursor = Results.ReplaySlotCursor;
-inline constexpr int& ReplaySlotPhase = Results.ReplaySlotPhase;
-inline constexpr ReplaySlotHeader (&ReplaySlotHeaders)[kReplaySlotCount] =
-    Results.ReplaySlotHeaders;
-
 void ResultsFrame();
 void ReplaySaveSlotFrame();
 void ResetStageRunState();

@@ -63,19 +63,19 @@ void PutCentredAtAlpha(int x, int y, int graph, int alpha) {
 }
 
 void SwitchToTitle() {
-    SceneId = SceneTitle;
-    SceneFrame = 0;
-    TransitionCaptureRequest = 1;
+    FrameLoop.SceneId = SceneTitle;
+    FrameLoop.SceneFrame = 0;
+    FrameLoop.TransitionCaptureRequest = 1;
 }
 
 bool DecidePressed() {
-    return HoldButton[0][0] == 1;
+    return Input.HoldButton[0][0] == 1;
 }
 
 void DrawEndingPictures(int f) {
     for (const EndingPicture& picture : kEndingPictures) {
         if (f < picture.first || (picture.last != -1 && f > picture.last)) continue;
-        const int graph = AssetGraphs[AssetXx2][picture.frame];
+        const int graph = Assets.AssetGraphs[AssetXx2][picture.frame];
         if (f < picture.first + kEndingFade - 1) {
             PutCentredAtAlpha(320, 200, graph, (f - picture.first) * 255 / kEndingFade);
         } else if (picture.last != -1 && f > picture.last - kEndingFade) {
@@ -91,7 +91,7 @@ void DrawCredits(int f) {
     for (int k = 0; k < kCreditLines; ++k) {
         const int s = kCreditFirstStart + kCreditSpacing * k;
         if (f > s + kCreditSpacing) continue;
-        const int graph = AssetGraphs[AssetXx3][k];
+        const int graph = Assets.AssetGraphs[AssetXx3][k];
         if (f < s) {
             // Slides in from the right; the blend call clamps the alpha, so the line shows from
             // 16 frames before its start.
@@ -110,28 +110,29 @@ void DrawCredits(int f) {
 // Public functions
 
 void OpeningLogoFrame() {
-    if (SceneFrame == kLogoEnd) {
+    if (FrameLoop.SceneFrame == kLogoEnd) {
         SwitchToTitle();
-    } else if (SceneFrame >= kLogoSkipFirst && SceneFrame < kLogoFadeOut && DecidePressed()) {
-        SceneFrame = kLogoFadeOut;
+    } else if (FrameLoop.SceneFrame >= kLogoSkipFirst && FrameLoop.SceneFrame < kLogoFadeOut &&
+               DecidePressed()) {
+        FrameLoop.SceneFrame = kLogoFadeOut;
     }
-    const int f = SceneFrame;
-    FillScreen(ColorBlack);
+    const int f = FrameLoop.SceneFrame;
+    FillScreen(TextHandles.ColorBlack);
     const int alpha = f < kLogoFadeOut ? 4 * f - 20 : 1655 - 4 * f;
     ChangeBlendMode(1, alpha);
-    PutCentred(320, 260, AssetGraphs[AssetCLogo2][0]);
-    PutCentred(320, 225, AssetGraphs[AssetCLogo][0]);
+    PutCentred(320, 260, Assets.AssetGraphs[AssetCLogo2][0]);
+    PutCentred(320, 225, Assets.AssetGraphs[AssetCLogo][0]);
     ChangeBlendMode(0, 255);
 }
 
 void StageFailedFrame() {
-    const int f = SceneFrame;
-    FillScreen(ColorBlack);
+    const int f = FrameLoop.SceneFrame;
+    FillScreen(TextHandles.ColorBlack);
     if (f < 2) {
         // The scene waits on its picture until a fresh press.
-        SceneFrame = 0;
-        PutGraph(0, 0, AssetGraphs[AssetEd][0], 1);
-        if (DecidePressed()) SceneFrame = kFailedFadeStart;
+        FrameLoop.SceneFrame = 0;
+        PutGraph(0, 0, Assets.AssetGraphs[AssetEd][0], 1);
+        if (DecidePressed()) FrameLoop.SceneFrame = kFailedFadeStart;
     }
     if (f == kFailedEnd) {
         SwitchToTitle();
@@ -140,26 +141,27 @@ void StageFailedFrame() {
     }
     if (f >= kFailedFadeStart && f < kFailedFadeEnd) {
         ChangeBlendMode(1, (kFailedFadeEnd - f) * 255 / 60);
-        PutGraph(0, 0, AssetGraphs[AssetEd][0], 1);
+        PutGraph(0, 0, Assets.AssetGraphs[AssetEd][0], 1);
         ChangeBlendMode(0, 255);
     }
 }
 
 void EndingFrame() {
-    FillScreen(ColorBlack);
-    if (SceneFrame == 1) PlaySoundHandle(BgmHandle, 1, 1);
+    FillScreen(TextHandles.ColorBlack);
+    if (FrameLoop.SceneFrame == 1) PlaySoundHandle(Assets.BgmHandle, 1, 1);
     // Decide held runs the roll four times as fast: the frame loop adds the fourth.
-    if (HoldButton[0][0] > 0) SceneFrame += 3;
-    if (SceneFrame >= kEndingLength) {
+    if (Input.HoldButton[0][0] > 0) FrameLoop.SceneFrame += 3;
+    if (FrameLoop.SceneFrame >= kEndingLength) {
         SwitchToTitle();
         LoadAssets(1);
         return;
     }
-    const int f = SceneFrame;
-    PutGraph(0, 0, AssetGraphs[AssetXx][0], 1);
-    if (f < kEndingWhiteOpen) FillScreenAtAlpha(ColorWhite, (kEndingWhiteOpen - f) * 255 / 60);
+    const int f = FrameLoop.SceneFrame;
+    PutGraph(0, 0, Assets.AssetGraphs[AssetXx][0], 1);
+    if (f < kEndingWhiteOpen)
+        FillScreenAtAlpha(TextHandles.ColorWhite, (kEndingWhiteOpen - f) * 255 / 60);
     DrawEndingPictures(f);
     DrawCredits(f);
     if (f > kEndingWhiteCloseFrom)
-        FillScreenAtAlpha(ColorWhite, (f - kEndingWhiteCloseFrom) * 255 / 120);
+        FillScreenAtAlpha(TextHandles.ColorWhite, (f - kEndingWhiteCloseFrom) * 255 / 120);
 }

@@ -52,91 +52,91 @@ using menu::Fresh;
 
 void StartScene() {
     ChangeCursorVisible(0);
-    std::memset(BackgroundParticlePool, 0, sizeof BackgroundParticlePool);
+    std::memset(StagePools.BackgroundParticlePool, 0, sizeof StagePools.BackgroundParticlePool);
     ResetListedFields(Title);
     for (int i = 0; i < 16; ++i) SpawnBackgroundParticleA(i % 4, i);
 }
 
 void MoveUp(int highestStage) {
-    TitleIdleFrames = MenuCursorAge = 0;
-    MenuCursorSlide = -kSlideStep;
-    if (MenuCursor == kMenuStagePick) {
-        StageIndex = StageIndex == 0 ? highestStage : StageIndex - 1;
+    Title.TitleIdleFrames = Title.MenuCursorAge = 0;
+    Title.MenuCursorSlide = -kSlideStep;
+    if (Title.MenuCursor == kMenuStagePick) {
+        FrameLoop.StageIndex = FrameLoop.StageIndex == 0 ? highestStage : FrameLoop.StageIndex - 1;
     } else {
-        MenuCursor = MenuCursor == 0 ? kMenuItemCount - 1 : MenuCursor - 1;
+        Title.MenuCursor = Title.MenuCursor == 0 ? kMenuItemCount - 1 : Title.MenuCursor - 1;
     }
     menu::PlaySound(kSoundSelect);
 }
 
 void MoveDown(int highestStage) {
-    TitleIdleFrames = MenuCursorAge = 0;
-    MenuCursorSlide = kSlideStep;
-    if (MenuCursor == kMenuStagePick) {
-        StageIndex += 1;
-        if (StageIndex > highestStage) StageIndex = 0;
+    Title.TitleIdleFrames = Title.MenuCursorAge = 0;
+    Title.MenuCursorSlide = kSlideStep;
+    if (Title.MenuCursor == kMenuStagePick) {
+        FrameLoop.StageIndex += 1;
+        if (FrameLoop.StageIndex > highestStage) FrameLoop.StageIndex = 0;
     } else {
-        MenuCursor = MenuCursor == kMenuItemCount - 1 ? 0 : MenuCursor + 1;
+        Title.MenuCursor = Title.MenuCursor == kMenuItemCount - 1 ? 0 : Title.MenuCursor + 1;
     }
     menu::PlaySound(kSoundSelect);
 }
 
 void Cancel() {
-    TitleIdleFrames = MenuCursorAge = MenuCursorSlide = 0;
-    MenuCursor = MenuCursor == kMenuStagePick ? ItemStart : ItemExit;
+    Title.TitleIdleFrames = Title.MenuCursorAge = Title.MenuCursorSlide = 0;
+    Title.MenuCursor = Title.MenuCursor == kMenuStagePick ? ItemStart : ItemExit;
     menu::PlaySound(kSoundCancel);
 }
 
 void StartDemo() {
-    SceneId = SceneStage;
-    SceneFrame = 0;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 0;
     menu::PlaySound(kSoundEnter);
-    ReplayMode = 2;
-    StartReplay(&ReplayMode, "demo1.dat");
-    TitleIdleFrames = 0;
-    MenuDecideDelay = 0;  // a choice still pending is dropped
+    Replay.ReplayMode = 2;
+    StartReplay(&Replay.ReplayMode, "demo1.dat");
+    Title.TitleIdleFrames = 0;
+    Title.MenuDecideDelay = 0;  // a choice still pending is dropped
     LoadAssets(1);
 }
 
 void Decide() {
-    switch (MenuCursor) {
+    switch (Title.MenuCursor) {
         case kMenuPrompt:
-            MenuDecideDelay = kFirstDecideDelay;
+            Title.MenuDecideDelay = kFirstDecideDelay;
             break;
         case ItemExtras:
-            MenuDecideDelay = kItemDecideDelay;
+            Title.MenuDecideDelay = kItemDecideDelay;
             WriteSaveFile("Data\\data.sav", 4);
             break;
         case ItemExit:
-            SceneId = SceneExit;
-            SceneFrame = 0;
-            TransitionCaptureRequest = 1;
+            FrameLoop.SceneId = SceneExit;
+            FrameLoop.SceneFrame = 0;
+            FrameLoop.TransitionCaptureRequest = 1;
             break;
         case kMenuStagePick:
-            MenuDecideDelay = kStagePickDelay;
+            Title.MenuDecideDelay = kStagePickDelay;
             break;
         default:
-            MenuDecideDelay = kItemDecideDelay;
+            Title.MenuDecideDelay = kItemDecideDelay;
             break;
     }
     menu::PlaySound(kSoundEnter);
 }
 
 void OpenScene(int scene) {
-    SceneId = scene;
-    MenuCursorAge = MenuCursorSlide = 0;
+    FrameLoop.SceneId = scene;
+    Title.MenuCursorAge = Title.MenuCursorSlide = 0;
 }
 
 // Acts on the cursor when its delay has run out; false when the frame ends at once (drawn, but
 // without the cursor's ageing).
 bool DelayRanOut() {
-    switch (MenuCursor) {
+    switch (Title.MenuCursor) {
         case kMenuPrompt:
-            MenuCursor = ItemStart;
-            MenuCursorAge = MenuCursorSlide = 0;
+            Title.MenuCursor = ItemStart;
+            Title.MenuCursorAge = Title.MenuCursorSlide = 0;
             break;
         case ItemStart:
-            MenuCursor = kMenuStagePick;
-            MenuCursorAge = MenuCursorSlide = 0;
+            Title.MenuCursor = kMenuStagePick;
+            Title.MenuCursorAge = Title.MenuCursorSlide = 0;
             break;
         case ItemRanking:
             OpenScene(SceneRanking);
@@ -152,13 +152,13 @@ bool DelayRanOut() {
             OpenScene(SceneExtrasRoom);
             return false;
         case kMenuStagePick:
-            SceneId = SceneStage;
-            SceneFrame = 0;
-            TitleIdleFrames = 0;
+            FrameLoop.SceneId = SceneStage;
+            FrameLoop.SceneFrame = 0;
+            Title.TitleIdleFrames = 0;
             // After SceneId, so the stage's music is the one loaded.
             LoadAssets(1);
-            ReplayMode = 1;
-            StartReplay(&ReplayMode, nullptr);
+            Replay.ReplayMode = 1;
+            StartReplay(&Replay.ReplayMode, nullptr);
             break;
         default:
             break;
@@ -202,7 +202,7 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
 
 int HighestSelectableStage() {
     int count = 0;
-    while (count < kStageCount && ScoreTable[count].cleared != 0) ++count;
+    while (count < kStageCount && SettingsAndProgress.ScoreTable[count].cleared != 0) ++count;
     return count < kStageCount - 1 ? count : kStageCount - 1;
 }
 
@@ -218,50 +218,52 @@ void ScanReplayFolder() {
         platform::FindClose(find);
     }
     std::sort(names.begin(), names.end(), LessIgnoringCase);
-    ReplayListCount = 0;
+    Title.ReplayListCount = 0;
     for (const std::string& name : names) {
-        if (ReplayListCount == kReplayListSize) break;
+        if (Title.ReplayListCount == kReplayListSize) break;
         // A name that does not fit the entry, or a file that cannot be read, is skipped.
         if (name.size() >= kReplayNameSize) continue;
         ReplayListEntry entry{};
         if (!ReadReplayHeader(name, &entry)) continue;
-        ReplayList[ReplayListCount++] = entry;
+        Title.ReplayList[Title.ReplayListCount++] = entry;
     }
 }
 
 void TitleFrame() {
     const int highestStage = HighestSelectableStage();
-    if (SceneFrame == 1) StartScene();
+    if (FrameLoop.SceneFrame == 1) StartScene();
     UpdateEffects();
-    if (SceneFrame == 1) PlaySoundHandle(BgmHandle, 1, 1);
+    if (FrameLoop.SceneFrame == 1) PlaySoundHandle(Assets.BgmHandle, 1, 1);
 
-    if (SceneFrame > kInputOpensAfter) {
-        TitleIdleFrames += 1;
-        if (MenuCursor >= 0 && MenuDecideDelay == 0) {
-            if (Fresh(HoldUp) || Fresh(HoldLeft)) MoveUp(highestStage);
-            if (Fresh(HoldDown) || Fresh(HoldRight)) MoveDown(highestStage);
-            if (Fresh(HoldButton[1])) Cancel();
+    if (FrameLoop.SceneFrame > kInputOpensAfter) {
+        Title.TitleIdleFrames += 1;
+        if (Title.MenuCursor >= 0 && Title.MenuDecideDelay == 0) {
+            if (Fresh(Input.HoldUp) || Fresh(Input.HoldLeft)) MoveUp(highestStage);
+            if (Fresh(Input.HoldDown) || Fresh(Input.HoldRight)) MoveDown(highestStage);
+            if (Fresh(Input.HoldButton[1])) Cancel();
         }
         // The demo starts from the title alone: a choice still pending, or a decide in this
         // very pass, would otherwise take effect under the demo's playback and let its words
         // drive the options (and save them) or the exit.
-        if (TitleIdleFrames >= kDemoIdleFrames) {
+        if (Title.TitleIdleFrames >= kDemoIdleFrames) {
             StartDemo();
-        } else if (MenuDecideDelay == 0 && Fresh(HoldButton[0])) {
+        } else if (Title.MenuDecideDelay == 0 && Fresh(Input.HoldButton[0])) {
             Decide();
         }
-        if (MenuDecideDelay > 0) {
-            MenuDecideDelay -= 1;
-            if (MenuDecideDelay == 1 && MenuCursor == kMenuStagePick) TransitionCaptureRequest = 1;
-            if (MenuDecideDelay == 0 && !DelayRanOut()) {
+        if (Title.MenuDecideDelay > 0) {
+            Title.MenuDecideDelay -= 1;
+            if (Title.MenuDecideDelay == 1 && Title.MenuCursor == kMenuStagePick)
+                FrameLoop.TransitionCaptureRequest = 1;
+            if (Title.MenuDecideDelay == 0 && !DelayRanOut()) {
                 DrawMenuBackground();
                 return;
             }
         }
     }
 
-    if (SceneId == SceneTitle && MenuCursor != kMenuStagePick) MenuCursorAge += 1;
-    if (MenuCursorSlide > 0) MenuCursorSlide -= 1;
-    if (MenuCursorSlide < 0) MenuCursorSlide += 1;
+    if (FrameLoop.SceneId == SceneTitle && Title.MenuCursor != kMenuStagePick)
+        Title.MenuCursorAge += 1;
+    if (Title.MenuCursorSlide > 0) Title.MenuCursorSlide -= 1;
+    if (Title.MenuCursorSlide < 0) Title.MenuCursorSlide += 1;
     DrawMenuBackground();
 }

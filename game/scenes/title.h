@@ -46,14 +46,6 @@ void VisitFields(V& v, TitleBlock& b) {
     v.Kept("ReplayListCount", b.ReplayListCount);
 }
 
-inline constexpr int& MenuCursor = Title.MenuCursor;
-inline constexpr int& MenuDecideDelay = Title.MenuDecideDelay;
-inline constexpr int& MenuCursorAge = Title.MenuCursorAge;
-inline constexpr int& MenuCursorSlide = Title.MenuCursorSlide;
-inline constexpr int& TitleIdleFrames = Title.TitleIdleFrames;
-inline constexpr ReplayListEntry (&ReplayList)[kReplayListSize] = Title.ReplayList;
-inline constexpr int& ReplayListCount = Title.ReplayListCount;
-
 // The highest stage the stage pick offers: the stages cleared in a row from stage 0, at most 7.
 int HighestSelectableStage();
 // Fills ReplayList from "Replay\mxr_*.rep".

@@ -43,8 +43,8 @@ void CollideActorWithMap(ActorRecord* r) {
             if (r->timer < 8) r->timer = 8;
         }
     }
-    const float mapWidth = static_cast<float>(32 * static_cast<std::int64_t>(SizeX));
-    const float mapHeight = static_cast<float>(32 * static_cast<std::int64_t>(SizeY));
+    const float mapWidth = static_cast<float>(32 * static_cast<std::int64_t>(StageMap.SizeX));
+    const float mapHeight = static_cast<float>(32 * static_cast<std::int64_t>(StageMap.SizeY));
     bool clamped = false;
     if (r->x - half < 8) {
         r->x = static_cast<float>(half + 8);

@@ -42,8 +42,8 @@ using namespace actor_rules;
 using namespace actor_parts;
 
 void SpawnActorsFromMap() {
-    const int columns = std::clamp<int>(SizeX, 0, kMapCells);
-    const int rows = std::clamp<int>(SizeY, 0, kMapCells);
+    const int columns = std::clamp<int>(StageMap.SizeX, 0, kMapCells);
+    const int rows = std::clamp<int>(StageMap.SizeY, 0, kMapCells);
     for (int column = 0; column < columns; ++column) {
         for (int row = 0; row < rows; ++row) {
             const int tile = StageMap.Tiles[column + kMapCells * row];
@@ -66,7 +66,7 @@ void FillBaseCreature(ActorRecord* r, int slot, int type, LiveBase* base, int li
     ++base->spawnCount;
     int kind = base->type;
     if (base->specialEvery != 0 && base->spawnCount % base->specialEvery == 0 &&
-        base->specialQuota > 0 && (LapIndex < 7 || liveBases <= 1)) {
+        base->specialQuota > 0 && (StageState.Laps.LapIndex < 7 || liveBases <= 1)) {
         kind = kCapturableKind;
         --base->specialQuota;
     }
@@ -96,12 +96,12 @@ void FillBaseCreature(ActorRecord* r, int slot, int type, LiveBase* base, int li
     r->baseLink = static_cast<std::uint8_t>(base->slot);
     if (kind == kCapturableKind) {
         r->flag = 0;
-    } else if (MarkedSpawnCounter >= 500) {
+    } else if (StageState.ActorSide.MarkedSpawnCounter >= 500) {
         r->flag = 1;
-        MarkedSpawnCounter = 0;
+        StageState.ActorSide.MarkedSpawnCounter = 0;
     } else {
         r->flag = 0;
-        ++MarkedSpawnCounter;
+        ++StageState.ActorSide.MarkedSpawnCounter;
     }
     r->facing = static_cast<std::uint8_t>(RandomUpTo(1));
     r->value = CreatureLife(kind);
@@ -122,29 +122,29 @@ void FillFieldCreature(ActorRecord* r, int slot, const LiveBase* base) {
     r->speed = 0.5f;
     r->angle = static_cast<std::uint8_t>(58 + RandomUpTo(12));
     SetVelocity(r, r->angle, r->speed);
-    r->value = 64 * (StageIndex + 8);
+    r->value = 64 * (FrameLoop.StageIndex + 8);
     r->age = 0;
     r->link = 0;
     r->owner = static_cast<std::uint16_t>(slot);
-    FieldCreatureLive = 1;
-    FieldCreatureSlot = static_cast<std::uint8_t>(slot);
-    FieldCreatureBase = static_cast<std::uint8_t>(base->slot);
+    StageState.ActorSide.FieldCreatureLive = 1;
+    StageState.ActorSide.FieldCreatureSlot = static_cast<std::uint8_t>(slot);
+    StageState.ActorSide.FieldCreatureBase = static_cast<std::uint8_t>(base->slot);
 }
 
 void FillGuardian(ActorRecord* r, int slot) {
-    const Placement& place = kGuardianPlacement[StageIndex];
+    const Placement& place = kGuardianPlacement[FrameLoop.StageIndex];
     r->state = ActorEmerging;
     r->timer = 0;
     r->special = kGuardianActor;
-    r->kind = static_cast<std::uint8_t>(kFirstGuardianKind + StageIndex);
+    r->kind = static_cast<std::uint8_t>(kFirstGuardianKind + FrameLoop.StageIndex);
     r->vx = r->vy = 0;
-    r->value = 1800 + 100 * StageIndex;
+    r->value = 1800 + 100 * FrameLoop.StageIndex;
     r->age = 0;
     r->link = 0;
     r->owner = static_cast<std::uint16_t>(slot);
-    GuardianSlot = slot;
-    r->x = HeroineRecord.x + place.dx;
-    r->y = HeroineRecord.y + place.dy;
+    StageState.ActorSide.GuardianSlot = slot;
+    r->x = StagePools.HeroineRecord.x + place.dx;
+    r->y = StagePools.HeroineRecord.y + place.dy;
     TurnTowardHeroine(r);
 }
 
@@ -152,10 +152,10 @@ void FillGuardian(ActorRecord* r, int slot) {
 
 void SpawnSpecialActor(int type, LiveBase* base) {
     int liveBases = 0;
-    for (const LiveBase& b : LiveBases) liveBases += b.state >= 1 && b.state <= 3;
-    ActorRecord* r = TakeFreeSlot(ActorPool);
+    for (const LiveBase& b : StagePools.LiveBases) liveBases += b.state >= 1 && b.state <= 3;
+    ActorRecord* r = TakeFreeSlot(StagePools.ActorPool);
     if (!r) return;
-    const int slot = static_cast<int>(r - ActorPool);
+    const int slot = static_cast<int>(r - StagePools.ActorPool);
     switch (type) {
         case 0:
         case 10:
@@ -166,7 +166,8 @@ void SpawnSpecialActor(int type, LiveBase* base) {
             return;
         case 2:
             // A guardian exists only for the eight stages.
-            if (StageIndex >= 0 && StageIndex < kStageCount) FillGuardian(r, slot);
+            if (FrameLoop.StageIndex >= 0 && FrameLoop.StageIndex < kStageCount)
+                FillGuardian(r, slot);
             return;
         default:
             return;
@@ -211,15 +212,15 @@ void AngleZero(SpawnContext& c) {
     c.r.angle = 0;
 }
 void AngleAimFromSource(SpawnContext& c) {
-    c.r.angle = AimAt(c.source.x, c.source.y, HeroineRecord);
+    c.r.angle = AimAt(c.source.x, c.source.y, StagePools.HeroineRecord);
 }
 void AngleAimFromMuzzle(SpawnContext& c) {
     // The position rule places the shot at the muzzle first; aim from there.
     const float x = c.source.x + (c.source.facing == 0 ? 42.0f : -42.0f);
-    c.r.angle = AimAt(x, c.source.y + 26, HeroineRecord);
+    c.r.angle = AimAt(x, c.source.y + 26, StagePools.HeroineRecord);
 }
 void AngleRing16(SpawnContext& c) {
-    c.r.angle = static_cast<std::uint8_t>(16 * c.param + SceneFrame);
+    c.r.angle = static_cast<std::uint8_t>(16 * c.param + FrameLoop.SceneFrame);
 }
 void AngleFan(SpawnContext& c) {
     const int draw = RandomUpTo(2);
@@ -237,14 +238,14 @@ void AngleRingAroundHeroine(SpawnContext& c) {
     c.r.angle = static_cast<std::uint8_t>(8 * (p % 8) + 64 * (p / 16) + 128 * (p / 8) - 28);
 }
 void AngleSpiral3(SpawnContext& c) {
-    c.r.angle = static_cast<std::uint8_t>(85 * Mod(c.param, 3) + SceneFrame / 4);
+    c.r.angle = static_cast<std::uint8_t>(85 * Mod(c.param, 3) + FrameLoop.SceneFrame / 4);
 }
 void AngleSpiral4(SpawnContext& c) {
-    c.r.angle = static_cast<std::uint8_t>(4 * (16 * Mod(c.param, 4) + SceneFrame));
+    c.r.angle = static_cast<std::uint8_t>(4 * (16 * Mod(c.param, 4) + FrameLoop.SceneFrame));
 }
 void AngleSweep(SpawnContext& c) {
     // The spread comes from the gauge and the frame, not from the generator.
-    const std::int64_t u = 37LL * HeroineRecord.value + 143LL * SceneFrame;
+    const std::int64_t u = 37LL * StagePools.HeroineRecord.value + 143LL * FrameLoop.SceneFrame;
     const int f = c.guardian.facing;
     const std::int64_t a = ((u % 24) + 6 * (Mod(c.param, 10) + 1)) * (1 - 2 * f) + 128 * f;
     c.r.angle = static_cast<std::uint8_t>(a & 0xFF);
@@ -260,8 +261,9 @@ void AngleTurned51(SpawnContext& c) {
     c.r.angle = static_cast<std::uint8_t>(51 * c.param + c.source.angle);
 }
 void AngleAcrossHeroine(SpawnContext& c) {
-    const int toward = DirectionTo(TruncToInt(c.source.x), TruncToInt(c.source.y),
-                                   TruncToInt(HeroineRecord.x), TruncToInt(HeroineRecord.y));
+    const int toward =
+        DirectionTo(TruncToInt(c.source.x), TruncToInt(c.source.y),
+                    TruncToInt(StagePools.HeroineRecord.x), TruncToInt(StagePools.HeroineRecord.y));
     c.r.angle = static_cast<std::uint8_t>(65 - 128 * c.param - toward);
 }
 void AngleBack(SpawnContext& c) {
@@ -299,7 +301,7 @@ void VelocitySpiral4(SpawnContext& c) {
 }
 void VelocityDrift(SpawnContext& c) {
     const int m = Mod(c.param, 100);
-    SetVelocity(&c.r, SceneFrame + 8 * m, 1.5f);
+    SetVelocity(&c.r, FrameLoop.SceneFrame + 8 * m, 1.5f);
 }
 void VelocityBeam(SpawnContext& c) {
     c.r.vx = c.guardian.facing == 1 ? -12.0f : 12.0f;
@@ -336,8 +338,8 @@ void AtGuardianFlank(SpawnContext& c) {
 void AroundHeroine(SpawnContext& c) {
     const int p = c.param - 10;
     const float d = 1 + static_cast<float>((p / 16) % 2) + 0.5f * static_cast<float>(p / 32);
-    c.r.x = HeroineRecord.x - d * 128 * CosOf(c.r.angle);
-    c.r.y = HeroineRecord.y - d * 128 * SinOf(c.r.angle);
+    c.r.x = StagePools.HeroineRecord.x - d * 128 * CosOf(c.r.angle);
+    c.r.y = StagePools.HeroineRecord.y - d * 128 * SinOf(c.r.angle);
 }
 void AheadTwice(SpawnContext& c) {
     c.r.x = c.source.x + 2 * c.r.vx;
@@ -348,7 +350,7 @@ void AheadOnce(SpawnContext& c) {
     c.r.y = c.source.y + c.r.vy;
 }
 void AtSweepStart(SpawnContext& c) {
-    const std::int64_t u = 37LL * HeroineRecord.value + 143LL * SceneFrame;
+    const std::int64_t u = 37LL * StagePools.HeroineRecord.value + 143LL * FrameLoop.SceneFrame;
     const float f = GuardianSide(c);
     c.r.x = c.source.x - 600 + 1200 * f;
     c.r.y = c.source.y - 32 + static_cast<float>(u % 128) + 32.0f * Mod(c.param, 10);
@@ -468,7 +470,7 @@ const ActorRecord kNoRecord{};
 
 void SpawnActorByType(int type, ActorRecord* source, int param) {
     if (!source) return;
-    ActorRecord* r = TakeFreeSlot(ActorPool);
+    ActorRecord* r = TakeFreeSlot(StagePools.ActorPool);
     if (!r) return;
     const SpawnRow* row = SpawnRowFor(type, param);
     if (!row) return;
@@ -477,7 +479,7 @@ void SpawnActorByType(int type, ActorRecord* source, int param) {
     // case a caller hands a record that is itself free.
     const ActorRecord from = *source;
     SpawnContext c{*r, from, param, guardian ? *guardian : kNoRecord};
-    const int slot = static_cast<int>(r - ActorPool);
+    const int slot = static_cast<int>(r - StagePools.ActorPool);
     r->timer = 0;
     r->special = kOrdinaryActor;
     r->facing = 0;

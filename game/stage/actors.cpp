@@ -65,11 +65,11 @@ std::int64_t SquaredDistance64(float x1, float y1, float x2, float y2) {
 }
 
 ActorRecord* Guardian() {
-    return PoolSlot(ActorPool, GuardianSlot);
+    return PoolSlot(StagePools.ActorPool, StageState.ActorSide.GuardianSlot);
 }
 
 bool PlayFrozen() {
-    return EventState.freeze != 0;
+    return StageState.Events.EventState.freeze != 0;
 }
 
 std::uint8_t AimAt(float x, float y, const ActorRecord& target) {
@@ -89,7 +89,7 @@ void MoveByVelocity(ActorRecord* record) {
 }
 
 void TurnTowardHeroine(ActorRecord* record) {
-    record->facing = HeroineRecord.x - record->x > 0 ? 0 : 1;
+    record->facing = StagePools.HeroineRecord.x - record->x > 0 ? 0 : 1;
 }
 
 }  // namespace actor_rules
@@ -107,7 +107,7 @@ float ActorSpeedFactor(int kind) {
 }
 
 void ResetOwnedActors(int baseSlot) {
-    for (ActorRecord& a : ActorPool) {
+    for (ActorRecord& a : StagePools.ActorPool) {
         if (a.baseLink != baseSlot) continue;
         if (a.state < ActorResting || a.state > ActorChasing || a.value <= 0) continue;
         a.state = ActorChasing;
@@ -116,7 +116,7 @@ void ResetOwnedActors(int baseSlot) {
 }
 
 void DismissAllActors() {
-    for (ActorRecord& a : ActorPool) {
+    for (ActorRecord& a : StagePools.ActorPool) {
         if (a.state < ActorResting || a.state > 4) continue;
         a.state = ActorTrembling;
         a.age = RandomUpTo(16);
@@ -124,8 +124,8 @@ void DismissAllActors() {
 }
 
 bool AnyLiveKind8Actor() {
-    if (InvocationFrames > 0) return false;
-    for (const ActorRecord& a : ActorPool) {
+    if (StageState.HeroineSide.InvocationFrames > 0) return false;
+    for (const ActorRecord& a : StagePools.ActorPool) {
         if (a.state != ActorFree && a.kind == kCapturableKind) return true;
     }
     return false;
@@ -133,13 +133,13 @@ bool AnyLiveKind8Actor() {
 
 void CaptureActorsInRadius(const ActorRecord* center, int radius) {
     if (!center) return;
-    for (ActorRecord& a : ActorPool) {
+    for (ActorRecord& a : StagePools.ActorPool) {
         if (a.state == ActorFree || a.kind != kCapturableKind || a.state == ActorCaptured) continue;
         if (!WithinRadius(a.x, a.y, center->x, center->y, radius)) continue;
         a.state = ActorCaptured;
         a.age = 0;
         a.vx = a.vy = 0;
-        if (CompanionRecord.angle < 255) ++CompanionRecord.angle;
+        if (StagePools.CompanionRecord.angle < 255) ++StagePools.CompanionRecord.angle;
     }
 }
 
@@ -175,9 +175,10 @@ HalfBox HurtBox(const ActorRecord& r) {
 
 void HurtHeroine(ActorRecord* r) {
     if (r->state == ActorFree || r->state > 4) return;
-    if (StageClearCounter > 0 || SceneId != SceneStage || PlayFrozen()) return;
-    ActorRecord& h = HeroineRecord;
-    if (h.timer != 0 || GraceFrames != 0) return;
+    if (StageState.Laps.StageClearCounter > 0 || FrameLoop.SceneId != SceneStage || PlayFrozen())
+        return;
+    ActorRecord& h = StagePools.HeroineRecord;
+    if (h.timer != 0 || StageState.HeroineSide.GraceFrames != 0) return;
     if (h.state == HeroineKnockback || h.state == HeroineDefeat) return;
     bool contact;
     if (r->special == kFieldCreature) {
@@ -191,30 +192,31 @@ void HurtHeroine(ActorRecord* r) {
     h.age = 0;
     h.flag = 1;
     h.vy = -5.0f;
-    HurtThisStage = 1;
+    StageState.ActorSide.HurtThisStage = 1;
     h.vx = r->x >= h.x ? -3.0f : 3.0f;
-    if (h.value < 100 || ProgressData.baseBonusSwitch == 1) {
+    if (h.value < 100 || SettingsAndProgress.ProgressData.baseBonusSwitch == 1) {
         h.value = 0;
         h.state = HeroineDefeat;
         h.vx = 0;
         h.vy = -8.0f;
-        HitStopFrames = 48;
+        FrameLoop.HitStopFrames = 48;
         RequestScreenShake(16);
-        StopSoundHandle(BgmHandle);
+        StopSoundHandle(Assets.BgmHandle);
         PlaySoundEffect(kSoundFue, 1);
     } else {
-        const int stage = std::clamp(StageIndex, 0, kStageCount - 1);
+        const int stage = std::clamp(FrameLoop.StageIndex, 0, kStageCount - 1);
         h.value = TruncToInt32(h.value * kHurtGaugeFactor[stage]);
         h.state = HeroineKnockback;
     }
     if (r->kind == 12) r->state = 2;
-    PlaySoundHandle(SoundEffectHandles[kSoundDmg], 1, 1);
+    PlaySoundHandle(Assets.SoundEffectHandles[kSoundDmg], 1, 1);
 }
 
 // Kind 13 cannot be held, thrown or flung: it blows up at once. True when the frame ends.
 bool ExplodesAtOnce(ActorRecord* r) {
     if (r->kind != 13 || r->state < ActorFlung || r->state > ActorThrown) return false;
-    if (r->state == ActorHeld && HeroineRecord.cooldown > 0) --HeroineRecord.cooldown;
+    if (r->state == ActorHeld && StagePools.HeroineRecord.cooldown > 0)
+        --StagePools.HeroineRecord.cooldown;
     RequestScreenShake(8);
     SpawnActorByType(6, r, 0);
     r->state = ActorFree;
@@ -261,7 +263,7 @@ bool Behave(ActorRecord* r) {
 
 void UpdateActor(ActorRecord* r, int) {
     ShiftTrail(r);
-    if (StageClearCounter > 0 && r->kind == kCapturableKind) {
+    if (StageState.Laps.StageClearCounter > 0 && r->kind == kCapturableKind) {
         r->state = ActorFree;
         SpawnEffect1Burst(*r, 2);
     }
@@ -277,6 +279,7 @@ void UpdateActor(ActorRecord* r, int) {
 
 void UpdateActors() {
     for (int slot = 0; slot < kActorCount; ++slot) {
-        if (ActorPool[slot].state != ActorFree) UpdateActor(&ActorPool[slot], slot);
+        if (StagePools.ActorPool[slot].state != ActorFree)
+            UpdateActor(&StagePools.ActorPool[slot], slot);
     }
 }

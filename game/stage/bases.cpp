@@ -106,24 +106,25 @@ bool IsLive(const LiveBase& base) {
 }
 
 int CountLiveBases() {
-    return static_cast<int>(std::count_if(std::begin(LiveBases), std::end(LiveBases), IsLive));
+    return static_cast<int>(
+        std::count_if(std::begin(StagePools.LiveBases), std::end(StagePools.LiveBases), IsLive));
 }
 
 // The heroine (0) or the companion (1) by an owner index; null for any other value.
 const ActorRecord* SideRecord(int owner) {
-    if (owner == 0) return &HeroineRecord;
-    if (owner == 1) return &CompanionRecord;
+    if (owner == 0) return &StagePools.HeroineRecord;
+    if (owner == 1) return &StagePools.CompanionRecord;
     return nullptr;
 }
 
 std::int32_t DistanceToHeroine(const LiveBase& base) {
-    return SquaredDistance(base.x, base.y, HeroineRecord.x, HeroineRecord.y);
+    return SquaredDistance(base.x, base.y, StagePools.HeroineRecord.x, StagePools.HeroineRecord.y);
 }
 
 // Live actors linked to the base; a u8 field, so it stops at 255 rather than wrap.
 std::uint8_t CountBaseActors(const LiveBase& base) {
     int count = 0;
-    for (const ActorRecord& actor : ActorPool) {
+    for (const ActorRecord& actor : StagePools.ActorPool) {
         if (actor.state != 0 && actor.baseLink == base.slot) ++count;
     }
     return static_cast<std::uint8_t>(std::min(count, 255));
@@ -147,7 +148,7 @@ void EnterState(LiveBase& base, BaseState state) {
 }
 
 void UpdateBreeding(LiveBase& base, int liveBases) {
-    if (EventState.freeze) return;
+    if (StageState.Events.EventState.freeze) return;
     if (DistanceToHeroine(base) <= kStandDistanceSquared) {
         EnterState(base, BaseStanding);
         return;
@@ -195,9 +196,9 @@ void SpawnSparks(const LiveBase& base) {
 
 void UpdateBase(LiveBase& base, int liveBases) {
     if (base.state != BaseFalling) base.actorCount = CountBaseActors(base);
-    if (liveBases == 1 && LapTimer == kSingleBaseEventFrame) {
-        if (LapIndex == kFieldCreatureLap) SpawnSpecialActor(1, &base);
-        StartEvent(0, LapIndex);
+    if (liveBases == 1 && StageState.Laps.LapTimer == kSingleBaseEventFrame) {
+        if (StageState.Laps.LapIndex == kFieldCreatureLap) SpawnSpecialActor(1, &base);
+        StartEvent(0, StageState.Laps.LapIndex);
     }
     switch (base.state) {
         case BaseBreeding:
@@ -221,33 +222,35 @@ void UpdateBase(LiveBase& base, int liveBases) {
 }
 
 void ClearStage() {
-    StageClearCounter = 1;
-    StopSoundHandle(BgmHandle);
+    StageState.Laps.StageClearCounter = 1;
+    StopSoundHandle(Assets.BgmHandle);
     PlaySpecialTune(kClearTune);
     PlaySoundEffect(kSoundFue, 1);
-    if (StageIndex >= 0 && StageIndex < kStageCount) UnlockAchievement(StageIndex);
-    if (CurrentRunRecord.runAverageGauge < kLowAverageGauge)
+    if (FrameLoop.StageIndex >= 0 && FrameLoop.StageIndex < kStageCount)
+        UnlockAchievement(FrameLoop.StageIndex);
+    if (SettingsAndProgress.CurrentRunRecord.runAverageGauge < kLowAverageGauge)
         UnlockAchievement(kAchievementLowGauge);
-    if (CompanionRecord.timer <= 0) UnlockAchievement(kAchievementUntrained);
-    if (HurtThisStage == 0) UnlockAchievement(kAchievementUnhurt);
+    if (StagePools.CompanionRecord.timer <= 0) UnlockAchievement(kAchievementUntrained);
+    if (StageState.ActorSide.HurtThisStage == 0) UnlockAchievement(kAchievementUnhurt);
 }
 
 // Puts up the lap's bases on their frames and ends the lap once none is live; returns the
 // live count the rest of the pass breeds by (0 when the lap is not yet settled).
 int DirectLap() {
-    const int groups = std::min<int>(StageMap.GroupCount[LapIndex % kMapLaps][0], kMapGroups);
+    const int groups =
+        std::min<int>(StageMap.GroupCount[StageState.Laps.LapIndex % kMapLaps][0], kMapGroups);
     for (int g = 0; g < groups; ++g) {
-        if (LapTimer == kFirstGroupFrame + kGroupSpacing * g) {
-            SpawnLiveBase(StageMap.GroupBaseType[LapIndex % kMapLaps][g],
+        if (StageState.Laps.LapTimer == kFirstGroupFrame + kGroupSpacing * g) {
+            SpawnLiveBase(StageMap.GroupBaseType[StageState.Laps.LapIndex % kMapLaps][g],
                           static_cast<std::uint8_t>(g));
         }
     }
-    if (LapTimer <= kLapSettledFrame) return 0;
+    if (StageState.Laps.LapTimer <= kLapSettledFrame) return 0;
     const int live = CountLiveBases();
     if (live != 0) return live;
-    if (LapIndex < kLastLap) {
-        LapIndex += 1;
-        LapTimer = 0;
+    if (StageState.Laps.LapIndex < kLastLap) {
+        StageState.Laps.LapIndex += 1;
+        StageState.Laps.LapTimer = 0;
         OpenLapGateTiles();
     } else {
         ClearStage();
@@ -268,29 +271,29 @@ bool BaseSpawnsThisFrame(const LiveBase& base, int liveBases) {
 }
 
 void SpawnLiveBase(std::uint8_t type, std::uint8_t group) {
-    const int q = HeroineRecord.value / 1000;
-    const int lap = LapIndex;
+    const int q = StagePools.HeroineRecord.value / 1000;
+    const int lap = StageState.Laps.LapIndex;
     auto every = static_cast<std::uint8_t>(32 - q - lap);
     const auto quota = static_cast<std::uint8_t>(q + lap + 8);
     if (every < 16) every = 16;
     if (quota < 32) every = 32;
 
-    LiveBase* base = std::find_if(std::begin(LiveBases), std::end(LiveBases),
+    LiveBase* base = std::find_if(std::begin(StagePools.LiveBases), std::end(StagePools.LiveBases),
                                   [](const LiveBase& b) { return b.state == BaseFree; });
-    if (base == std::end(LiveBases)) return;
+    if (base == std::end(StagePools.LiveBases)) return;
 
     base->specialEvery = every;
     base->type = type;
     base->state = BaseBreeding;
     base->strength = kStartStrength;
-    base->slot = static_cast<std::uint16_t>(base - LiveBases);
+    base->slot = static_cast<std::uint16_t>(base - StagePools.LiveBases);
     base->felledBy = 0;
     base->timer = kStartTimer;
     base->spawnClock = 0;
     base->actorCount = 0;
     base->spawnCount = 0;
     base->specialQuota = quota;
-    base->bonus = ProgressData.baseBonusSwitch == 1 ? kSwitchBonus : 0;
+    base->bonus = SettingsAndProgress.ProgressData.baseBonusSwitch == 1 ? kSwitchBonus : 0;
     base->rangeX = base->rangeY = kStartRange;
     base->shape = BaseCircle;
     FillLiveBaseFromMap(base, group);
@@ -298,7 +301,7 @@ void SpawnLiveBase(std::uint8_t type, std::uint8_t group) {
 
 void FillLiveBaseFromMap(LiveBase* base, std::uint8_t group) {
     if (!base) return;
-    const int lap = LapIndex % kMapLaps;
+    const int lap = StageState.Laps.LapIndex % kMapLaps;
     const int g = group % kMapGroups;
     // A count past the list (a map edited or read in by hand) is held to the list's length.
     const int n = std::min<int>(StageMap.BaseCount[lap][g], kBasePlaces);
@@ -326,17 +329,17 @@ void FillLiveBaseFromMap(LiveBase* base, std::uint8_t group) {
 }
 
 void UpdateBaseDirector() {
-    if (SceneId == SceneMapEditor) return;
-    const int live = StageClearCounter == 0 ? DirectLap() : 0;
-    for (LiveBase& base : LiveBases) {
+    if (FrameLoop.SceneId == SceneMapEditor) return;
+    const int live = StageState.Laps.StageClearCounter == 0 ? DirectLap() : 0;
+    for (LiveBase& base : StagePools.LiveBases) {
         if (IsLive(base)) UpdateBase(base, live);
     }
-    LapTimer += 1;
+    StageState.Laps.LapTimer += 1;
 }
 
 void WipeOutBaseActors(LiveBase* base, int radius) {
     if (!base) return;
-    for (ActorRecord& actor : ActorPool) {
+    for (ActorRecord& actor : StagePools.ActorPool) {
         if (actor.state == 0 || actor.kind == 8 || actor.baseLink != base->slot) continue;
         if (!WithinRadius(base->x, base->y, actor.x, actor.y, radius)) continue;
         RequestScreenShake(8);
@@ -353,16 +356,20 @@ void WipeOutBaseActors(LiveBase* base, int radius) {
 
 bool FindBaseInReach(ActorRecord* record, int radius, bool testOnly) {
     if (!record) return false;
-    if (LastLapState > 0) return false;
+    if (StageState.Laps.LastLapState > 0) return false;
     // The last base of the last lap cannot be reached until an actor ends the last lap.
-    if (LastLapState != -1 && CountLiveBases() == 1 && LapIndex == kLastLap) return false;
+    if (StageState.Laps.LastLapState != -1 && CountLiveBases() == 1 &&
+        StageState.Laps.LapIndex == kLastLap)
+        return false;
     const auto r = static_cast<std::uint8_t>(radius);
     const std::int32_t reach = r * r;
-    for (LiveBase& base : LiveBases) {
+    for (LiveBase& base : StagePools.LiveBases) {
         if (base.state != BaseStanding) continue;
         if (SquaredDistance(base.x, base.y, record->x, record->y) > reach) continue;
-        if (FieldCreatureLive && base.slot == FieldCreatureBase) continue;
-        if (InvocationFrames > 0) continue;
+        if (StageState.ActorSide.FieldCreatureLive &&
+            base.slot == StageState.ActorSide.FieldCreatureBase)
+            continue;
+        if (StageState.HeroineSide.InvocationFrames > 0) continue;
         if (!testOnly) {
             record->baseLink = static_cast<std::uint8_t>(base.slot);
             base.felledBy = static_cast<std::uint8_t>(record->owner);

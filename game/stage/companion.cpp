@@ -38,7 +38,7 @@ constexpr int kCarryGiveUp = 128;
 constexpr int kCarryLength = 600;
 
 bool Frozen() {
-    return EventState.freeze != 0;
+    return StageState.Events.EventState.freeze != 0;
 }
 
 float SnapSmall(float v, float snap) {
@@ -66,8 +66,8 @@ float FacingSign(const ActorRecord& c) {
 }
 
 void SpawnFreeCompanionShot(ActorRecord* c, int kind) {
-    ActorRecord* slot = TakeFreeSlot(ShotPool);
-    if (slot) SpawnCompanionShot(slot, c, kind, static_cast<int>(slot - ShotPool));
+    ActorRecord* slot = TakeFreeSlot(StagePools.ShotPool);
+    if (slot) SpawnCompanionShot(slot, c, kind, static_cast<int>(slot - StagePools.ShotPool));
 }
 
 void BackToIdle(ActorRecord* c) {
@@ -81,7 +81,7 @@ void EndWithEmote(ActorRecord* c, int emote) {
 }
 
 bool NearReference(const ActorRecord& c, int radius) {
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     return WithinRadius(c.x, c.y, h.x, h.y - 72.0f, radius);
 }
 
@@ -106,7 +106,7 @@ void Attack(ActorRecord* c) {
 }
 
 void OrderBlast(ActorRecord* c) {
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     if (c->age == 68) SpawnFreeCompanionShot(c, 6);
     if (c->age < 52) {
         ApproachPoint(c, h.x - 48.0f + 96.0f * c->facing, h.y - 64.0f, 18.0f);
@@ -121,7 +121,7 @@ void OrderBlast(ActorRecord* c) {
 }
 
 void OrderField(ActorRecord* c) {
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     if (c->age == 52) {
         SpawnFreeCompanionShot(c, 7);
         StartScreenFlash(8, 12);
@@ -135,26 +135,26 @@ void OrderField(ActorRecord* c) {
 }
 
 void Carry(ActorRecord* c) {
-    ActorRecord& h = HeroineRecord;
-    if (CarryMode == 0) {
+    ActorRecord& h = StagePools.HeroineRecord;
+    if (StageState.HeroineSide.CarryMode == 0) {
         if (c->age >= kCarryGiveUp) {
             BackToIdle(c);
             return;
         }
-        if (h.flag == 1 && AirStopMode <= 0) {
+        if (h.flag == 1 && StageState.HeroineSide.AirStopMode <= 0) {
             c->vx = c->vy = 0;
         } else {
             ApproachPoint(c, h.x, h.y + 8.0f, 12.0f);
         }
         const std::int32_t d = SquaredDistance(c->x, c->y - 16.0f, h.x, h.y);
-        if (d < 256 && (h.flag == 0 || AirStopMode == 1)) {
+        if (d < 256 && (h.flag == 0 || StageState.HeroineSide.AirStopMode == 1)) {
             h.flag = 1;
             h.vy = -8.0f;
-            AirStopMode = 0;
+            StageState.HeroineSide.AirStopMode = 0;
             PlaySoundEffect(kSoundJump, 1);
         }
-        if (d < 256 && h.flag == 1 && AirStopMode == 0 && h.vy > 0.0f) {
-            CarryMode = 1;
+        if (d < 256 && h.flag == 1 && StageState.HeroineSide.AirStopMode == 0 && h.vy > 0.0f) {
+            StageState.HeroineSide.CarryMode = 1;
             c->vx = c->vy = 0;
             h.vx = h.vy = 0;
             c->x = h.x;
@@ -162,11 +162,11 @@ void Carry(ActorRecord* c) {
             c->age = 0;
         }
     }
-    if (CarryMode != 1) return;
+    if (StageState.HeroineSide.CarryMode != 1) return;
     c->facing = h.facing;
     c->x = h.x + 12.0f - 24.0f * c->facing;
     c->y = h.y + 16.0f;
-    if (HoldButton[1][0] == 1) {
+    if (Input.HoldButton[1][0] == 1) {
         c->kind = 6;
         c->age = 0;
         PlayDirect(kSoundOrder);
@@ -176,19 +176,19 @@ void Carry(ActorRecord* c) {
         h.angle = static_cast<std::uint8_t>(HeldDirectionAngle(h.facing));
     } else if (c->age >= kCarryLength || h.state == HeroineKnockback || h.state == HeroineDefeat) {
         BackToIdle(c);
-        CarryMode = 0;
+        StageState.HeroineSide.CarryMode = 0;
     }
 }
 
 void Ritual(ActorRecord* c) {
-    ActorRecord& h = HeroineRecord;
+    ActorRecord& h = StagePools.HeroineRecord;
     const bool running = c->age > kRitualStart;
     if (c->age == kRitualStart) {
         c->value = kRitualDrainFrames;
         c->angle = 0;
         RequestScreenShake(28);
     }
-    if (running && (SceneFrame / 2) % 2 == 1 && c->age < kRitualShakeEnd) {
+    if (running && (FrameLoop.SceneFrame / 2) % 2 == 1 && c->age < kRitualShakeEnd) {
         RequestScreenShake(static_cast<std::int8_t>(std::min(6, (c->age - 96) / 60 + 1)));
     }
     if (running && c->age < kRitualCaptureEnd) CaptureActorsInRadius(c, 28 * c->age);
@@ -221,12 +221,12 @@ void Ritual(ActorRecord* c) {
             h.state = HeroineKnockback;
         }
         h.timer = 0;
-        GraceFrames = 0;
-        if (h.kind != ActionChooseOrder) CameraFocusMode = 2;
+        StageState.HeroineSide.GraceFrames = 0;
+        if (h.kind != ActionChooseOrder) StageState.StageCamera.CameraFocusMode = 2;
     }
     if (c->kind == 5 && c->age >= kRitualEnd) {
         EndWithEmote(c, 1);
-        if (StageIndex == 0) StartEvent(1, 1);
+        if (FrameLoop.StageIndex == 0) StartEvent(1, 1);
     }
 }
 
@@ -236,32 +236,32 @@ void LaunchHold(ActorRecord* c) {
         c->age -= 1;
         return;
     }
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     c->facing = h.facing;
     c->x = h.x;
     c->y = h.y + 6.0f;
     if (c->age == 42) SpawnFreeCompanionShot(c, 8);
     if (c->age >= 86 || Frozen()) {
         BackToIdle(c);
-        CarryMode = 0;
+        StageState.HeroineSide.CarryMode = 0;
         StartEmote(*c, 0, 1, 0);
     }
 }
 
 void RitualFailed(ActorRecord* c) {
-    ActorRecord& h = HeroineRecord;
+    ActorRecord& h = StagePools.HeroineRecord;
     if (c->age <= 108) {
         if (c->age == 108) EndWithEmote(c, 1);
         return;
     }
-    if ((SceneFrame / 2) % 2 == 1 && h.state != HeroineDefeat) RequestScreenShake(6);
+    if ((FrameLoop.SceneFrame / 2) % 2 == 1 && h.state != HeroineDefeat) RequestScreenShake(6);
     if (c->age == kFailedDefeatAge) {
         h.state = HeroineDefeat;
         h.value = 0;
         h.age = 0;
         h.vx = 0;
         h.vy = -8.0f;
-        StopSoundHandle(BgmHandle);
+        StopSoundHandle(Assets.BgmHandle);
         PlaySoundEffect(kSoundBomb, 1);
         RequestScreenShake(48);
         UnlockAchievement(kAchievementRitualFailed);
@@ -276,7 +276,7 @@ constexpr ActionStep kActions[] = {
 };
 
 void Idle(ActorRecord* c) {
-    if (HeroineRecord.value > 0) {
+    if (StagePools.HeroineRecord.value > 0) {
         if (c->age >= 128 + RandomUpTo(128) && !Frozen()) {
             c->angle = static_cast<std::uint8_t>(RandomUpTo(255));
             c->state = 2;
@@ -297,7 +297,7 @@ void Idle(ActorRecord* c) {
 }
 
 void Wander(ActorRecord* c, float* tx, float* ty) {
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     if (SquaredDistance(c->x, c->y, h.x, h.y) > 40000) {
         const int aim =
             AimAt(TruncToInt(c->x), TruncToInt(c->y), TruncToInt(h.x), TruncToInt(h.y) - 72);
@@ -320,7 +320,7 @@ void Wander(ActorRecord* c, float* tx, float* ty) {
 }
 
 void Return(ActorRecord* c, float* tx, float* ty) {
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     FaceByVelocity(c);
     if (NearReference(*c, 64)) {
         c->state = 1;
@@ -339,13 +339,13 @@ void Return(ActorRecord* c, float* tx, float* ty) {
 }  // namespace
 
 ActorRecord* OwnerRecord(int owner) {
-    if (owner == 0) return &HeroineRecord;
-    if (owner == 1) return &CompanionRecord;
+    if (owner == 0) return &StagePools.HeroineRecord;
+    if (owner == 1) return &StagePools.CompanionRecord;
     return nullptr;
 }
 
 void RaiseTrainingCounter(int amount) {
-    ActorRecord& c = CompanionRecord;
+    ActorRecord& c = StagePools.CompanionRecord;
     const int raised = std::min<int>(kTrainingMax, c.timer + amount);
     c.timer = static_cast<std::int16_t>(raised);
     if (raised == kTrainingMax) UnlockAchievement(kAchievementTraining);
@@ -356,7 +356,7 @@ void CompanionAction(ActorRecord* c) {
 }
 
 void UpdateCompanion(ActorRecord* c) {
-    if (StageIndex == 0 && LapIndex < 4) return;
+    if (FrameLoop.StageIndex == 0 && StageState.Laps.LapIndex < 4) return;
     c->age += 1;
     if (c->cooldown > 0) {
         c->cooldown -= 1;
@@ -451,7 +451,7 @@ void SpawnCompanionShot(ActorRecord* shot, const ActorRecord* companion, int kin
 }
 
 bool DetectActorNearby(ActorRecord* record) {
-    for (const ActorRecord& a : ActorPool) {
+    for (const ActorRecord& a : StagePools.ActorPool) {
         if (a.state < 1 || a.state > 6 || a.timer > 0 || a.value == 999999) continue;
         const float dx = a.x - record->x;
         const float dy = a.y - record->y;
@@ -464,7 +464,7 @@ bool DetectActorNearby(ActorRecord* record) {
 }
 
 bool IsInCompanionActionRange(const ActorRecord* record) {
-    const ActorRecord& c = CompanionRecord;
+    const ActorRecord& c = StagePools.CompanionRecord;
     return c.state == 4 && c.kind == 5 && c.age > kRitualStart && AnyLiveKind8Actor() &&
            SquaredDistance(c.x, c.y, record->x, record->y) <= 9216;
 }

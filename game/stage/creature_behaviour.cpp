@@ -47,14 +47,14 @@ const CreatureSenses& SensesOf(int kind) {
 // The live base an actor belongs to; null for 255 or a link past the table.
 const LiveBase* OwnBase(const ActorRecord& record) {
     if (record.baseLink >= kLiveBaseCount) return nullptr;
-    return &LiveBases[record.baseLink];
+    return &StagePools.LiveBases[record.baseLink];
 }
 
 // The holder of a held actor: the heroine or the companion by the holding shot's owner; null
 // when the shot slot or its owner is out of range.
 ActorRecord* HolderOf(const ActorRecord& shot) {
-    if (shot.owner == 0) return &HeroineRecord;
-    if (shot.owner == 1) return &CompanionRecord;
+    if (shot.owner == 0) return &StagePools.HeroineRecord;
+    if (shot.owner == 1) return &StagePools.CompanionRecord;
     return nullptr;
 }
 
@@ -109,7 +109,7 @@ void actor_parts::FlungBoss(ActorRecord* r) {
         r->vy = -3.0f;
         const int draw = RandomUpTo(12);
         const float away = 0.1f * draw;
-        r->vx = HeroineRecord.x - r->x > 0 ? -away : away;
+        r->vx = StagePools.HeroineRecord.x - r->x > 0 ? -away : away;
     }
     r->vy = std::clamp(r->vy + 0.05f, -3.0f, 3.0f);
     MoveByVelocity(r);
@@ -127,21 +127,21 @@ void actor_parts::FlungBoss(ActorRecord* r) {
     if (r->age == 48 || r->age == 80 || r->age == 96) SpawnFollowEffect(*r, 0);
     if (r->age <= 128) return;
     r->state = ActorFree;
-    FieldCreatureLive = 0;
+    StageState.ActorSide.FieldCreatureLive = 0;
     SpawnCameraEffect(32);
     ActorRecord spot{};
     spot.x = r->x;
     spot.y = r->y + 8;
     SpawnEffect10B(spot);
     PlaySoundEffect(kSoundMiso, 1);
-    PlaySoundHandle(SoundEffectHandles[kSoundEdead], 1, 1);
-    PlaySoundHandle(SoundEffectHandles[kSoundEdead], 1, 1);
+    PlaySoundHandle(Assets.SoundEffectHandles[kSoundEdead], 1, 1);
+    PlaySoundHandle(Assets.SoundEffectHandles[kSoundEdead], 1, 1);
     RequestScreenShake(48);
     StartScreenFlash(16, 16);
     if (r->special != kGuardianActor) return;
-    LastLapState = -1;
-    if (StageIndex != 7) return;
-    for (const LiveBase& b : LiveBases) {
+    StageState.Laps.LastLapState = -1;
+    if (FrameLoop.StageIndex != 7) return;
+    for (const LiveBase& b : StagePools.LiveBases) {
         if (b.state == 6) return;
     }
     UnlockAchievement(17);
@@ -151,10 +151,10 @@ namespace {
 
 // The throw's angle by the player's held directions: right wins over left, up over down.
 int ThrowAngle(const ActorRecord& holder) {
-    bool right = HoldRight[0] > 0;
-    bool left = !right && HoldLeft[0] > 0;
-    const bool up = HoldUp[0] > 0;
-    const bool down = !up && HoldDown[0] > 0;
+    bool right = Input.HoldRight[0] > 0;
+    bool left = !right && Input.HoldLeft[0] > 0;
+    const bool up = Input.HoldUp[0] > 0;
+    const bool down = !up && Input.HoldDown[0] > 0;
     if (!right && !left && !up && !down) {
         right = holder.facing == 0;
         left = !right;
@@ -176,7 +176,7 @@ int ThrowAngle(const ActorRecord& holder) {
 }  // namespace
 
 void actor_parts::Held(ActorRecord* r) {
-    const ActorRecord* shot = PoolSlot(ShotPool, r->link);
+    const ActorRecord* shot = PoolSlot(StagePools.ShotPool, r->link);
     ActorRecord* holder = shot ? HolderOf(*shot) : nullptr;
     if (!holder) {
         Fling(r);
@@ -199,8 +199,8 @@ void actor_parts::Held(ActorRecord* r) {
     r->speed = 12.0f + 0.1f * boost;
     r->angle = static_cast<std::uint8_t>(ThrowAngle(*holder));
     SetVelocity(r, r->angle, r->speed);
-    ActorRecord* bound = TakeFreeSlot(ShotPool);
-    if (bound) SpawnShot(bound, r, 3, static_cast<int>(bound - ShotPool));
+    ActorRecord* bound = TakeFreeSlot(StagePools.ShotPool);
+    if (bound) SpawnShot(bound, r, 3, static_cast<int>(bound - StagePools.ShotPool));
 }
 
 void actor_parts::Thrown(ActorRecord* r) {
@@ -211,20 +211,22 @@ void actor_parts::Thrown(ActorRecord* r) {
 
 void actor_parts::Captured(ActorRecord* r) {
     r->timer = 2;
-    if (SquaredDistance64(r->x, r->y, CompanionRecord.x, CompanionRecord.y) < 576) {
+    if (SquaredDistance64(r->x, r->y, StagePools.CompanionRecord.x, StagePools.CompanionRecord.y) <
+        576) {
         r->vx = r->vy = 0;
     } else {
-        r->angle = AimAt(r->x, r->y, CompanionRecord);
+        r->angle = AimAt(r->x, r->y, StagePools.CompanionRecord);
         r->speed = std::min(r->speed + 0.2f, 20.0f);
         SetVelocity(r, r->angle, r->speed);
         MoveByVelocity(r);
     }
-    if (HeroineRecord.state == HeroineGroundAction && HeroineRecord.kind == ActionFuseCompanion &&
-        HeroineRecord.age == 16) {
+    if (StagePools.HeroineRecord.state == HeroineGroundAction &&
+        StagePools.HeroineRecord.kind == ActionFuseCompanion &&
+        StagePools.HeroineRecord.age == 16) {
         r->state = ActorFree;
         return;
     }
-    const ActorRecord& c = CompanionRecord;
+    const ActorRecord& c = StagePools.CompanionRecord;
     const bool keeps = c.state == 4 && (c.kind == 5 || (c.kind == 7 && c.age >= 108));
     if (keeps) return;
     r->state = ActorFlung;
@@ -304,7 +306,8 @@ void Hop(ActorRecord* r, Target* t) {
     t->x = r->vx;
     if (std::fabs(t->y) > 1.0f) t->x = 0;
     const float aheadX = r->x + (r->facing == 0 ? 4.0f : -4.0f);
-    const float rightEdge = static_cast<float>(32 * static_cast<std::int64_t>(SizeX) - 132);
+    const float rightEdge =
+        static_cast<float>(32 * static_cast<std::int64_t>(StageMap.SizeX) - 132);
     const bool blocked =
         ProbeMapTiles(TruncToInt(aheadX), TruncToInt(r->y), 24, 4, 0, 0) == kProbeSolid ||
         aheadX - 12 < 8 || aheadX + 12 >= rightEdge;
@@ -338,8 +341,8 @@ void Wander(ActorRecord* r, Target* t) {
             r->age = 0;
         }
     }
-    const bool notices =
-        WithinRadius(r->x, r->y, HeroineRecord.x, HeroineRecord.y, SensesOf(r->kind).notice);
+    const bool notices = WithinRadius(r->x, r->y, StagePools.HeroineRecord.x,
+                                      StagePools.HeroineRecord.y, SensesOf(r->kind).notice);
     if (notices && (r->kind != 7 || r->vy <= 0.2f) && !PlayFrozen()) {
         r->state = ActorChasing;
         r->age = 0;
@@ -351,11 +354,12 @@ void Chase(ActorRecord* r, Target* t) {
     const CreatureSenses& senses = SensesOf(r->kind);
     if (r->kind == 5 && r->age % 300 == 48) SpawnActorByType(0, r, 0);
     if (r->kind >= kFieldCreatureKind && r->age % 600 == 248) SpawnActorByType(1, r, 0);
-    const bool sees = WithinRadius(r->x, r->y, HeroineRecord.x, HeroineRecord.y, senses.chase);
+    const bool sees = WithinRadius(r->x, r->y, StagePools.HeroineRecord.x,
+                                   StagePools.HeroineRecord.y, senses.chase);
     if (sees) {
         const bool keepsCourse = (r->kind == 6 || r->kind == 7) && r->age >= 2;
         if (!keepsCourse) {
-            r->angle = AimAt(r->x, r->y, HeroineRecord);
+            r->angle = AimAt(r->x, r->y, StagePools.HeroineRecord);
             r->angle = static_cast<std::uint8_t>(r->angle + RandomUpTo(24) - 12);
         }
         t->x = CosOf(r->angle) * r->speed;
@@ -372,7 +376,7 @@ void Chase(ActorRecord* r, Target* t) {
         } else if (r->kind == 7) {
             if (r->age < 2) {
                 r->vx = 2 * t->x;
-                r->vy = HeroineRecord.y < r->y ? -3.0f : -0.5f;
+                r->vy = StagePools.HeroineRecord.y < r->y ? -3.0f : -0.5f;
             }
             r->vy += 0.1f;
             t->y = r->vy;

@@ -25,7 +25,7 @@ std::uint8_t RandomAngle() {
 // A taken slot, live, with the kind, life and position; every other field as the slot left it
 // unless the caller sets it.
 ActorRecord* TakeEffect(int kind, int life, float x, float y) {
-    ActorRecord* e = TakeFreeSlot(EffectPool);
+    ActorRecord* e = TakeFreeSlot(StagePools.EffectPool);
     if (!e) return nullptr;
     e->state = 1;
     e->kind = static_cast<std::uint8_t>(kind);
@@ -72,7 +72,7 @@ void SpawnPair(float x, float y, int phase, float vy, const int* value) {
 
 template <bool kTitle>
 void SpawnParticle(int cell, int layer) {
-    ActorRecord* p = TakeFreeSlot(BackgroundParticlePool);
+    ActorRecord* p = TakeFreeSlot(StagePools.BackgroundParticlePool);
     if (!p) return;
     const int angle = kTitle ? RandomUpTo(42) - 56 : RandomUpTo(255);
     p->angle = static_cast<std::uint8_t>(angle);
@@ -123,23 +123,24 @@ bool DriftSpark(ActorRecord& e) {
     return true;
 }
 bool FollowCamera(ActorRecord& e) {
-    e.x = CameraX;
-    e.y = CameraY;
+    e.x = StageState.StageCamera.CameraX;
+    e.y = StageState.StageCamera.CameraY;
     return true;
 }
 bool FollowActor(ActorRecord& e) {
-    const ActorRecord* actor = PoolSlot(ActorPool, e.value);
+    const ActorRecord* actor = PoolSlot(StagePools.ActorPool, e.value);
     if (!actor || actor->state == 0) return false;
     e.x = actor->x;
     e.y = actor->y + 8;
     return true;
 }
 bool RenewWings(ActorRecord& e) {
-    if (AirStopMode > 0 && e.age == 8) SpawnEffect14(HeroineRecord, 0);
+    if (StageState.HeroineSide.AirStopMode > 0 && e.age == 8)
+        SpawnEffect14(StagePools.HeroineRecord, 0);
     return true;
 }
 bool FollowShot(ActorRecord& e) {
-    const ActorRecord* shot = PoolSlot(ShotPool, e.link);
+    const ActorRecord* shot = PoolSlot(StagePools.ShotPool, e.link);
     if (!shot || shot->state == 0) return false;
     e.x = shot->x;
     e.y = shot->y;
@@ -151,14 +152,14 @@ bool FallingSpark(ActorRecord& e) {
     return true;
 }
 bool RitualSpark(ActorRecord&) {
-    return CompanionRecord.age <= 820;
+    return StagePools.CompanionRecord.age <= 820;
 }
 // Kinds 24 and 25 go once their base has reached the top bonus and the effect's angle is 0;
 // a slot outside the table is a base that never does.
 bool BaseReleased(const ActorRecord& e) {
     const long long slot = TruncToInt(e.speed);
     if (slot < 0 || slot >= kLiveBaseCount) return false;
-    return LiveBases[slot].bonus >= 2000 && e.angle == 0;
+    return StagePools.LiveBases[slot].bonus >= 2000 && e.angle == 0;
 }
 bool Release24(ActorRecord& e) {
     if (BaseReleased(e)) return false;
@@ -185,8 +186,8 @@ bool Ring(ActorRecord& e) {
     return true;
 }
 bool FusionMarker(ActorRecord&) {
-    const ActorRecord& h = HeroineRecord;
-    const ActorRecord& c = CompanionRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
+    const ActorRecord& c = StagePools.CompanionRecord;
     const bool fusing = (h.state == HeroineGroundAction || h.state == HeroineAirAction) &&
                         h.kind == ActionFuseCompanion && h.age > 16;
     const bool failed = c.state == 4 && c.kind == 7 && c.age < 108;
@@ -199,12 +200,12 @@ bool TileShard(ActorRecord& e) {
     return true;
 }
 bool FollowCompanion(ActorRecord& e) {
-    e.x = CompanionRecord.x;
-    e.y = CompanionRecord.y - 10;
+    e.x = StagePools.CompanionRecord.x;
+    e.y = StagePools.CompanionRecord.y - 10;
     return true;
 }
 bool FollowGuardian(ActorRecord& e) {
-    const ActorRecord* guardian = PoolSlot(ActorPool, GuardianSlot);
+    const ActorRecord* guardian = PoolSlot(StagePools.ActorPool, StageState.ActorSide.GuardianSlot);
     if (!guardian) return true;
     e.x = guardian->x;
     e.y = guardian->y - 10;
@@ -271,7 +272,7 @@ void SpawnEffect19(const ActorRecord& rec) {
     if (!e) return;
     e->angle = 0;
     e->vy = -8.0f;
-    e->link = static_cast<std::uint16_t>(CompanionRecord.baseLink - 2);
+    e->link = static_cast<std::uint16_t>(StagePools.CompanionRecord.baseLink - 2);
 }
 
 void SpawnEffect5(float x, float y, int number, int variant) {
@@ -283,7 +284,8 @@ void SpawnEffect5(float x, float y, int number, int variant) {
 }
 
 void SpawnCameraEffect(int life) {
-    ActorRecord* e = TakeEffect(8, life, CameraX, CameraY);
+    ActorRecord* e =
+        TakeEffect(8, life, StageState.StageCamera.CameraX, StageState.StageCamera.CameraY);
     if (e) e->angle = 0;
 }
 
@@ -308,7 +310,7 @@ void SpawnEffect(float x, float y, int kind, int life, int angle, float speed) {
 
 void SpawnEffect11Pair(const LiveBase& base) {
     const int value = base.state == 3 ? 0 : 1;
-    SpawnPair(base.x, base.y - 108, 6 * SceneFrame, 2.5f, &value);
+    SpawnPair(base.x, base.y - 108, 6 * FrameLoop.SceneFrame, 2.5f, &value);
 }
 
 void SpawnEffect11PairB(const ActorRecord& rec) {
@@ -435,19 +437,20 @@ void SpawnBackgroundParticleB(int cell, int layer) {
 }
 
 void UpdateEffects() {
-    if (SceneId == SceneTitle) {
-        if (SceneFrame % 32 == 31) SpawnBackgroundParticleA((SceneFrame / 32) % 4, 0);
-    } else if (SceneFrame % 64 == 63) {
-        SpawnBackgroundParticleB((SceneFrame / 64) % 4, 0);
+    if (FrameLoop.SceneId == SceneTitle) {
+        if (FrameLoop.SceneFrame % 32 == 31)
+            SpawnBackgroundParticleA((FrameLoop.SceneFrame / 32) % 4, 0);
+    } else if (FrameLoop.SceneFrame % 64 == 63) {
+        SpawnBackgroundParticleB((FrameLoop.SceneFrame / 64) % 4, 0);
     }
-    for (ActorRecord& p : BackgroundParticlePool) {
+    for (ActorRecord& p : StagePools.BackgroundParticlePool) {
         if (p.state == 0) continue;
         p.x += p.vx;
         p.y += p.vy;
         p.age -= 1;
         if (p.age <= 0) p.state = 0;
     }
-    for (ActorRecord& e : EffectPool) {
+    for (ActorRecord& e : StagePools.EffectPool) {
         if (e.state == 0) continue;
         const KindRule rule = e.kind < kEffectKinds ? kKindRules[e.kind] : NoRule;
         if (!rule(e)) {

@@ -69,7 +69,7 @@ void ZeroSmall(float* v, float limit) {
     if (std::fabs(*v) < limit) *v = 0;
 }
 void PointAtHeroine(ActorRecord& r) {
-    r.angle = AimAt(r.x, r.y, HeroineRecord);
+    r.angle = AimAt(r.x, r.y, StagePools.HeroineRecord);
 }
 // Shots that live and die by the table alone.
 void Idle(ActorRecord&) {}
@@ -84,7 +84,7 @@ void Kind11First(ActorRecord& r) {
 
 void Kind12First(ActorRecord& r) {
     if (r.age < 8) Scale(r, 0.85f);
-    SteerTowardTargetWeighted(&r, HeroineRecord, 16, 210, 12, 1, 16);
+    SteerTowardTargetWeighted(&r, StagePools.HeroineRecord, 16, 210, 12, 1, 16);
     SetVelocity(&r, r.angle, r.speed);
     MoveByVelocity(&r);
 }
@@ -181,8 +181,8 @@ void Kind19First(ActorRecord& r) {
 }
 void Kind19Second(ActorRecord& r) {
     if (r.age < 64) {
-        r.vx = (HeroineRecord.x - r.x) / 16;
-        r.vy = (HeroineRecord.y - r.y) / 16;
+        r.vx = (StagePools.HeroineRecord.x - r.x) / 16;
+        r.vy = (StagePools.HeroineRecord.y - r.y) / 16;
     } else if (r.age <= 95) {
         Scale(r, 0.94f);
     }

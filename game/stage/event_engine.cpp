@@ -63,25 +63,27 @@ constexpr int kTextX = 76, kText1Y = 435, kText2Y = 455;
 namespace {
 
 bool EventsOn() {
-    return ConfigData.eventsOn == kEventsOn;
+    return SettingsAndProgress.ConfigData.eventsOn == kEventsOn;
 }
 bool InExtrasRoom() {
-    return SceneId == SceneExtrasRoom;
+    return FrameLoop.SceneId == SceneExtrasRoom;
 }
 
 // The guardian's record, or null when a full pool refused it (GuardianSlot 9999).
 ActorRecord* Guardian() {
-    return GuardianSlot >= 0 && GuardianSlot < kActorCount ? &ActorPool[GuardianSlot] : nullptr;
+    return StageState.ActorSide.GuardianSlot >= 0 && StageState.ActorSide.GuardianSlot < kActorCount
+               ? &StagePools.ActorPool[StageState.ActorSide.GuardianSlot]
+               : nullptr;
 }
 
 // facing 1 (left) when she stands right of the target, else 0.
 void TurnHeroineToward(const ActorRecord& target) {
-    HeroineRecord.facing = HeroineRecord.x > target.x ? 1 : 0;
+    StagePools.HeroineRecord.facing = StagePools.HeroineRecord.x > target.x ? 1 : 0;
 }
 
 // 8-bit like the index it makes, so a stage beyond 7 gives an index the start refuses.
 std::uint8_t DrawArticleIndex() {
-    const auto pair = static_cast<std::uint8_t>(StageIndex / 2);
+    const auto pair = static_cast<std::uint8_t>(FrameLoop.StageIndex / 2);
     const int r = RandomUpTo(5);
     const ArticleRange& range = kArticleRanges[r < 3 ? 0 : r == 3 ? 1 : 2];
     const int within = RandomUpTo(range.draw);
@@ -91,7 +93,7 @@ std::uint8_t DrawArticleIndex() {
 int CountLiveBases() {
     if (InExtrasRoom()) return 0;
     int live = 0;
-    for (const LiveBase& base : LiveBases) {
+    for (const LiveBase& base : StagePools.LiveBases) {
         if (base.state >= 1 && base.state <= 4) ++live;
     }
     return live;
@@ -108,84 +110,95 @@ int SheetFrame(const char* name, int frame) {
     static const int win7 = AssetRowNamed("win7");
     static const int face = AssetRowNamed("face");
     const int row = std::strcmp(name, "win7") == 0 ? win7 : face;
-    return row < 0 ? -1 : AssetGraphs[row][frame];
+    return row < 0 ? -1 : Assets.AssetGraphs[row][frame];
 }
 
 // The last-lap gate's conversation has ended: the guardian wakes and the last-lap music starts.
 void StartLastLapMusic() {
-    LastLapState = 2;
+    StageState.Laps.LastLapState = 2;
     if (ActorRecord* guardian = Guardian()) guardian->age = 0;
-    StopSoundHandle(BgmHandle);
+    StopSoundHandle(Assets.BgmHandle);
     // The old stream goes before the new one is loaded; keeping it leaked one per gate.
-    DeleteSoundHandle(BgmHandle);
-    if (StageIndex == 7) {
-        BgmHandle = LoadTwoPartSoundHandle("Resource\\BGM\\10a.bgm", "Resource\\BGM\\10b.bgm");
+    DeleteSoundHandle(Assets.BgmHandle);
+    if (FrameLoop.StageIndex == 7) {
+        Assets.BgmHandle =
+            LoadTwoPartSoundHandle("Resource\\BGM\\10a.bgm", "Resource\\BGM\\10b.bgm");
     } else {
-        BgmHandle = LoadTwoPartSoundHandle("Resource\\BGM\\09a.bgm", "Resource\\BGM\\09b.bgm");
+        Assets.BgmHandle =
+            LoadTwoPartSoundHandle("Resource\\BGM\\09a.bgm", "Resource\\BGM\\09b.bgm");
     }
-    const int v = ConfigData.bgmVolume;
-    SetSoundHandleVolume(v == 1 ? 1 : v * v * 255 / 400, BgmHandle);
-    PlaySoundHandle(BgmHandle, 1, 1);
+    const int v = SettingsAndProgress.ConfigData.bgmVolume;
+    SetSoundHandleVolume(v == 1 ? 1 : v * v * 255 / 400, Assets.BgmHandle);
+    PlaySoundHandle(Assets.BgmHandle, 1, 1);
 }
 
 // The event's last line has passed: slide out, and arm the random timer for what comes next.
 void EndLines(const EventLine& last) {
-    EventSlideOut = 1;
-    if (EventState.kind <= 1) {
-        if (EventState.timer < kMinimumTimerAfterStory) EventState.timer = kMinimumTimerAfterStory;
+    StageState.Events.EventSlideOut = 1;
+    if (StageState.Events.EventState.kind <= 1) {
+        if (StageState.Events.EventState.timer < kMinimumTimerAfterStory)
+            StageState.Events.EventState.timer = kMinimumTimerAfterStory;
         return;
     }
     const int minutes = RandomUpTo(32);
-    EventState.timer = static_cast<std::uint32_t>((minutes + 24) * 60);
+    StageState.Events.EventState.timer = static_cast<std::uint32_t>((minutes + 24) * 60);
     bool news = false;
-    if (ProgressData.newsSwitch == 1) news = RandomUpTo(7) < 4;
+    if (SettingsAndProgress.ProgressData.newsSwitch == 1) news = RandomUpTo(7) < 4;
     if (news) {
-        EventState.nextKind = 3;
-        EventState.nextIndex = static_cast<std::uint8_t>(RandomUpTo(57));
+        StageState.Events.EventState.nextKind = 3;
+        StageState.Events.EventState.nextIndex = static_cast<std::uint8_t>(RandomUpTo(57));
     } else {
-        EventState.nextKind = 4;
-        EventState.nextIndex = DrawArticleIndex();
+        StageState.Events.EventState.nextKind = 4;
+        StageState.Events.EventState.nextIndex = DrawArticleIndex();
     }
-    if (EventState.nextKind != 3 || last.command != 2) return;
+    if (StageState.Events.EventState.nextKind != 3 || last.command != 2) return;
     for (const FollowUp& f : kFollowUps) {
-        if (f.endingIndex == EventState.index) {
-            EventState.nextKind = 2;
-            EventState.nextIndex = f.nextIndex;
-            EventState.timer = f.timer;
+        if (f.endingIndex == StageState.Events.EventState.index) {
+            StageState.Events.EventState.nextKind = 2;
+            StageState.Events.EventState.nextIndex = f.nextIndex;
+            StageState.Events.EventState.timer = f.timer;
         }
     }
 }
 
 // The slide-out has run its 30 steps.
 void EndEvent() {
-    EventState.active = 0;
-    EventSlideOut = 0;
+    StageState.Events.EventState.active = 0;
+    StageState.Events.EventSlideOut = 0;
     // Outside the extras room only: a conversation cut short by leaving the stage must not
     // start the last-lap music over a later article reading.
-    if (LastLapState == 1 && !InExtrasRoom()) StartLastLapMusic();
-    if (EventState.freeze) {
-        HeroineRecord.timer = kInvulnerableAfterFreeze;
-        EventState.freeze = 0;
-        if (EventState.kind == 5 && EventState.index == 1 && StageIndex == 7) StartEvent(5, 2);
+    if (StageState.Laps.LastLapState == 1 && !InExtrasRoom()) StartLastLapMusic();
+    if (StageState.Events.EventState.freeze) {
+        StagePools.HeroineRecord.timer = kInvulnerableAfterFreeze;
+        StageState.Events.EventState.freeze = 0;
+        if (StageState.Events.EventState.kind == 5 && StageState.Events.EventState.index == 1 &&
+            FrameLoop.StageIndex == 7)
+            StartEvent(5, 2);
     }
 }
 
 bool LineWantsToStay(const EventLine& line) {
     // Single precision, as the display time is held: 100 gives exactly 110 frames.
-    const bool timeLeft = static_cast<float>(EventLineTimer) < static_cast<float>(line.time) * 1.1f;
+    const bool timeLeft =
+        static_cast<float>(StageState.Events.EventLineTimer) < static_cast<float>(line.time) * 1.1f;
     if (!timeLeft) return false;
-    if (HoldButton[kButtonSkip][0] == 1) return false;
-    if (HoldButton[kButtonDecide][0] == 1 && (EventState.freeze || InExtrasRoom())) return false;
-    if (SceneFrame % 3 == 0 && HoldButton[kButtonSkip][0] > kFastForwardHold) return false;
+    if (Input.HoldButton[kButtonSkip][0] == 1) return false;
+    if (Input.HoldButton[kButtonDecide][0] == 1 &&
+        (StageState.Events.EventState.freeze || InExtrasRoom()))
+        return false;
+    if (FrameLoop.SceneFrame % 3 == 0 && Input.HoldButton[kButtonSkip][0] > kFastForwardHold)
+        return false;
     return true;
 }
 
 void NextLine() {
-    EventLineTimer = 0;
-    EventState.lineIndex += 1;
-    if (EventState.kind != 5 || EventState.index != 0 || StageIndex != 0) return;
-    if (EventState.lineIndex == 1) StartEmote(HeroineRecord, 4, 0, 1);
-    if (EventState.lineIndex == 9) {
+    StageState.Events.EventLineTimer = 0;
+    StageState.Events.EventState.lineIndex += 1;
+    if (StageState.Events.EventState.kind != 5 || StageState.Events.EventState.index != 0 ||
+        FrameLoop.StageIndex != 0)
+        return;
+    if (StageState.Events.EventState.lineIndex == 1) StartEmote(StagePools.HeroineRecord, 4, 0, 1);
+    if (StageState.Events.EventState.lineIndex == 9) {
         if (ActorRecord* guardian = Guardian()) StartEmote(*guardian, 5, 2, 1);
     }
 }
@@ -205,48 +218,48 @@ void InitStageEvents() {
     FillStageStoryTable();
     FillRemarkTable();
     FillStageConversationTable();
-    EventState.active = 0;
-    EventState.freeze = 0;
-    EventState.nextKind = 4;
+    StageState.Events.EventState.active = 0;
+    StageState.Events.EventState.freeze = 0;
+    StageState.Events.EventState.nextKind = 4;
     const int draw = RandomUpTo(16);
-    EventState.timer = static_cast<std::uint32_t>((draw + 30) * 60);
-    EventState.nextIndex = DrawArticleIndex();
+    StageState.Events.EventState.timer = static_cast<std::uint32_t>((draw + 30) * 60);
+    StageState.Events.EventState.nextIndex = DrawArticleIndex();
 }
 
 void StartEvent(std::uint8_t kind, std::uint8_t index) {
     if (kind >= kEventKindCount || index >= kEventTableEvents[kind]) return;
-    const bool storyException = StageIndex == 0 && index == 4;
+    const bool storyException = FrameLoop.StageIndex == 0 && index == 4;
     if (!EventsOn() && kind != 5 && !storyException) return;
     if (kind == 1 && EventTables.RemarkSeenFlags[index]) return;
-    if (HeroineRecord.state == HeroineDefeat && !InExtrasRoom()) return;
+    if (StagePools.HeroineRecord.state == HeroineDefeat && !InExtrasRoom()) return;
 
-    EventState.kind = kind;
-    EventState.active = 1;
-    EventState.lineIndex = 0;
-    EventLineTimer = 0;
-    EventSlideIn = 1;
-    EventSlideOut = 0;
-    EventState.freeze = 0;
-    EventState.index = index;
+    StageState.Events.EventState.kind = kind;
+    StageState.Events.EventState.active = 1;
+    StageState.Events.EventState.lineIndex = 0;
+    StageState.Events.EventLineTimer = 0;
+    StageState.Events.EventSlideIn = 1;
+    StageState.Events.EventSlideOut = 0;
+    StageState.Events.EventState.freeze = 0;
+    StageState.Events.EventState.index = index;
     switch (kind) {
         case 0:
         case 1:
             if (kind == 1) EventTables.RemarkSeenFlags[index] = 1;
             if (storyException) {
-                EventState.freeze = 1;
-                TurnHeroineToward(CompanionRecord);
+                StageState.Events.EventState.freeze = 1;
+                TurnHeroineToward(StagePools.CompanionRecord);
             }
             break;
         case 4:
-            ProgressData.articlesRead[index] = 1;
-            ProgressData.articlesReadCount += 1;
-            if (ProgressData.articlesReadCount >= kReadingsForAchievement) {
+            SettingsAndProgress.ProgressData.articlesRead[index] = 1;
+            SettingsAndProgress.ProgressData.articlesReadCount += 1;
+            if (SettingsAndProgress.ProgressData.articlesReadCount >= kReadingsForAchievement) {
                 UnlockAchievement(kReaderAchievement);
             }
             break;
         case 5:
-            if (index == 0 || (index == 1 && StageIndex == 7)) {
-                EventState.freeze = 1;
+            if (index == 0 || (index == 1 && FrameLoop.StageIndex == 7)) {
+                StageState.Events.EventState.freeze = 1;
                 if (const ActorRecord* guardian = Guardian()) TurnHeroineToward(*guardian);
             }
             break;
@@ -256,40 +269,45 @@ void StartEvent(std::uint8_t kind, std::uint8_t index) {
 }
 
 void UpdateEvent() {
-    if (!EventsOn() && EventState.freeze == 0) return;
+    if (!EventsOn() && StageState.Events.EventState.freeze == 0) return;
     const int live = CountLiveBases();
 
-    if (!EventState.active) {
-        if (EventState.timer == 0) return;
+    if (!StageState.Events.EventState.active) {
+        if (StageState.Events.EventState.timer == 0) return;
         if (live > 1) {
-            EventState.timer -= 1;
-            if (EventState.timer == 0) StartEvent(EventState.nextKind, EventState.nextIndex);
-        } else if (EventState.timer > 1) {
-            EventState.timer -= 1;
+            StageState.Events.EventState.timer -= 1;
+            if (StageState.Events.EventState.timer == 0)
+                StartEvent(StageState.Events.EventState.nextKind,
+                           StageState.Events.EventState.nextIndex);
+        } else if (StageState.Events.EventState.timer > 1) {
+            StageState.Events.EventState.timer -= 1;
         }
         return;
     }
 
-    if (EventSlideIn > 0) {
-        EventSlideIn += 1;
-        if (EventSlideIn <= kSlideSteps) return;
-        EventSlideIn = 0;
+    if (StageState.Events.EventSlideIn > 0) {
+        StageState.Events.EventSlideIn += 1;
+        if (StageState.Events.EventSlideIn <= kSlideSteps) return;
+        StageState.Events.EventSlideIn = 0;
     }
-    if (EventSlideOut > 0) {
-        EventSlideOut += 1;
-        if (EventSlideOut <= kSlideSteps) return;
+    if (StageState.Events.EventSlideOut > 0) {
+        StageState.Events.EventSlideOut += 1;
+        if (StageState.Events.EventSlideOut <= kSlideSteps) return;
         EndEvent();
         return;
     }
-    if (!InExtrasRoom() && (HeroineRecord.state == HeroineDefeat || StageClearCounter > 0)) {
-        EventSlideOut = 1;
+    if (!InExtrasRoom() && (StagePools.HeroineRecord.state == HeroineDefeat ||
+                            StageState.Laps.StageClearCounter > 0)) {
+        StageState.Events.EventSlideOut = 1;
     }
-    if (EventState.freeze == 0) EventLineTimer += 1;
+    if (StageState.Events.EventState.freeze == 0) StageState.Events.EventLineTimer += 1;
 
-    const EventLine* line = EventLineAt(EventState.kind, EventState.index, EventState.lineIndex);
+    const EventLine* line =
+        EventLineAt(StageState.Events.EventState.kind, StageState.Events.EventState.index,
+                    StageState.Events.EventState.lineIndex);
     if (line == nullptr || LineWantsToStay(*line)) return;
     // An event without a last-line mark ends after its 24th line.
-    if (line->command != 0 || EventState.lineIndex + 1 >= kEventLinesPerEvent) {
+    if (line->command != 0 || StageState.Events.EventState.lineIndex + 1 >= kEventLinesPerEvent) {
         EndLines(*line);
     } else {
         NextLine();
@@ -297,21 +315,26 @@ void UpdateEvent() {
 }
 
 void DrawEventBox() {
-    if (!EventState.active || !(EventsOn() || EventState.freeze || InExtrasRoom())) return;
-    const EventLine* line = EventLineAt(EventState.kind, EventState.index, EventState.lineIndex);
+    if (!StageState.Events.EventState.active ||
+        !(EventsOn() || StageState.Events.EventState.freeze || InExtrasRoom()))
+        return;
+    const EventLine* line =
+        EventLineAt(StageState.Events.EventState.kind, StageState.Events.EventState.index,
+                    StageState.Events.EventState.lineIndex);
     if (line == nullptr) return;
     int d = 0;
-    if (EventSlideIn > 0) {
-        const int n = static_cast<int>(kSlideSteps) - static_cast<int>(EventSlideIn);
+    if (StageState.Events.EventSlideIn > 0) {
+        const int n =
+            static_cast<int>(kSlideSteps) - static_cast<int>(StageState.Events.EventSlideIn);
         d = n * n / 16;
-    } else if (EventSlideOut > 0) {
-        const int n = static_cast<int>(EventSlideOut);
+    } else if (StageState.Events.EventSlideOut > 0) {
+        const int n = static_cast<int>(StageState.Events.EventSlideOut);
         d = n * n / 16;
     }
 
     ChangeBlendMode(0, 255);
     PutGraph(kBoxX, kBoxY + d, SheetFrame("win7", 0), 1);
-    if (EventState.freeze) {
+    if (StageState.Events.EventState.freeze) {
         ChangeBrightColor(255, 128, 128);
         ChangeBlendMode(1, 96);
         PutGraph(kBoxX, kBoxY + d, SheetFrame("win7", 0), 1);
@@ -320,13 +343,15 @@ void DrawEventBox() {
 
     // The rows are text, never a format: "%s" keeps a stray directive literal.
     ChangeBlendMode(1, 128);
-    PrintFormattedTextWithFont(kTextX + 1, kText1Y + 1 + d, ColorBlack, MainFont, "%s",
-                               line->text1);
-    PrintFormattedTextWithFont(kTextX + 1, kText2Y + 1 + d, ColorBlack, MainFont, "%s",
-                               line->text2);
+    PrintFormattedTextWithFont(kTextX + 1, kText1Y + 1 + d, TextHandles.ColorBlack,
+                               TextHandles.MainFont, "%s", line->text1);
+    PrintFormattedTextWithFont(kTextX + 1, kText2Y + 1 + d, TextHandles.ColorBlack,
+                               TextHandles.MainFont, "%s", line->text2);
     ChangeBlendMode(0, 255);
-    PrintFormattedTextWithFont(kTextX, kText1Y + d, ColorPink, MainFont, "%s", line->text1);
-    PrintFormattedTextWithFont(kTextX, kText2Y + d, ColorPink, MainFont, "%s", line->text2);
+    PrintFormattedTextWithFont(kTextX, kText1Y + d, TextHandles.ColorPink, TextHandles.MainFont,
+                               "%s", line->text1);
+    PrintFormattedTextWithFont(kTextX, kText2Y + d, TextHandles.ColorPink, TextHandles.MainFont,
+                               "%s", line->text2);
 
     PutGraph(-d, kPortraitY, SheetFrame("face", line->portrait % 14), 1);
 }

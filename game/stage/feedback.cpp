@@ -13,17 +13,18 @@ constexpr int kEmoteFrames = 96;
 }  // namespace
 
 void StartScreenFlash(std::int8_t timer, std::int8_t length) {
-    FlashTimer = timer;
-    FlashLength = length;
+    StageState.StageCamera.FlashTimer = timer;
+    StageState.StageCamera.FlashLength = length;
 }
 
 void RequestScreenShake(std::int8_t strength) {
-    ShakeAmplitude = std::max<std::int32_t>(ShakeAmplitude, strength);
+    StageState.StageCamera.ShakeAmplitude =
+        std::max<std::int32_t>(StageState.StageCamera.ShakeAmplitude, strength);
 }
 
 void StartEmote(const ActorRecord& record, int kind, int slot, std::uint8_t force) {
     if (slot < 0 || slot >= kEmoteSlotCount) return;
-    ActorRecord& emote = EmoteSlots[slot];
+    ActorRecord& emote = StagePools.EmoteSlots[slot];
     if (force == 0 && (emote.cooldown > 0 || emote.state != 0)) return;
     emote.state = 1;
     emote.owner = record.owner;
@@ -34,7 +35,7 @@ void StartEmote(const ActorRecord& record, int kind, int slot, std::uint8_t forc
 }
 
 void TickEmotes() {
-    for (ActorRecord& emote : EmoteSlots) {
+    for (ActorRecord& emote : StagePools.EmoteSlots) {
         if (emote.state == 0) {
             if (emote.cooldown > 0) emote.cooldown -= 1;
         } else if (emote.age > 0) {

@@ -522,9 +522,10 @@ void EndPattern(ActorRecord* g, int age, int link) {
 // States
 
 void Approach(ActorRecord* g) {
-    g->vx = (HeroineRecord.x - g->x) / 128;
-    g->vy = (HeroineRecord.y - g->y) / 128;
-    if (SquaredDistance64(g->x, g->y, HeroineRecord.x, HeroineRecord.y) < 62500) {
+    g->vx = (StagePools.HeroineRecord.x - g->x) / 128;
+    g->vy = (StagePools.HeroineRecord.y - g->y) / 128;
+    if (SquaredDistance64(g->x, g->y, StagePools.HeroineRecord.x, StagePools.HeroineRecord.y) <
+        62500) {
         g->state = Hovering;
         g->age = 0;
         g->vx *= 0.5f;
@@ -542,7 +543,7 @@ void StartCruise(ActorRecord* g, const CruiseRow& row) {
             break;
         }
     }
-    if (between) way = HeroineRecord.x <= g->x ? Across::Right : Across::Left;
+    if (between) way = StagePools.HeroineRecord.x <= g->x ? Across::Right : Across::Left;
     const float across = Draw(between ? row.acrossInside : row.acrossOutside);
     g->vx = way == Across::Right ? across : -across;
     if (g->y < row.bandTop) {
@@ -580,7 +581,7 @@ void Hover(ActorRecord* g, int stage) {
 
 void Cruise(ActorRecord* g, int stage) {
     const CruiseRow& row = kCruise[stage];
-    if (stage == kDrainStage && g->link < 3) g->vy = (HeroineRecord.y - g->y) / 64;
+    if (stage == kDrainStage && g->link < 3) g->vy = (StagePools.HeroineRecord.y - g->y) / 64;
     const int wait = RandomUpTo(90);
     const bool pastLane = (g->vx < 0 && g->x < row.laneLeft) || (g->vx > 0 && g->x > row.laneRight);
     if (g->age >= 90 + wait || pastLane) {
@@ -620,7 +621,7 @@ void Dash(ActorRecord* g) {
     if (g->age < w + 80) {
         g->vx = g->vy = 0;
     } else if (g->age == w + 80) {
-        g->angle = AimAt(g->x, g->y, HeroineRecord);
+        g->angle = AimAt(g->x, g->y, StagePools.HeroineRecord);
         SetVelocity(g, g->angle, 12);
         PlaySoundEffect(kSoundDoll2, 1);
     } else if (g->age == w + 110) {
@@ -641,7 +642,7 @@ void Dash(ActorRecord* g) {
 
 // The base a drain works on, by the guardian's `angle`; null past the table.
 LiveBase* DrainedBase(const ActorRecord& g) {
-    return g.angle < kLiveBaseCount ? &LiveBases[g.angle] : nullptr;
+    return g.angle < kLiveBaseCount ? &StagePools.LiveBases[g.angle] : nullptr;
 }
 
 void BeginDrain(ActorRecord* g) {
@@ -651,7 +652,7 @@ void BeginDrain(ActorRecord* g) {
     LiveBase* base = nullptr;
     for (int tries = 0; tries < kDrainTries && !base; ++tries) {
         const int slot = RandomUpTo(limit);
-        LiveBase* candidate = slot < kLiveBaseCount ? &LiveBases[slot] : nullptr;
+        LiveBase* candidate = slot < kLiveBaseCount ? &StagePools.LiveBases[slot] : nullptr;
         if (candidate && candidate->state != 0 && candidate->state != 6) {
             base = candidate;
             g->angle = static_cast<std::uint8_t>(slot);
@@ -670,7 +671,7 @@ void BeginDrain(ActorRecord* g) {
 }
 
 void FellDrainedBase(LiveBase* base) {
-    HeroineRecord.value /= 2;
+    StagePools.HeroineRecord.value /= 2;
     base->state = 6;
     base->spawnClock = 0;
     SpawnCameraEffect(32);

@@ -58,11 +58,11 @@ bool PressedTogether(const int* a, const int* b) {
     return a[0] >= 1 && a[0] <= 2 && b[0] >= 1 && b[0] <= 2;
 }
 const int* Button(int b) {
-    return HoldButton[b];
+    return Input.HoldButton[b];
 }
 
 bool InPlay() {
-    return IsInPlay() && SceneFrame >= kPlayStartFrame;
+    return IsInPlay() && FrameLoop.SceneFrame >= kPlayStartFrame;
 }
 
 // A velocity component eased toward a target with weight w, snapped to 0 when tiny.
@@ -73,17 +73,17 @@ float Ease(float value, float target, float weight, float snap) {
 }
 
 bool OnGroundOrHanging(const ActorRecord& r) {
-    return r.flag == 0 || AirStopMode == 1;
+    return r.flag == 0 || StageState.HeroineSide.AirStopMode == 1;
 }
 
 // The live base her drain and felling work on; null when the link lies outside the table.
 LiveBase* LinkedBase(const ActorRecord& r) {
     if (r.baseLink >= kLiveBaseCount) return nullptr;
-    return &LiveBases[r.baseLink];
+    return &StagePools.LiveBases[r.baseLink];
 }
 
 void SpawnFreeShot(ActorRecord* maker, int kind, int n) {
-    ActorRecord* slot = TakeFreeSlot(ShotPool);
+    ActorRecord* slot = TakeFreeSlot(StagePools.ShotPool);
     if (slot) SpawnShot(slot, maker, kind, n);
 }
 
@@ -93,20 +93,21 @@ void StartGroundAction(ActorRecord* r, bool fieldCreatureBaseGathers) {
     r->age = 0;
     r->cooldown = 0;
     if (FindBaseInReach(r, kBaseReachStart)) {
-        const bool fieldBase =
-            fieldCreatureBaseGathers && FieldCreatureLive != 0 && r->baseLink == FieldCreatureBase;
+        const bool fieldBase = fieldCreatureBaseGathers &&
+                               StageState.ActorSide.FieldCreatureLive != 0 &&
+                               r->baseLink == StageState.ActorSide.FieldCreatureBase;
         r->kind = fieldBase ? ActionGather : ActionDrainBase;
     } else if (IsInCompanionActionRange(r)) {
         r->kind = ActionDrainCompanion;
     } else {
         r->kind = ActionGather;
     }
-    if (InvocationFrames > 0) r->kind = ActionGather;
+    if (StageState.HeroineSide.InvocationFrames > 0) r->kind = ActionGather;
 }
 
 // An action that ends when she is in the air and not hanging.
 bool CancelledInAir(ActorRecord* r) {
-    if (r->flag != 1 || AirStopMode == 1) return false;
+    if (r->flag != 1 || StageState.HeroineSide.AirStopMode == 1) return false;
     r->age = 0;
     r->state = HeroineAir;
     return true;
@@ -132,12 +133,13 @@ void RaiseGauge(ActorRecord* r, std::int64_t amount) {
 // --- The actions, one function per kind ---
 
 void RapidShot(ActorRecord* r) {
-    if (Fresh(Button(0)) && Held(HoldDown) && OnGroundOrHanging(*r)) {
+    if (Fresh(Button(0)) && Held(Input.HoldDown) && OnGroundOrHanging(*r)) {
         StartGroundAction(r, true);
         return;
     }
-    const bool powered = InvocationFrames > 0;
-    if (r->age >= 3 && r->age % 2 == 1 && (HeroineShotCount < kShotLimit || powered)) {
+    const bool powered = StageState.HeroineSide.InvocationFrames > 0;
+    if (r->age >= 3 && r->age % 2 == 1 &&
+        (StageState.HeroineSide.HeroineShotCount < kShotLimit || powered)) {
         const int volley = powered ? 3 : 1;
         for (int n = 0; n < volley; ++n) SpawnFreeShot(r, 1, n);
     }
@@ -157,8 +159,8 @@ void RapidShot(ActorRecord* r) {
 void Gather(ActorRecord* r) {
     if (CancelledInAir(r)) return;
     if (r->age == 4) {
-        ActorRecord* slot = TakeFreeSlot(ShotPool);
-        if (slot) SpawnShot(slot, r, 2, static_cast<int>(slot - ShotPool));
+        ActorRecord* slot = TakeFreeSlot(StagePools.ShotPool);
+        if (slot) SpawnShot(slot, r, 2, static_cast<int>(slot - StagePools.ShotPool));
     }
     if (r->age % 16 == 1) PlaySoundEffect(kSoundAir, 1);
     if (r->age == 32) {
@@ -247,11 +249,11 @@ ActorRecord RecordAt(float x, float y) {
 
 void FellBase(ActorRecord* r) {
     r->timer = 2;
-    CameraFocusMode = 3;
+    StageState.StageCamera.CameraFocusMode = 3;
     LiveBase* base = LinkedBase(*r);
     if (r->age == 16 && base) {
         base->state = 4;
-        BaseFelledFlag = 1;
+        StageState.HeroineSide.BaseFelledFlag = 1;
         base->timer = 0;
         const int c = base->actorCount;
         const std::int64_t square = static_cast<std::int64_t>(r->value) * r->value;
@@ -274,13 +276,13 @@ void FellBase(ActorRecord* r) {
         r->age = 0;
         r->timer = 120;
         r->state = HeroineStand;
-        CameraFocusMode = 0;
+        StageState.StageCamera.CameraFocusMode = 0;
         StartEmote(*r, 0, 0, 0);
     }
 }
 
 std::uint8_t& ChosenOrder() {
-    return CompanionRecord.baseLink;
+    return StagePools.CompanionRecord.baseLink;
 }
 
 void ChooseOrder(ActorRecord* r) {
@@ -289,16 +291,16 @@ void ChooseOrder(ActorRecord* r) {
     if (r->cooldown < 0) r->cooldown += 1;
     if (r->cooldown == 10 || r->cooldown == -10) r->cooldown = 0;
     std::uint8_t& order = ChosenOrder();
-    if (Fresh(HoldUp) && !Held(HoldDown)) {
+    if (Fresh(Input.HoldUp) && !Held(Input.HoldDown)) {
         order = 4;
         r->cooldown = 18;
-    } else if (Fresh(HoldDown) && !Held(HoldUp)) {
+    } else if (Fresh(Input.HoldDown) && !Held(Input.HoldUp)) {
         order = 3;
         r->cooldown = -18;
-    } else if (Fresh(HoldRight) && !Held(HoldLeft)) {
+    } else if (Fresh(Input.HoldRight) && !Held(Input.HoldLeft)) {
         order += 1;
         r->cooldown = 8;
-    } else if (Fresh(HoldLeft) && !Held(HoldRight)) {
+    } else if (Fresh(Input.HoldLeft) && !Held(Input.HoldRight)) {
         order -= 1;
         r->cooldown = -8;
     }
@@ -307,7 +309,7 @@ void ChooseOrder(ActorRecord* r) {
     if (r->age >= 16 && !Held(Button(2))) {
         r->age = 0;
         r->timer = 8;
-        if (CompanionRecord.cooldown > 0 || (order == 5 && !AnyLiveKind8Actor())) {
+        if (StagePools.CompanionRecord.cooldown > 0 || (order == 5 && !AnyLiveKind8Actor())) {
             r->state = HeroineStand;
         } else {
             r->kind = ActionGiveOrder;
@@ -321,20 +323,20 @@ void GiveOrder(ActorRecord* r) {
     const int order = ChosenOrder();
     if (r->age == 3) {
         PlayDirect(order == 4 ? kSoundDoll2 : order == 5 ? kSoundCaution : kSoundOrder);
-        ActorRecord& c = CompanionRecord;
+        ActorRecord& c = StagePools.CompanionRecord;
         c.state = 4;
         c.kind = static_cast<std::uint8_t>(order);
         c.age = 0;
         c.cooldown = static_cast<std::int16_t>(TrainingTimerLength(c.timer));
         c.facing = r->facing;
         RaiseTrainingCounter(200);
-        CarryMode = 0;
+        StageState.HeroineSide.CarryMode = 0;
         if (order == 2) c.angle = static_cast<std::uint8_t>(RandomUpTo(1));
     }
     if (r->age >= 32 && order == 2) {
         r->age = 0;
         r->state = HeroineStand;
-    } else if (r->age >= 48 && (order != 4 || CarryMode > 0)) {
+    } else if (r->age >= 48 && (order != 4 || StageState.HeroineSide.CarryMode > 0)) {
         r->age = 0;
         r->state = HeroineStand;
         r->timer = 32;
@@ -367,16 +369,16 @@ void Launched(ActorRecord* r) {
         SetVelocityAlong(r, r->angle, kLaunchSpeed);
         if (r->age % 3 == 0) SpawnEffect18Angled(*r, r->angle);
     }
-    if (r->age == 86 || EventState.freeze != 0) LeaveLaunch(r, 96);
+    if (r->age == 86 || StageState.Events.EventState.freeze != 0) LeaveLaunch(r, 96);
 }
 
 void Invoke(ActorRecord* r) {
     r->timer = 8;
-    if (r->age == 1) CameraFocusMode = 1;
+    if (r->age == 1) StageState.StageCamera.CameraFocusMode = 1;
     if (r->age == 48) {
-        InvocationFrames = kInvocationLength;
+        StageState.HeroineSide.InvocationFrames = kInvocationLength;
         PlaySoundEffect(kSoundGod, 1);
-        StopSoundHandle(BgmHandle);
+        StopSoundHandle(Assets.BgmHandle);
         SpawnCameraEffect(1320);
         RequestScreenShake(48);
         StartScreenFlash(8, 12);
@@ -385,26 +387,26 @@ void Invoke(ActorRecord* r) {
         PlaySpecialTune(kInvocationTune);
         r->age = 0;
         r->state = HeroineStand;
-        CameraFocusMode = 0;
-        if (StageIndex == 1) StartEvent(1, 3);
+        StageState.StageCamera.CameraFocusMode = 0;
+        if (FrameLoop.StageIndex == 1) StartEvent(1, 3);
     }
 }
 
 void DrainCompanion(ActorRecord* r) {
-    CameraFocusMode = 2;
+    StageState.StageCamera.CameraFocusMode = 2;
     if (CancelledInAir(r)) {
-        CameraFocusMode = 0;
+        StageState.StageCamera.CameraFocusMode = 0;
         return;
     }
     if (r->age == 4) {
         if (!IsInCompanionActionRange(r)) {
             r->age = 0;
             r->state = HeroineStand;
-            CameraFocusMode = 0;
+            StageState.StageCamera.CameraFocusMode = 0;
         }
         PlaySoundEffect(kSoundAir2, 1);
     }
-    ActorRecord& c = CompanionRecord;
+    ActorRecord& c = StagePools.CompanionRecord;
     if (r->age >= 5) {
         c.value -= 1;
         if (c.value <= 0) {
@@ -422,14 +424,14 @@ void DrainCompanion(ActorRecord* r) {
         } else {
             r->age = 0;
             r->state = HeroineStand;
-            CameraFocusMode = 0;
+            StageState.StageCamera.CameraFocusMode = 0;
         }
     }
 }
 
 void FuseCompanion(ActorRecord* r) {
     r->timer = 2;
-    ActorRecord& c = CompanionRecord;
+    ActorRecord& c = StagePools.CompanionRecord;
     if (r->age == 16) {
         const int n = c.angle;
         c.timer = static_cast<std::int16_t>(std::max(0, c.timer - 1000));
@@ -448,7 +450,7 @@ void FuseCompanion(ActorRecord* r) {
         SpawnEffect9(c);
         StartScreenFlash(8, 12);
         RequestScreenShake(28);
-        SlowDownFrames = 16;
+        FrameLoop.SlowDownFrames = 16;
         PlaySoundEffect(kSoundMiso2, 1);
         if (n >= 100) UnlockAchievement(14);
     }
@@ -456,7 +458,7 @@ void FuseCompanion(ActorRecord* r) {
         r->timer = 120;
         r->age = 0;
         r->state = HeroineStand;
-        CameraFocusMode = 0;
+        StageState.StageCamera.CameraFocusMode = 0;
         StartEmote(*r, 0, 0, 0);
     }
 }
@@ -480,35 +482,36 @@ void SlowOnGround(ActorRecord* r) {
 void JumpByInput(ActorRecord* r, float* verticalTarget) {
     if (r->flag == 0) {
         r->special = 0;
-        AirStopMode = 0;
+        StageState.HeroineSide.AirStopMode = 0;
         if (Fresh(Button(1))) {
             r->vy = kJumpSpeed;
             r->flag = 1;
             r->state = r->state < HeroineGroundAction ? HeroineAir : HeroineAirAction;
             r->special = 1;
-            JumpHoldFrames = kJumpHoldFrames;
+            StageState.HeroineSide.JumpHoldFrames = kJumpHoldFrames;
             if (r->state == HeroineAir) r->age = 0;
             PlaySoundEffect(kSoundJump, 1);
         }
     } else {
-        if (CarryMode == 1) {
-            if (Held(HoldDown) && !Held(HoldUp)) *verticalTarget = kCarrySteer;
-            if (Held(HoldUp) && !Held(HoldDown)) *verticalTarget = -kCarrySteer;
+        if (StageState.HeroineSide.CarryMode == 1) {
+            if (Held(Input.HoldDown) && !Held(Input.HoldUp)) *verticalTarget = kCarrySteer;
+            if (Held(Input.HoldUp) && !Held(Input.HoldDown)) *verticalTarget = -kCarrySteer;
         }
         bool press = false;
-        if (AirStopMode == 1) {
+        if (StageState.HeroineSide.AirStopMode == 1) {
             r->vy = 0;
             if (Fresh(Button(1))) {
-                AirStopMode = 2;
+                StageState.HeroineSide.AirStopMode = 2;
                 press = true;
             }
         } else {
             press = Fresh(Button(1));
         }
         if (press) {
-            if (Held(HoldDown) && !Held(Button(0))) {
-                if (AirStopMode != 2 && CarryMode == 0) {
-                    AirStopMode = 1;
+            if (Held(Input.HoldDown) && !Held(Button(0))) {
+                if (StageState.HeroineSide.AirStopMode != 2 &&
+                    StageState.HeroineSide.CarryMode == 0) {
+                    StageState.HeroineSide.AirStopMode = 1;
                     r->vx = r->vy = 0;
                     SpawnEffect14(*r, 0);
                     SpawnEffect14(*r, 1);
@@ -521,20 +524,20 @@ void JumpByInput(ActorRecord* r, float* verticalTarget) {
                                ? HeroineAirAction
                                : HeroineAir;
                 r->special += 1;
-                JumpHoldFrames = kJumpHoldFrames;
+                StageState.HeroineSide.JumpHoldFrames = kJumpHoldFrames;
                 if (r->state == HeroineAir) r->age = 0;
                 PlaySoundEffect(kSoundJump, 1);
                 SpawnEffect14(*r, 1);
             }
         }
     }
-    if (AirStopMode == 2) AirStopMode = 0;
+    if (StageState.HeroineSide.AirStopMode == 2) StageState.HeroineSide.AirStopMode = 0;
 }
 
 // Button 0, button 2 and the invocation press (step 5 of the input).
 void StartActionsByInput(ActorRecord* r) {
     if (Held(Button(0)) && r->state < HeroineGroundAction) {
-        if (Held(HoldDown) && OnGroundOrHanging(*r)) {
+        if (Held(Input.HoldDown) && OnGroundOrHanging(*r)) {
             StartGroundAction(r, false);
         } else {
             r->state = r->flag == 1 ? HeroineAirAction : HeroineGroundAction;
@@ -542,25 +545,27 @@ void StartActionsByInput(ActorRecord* r) {
             r->age = 0;
         }
     } else if (Fresh(Button(2)) && r->state < HeroineGroundAction &&
-               (StageIndex != 0 || LapIndex >= 4) && OnGroundOrHanging(*r)) {
+               (FrameLoop.StageIndex != 0 || StageState.Laps.LapIndex >= 4) &&
+               OnGroundOrHanging(*r)) {
         r->state = HeroineGroundAction;
         r->kind = ActionChooseOrder;
         r->age = 0;
         r->cooldown = 0;
-        const bool up = Held(HoldUp) && !Held(HoldDown);
-        const bool down = Held(HoldDown) && !Held(HoldUp);
+        const bool up = Held(Input.HoldUp) && !Held(Input.HoldDown);
+        const bool down = Held(Input.HoldDown) && !Held(Input.HoldUp);
         ChosenOrder() = up ? 4 : down ? 3 : 2;
     }
-    const ActorRecord& c = CompanionRecord;
+    const ActorRecord& c = StagePools.CompanionRecord;
     if (r->state <= HeroineAirAction && PressedTogether(Button(0), Button(1)) && r->value > 1000 &&
-        InvocationFrames == 0 && r->kind != ActionInvoke && !(c.state == 4 && c.kind >= 5)) {
+        StageState.HeroineSide.InvocationFrames == 0 && r->kind != ActionInvoke &&
+        !(c.state == 4 && c.kind >= 5)) {
         r->state = HeroineGroundAction;
         r->kind = ActionInvoke;
         r->age = 0;
         r->cooldown = 0;
         r->vx = r->vy = 0;
         if (r->flag == 1) {
-            AirStopMode = 1;
+            StageState.HeroineSide.AirStopMode = 1;
             SpawnEffect14(*r, 0);
             SpawnEffect14(*r, 1);
         }
@@ -569,24 +574,27 @@ void StartActionsByInput(ActorRecord* r) {
 }
 
 bool SideHeld() {
-    return Held(HoldLeft) || Held(HoldRight);
+    return Held(Input.HoldLeft) || Held(Input.HoldRight);
 }
 
 }  // namespace
 
 void AddStageScore(std::int64_t points) {
-    const std::int64_t sum = static_cast<std::int64_t>(CurrentRunRecord.runScore) + points;
-    CurrentRunRecord.runScore =
+    const std::int64_t sum =
+        static_cast<std::int64_t>(SettingsAndProgress.CurrentRunRecord.runScore) + points;
+    SettingsAndProgress.CurrentRunRecord.runScore =
         static_cast<std::uint32_t>(std::clamp<std::int64_t>(sum, 0, kStageScoreCap));
 }
 
 int HeldDirectionAngle(int facing) {
     // [horizontal: left, none, right][vertical: up, none, down]
     constexpr int kAngles[3][3] = {{96, 128, 160}, {64, -1, 192}, {32, 0, 224}};
-    const int h = Held(HoldRight) && !Held(HoldLeft)   ? 2
-                  : Held(HoldLeft) && !Held(HoldRight) ? 0
-                                                       : 1;
-    const int v = Held(HoldUp) && !Held(HoldDown) ? 0 : Held(HoldDown) && !Held(HoldUp) ? 2 : 1;
+    const int h = Held(Input.HoldRight) && !Held(Input.HoldLeft)   ? 2
+                  : Held(Input.HoldLeft) && !Held(Input.HoldRight) ? 0
+                                                                   : 1;
+    const int v = Held(Input.HoldUp) && !Held(Input.HoldDown)   ? 0
+                  : Held(Input.HoldDown) && !Held(Input.HoldUp) ? 2
+                                                                : 1;
     const int angle = kAngles[h][v];
     if (angle >= 0) return angle;
     return facing == 1 ? 128 : 0;
@@ -600,8 +608,8 @@ void MoveHeroineByInput(ActorRecord* r) {
     const bool inAction = r->state == HeroineGroundAction || r->state == HeroineAirAction;
     const bool playing = InPlay();
     if (!(inAction && r->kind != ActionRapidShot && r->kind != ActionGather)) {
-        const bool right = Held(HoldRight) && !Held(HoldLeft);
-        const bool left = Held(HoldLeft) && !Held(HoldRight);
+        const bool right = Held(Input.HoldRight) && !Held(Input.HoldLeft);
+        const bool left = Held(Input.HoldLeft) && !Held(Input.HoldRight);
         if (playing && (right || left)) {
             target = right ? kWalkSpeed : -kWalkSpeed;
             if (!inAction) r->facing = right ? 0 : 1;
@@ -614,8 +622,9 @@ void MoveHeroineByInput(ActorRecord* r) {
         if (r->state == HeroineGroundAction && r->kind == ActionGather) {
             target /= 2.0f;
             const int d = target > 0 ? 1 : target < 0 ? -1 : 0;
-            if (AirStopMode == 0 && ProbeMapTiles(TruncToInt(r->x) + 16 * d, TruncToInt(r->y) + 1,
-                                                  8, 54, 0, 0) != kProbeSolid) {
+            if (StageState.HeroineSide.AirStopMode == 0 &&
+                ProbeMapTiles(TruncToInt(r->x) + 16 * d, TruncToInt(r->y) + 1, 8, 54, 0, 0) !=
+                    kProbeSolid) {
                 target = 0.0f;
                 r->vx = 0.0f;
             }
@@ -624,11 +633,11 @@ void MoveHeroineByInput(ActorRecord* r) {
     }
     if (playing) StartActionsByInput(r);
     r->vx = Ease(r->vx, target, r->flag == 1 ? 12.0f : 2.0f, 0.05f);
-    if (CarryMode == 1) {
+    if (StageState.HeroineSide.CarryMode == 1) {
         r->vx = Ease(r->vx, target, 4.0f, 0.05f);
         r->vy = Ease(r->vy, verticalTarget, 4.0f, 0.05f);
     }
-    if (InvocationFrames > 0) r->timer = 16;
+    if (StageState.HeroineSide.InvocationFrames > 0) r->timer = 16;
     r->x += r->vx;
     r->y += r->vy;
 }
@@ -639,12 +648,14 @@ void HeroineAction(ActorRecord* r) {
 }
 
 void ApplyHeroineGravity(ActorRecord* r) {
-    if (AirStopMode == 1 || CarryMode == 1 || r->flag == 0) return;
-    if (JumpHoldFrames > 0) {
+    if (StageState.HeroineSide.AirStopMode == 1 || StageState.HeroineSide.CarryMode == 1 ||
+        r->flag == 0)
+        return;
+    if (StageState.HeroineSide.JumpHoldFrames > 0) {
         if (Held(Button(1))) {
-            JumpHoldFrames -= 1;
+            StageState.HeroineSide.JumpHoldFrames -= 1;
         } else {
-            JumpHoldFrames = 0;
+            StageState.HeroineSide.JumpHoldFrames = 0;
         }
         return;
     }
@@ -654,9 +665,9 @@ void ApplyHeroineGravity(ActorRecord* r) {
 
 void HeroineKnockback(ActorRecord* r) {
     // A failing ritual holds her where she was thrown.
-    if (CompanionRecord.state == 4 && CompanionRecord.kind == 7) return;
-    AirStopMode = CarryMode = 0;
-    CameraFocusMode = 0;
+    if (StagePools.CompanionRecord.state == 4 && StagePools.CompanionRecord.kind == 7) return;
+    StageState.HeroineSide.AirStopMode = StageState.HeroineSide.CarryMode = 0;
+    StageState.StageCamera.CameraFocusMode = 0;
     if (r->flag == 1) {
         if (r->age >= 2) r->vy += kGravity;
         if (r->vy > kFallCap) r->vy = kFallCap;
@@ -672,16 +683,16 @@ void HeroineKnockback(ActorRecord* r) {
         r->state = r->flag == 1 ? HeroineAir : HeroineStand;
         r->age = 0;
         r->vx = 0;
-        GraceFrames = kGraceLength;
+        StageState.HeroineSide.GraceFrames = kGraceLength;
         StartEmote(*r, r->value < 100 ? 2 : 1, 0, 0);
-        if (StageIndex == 0 && EventState.active == 0) StartEvent(1, 2);
+        if (FrameLoop.StageIndex == 0 && StageState.Events.EventState.active == 0) StartEvent(1, 2);
     }
 }
 
 void HeroineDefeat(ActorRecord* r) {
-    if (SceneId == SceneResults) return;
-    AirStopMode = CarryMode = 0;
-    CameraFocusMode = 0;
+    if (FrameLoop.SceneId == SceneResults) return;
+    StageState.HeroineSide.AirStopMode = StageState.HeroineSide.CarryMode = 0;
+    StageState.StageCamera.CameraFocusMode = 0;
     SlowOnGround(r);
     if (r->age == 1) PlaySpecialTune(kDefeatTune);
     if (r->age >= 2) {
@@ -690,11 +701,11 @@ void HeroineDefeat(ActorRecord* r) {
     }
     r->age += 1;
     if (r->age == kDefeatFrames) {
-        if (ReplayMode == 2) {
-            PlaybackContinues = 0;
+        if (Replay.ReplayMode == 2) {
+            Replay.PlaybackContinues = 0;
         } else {
-            SceneId = SceneResults;
-            ResultsTimer = 0;
+            FrameLoop.SceneId = SceneResults;
+            Results.ResultsTimer = 0;
         }
     }
 }
@@ -711,7 +722,8 @@ void ApplyConveyorTiles(ActorRecord* r) {
 void CollideHeroineWithMap(ActorRecord* r) {
     if (ProbeMapTiles(TruncToInt(r->x), TruncToInt(r->y) + 1, 24, 54, 0, 0) <= 0) {
         if (r->state == HeroineStand || r->state == HeroineWalk) r->state = HeroineAir;
-        if (r->state == HeroineGroundAction && AirStopMode != 1) r->state = HeroineAirAction;
+        if (r->state == HeroineGroundAction && StageState.HeroineSide.AirStopMode != 1)
+            r->state = HeroineAirAction;
         r->flag = 1;
     }
     const int previousX = r->trailX[0];
@@ -725,7 +737,7 @@ void CollideHeroineWithMap(ActorRecord* r) {
         r->x = remembered;
     } else if (result == 9) {
         contact = true;
-    } else if (result == 1 && CarryMode == 0) {
+    } else if (result == 1 && StageState.HeroineSide.CarryMode == 0) {
         if (r->state == HeroineAirAction) {
             r->state = HeroineGroundAction;
         } else if (r->state != ::HeroineKnockback) {
@@ -733,15 +745,15 @@ void CollideHeroineWithMap(ActorRecord* r) {
         }
         r->flag = 0;
         r->vy = 0;
-        JumpHoldFrames = 0;
+        StageState.HeroineSide.JumpHoldFrames = 0;
         contact = true;
     } else if (result == 4 || result == 1) {
         r->vy = 0;
-        JumpHoldFrames = 0;
+        StageState.HeroineSide.JumpHoldFrames = 0;
         contact = true;
     }
-    const float width = static_cast<float>(SizeX * kTileSize);
-    const float height = static_cast<float>(SizeY * kTileSize);
+    const float width = static_cast<float>(StageMap.SizeX * kTileSize);
+    const float height = static_cast<float>(StageMap.SizeY * kTileSize);
     if (r->x - 12.0f < 1.0f) {
         r->x = 13.0f;
         contact = true;
@@ -753,7 +765,7 @@ void CollideHeroineWithMap(ActorRecord* r) {
     if (r->y - 27.0f < 0.0f) {
         r->y = 27.0f;
         r->vy = 0;
-        JumpHoldFrames = 0;
+        StageState.HeroineSide.JumpHoldFrames = 0;
         contact = true;
     }
     if (r->y - 27.0f >= height) {
@@ -763,17 +775,18 @@ void CollideHeroineWithMap(ActorRecord* r) {
     const bool inAction = r->state == HeroineGroundAction || r->state == HeroineAirAction;
     if (contact && inAction && r->kind == ActionLaunched && r->age > 42) {
         LeaveLaunch(r, 64);
-        CompanionRecord.age = 86;
+        StagePools.CompanionRecord.age = 86;
     }
 }
 
 void DrainHeroineGauge(ActorRecord* r) {
-    if (r->state == ::HeroineDefeat || StageClearCounter > 0 || SceneFrame < kPlayStartFrame ||
-        EventState.freeze != 0 || SceneId != SceneStage || r->timer > 0) {
+    if (r->state == ::HeroineDefeat || StageState.Laps.StageClearCounter > 0 ||
+        FrameLoop.SceneFrame < kPlayStartFrame || StageState.Events.EventState.freeze != 0 ||
+        FrameLoop.SceneId != SceneStage || r->timer > 0) {
         return;
     }
-    const int every = LastLapState > 1 ? 60 : 12;
-    if (SceneFrame % every == 1 && r->value > 0) r->value -= 1;
+    const int every = StageState.Laps.LastLapState > 1 ? 60 : 12;
+    if (FrameLoop.SceneFrame % every == 1 && r->value > 0) r->value -= 1;
     if (r->value == 49) StartEmote(*r, 2, 0, 0);
     if (r->value == 0) {
         r->age = 0;
@@ -781,9 +794,9 @@ void DrainHeroineGauge(ActorRecord* r) {
         r->state = ::HeroineDefeat;
         r->vx = 0;
         r->vy = kLeaveLaunchSpeed;
-        HitStopFrames = 48;
+        FrameLoop.HitStopFrames = 48;
         RequestScreenShake(16);
-        StopSoundHandle(BgmHandle);
+        StopSoundHandle(Assets.BgmHandle);
         PlayDirect(kSoundDmg);
         PlaySoundEffect(kSoundFue, 1);
     }
@@ -825,6 +838,6 @@ void UpdateHeroine(ActorRecord* r) {
     DrainHeroineGauge(r);
     CheckLastLapGate();
     if (r->timer > 0) r->timer -= 1;
-    if (GraceFrames > 0) GraceFrames -= 1;
-    if (SceneId == SceneMapEditor) r->timer = 1;
+    if (StageState.HeroineSide.GraceFrames > 0) StageState.HeroineSide.GraceFrames -= 1;
+    if (FrameLoop.SceneId == SceneMapEditor) r->timer = 1;
 }

@@ -31,7 +31,7 @@ constexpr int kCompanionEmoteSlot = 1;
 
 // The heroine first, then the companion: the first of them near enough collects.
 const ActorRecord* Collector(const ActorRecord& item) {
-    for (const ActorRecord* side : {&HeroineRecord, &CompanionRecord}) {
+    for (const ActorRecord* side : {&StagePools.HeroineRecord, &StagePools.CompanionRecord}) {
         if (side->state > kCollectorStateLimit) continue;
         if (WithinRadius(side->x, side->y, item.x, item.y, kCollectRadius)) return side;
     }
@@ -42,7 +42,7 @@ const ActorRecord* Collector(const ActorRecord& item) {
 
 void SpawnItem(const ActorRecord* source, int kind, int value) {
     if (!source) return;
-    ActorRecord* item = TakeFreeSlot(ItemPool);
+    ActorRecord* item = TakeFreeSlot(StagePools.ItemPool);
     if (!item) return;
     item->x = source->x;
     item->y = source->y;
@@ -69,37 +69,39 @@ void CollideItemWithMap(ActorRecord* item) {
     // Back up at the speed it fell with.
     if (landed == kLandedResult) item->vy = -item->vy;
 
-    const float right = static_cast<float>(kTileSize * SizeX - 132);
-    const float bottom = static_cast<float>(kTileSize * SizeY);
+    const float right = static_cast<float>(kTileSize * StageMap.SizeX - 132);
+    const float bottom = static_cast<float>(kTileSize * StageMap.SizeY);
     if (item->x - kItemHalf < 4.0f) item->x = 16.0f;
-    if (item->x + kItemHalf >= right) item->x = static_cast<float>(kTileSize * SizeX - 145);
+    if (item->x + kItemHalf >= right)
+        item->x = static_cast<float>(kTileSize * StageMap.SizeX - 145);
     if (item->y - kItemHalf < 0.0f) {
         item->y = 12.0f;
         item->vy = 0.0f;
     }
-    if (item->y - kItemHalf >= bottom) item->y = static_cast<float>(kTileSize * SizeY + 11);
+    if (item->y - kItemHalf >= bottom)
+        item->y = static_cast<float>(kTileSize * StageMap.SizeY + 11);
 }
 
 bool TryCollectItem(ActorRecord* item) {
     if (!Collector(*item)) return false;
     item->state = 0;
-    PlaySoundHandle(SoundEffectHandles[kSoundItem], 1, 1);
+    PlaySoundHandle(Assets.SoundEffectHandles[kSoundItem], 1, 1);
     // Held at the limit rather than wrapped through the 16-bit field.
-    const std::int64_t training = std::int64_t{CompanionRecord.timer} + item->value;
+    const std::int64_t training = std::int64_t{StagePools.CompanionRecord.timer} + item->value;
     if (training >= kTrainingLimit) {
-        CompanionRecord.timer = kTrainingLimit;
+        StagePools.CompanionRecord.timer = kTrainingLimit;
         UnlockAchievement(kAchievementFullTraining);
     } else {
-        CompanionRecord.timer =
+        StagePools.CompanionRecord.timer =
             static_cast<std::int16_t>(std::max<std::int64_t>(training, INT16_MIN));
     }
-    StartEmote(CompanionRecord, kEmoteCollected, kCompanionEmoteSlot, 0);
-    if (StageIndex == 0 && !EventState.active) StartEvent(1, 0);
+    StartEmote(StagePools.CompanionRecord, kEmoteCollected, kCompanionEmoteSlot, 0);
+    if (FrameLoop.StageIndex == 0 && !StageState.Events.EventState.active) StartEvent(1, 0);
     return true;
 }
 
 void UpdateItems() {
-    for (ActorRecord& item : ItemPool) {
+    for (ActorRecord& item : StagePools.ItemPool) {
         if (item.state == 0) continue;
         PushTrail(item);
         item.vy = std::min(static_cast<float>(item.vy + kGravity), kFallLimit);

@@ -64,9 +64,6 @@ constexpr int kMarkerX = 130;
 // State
 
 MapEditorState MapEditor{};
-std::uint8_t& EditorLocked = MapEditor.locked;
-std::uint8_t& EditorTestPlay = MapEditor.locked;
-std::uint8_t& EditorPointerOutside = MapEditor.pointerOutside;
 
 // ---------------------------------------------------------------------------------------------
 // Internal helpers
@@ -90,16 +87,16 @@ bool Repeating(int hold) {
 EditorInput ReadInput() {
     const MapEditorState& e = MapEditor;
     EditorInput in{};
-    in.right = HoldRight[0] == 1;
-    in.left = HoldLeft[0] == 1;
-    in.down = HoldDown[0] == 1;
-    in.up = HoldUp[0] == 1;
-    in.rightRepeat = Repeating(HoldRight[0]);
-    in.leftRepeat = Repeating(HoldLeft[0]);
+    in.right = Input.HoldRight[0] == 1;
+    in.left = Input.HoldLeft[0] == 1;
+    in.down = Input.HoldDown[0] == 1;
+    in.up = Input.HoldUp[0] == 1;
+    in.rightRepeat = Repeating(Input.HoldRight[0]);
+    in.leftRepeat = Repeating(Input.HoldLeft[0]);
     const bool buttons = e.locked == 0;
-    in.decide = buttons && HoldButton[0][0] == 1;
-    in.cancel = buttons && HoldButton[1][0] == 1;
-    in.save = buttons && HoldButton[2][0] == 1;
+    in.decide = buttons && Input.HoldButton[0][0] == 1;
+    in.cancel = buttons && Input.HoldButton[1][0] == 1;
+    in.save = buttons && Input.HoldButton[2][0] == 1;
     in.leftButtonHeld = e.leftHeld > 0;
     in.leftClick = e.leftHeld == 1;
     in.rightClick = e.rightHeld == 1;
@@ -116,13 +113,13 @@ int Wrap(int value, int by, int count) {
 
 // The lap whose lists the editor shows; the lap index is 0 to 7 by its rules.
 int Lap() {
-    return LapIndex % kMapLaps;
+    return StageState.Laps.LapIndex % kMapLaps;
 }
 
 // The used area lies within the tile array whatever the sizes hold.
 bool InsideUsedArea(int cellX, int cellY) {
-    return cellX >= 0 && cellX < std::min(SizeX, kMapCells) && cellY >= 0 &&
-           cellY < std::min(SizeY, kMapCells);
+    return cellX >= 0 && cellX < std::min(StageMap.SizeX, kMapCells) && cellY >= 0 &&
+           cellY < std::min(StageMap.SizeY, kMapCells);
 }
 
 std::uint8_t& CellUnderMouse() {
@@ -148,11 +145,12 @@ bool RecordAt(const BaseRecord& record, int cellX, int cellY) {
 }
 
 void MoveMouseToHeroine() {
-    MoveMouse(TruncToInt32(HeroineRecord.x - CameraX), TruncToInt32(HeroineRecord.y - CameraY));
+    MoveMouse(TruncToInt32(StagePools.HeroineRecord.x - StageState.StageCamera.CameraX),
+              TruncToInt32(StagePools.HeroineRecord.y - StageState.StageCamera.CameraY));
 }
 
 void SaveMap() {
-    SaveStageMap(StageIndex);
+    SaveStageMap(FrameLoop.StageIndex);
 }
 
 // Edits of a record's centre and ranges stay within what a map file can hold, so a saved map
@@ -241,9 +239,9 @@ void StagePickMode(const EditorInput& in) {
     if (in.left) e.stagePick = static_cast<std::uint8_t>(Wrap(e.stagePick, -1, kStagePicks));
     if (in.decide) {
         e.mode = EditorMapSize;
-        StageIndex = e.stagePick;
+        FrameLoop.StageIndex = e.stagePick;
         LoadAssets(1);
-        LoadStageMap(StageIndex);
+        LoadStageMap(FrameLoop.StageIndex);
         InitStageEvents();
     }
 }
@@ -252,7 +250,7 @@ void MapSizeMode(const EditorInput& in) {
     MapEditorState& e = MapEditor;
     if (in.down) e.field = Wrap(e.field, 1, 2);
     if (in.up) e.field = Wrap(e.field, -1, 2);
-    std::int32_t& size = e.field == 0 ? SizeX : SizeY;
+    std::int32_t& size = e.field == 0 ? StageMap.SizeX : StageMap.SizeY;
     if (in.rightRepeat) size += 1;
     if (in.leftRepeat) size -= 1;
     if (size < 0) size = kLargestMapSize;
@@ -383,22 +381,22 @@ void ReadMouseAndKeys() {
 // lies in a negative cell, not in cell 0.
 void FindCell() {
     MapEditorState& e = MapEditor;
-    const int worldX = TruncToInt32(CameraX) + e.mouseX;
-    const int worldY = TruncToInt32(CameraY) + e.mouseY;
+    const int worldX = TruncToInt32(StageState.StageCamera.CameraX) + e.mouseX;
+    const int worldY = TruncToInt32(StageState.StageCamera.CameraY) + e.mouseY;
     e.cellX = worldX >= 0 ? worldX / kTileSize : -((kTileSize - 1 - worldX) / kTileSize);
     e.cellY = worldY >= 0 ? worldY / kTileSize : -((kTileSize - 1 - worldY) / kTileSize);
     if (e.locked == 0) {
-        HeroineRecord.x = static_cast<float>(kTileSize * e.cellX);
-        HeroineRecord.y = static_cast<float>(kTileSize * e.cellY);
+        StagePools.HeroineRecord.x = static_cast<float>(kTileSize * e.cellX);
+        StagePools.HeroineRecord.y = static_cast<float>(kTileSize * e.cellY);
     }
 }
 
 int Graph(int row, int frame) {
-    return AssetGraphs[row][frame];
+    return Assets.AssetGraphs[row][frame];
 }
 
 void Marker(int y) {
-    PrintFormattedText(kMarkerX, y, ColorWhite, "★");
+    PrintFormattedText(kMarkerX, y, TextHandles.ColorWhite, "★");
 }
 
 // Step 7: the header lines, then the current mode's prompt and lists.
@@ -406,31 +404,32 @@ void DrawTexts() {
     const MapEditorState& e = MapEditor;
     const int lap = Lap();
     ChangeBlendMode(0, 255);
-    PrintFormattedText(1, 1, ColorWhite, "X:%03d Y:%03d", e.mouseX, e.mouseY);
-    PrintFormattedText(120, 1, ColorWhite, "座標(%03d,%03d)", e.cellX, e.cellY);
-    PrintFormattedText(1, 16, ColorWhite, "LAP:%d", lap + 1);
-    PrintFormattedText(70, 16, ColorWhite, "グループ:%d", e.group);
-    PrintFormattedText(165, 16, ColorWhite, "拠点番号:%d/%d", e.record,
+    PrintFormattedText(1, 1, TextHandles.ColorWhite, "X:%03d Y:%03d", e.mouseX, e.mouseY);
+    PrintFormattedText(120, 1, TextHandles.ColorWhite, "座標(%03d,%03d)", e.cellX, e.cellY);
+    PrintFormattedText(1, 16, TextHandles.ColorWhite, "LAP:%d", lap + 1);
+    PrintFormattedText(70, 16, TextHandles.ColorWhite, "グループ:%d", e.group);
+    PrintFormattedText(165, 16, TextHandles.ColorWhite, "拠点番号:%d/%d", e.record,
                        StageMap.BaseCount[lap][e.group % kMapGroups]);
-    PrintFormattedText(265, 16, ColorWhite, "拠点種類数:%d", StageMap.GroupCount[lap][0]);
+    PrintFormattedText(265, 16, TextHandles.ColorWhite, "拠点種類数:%d",
+                       StageMap.GroupCount[lap][0]);
     switch (e.mode) {
         case EditorStagePick:
-            PrintFormattedText(260, 1, ColorWhite, "ステージを選択して下さい。");
-            PrintFormattedText(160, 120, ColorWhite, "STAGE: %d", e.stagePick);
+            PrintFormattedText(260, 1, TextHandles.ColorWhite, "ステージを選択して下さい。");
+            PrintFormattedText(160, 120, TextHandles.ColorWhite, "STAGE: %d", e.stagePick);
             Marker(120);
             break;
         case EditorMapSize:
-            PrintFormattedText(260, 1, ColorWhite, "マップ座標上限を設定して下さい。");
-            PrintFormattedText(160, 120, ColorWhite, "SizeX: %d", SizeX);
-            PrintFormattedText(160, 140, ColorWhite, "SizeY: %d", SizeY);
+            PrintFormattedText(260, 1, TextHandles.ColorWhite, "マップ座標上限を設定して下さい。");
+            PrintFormattedText(160, 120, TextHandles.ColorWhite, "SizeX: %d", StageMap.SizeX);
+            PrintFormattedText(160, 140, TextHandles.ColorWhite, "SizeY: %d", StageMap.SizeY);
             Marker(120 + 20 * e.field);
             break;
         case EditorTilePaint:
-            PrintFormattedText(260, 1, ColorWhite, "マップを配置して下さい。");
+            PrintFormattedText(260, 1, TextHandles.ColorWhite, "マップを配置して下さい。");
             break;
         case EditorTilePalette:
-            PrintFormattedText(260, 1, ColorWhite, "マップチップを選択して下さい。");
-            PrintFormattedText(160, 30, ColorWhite, "ChipNum: %d", e.field);
+            PrintFormattedText(260, 1, TextHandles.ColorWhite, "マップチップを選択して下さい。");
+            PrintFormattedText(160, 30, TextHandles.ColorWhite, "ChipNum: %d", e.field);
             for (int v = 0; v < kTileValues; ++v) {
                 PutGraph(30 + 32 * (v % kPaletteColumns), 50 + 32 * (v / kPaletteColumns),
                          Graph(kRowBlock, v), 1);
@@ -438,21 +437,21 @@ void DrawTexts() {
             {
                 const int x = 30 + 32 * (e.field % kPaletteColumns);
                 const int y = 50 + 32 * (e.field / kPaletteColumns);
-                PaintBox(x, y, x + 32, y + 32, ColorWhite, 0);
+                PaintBox(x, y, x + 32, y + 32, TextHandles.ColorWhite, 0);
             }
             break;
         case EditorBasePlace:
-            PrintFormattedText(260, 1, ColorWhite, "拠点情報を配置して下さい。");
+            PrintFormattedText(260, 1, TextHandles.ColorWhite, "拠点情報を配置して下さい。");
             break;
         case EditorGroupPick:
-            PrintFormattedText(260, 1, ColorWhite, "拠点情報を選択して下さい。");
-            PrintFormattedText(160, 110, ColorWhite, "ChipNum: %d", e.field);
+            PrintFormattedText(260, 1, TextHandles.ColorWhite, "拠点情報を選択して下さい。");
+            PrintFormattedText(160, 110, TextHandles.ColorWhite, "ChipNum: %d", e.field);
             for (int g = 0; g < kMapGroups; ++g) {
                 // A type from a file past the sheet's frames shows nothing.
                 const int frame = 2 * StageMap.GroupBaseType[lap][g];
                 if (frame < kEn01Frames) PutGraph(120 + 48 * g, 130, Graph(kRowEn01, frame), 1);
             }
-            if ((GlobalFrame / 4) % 2 == 0) {
+            if ((FrameLoop.GlobalFrame / 4) % 2 == 0) {
                 ChangeBlendMode(2, 128);
                 PutGraph(120 + 48 * e.field, 130, Graph(kRowBlock, e.field + 1), 1);
                 ChangeBlendMode(0, 255);
@@ -460,13 +459,14 @@ void DrawTexts() {
             break;
         case EditorBaseEdit: {
             const BaseRecord& r = SelectedList()[e.record % kBasePlaces];
-            PrintFormattedText(260, 1, ColorWhite, "拠点情報を編集して下さい。");
-            PrintFormattedText(160, 120, ColorWhite, "拠点番号：%d - %d", e.group, e.record);
-            PrintFormattedText(160, 140, ColorWhite, "拠点種別：%d", r.shape);
-            PrintFormattedText(160, 160, ColorWhite, "中心座標X：%d", r.centreX);
-            PrintFormattedText(160, 180, ColorWhite, "中心座標Y：%d", r.centreY);
-            PrintFormattedText(160, 200, ColorWhite, "範囲X：%d", r.rangeX);
-            PrintFormattedText(160, 220, ColorWhite, "範囲Y：%d", r.rangeY);
+            PrintFormattedText(260, 1, TextHandles.ColorWhite, "拠点情報を編集して下さい。");
+            PrintFormattedText(160, 120, TextHandles.ColorWhite, "拠点番号：%d - %d", e.group,
+                               e.record);
+            PrintFormattedText(160, 140, TextHandles.ColorWhite, "拠点種別：%d", r.shape);
+            PrintFormattedText(160, 160, TextHandles.ColorWhite, "中心座標X：%d", r.centreX);
+            PrintFormattedText(160, 180, TextHandles.ColorWhite, "中心座標Y：%d", r.centreY);
+            PrintFormattedText(160, 200, TextHandles.ColorWhite, "範囲X：%d", r.rangeX);
+            PrintFormattedText(160, 220, TextHandles.ColorWhite, "範囲Y：%d", r.rangeY);
             Marker(140 + 20 * e.field);
             break;
         }
@@ -483,16 +483,16 @@ void DrawCursorCell() {
     ChangeBlendMode(1, 128);
     DrawGraphAt(static_cast<float>(x), static_cast<float>(y), Graph(kRowBlock, e.chip), 1, 1);
     ChangeBlendMode(0, 255);
-    DrawBoxAt(x, y, x + kTileSize, y + kTileSize, ColorWhite, 0, 1);
+    DrawBoxAt(x, y, x + kTileSize, y + kTileSize, TextHandles.ColorWhite, 0, 1);
 }
 
 // Step 9: the used area at one eighth over a darkened screen.
 void DrawOverview() {
     ChangeBlendMode(1, 128);
-    PaintBox(0, 0, kScreenWidth, kScreenHeight, ColorBlack, 1);
+    PaintBox(0, 0, kScreenWidth, kScreenHeight, TextHandles.ColorBlack, 1);
     ChangeBlendMode(0, 255);
-    const int columns = std::clamp(SizeX, 0, kMapCells);
-    const int rows = std::clamp(SizeY, 0, kMapCells);
+    const int columns = std::clamp(StageMap.SizeX, 0, kMapCells);
+    const int rows = std::clamp(StageMap.SizeY, 0, kMapCells);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const int value = StageMap.Tiles[c + kMapCells * r];
@@ -522,7 +522,7 @@ void StartEditor() {
 
 void MapEditorFrame() {
     MapEditorState& e = MapEditor;
-    if (SceneFrame == kIntroFrames) StartEditor();
+    if (FrameLoop.SceneFrame == kIntroFrames) StartEditor();
     ReadMouseAndKeys();
 
     if (e.spaceHeld == 1) {
@@ -536,8 +536,12 @@ void MapEditorFrame() {
     if (e.vHeld == 1) e.overview = e.overview != 0 ? 0 : 1;
 
     if (IsKeyDown(kKeyL) != 0) {
-        if (HoldRight[0] == 1) LapIndex = static_cast<std::uint8_t>(Wrap(LapIndex, 1, kMapLaps));
-        if (HoldLeft[0] == 1) LapIndex = static_cast<std::uint8_t>(Wrap(LapIndex, -1, kMapLaps));
+        if (Input.HoldRight[0] == 1)
+            StageState.Laps.LapIndex =
+                static_cast<std::uint8_t>(Wrap(StageState.Laps.LapIndex, 1, kMapLaps));
+        if (Input.HoldLeft[0] == 1)
+            StageState.Laps.LapIndex =
+                static_cast<std::uint8_t>(Wrap(StageState.Laps.LapIndex, -1, kMapLaps));
     }
 
     const EditorInput in = ReadInput();

@@ -24,7 +24,8 @@ struct MapEditorState {
     // The map cell under the mouse. Ints, not bytes: a pointer outside the window gives
     // negative cells, and a cell past 127 must not wrap.
     int cellX, cellY;
-    std::uint8_t locked;    // 1 = the heroine stays put and play runs (test play)
+    // 1 = test play: the heroine stays put, play runs and the camera follows her as in a stage.
+    std::uint8_t locked;
     std::uint8_t overview;  // 1 = the mini-map overlay is shown
     // 1 while the pointer lies outside the screen or on its outermost pixel rows and columns
     // (x 0 or 639, y 0 or 479): the camera then scrolls toward the heroine under it.
@@ -37,12 +38,6 @@ struct MapEditorState {
 };
 
 extern MapEditorState MapEditor;
-
-// The names the camera and the stage frame read. The editor's test play is its `locked`
-// switch: while the heroine stays put, play runs and the camera follows her as in a stage.
-extern std::uint8_t& EditorLocked;
-extern std::uint8_t& EditorTestPlay;
-extern std::uint8_t& EditorPointerOutside;
 
 // One frame of the editor, input then drawing (the scene's second handler, after StageFrame).
 void MapEditorFrame();

@@ -27,7 +27,7 @@ inline int AimFrom(const ActorRecord& from, const ActorRecord& to) {
 }
 
 inline void PlayDirect(int effectId) {
-    PlaySoundHandle(SoundEffectHandles[effectId], 1, 1);
+    PlaySoundHandle(Assets.SoundEffectHandles[effectId], 1, 1);
 }
 
 }  // namespace player_side

@@ -33,27 +33,28 @@ struct BlipWriter {
     // False once the table is full.
     bool Add(std::uint8_t type, float x, float y) {
         if (count >= kRadarBlipCount) return false;
-        RadarBlip[count++] = RadarBlipEntry{type, TruncToInt(x), TruncToInt(y)};
+        StagePools.RadarBlip[count++] = RadarBlipEntry{type, TruncToInt(x), TruncToInt(y)};
         return true;
     }
 };
 
 bool CollectInto(BlipWriter& out) {
-    if (!out.Add(1, HeroineRecord.x, HeroineRecord.y)) return false;
-    if (!(StageIndex == 0 && LapIndex < 4)) {
-        if (!out.Add(1, CompanionRecord.x, CompanionRecord.y)) return false;
+    if (!out.Add(1, StagePools.HeroineRecord.x, StagePools.HeroineRecord.y)) return false;
+    if (!(FrameLoop.StageIndex == 0 && StageState.Laps.LapIndex < 4)) {
+        if (!out.Add(1, StagePools.CompanionRecord.x, StagePools.CompanionRecord.y)) return false;
     }
     for (int slot = 0; slot < kActorCount; ++slot) {
-        const ActorRecord& actor = ActorPool[slot];
+        const ActorRecord& actor = StagePools.ActorPool[slot];
         if (actor.state == 0 || actor.kind == 25) continue;
-        const bool guardian = LastLapState > 0 && slot == GuardianSlot;
+        const bool guardian =
+            StageState.Laps.LastLapState > 0 && slot == StageState.ActorSide.GuardianSlot;
         if (!out.Add(guardian ? 5 : 2, actor.x, actor.y)) return false;
     }
-    for (const LiveBase& base : LiveBases) {
+    for (const LiveBase& base : StagePools.LiveBases) {
         if (base.state < 1 || base.state > 4) continue;
         if (!out.Add(3, base.x, base.y)) return false;
     }
-    for (const ActorRecord& item : ItemPool) {
+    for (const ActorRecord& item : StagePools.ItemPool) {
         if (item.state == 0) break;
         if (!out.Add(4, item.x, item.y)) return false;
     }
@@ -67,8 +68,8 @@ struct RadarPoint {
 
 // A blip's offset from the radar's centre; outside the disc it moves onto the rim.
 RadarPoint Place(const RadarBlipEntry& blip) {
-    int rx = TruncToInt32(blip.x - CameraX) / 10 - 25;
-    int ry = TruncToInt32(blip.y - CameraY) / 10 - 22;
+    int rx = TruncToInt32(blip.x - StageState.StageCamera.CameraX) / 10 - 25;
+    int ry = TruncToInt32(blip.y - StageState.StageCamera.CameraY) / 10 - 22;
     if (static_cast<long long>(rx) * rx + static_cast<long long>(ry) * ry > kRadius * kRadius) {
         const int a = (256 - DirectionTo(0, 0, rx, ry)) % 256;
         rx = TruncToInt32(CosineTable[a] * 0.00390625 * kRadius);
@@ -78,8 +79,12 @@ RadarPoint Place(const RadarBlipEntry& blip) {
 }
 
 unsigned BlipColour(int type) {
-    const unsigned colours[kBlipTypeCount] = {0,           ColorCyan,  ColorRed,
-                                              ColorYellow, ColorGreen, ColorRed};
+    const unsigned colours[kBlipTypeCount] = {0,
+                                              TextHandles.ColorCyan,
+                                              TextHandles.ColorRed,
+                                              TextHandles.ColorYellow,
+                                              TextHandles.ColorGreen,
+                                              TextHandles.ColorRed};
     return colours[type];
 }
 
@@ -91,18 +96,18 @@ unsigned BlipColour(int type) {
 void CollectRadarBlips() {
     BlipWriter out;
     CollectInto(out);
-    for (int i = out.count; i < kRadarBlipCount; ++i) RadarBlip[i] = RadarBlipEntry{};
+    for (int i = out.count; i < kRadarBlipCount; ++i) StagePools.RadarBlip[i] = RadarBlipEntry{};
 }
 
 void DrawRadar(int offsetX) {
     using namespace stagedraw;
     const int cx = kCentreX + offsetX;
     Blend(1, 64);
-    Circle(cx, kCentreY, kRadius, ColorBlack, 1, 0);
-    Box(555 + offsetX, 38, 605 + offsetX, 82, ColorWhite, 0, 0);
+    Circle(cx, kCentreY, kRadius, TextHandles.ColorBlack, 1, 0);
+    Box(555 + offsetX, 38, 605 + offsetX, 82, TextHandles.ColorWhite, 0, 0);
     Blend(0, 255);
     const RadarBlipEntry* guardian = nullptr;
-    for (const RadarBlipEntry& blip : RadarBlip) {
+    for (const RadarBlipEntry& blip : StagePools.RadarBlip) {
         if (blip.type == 0) break;
         if (blip.type >= kBlipTypeCount) continue;
         const RadarPoint p = Place(blip);
@@ -112,7 +117,7 @@ void DrawRadar(int offsetX) {
     }
     if (guardian == nullptr) return;
     const RadarPoint p = Place(*guardian);
-    const int m = SceneFrame % 32;
+    const int m = FrameLoop.SceneFrame % 32;
     Blend(2, (32 - m) * 96 / 32);
-    Circle(cx + p.rx, kCentreY + p.ry, m / 2 + 2, ColorRed, 1, 0);
+    Circle(cx + p.rx, kCentreY + p.ry, m / 2 + 2, TextHandles.ColorRed, 1, 0);
 }

@@ -31,7 +31,7 @@ constexpr int kBonusHalf = 1000;
 constexpr int kReleasedCreatures = 48;
 
 void FreeShot(ActorRecord* shot) {
-    if (shot->kind == 1) HeroineShotCount -= 1;
+    if (shot->kind == 1) StageState.HeroineSide.HeroineShotCount -= 1;
     shot->state = 0;
 }
 
@@ -60,9 +60,9 @@ bool Held(const int* counter, int player) {
 }
 
 const AimRow& ChooseAim(int player, bool airborne) {
-    const bool side = Held(HoldLeft, player) || Held(HoldRight, player);
-    const bool up = Held(HoldUp, player);
-    const bool down = Held(HoldDown, player) && airborne;
+    const bool side = Held(Input.HoldLeft, player) || Held(Input.HoldRight, player);
+    const bool up = Held(Input.HoldUp, player);
+    const bool down = Held(Input.HoldDown, player) && airborne;
     if (up) return side ? kUpSideRow : kUpRow;
     if (down) return side ? kDownSideRow : kDownRow;
     return kLevelRow;
@@ -82,18 +82,19 @@ void PlaceByAim(ActorRecord* shot, const ActorRecord& maker, const AimRow& row, 
 
 void SpawnBullet(ActorRecord* shot, ActorRecord* maker, int n, int player, bool airborne) {
     const AimRow& row = ChooseAim(player, airborne);
-    if (row.refreshesFacing && !Held(HoldButton[0], player)) {
-        if (Held(HoldRight, player)) maker->facing = 0;
-        if (Held(HoldLeft, player)) maker->facing = 1;
+    if (row.refreshesFacing && !Held(Input.HoldButton[0], player)) {
+        if (Held(Input.HoldRight, player)) maker->facing = 0;
+        if (Held(Input.HoldLeft, player)) maker->facing = 1;
     }
     const bool left = maker->facing == 1;
     float speed = row.speed;
     int angle = 0;
-    if (InvocationFrames > 0) {
+    if (StageState.HeroineSide.InvocationFrames > 0) {
         angle = 10 * n + (left ? row.poweredLeft : row.poweredRight);
         shot->link = 1;
         speed = 12.0f;
-        const int wave = TruncToInt(-4.0f * SinOf(85 * n + 8 * InvocationFrames));
+        const int wave =
+            TruncToInt(-4.0f * SinOf(85 * n + 8 * StageState.HeroineSide.InvocationFrames));
         angle -= wave;
     } else {
         angle = (left ? row.left : row.right) + RandomUpTo(11) - 6;
@@ -103,7 +104,7 @@ void SpawnBullet(ActorRecord* shot, ActorRecord* maker, int n, int player, bool 
     PlaceByAim(shot, *maker, row, airborne);
     shot->owner = maker->owner;
     SetVelocityAlong(shot, shot->angle, speed);
-    HeroineShotCount += 1;
+    StageState.HeroineSide.HeroineShotCount += 1;
     PlaySoundEffect(kSoundDoll, 1);
 }
 
@@ -132,7 +133,7 @@ int NearestActor(const ActorRecord& shot) {
     int best = kNoTarget;
     std::int32_t bestDistance = 999999;
     for (int i = 0; i < kActorCount; ++i) {
-        const ActorRecord& a = ActorPool[i];
+        const ActorRecord& a = StagePools.ActorPool[i];
         if (a.state == 0) continue;
         const std::int32_t d = SquaredDistance(shot.x, shot.y, a.x, a.y);
         if (d < bestDistance) {
@@ -164,11 +165,11 @@ Motion MoveHoming(ActorRecord* shot, int) {
     if (shot->age > 4) {
         shot->speed += 0.02f;
         // A slot past the pool counts as no target.
-        if (shot->link >= kActorCount || ActorPool[shot->link].state == 0) {
+        if (shot->link >= kActorCount || StagePools.ActorPool[shot->link].state == 0) {
             shot->link = static_cast<std::uint16_t>(NearestActor(*shot));
         }
         if (shot->link != kNoTarget) {
-            SteerTowardTargetWeighted(shot, ActorPool[shot->link], 4, 72,
+            SteerTowardTargetWeighted(shot, StagePools.ActorPool[shot->link], 4, 72,
                                       static_cast<std::int16_t>(12 - shot->age / 16), 2, 32);
         }
     }
@@ -197,9 +198,9 @@ Motion MoveCatcher(ActorRecord* shot, int) {
 }
 
 Motion MoveRider(ActorRecord* shot, int) {
-    if (shot->link >= kActorCount || ActorPool[shot->link].state != 9) return Free(shot);
-    shot->x = ActorPool[shot->link].x;
-    shot->y = ActorPool[shot->link].y;
+    if (shot->link >= kActorCount || StagePools.ActorPool[shot->link].state != 9) return Free(shot);
+    shot->x = StagePools.ActorPool[shot->link].x;
+    shot->y = StagePools.ActorPool[shot->link].y;
     return Motion::Go;
 }
 
@@ -245,10 +246,12 @@ Motion MoveLaunchStrike(ActorRecord* shot, int) {
     if (!owner) return Free(shot);
     shot->x = owner->x;
     shot->y = owner->y - 4.0f;
-    if (shot->age > 44 || HeroineRecord.state < HeroineGroundAction) {
+    if (shot->age > 44 || StagePools.HeroineRecord.state < HeroineGroundAction) {
         FreeShot(shot);
-        ActorRecord* slot = TakeFreeSlot(ShotPool);
-        if (slot) SpawnCompanionShot(slot, &CompanionRecord, 9, static_cast<int>(slot - ShotPool));
+        ActorRecord* slot = TakeFreeSlot(StagePools.ShotPool);
+        if (slot)
+            SpawnCompanionShot(slot, &StagePools.CompanionRecord, 9,
+                               static_cast<int>(slot - StagePools.ShotPool));
         return Motion::Freed;
     }
     return Motion::Go;
@@ -317,7 +320,7 @@ void CommonEnding(StrikeContext& s) {
         FreeShot(shot);
         return;
     }
-    const bool powered = InvocationFrames > 0;
+    const bool powered = StageState.HeroineSide.InvocationFrames > 0;
     if (powered && a->kind != 8 && (shot->kind == 1 || shot->kind == 4)) {
         if (s.boss) {
             // Downed as by any finishing strike: a boss left in its state at no life could
@@ -328,7 +331,7 @@ void CommonEnding(StrikeContext& s) {
             a->state = 0;
             RequestScreenShake(8);
             DropItemIfMarked(*a);
-            ActorRecord& h = HeroineRecord;
+            ActorRecord& h = StagePools.HeroineRecord;
             h.value += 12;
             SpawnEffect0(*a);
             SpawnEffect1Burst(*a, 0);
@@ -387,7 +390,8 @@ void StrikeCatch(StrikeContext& s) {
 void StrikeThrown(StrikeContext& s) {
     ActorRecord* a = s.actor;
     ActorRecord* shot = s.shot;
-    ActorRecord* thrown = s.shot->link < kActorCount ? &ActorPool[s.shot->link] : nullptr;
+    ActorRecord* thrown =
+        s.shot->link < kActorCount ? &StagePools.ActorPool[s.shot->link] : nullptr;
     if (s.boss) {
         a->value -= s.field ? 19 : 16;
         a->cooldown = 4;
@@ -486,23 +490,25 @@ void StrikeLaunch(StrikeContext& s) {
     SpawnEffect0(*a);
     SpawnEffect1Burst(*a, 1);
     if (s.boss) {
-        ActorRecord* slot = TakeFreeSlot(ShotPool);
-        if (slot) SpawnCompanionShot(slot, &CompanionRecord, 9, static_cast<int>(slot - ShotPool));
+        ActorRecord* slot = TakeFreeSlot(StagePools.ShotPool);
+        if (slot)
+            SpawnCompanionShot(slot, &StagePools.CompanionRecord, 9,
+                               static_cast<int>(slot - StagePools.ShotPool));
         a->value -= 200;
         if (s.guardian) a->value -= 200;
         DownWhenSpent(a);
         a->cooldown = 8;
         FreeShot(s.shot);
-        ActorRecord& h = HeroineRecord;
+        ActorRecord& h = StagePools.HeroineRecord;
         h.age = 0;
         h.state = HeroineAir;
         h.flag = 1;
         h.vx = 0;
         h.vy = -8.0f;
         h.timer = 64;
-        CompanionRecord.age = 0;
-        CompanionRecord.state = 1;
-        CarryMode = 0;
+        StagePools.CompanionRecord.age = 0;
+        StagePools.CompanionRecord.state = 1;
+        StageState.HeroineSide.CarryMode = 0;
     } else {
         Stun(a);
         Knock(a, *s.shot);
@@ -511,8 +517,8 @@ void StrikeLaunch(StrikeContext& s) {
     SpawnEffect0(*a);
     PlaySoundEffect(kSoundHit, 1);
     s.shot->cooldown = 4;
-    HeroineRecord.cooldown = 4;
-    CompanionRecord.value = 4;
+    StagePools.HeroineRecord.cooldown = 4;
+    StagePools.CompanionRecord.value = 4;
 }
 
 void StrikeEndBlast(StrikeContext& s) {
@@ -529,7 +535,7 @@ void StrikeEndBlast(StrikeContext& s) {
         PushAway(a, *s.shot);
     }
     if (s.shot->link == 0) {
-        HitStopFrames = 8;
+        FrameLoop.HitStopFrames = 8;
         s.shot->link = 1;
         RequestScreenShake(36);
     }
@@ -581,7 +587,7 @@ constexpr ShotKindRule kShotKinds[] = {
 bool PassedOver(const ActorRecord& a) {
     const bool boss = a.special == 1 || a.special == 2;
     return a.kind == 10 || a.value == kUntouchable || a.timer > 0 || (boss && a.state >= 7) ||
-           (a.special == 2 && LastLapState <= 1) || a.state == 0 || a.value <= 0;
+           (a.special == 2 && StageState.Laps.LastLapState <= 1) || a.state == 0 || a.value <= 0;
 }
 
 bool KindAllows(Eligible rule, const ActorRecord& a, const ActorRecord& shot) {
@@ -625,7 +631,7 @@ bool ClearlyOutOfReach(const ActorRecord& a, const ActorRecord& shot, int reach)
 }
 
 void StrikeActors(ActorRecord* shot, int shotSlot, const ShotKindRule& rule) {
-    for (ActorRecord& a : ActorPool) {
+    for (ActorRecord& a : StagePools.ActorPool) {
         if (shot->state == 0) return;
         if (a.state == 0) continue;
         const int reach = rule.radius + (a.special == 1 ? 70 : a.special == 2 ? 32 : 0);
@@ -675,7 +681,7 @@ void ReleaseCreatures(LiveBase* base, int angle) {
 
 void StrikeBases(ActorRecord* shot) {
     const BaseStrike& rule = kBaseStrikes[shot->kind - 6];
-    for (LiveBase& base : LiveBases) {
+    for (LiveBase& base : StagePools.LiveBases) {
         if (base.state < 1 || base.state > 3 || base.strikeLockout != 0 ||
             base.bonus >= kBonusFull) {
             continue;
@@ -688,7 +694,7 @@ void StrikeBases(ActorRecord* shot) {
         if (rule.shotCooldown >= 0) {
             shot->cooldown = static_cast<std::int16_t>(rule.shotCooldown);
         } else if (shot->link == 0) {
-            HitStopFrames = 8;
+            FrameLoop.HitStopFrames = 8;
             shot->link = 1;
             RequestScreenShake(36);
         }
@@ -715,8 +721,8 @@ void DamageTiles(const ActorRecord& shot, const ShotKindRule& rule) {
 }
 
 bool InsideBounds(const ActorRecord& shot) {
-    const float width = static_cast<float>((SizeX + 2) * kTileSize);
-    const float height = static_cast<float>((SizeY + 2) * kTileSize);
+    const float width = static_cast<float>((StageMap.SizeX + 2) * kTileSize);
+    const float height = static_cast<float>((StageMap.SizeY + 2) * kTileSize);
     return shot.x - 14.0f >= -32.0f && shot.x + 14.0f < width && shot.y - 14.0f >= -32.0f &&
            shot.y - 14.0f < height;
 }
@@ -764,7 +770,7 @@ void SpawnShot(ActorRecord* shot, ActorRecord* maker, int kind, int n) {
     if (kind == 3) {
         // The creature's holder is a catching shot; one past the pool, or an owner past the
         // pair, leaves no one to ride for.
-        const ActorRecord* catcher = PoolSlot(ShotPool, maker->link);
+        const ActorRecord* catcher = PoolSlot(StagePools.ShotPool, maker->link);
         const ActorRecord* holder = catcher ? OwnerRecord(catcher->owner) : nullptr;
         if (!holder) return;
         shot->state = 1;
@@ -782,7 +788,7 @@ void SpawnShot(ActorRecord* shot, ActorRecord* maker, int kind, int n) {
     shot->kind = static_cast<std::uint8_t>(kind);
     shot->age = 0;
     const int player = std::min<int>(maker->owner, kPlayerCount - 1);
-    const bool airborne = maker->flag == 1 && AirStopMode != 1;
+    const bool airborne = maker->flag == 1 && StageState.HeroineSide.AirStopMode != 1;
     if (kind == 1) {
         SpawnBullet(shot, maker, n, player, airborne);
     } else if (kind == 2) {
@@ -792,7 +798,7 @@ void SpawnShot(ActorRecord* shot, ActorRecord* maker, int kind, int n) {
         shot->link = 0;
         shot->vx = shot->vy = 0;
         shot->owner = maker->owner;
-        PlaySoundHandle(SoundEffectHandles[kSoundDoll], 1, 1);
+        PlaySoundHandle(Assets.SoundEffectHandles[kSoundDoll], 1, 1);
     } else {
         SpawnHoming(shot, *maker, n, player, airborne);
     }
@@ -800,6 +806,6 @@ void SpawnShot(ActorRecord* shot, ActorRecord* maker, int kind, int n) {
 
 void UpdateShots() {
     for (int i = 0; i < kShotCount; ++i) {
-        if (ShotPool[i].state != 0) UpdateShot(&ShotPool[i], i);
+        if (StagePools.ShotPool[i].state != 0) UpdateShot(&StagePools.ShotPool[i], i);
     }
 }

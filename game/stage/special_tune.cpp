@@ -11,11 +11,11 @@
 SpecialTuneBlock SpecialTune;
 
 void StopSpecialTune() {
-    if (SpecialMusicHandle != -1) {
-        StopSoundHandle(SpecialMusicHandle);
-        DeleteSoundHandle(SpecialMusicHandle);
+    if (SpecialTune.SpecialMusicHandle != -1) {
+        StopSoundHandle(SpecialTune.SpecialMusicHandle);
+        DeleteSoundHandle(SpecialTune.SpecialMusicHandle);
     }
-    SpecialMusicHandle = -1;
+    SpecialTune.SpecialMusicHandle = -1;
     SpecialTune.HeldTune = -1;
 }
 
@@ -23,14 +23,15 @@ void PlaySpecialTune(int tune) {
     StopSpecialTune();
     char path[64];
     std::snprintf(path, sizeof path, "Resource\\BGM\\%02d.bgm", tune);
-    SpecialMusicHandle = LoadSoundHandle(path, 3, -1);
+    SpecialTune.SpecialMusicHandle = LoadSoundHandle(path, 3, -1);
     SpecialTune.HeldTune = tune;
-    SetSoundHandleVolume(VolumeOfStep(ConfigData.bgmVolume), SpecialMusicHandle);
-    PlaySoundHandle(SpecialMusicHandle, 1, 1);
+    SetSoundHandleVolume(VolumeOfStep(SettingsAndProgress.ConfigData.bgmVolume),
+                         SpecialTune.SpecialMusicHandle);
+    PlaySoundHandle(SpecialTune.SpecialMusicHandle, 1, 1);
 }
 
 void EndInvocationTune() {
     if (SpecialTune.HeldTune != kInvocationTune) return;
-    StopSoundHandle(SpecialMusicHandle);
-    PlaySoundHandle(BgmHandle, 1, 0);
+    StopSoundHandle(SpecialTune.SpecialMusicHandle);
+    PlaySoundHandle(Assets.BgmHandle, 1, 0);
 }

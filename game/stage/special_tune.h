@@ -20,8 +20,6 @@ void VisitFields(V& v, SpecialTuneBlock& b) {
     v.Kept("HeldTune", b.HeldTune);
 }
 
-inline constexpr int& SpecialMusicHandle = SpecialTune.SpecialMusicHandle;
-
 // Stops and deletes the tune the handle held, loads "Resource\BGM\NN.bgm" into it with the
 // music volume of the options and plays it once from the top.
 void PlaySpecialTune(int tune);

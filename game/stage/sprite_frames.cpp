@@ -29,14 +29,16 @@ bool Held(const int* counter, int player) {
 
 int RapidShotFrame(const ActorRecord& h) {
     const int p = h.owner;
-    const bool hanging = AirStopMode == 1;
-    const bool upOnly = Held(HoldUp, p) && !Held(HoldRight, p) && !Held(HoldLeft, p);
+    const bool hanging = StageState.HeroineSide.AirStopMode == 1;
+    const bool upOnly =
+        Held(Input.HoldUp, p) && !Held(Input.HoldRight, p) && !Held(Input.HoldLeft, p);
     if (h.flag != 0 && !hanging) {
         if (upOnly) return 3;
-        return Held(HoldDown, p) ? 4 : 1;
+        return Held(Input.HoldDown, p) ? 4 : 1;
     }
-    if (CarryMode <= 0 && (HoldRight[0] > 0 || HoldLeft[0] > 0)) {
-        return (SceneFrame / 6) % 6 + (Held(HoldUp, p) ? 12 : 6);
+    if (StageState.HeroineSide.CarryMode <= 0 &&
+        (Input.HoldRight[0] > 0 || Input.HoldLeft[0] > 0)) {
+        return (FrameLoop.SceneFrame / 6) % 6 + (Held(Input.HoldUp, p) ? 12 : 6);
     }
     return upOnly ? 2 : 0;
 }
@@ -50,14 +52,14 @@ int ActionFrame(const ActorRecord& h) {
         case ActionDrainBase:
         case ActionChooseOrder:
         case ActionDrainCompanion:
-            return (SceneFrame / 6) % 3 + 18;
+            return (FrameLoop.SceneFrame / 6) % 3 + 18;
         case ActionThrow:
         case ActionFellBase:
         case ActionInvoke:
         case ActionFuseCompanion:
             return 21;
         case ActionGiveOrder:
-            return h.flag != 0 && AirStopMode != 1 ? 3 : 21;
+            return h.flag != 0 && StageState.HeroineSide.AirStopMode != 1 ? 3 : 21;
         case ActionLaunched:
             return a < 42 ? 4 : kHeroineHidden;
         default:
@@ -136,12 +138,12 @@ int HeroineFrame(const ActorRecord& h) {
         case HeroineWalk:
             return (a / 6) % 6;
         case HeroineAir:
-            if (AirStopMode == 1) {
-                const bool still =
-                    EventState.freeze != 0 || (HoldLeft[0] <= 0 && HoldRight[0] <= 0);
+            if (StageState.HeroineSide.AirStopMode == 1) {
+                const bool still = StageState.Events.EventState.freeze != 0 ||
+                                   (Input.HoldLeft[0] <= 0 && Input.HoldRight[0] <= 0);
                 return still ? (a / 10) % 4 : (a / 6) % 6;
             }
-            if (CarryMode > 0) return (a / 10) % 4;
+            if (StageState.HeroineSide.CarryMode > 0) return (a / 10) % 4;
             return h.vy > 5.5f ? 1 : 0;
         case HeroineGroundAction:
         case HeroineAirAction:
@@ -172,7 +174,7 @@ int ActorFrameByKind(const ActorRecord& actor) {
 }
 
 int StageActorFrame(const ActorRecord& g) {
-    if (StageIndex < 0 || StageIndex > 7) return 0;
+    if (FrameLoop.StageIndex < 0 || FrameLoop.StageIndex > 7) return 0;
     const int a = g.age;
     switch (g.state) {
         case 1:
@@ -182,7 +184,8 @@ int StageActorFrame(const ActorRecord& g) {
         case 5:
             return (a / 6) % 4 + 5;
         case 4:
-            return GuardianAttackFrame(StageIndex, a, g.link, g.vx != 0.0f || g.vy != 0.0f);
+            return GuardianAttackFrame(FrameLoop.StageIndex, a, g.link,
+                                       g.vx != 0.0f || g.vy != 0.0f);
         case 7:
             return 4;
         default:

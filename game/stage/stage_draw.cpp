@@ -17,30 +17,31 @@ constexpr int kKeyF1 = 0x3B;
 
 // F1, the end of a playback, or a stage that cannot be played: back to the title.
 void LeaveStage() {
-    HitStopFrames = 0;
-    SceneId = SceneTitle;
-    SceneFrame = 0;
-    PlaybackContinues = 1;
-    ReplayOverflow = 1;
-    StageRun.StageLeaveRequested = 0;
-    StopSoundHandle(BgmHandle);
+    FrameLoop.HitStopFrames = 0;
+    FrameLoop.SceneId = SceneTitle;
+    FrameLoop.SceneFrame = 0;
+    Replay.PlaybackContinues = 1;
+    Replay.ReplayOverflow = 1;
+    StageState.StageRun.StageLeaveRequested = 0;
+    StopSoundHandle(Assets.BgmHandle);
     StopSoundFromFile();
     LoadAssets(1);
-    EventState.freeze = 0;
-    EventState.active = 0;
-    TransitionCaptureRequest = 1;
-    stagedraw::Box(0, 0, 640, 480, ColorBlack, 1, 0);
-    if (ReplayMode == 2) EndReplay(&ReplayMode);
+    StageState.Events.EventState.freeze = 0;
+    StageState.Events.EventState.active = 0;
+    FrameLoop.TransitionCaptureRequest = 1;
+    stagedraw::Box(0, 0, 640, 480, TextHandles.ColorBlack, 1, 0);
+    if (Replay.ReplayMode == 2) EndReplay(&Replay.ReplayMode);
 }
 
 }  // namespace
 
 void DrawStage() {
     stagedraw::Blend(0, 255);
-    if (ShakeAmplitude > 0) ShakeAmplitude -= 1;
+    if (StageState.StageCamera.ShakeAmplitude > 0) StageState.StageCamera.ShakeAmplitude -= 1;
     const int o = ScreenShakeOffset();
     UpdateCamera();
-    if (IsKeyDown(kKeyF1) || PlaybackContinues == 0 || StageRun.StageLeaveRequested != 0) {
+    if (IsKeyDown(kKeyF1) || Replay.PlaybackContinues == 0 ||
+        StageState.StageRun.StageLeaveRequested != 0) {
         LeaveStage();
         return;
     }

@@ -48,12 +48,13 @@ double Aim(int angleByte) {
 // The row of the heroine's sheet (pl00 to pl06) for her state and modes.
 int HeroineRow(const ActorRecord& h) {
     int row = h.state;
-    const bool carried = CarryMode > 0;
-    const bool hanging = AirStopMode == 1;
+    const bool carried = StageState.HeroineSide.CarryMode > 0;
+    const bool hanging = StageState.HeroineSide.AirStopMode == 1;
     if (h.state == HeroineAir) {
         // Steering while hanging shows the six walking frames (HeroineFrame's (age / 6) mod 6),
         // which only the walking sheet has: the air sheet holds two.
-        const bool steering = (HoldLeft[0] > 0 || HoldRight[0] > 0) && EventState.freeze == 0;
+        const bool steering = (Input.HoldLeft[0] > 0 || Input.HoldRight[0] > 0) &&
+                              StageState.Events.EventState.freeze == 0;
         if (hanging) row = steering ? HeroineWalk : HeroineStand;
         if (carried) row = 0;
     } else if (h.state == HeroineAirAction && (hanging || carried)) {
@@ -84,8 +85,9 @@ int DebrisRamp(int a, int peak, int riseEnd, int fallStart, int rise, int fall) 
 // The red copy of a debris piece is held back for one sheet before the last lap, unless the
 // field creature lives and the piece comes from its base.
 bool DebrisRedCopy(int sheet, int markedSheet, const ActorRecord& e) {
-    if (sheet != markedSheet || LapIndex >= kLastLap) return true;
-    return FieldCreatureLive != 0 && e.owner == FieldCreatureBase;
+    if (sheet != markedSheet || StageState.Laps.LapIndex >= kLastLap) return true;
+    return StageState.ActorSide.FieldCreatureLive != 0 &&
+           e.owner == StageState.ActorSide.FieldCreatureBase;
 }
 
 // Kinds 6 and 20; the spawners keep the sheet's asset row in `cooldown`.
@@ -282,7 +284,7 @@ void FxPulse(const Fx& f) {  // 35
 
 void FxOrb(const Fx& f) {  // 36
     const int a = f.e.age;
-    f.Draw(SheetEf44, f.e.angle + 1, 2, 6 * a, 2 + 0.05 * (16 - a), Spin(8 * SceneFrame));
+    f.Draw(SheetEf44, f.e.angle + 1, 2, 6 * a, 2 + 0.05 * (16 - a), Spin(8 * FrameLoop.SceneFrame));
 }
 
 void FxBlast(const Fx& f) {  // 37
@@ -300,7 +302,7 @@ void FxSign(const Fx& f) {  // 38
 
 void FxRing(const Fx& f) {  // 39
     const int a = f.e.age;
-    const double turn = Spin(8 * SceneFrame);
+    const double turn = Spin(8 * FrameLoop.SceneFrame);
     f.Draw(SheetEf43, 0, 2, 7 * a, 1 + 0.04 * (32 - a), turn);
     f.Draw(SheetEf43, 0, 2, 2 * a, 1 + 0.06 * (32 - a), turn);
     f.Draw(SheetEf43, 0, 2, 2 * a, 1 + 0.07 * (32 - a), turn);
@@ -362,10 +364,10 @@ void FxBaseBurst(const Fx& f) {  // 10
 
 void FxSeal(const Fx& f) {  // 16
     const int a = f.e.age;
-    const double turn = ByteAngle(256 - (47 * a + SceneFrame) % 256);
+    const double turn = ByteAngle(256 - (47 * a + FrameLoop.SceneFrame) % 256);
     f.Draw(SheetEf20b, 0, 11, 192, 1.0, turn);
     f.Draw(SheetEf20, 0, 2, 224, 1.0, turn);
-    f.Draw(SheetEf20, 0, 2, EvenPair(SceneFrame) ? 0 : 32, 1.0, turn);
+    f.Draw(SheetEf20, 0, 2, EvenPair(FrameLoop.SceneFrame) ? 0 : 32, 1.0, turn);
 }
 
 void FxOrderIcon(const Fx& f) {  // 19
@@ -420,7 +422,7 @@ void FxPopUp(const Fx& f) {  // 29, 30
     } else {
         Opaque();
     }
-    if (EvenPair(SceneFrame)) Bright(look.red, look.green, look.blue);
+    if (EvenPair(FrameLoop.SceneFrame)) Bright(look.red, look.green, look.blue);
     Sprite(kSheetGlyphLarge, look.glyph, e.x - look.glyphShift * n - look.glyphBias, e.y + f.o,
            look.glyphScale, 0.0);
     Number(e.x + look.numberShift * n + look.numberBias, e.y + f.o,
@@ -441,7 +443,8 @@ void FxOrderDrop(const Fx& f) {  // 33
     } else {
         Blend(2, 255 * a / 12);
     }
-    Sprite(SheetFont15, 1, CompanionRecord.x, CompanionRecord.y - 48 + d + f.o, 1.0, 0.0);
+    Sprite(SheetFont15, 1, StagePools.CompanionRecord.x,
+           StagePools.CompanionRecord.y - 48 + d + f.o, 1.0, 0.0);
 }
 
 using FxDraw = void (*)(const Fx&);
@@ -466,7 +469,7 @@ constexpr EffectKind kEffectKindTable[kEffectKinds] = {
 
 void HeroineBullet(const ActorRecord& s, int o) {
     const int frame = s.link > 0 ? 1 : 0;
-    const double spin = Spin(SceneFrame + 8 * s.age);
+    const double spin = Spin(FrameLoop.SceneFrame + 8 * s.age);
     Blend(1, 224);
     Sprite(SheetDl, frame, s.x, s.y + o, 0.55, spin);
     Blend(2, frame == 1 ? 160 : 192);
@@ -479,9 +482,9 @@ void HomingBullet(const ActorRecord& s, int o) {
         if (a < 8 - j) continue;
         Blend(2, 16 * j);
         Sprite(SheetDl, 0, s.trailX[7 - j], s.trailY[7 - j] + o, 0.5 + 0.05 * j,
-               Spin(SceneFrame + 12 * (a - j)));
+               Spin(FrameLoop.SceneFrame + 12 * (a - j)));
     }
-    const double spin = Spin(SceneFrame + 12 * a);
+    const double spin = Spin(FrameLoop.SceneFrame + 12 * a);
     Blend(1, 224);
     Sprite(SheetDl, 0, s.x, s.y + o, 0.55, spin);
     Blend(2, 160);
@@ -501,12 +504,12 @@ void StandingField(const ActorRecord& s, int o) {
 // ---- overlays ----
 
 double Bob() {
-    return 8 * std::sin(2 * std::numbers::pi * ((4 * SceneFrame) % 128) / 256);
+    return 8 * std::sin(2 * std::numbers::pi * ((4 * FrameLoop.SceneFrame) % 128) / 256);
 }
 
 // The pie gauges of draining: ef14 filled to `percent`, blinking, then optionally ef15 full.
 void DrainGauges(float x, float y, double percent, int alpha, bool blink, bool sealed) {
-    Blend(1, blink ? alpha - ((SceneFrame / 2) % 2) * alpha / 2 : alpha);
+    Blend(1, blink ? alpha - ((FrameLoop.SceneFrame / 2) % 2) * alpha / 2 : alpha);
     Pie(SheetEf14, 0, x, y, percent, 1);
     if (sealed) {
         Opaque();
@@ -518,8 +521,8 @@ void OrderWheel(const ActorRecord& h, int o) {
     const float x = h.x;
     const float y = h.y - 50 + o;
     Blend(1, 64);
-    Sprite(SheetEf26, 0, x, y, 1.0, Spin(SceneFrame));
-    const int choice = CompanionRecord.baseLink;
+    Sprite(SheetEf26, 0, x, y, 1.0, Spin(FrameLoop.SceneFrame));
+    const int choice = StagePools.CompanionRecord.baseLink;
     if (choice >= 2 && choice <= 5) {
         const float slide = h.cooldown;
         Opaque();
@@ -530,14 +533,15 @@ void OrderWheel(const ActorRecord& h, int o) {
         Sprite(SheetEf27, left - 2, x - 48 + slide, y, 0.5, 0.0);
         Sprite(SheetEf27, right - 2, x + 48 + slide, y, 0.5, 0.0);
     }
-    if (CompanionRecord.cooldown > 0 || (choice == 5 && !AnyLiveKind8Actor())) {
+    if (StagePools.CompanionRecord.cooldown > 0 || (choice == 5 && !AnyLiveKind8Actor())) {
         Blend(1, 128);
         Sprite(SheetEf36, 0, x, y, 1.0, 0.0);
     }
 }
 
 void BaseDrain(const ActorRecord& h, int o) {
-    const LiveBase* base = h.baseLink < kLiveBaseCount ? &LiveBases[h.baseLink] : nullptr;
+    const LiveBase* base =
+        h.baseLink < kLiveBaseCount ? &StagePools.LiveBases[h.baseLink] : nullptr;
     if (base == nullptr) return;
     Filter(1);
     const bool felling = h.kind == ActionFellBase;
@@ -615,7 +619,7 @@ void Ritual(const ActorRecord& comp) {
 }
 
 void Invocation(const ActorRecord& h) {
-    const int frames = InvocationFrames;
+    const int frames = StageState.HeroineSide.InvocationFrames;
     const bool invoking = h.state == HeroineGroundAction && h.kind == ActionInvoke;
     if (frames == 0 && invoking) {
         const int a = h.age;
@@ -659,7 +663,7 @@ void FailedRitualEnd(const ActorRecord& comp, int o) {
         if (a >= 944) return;
         Blend(2, (944 - a) * 255 / 32);
     }
-    Box(0, 0, 640, 480, ColorWhite, 1, 0);
+    Box(0, 0, 640, 480, TextHandles.ColorWhite, 1, 0);
 }
 
 }  // namespace
@@ -668,24 +672,27 @@ void FailedRitualEnd(const ActorRecord& comp, int o) {
 // Public functions
 
 void DrawHeroine(int o) {
-    const ActorRecord& h = HeroineRecord;
+    const ActorRecord& h = StagePools.HeroineRecord;
     const int frame = HeroineFrame(h);
     int glow = -1;
-    if (GraceFrames > 0) {
-        glow = GraceFrames < 25 ? GraceFrames * 128 / 24 : 128;
+    if (StageState.HeroineSide.GraceFrames > 0) {
+        glow = StageState.HeroineSide.GraceFrames < 25
+                   ? StageState.HeroineSide.GraceFrames * 128 / 24
+                   : 128;
     } else if (h.timer > 0) {
         glow = std::min<int>(h.timer, 24) * 128 / 24;
     }
     if (glow >= 0) {
         Blend(2, glow);
-        Sprite(SheetEf05, 0, h.x, h.y + o, 1.2, Spin(8 * (32 - GlobalFrame)));
+        Sprite(SheetEf05, 0, h.x, h.y + o, 1.2, Spin(8 * (32 - FrameLoop.GlobalFrame)));
     }
     Opaque();
-    if (h.state == HeroineAir && frame == 1 && AirStopMode != 1 && CarryMode == 0) {
+    if (h.state == HeroineAir && frame == 1 && StageState.HeroineSide.AirStopMode != 1 &&
+        StageState.HeroineSide.CarryMode == 0) {
         Sprite(SheetPl02b, 0, h.x + 20 - 40 * h.facing, h.y + o, 1.0, Spin(32 * (h.age / 2)),
                h.facing == 0 ? 1 : 0);
     }
-    if (GraceFrames > 0 && SceneFrame % 4 == 0) return;
+    if (StageState.HeroineSide.GraceFrames > 0 && FrameLoop.SceneFrame % 4 == 0) return;
     if (frame == kHeroineHidden) return;
     const int row = HeroineRow(h);
     if (row < 0 || row > HeroineDefeat) return;
@@ -693,24 +700,27 @@ void DrawHeroine(int o) {
 }
 
 void DrawCompanion(int o) {
-    const ActorRecord& c = CompanionRecord;
+    const ActorRecord& c = StagePools.CompanionRecord;
     const int frame = CompanionFrame(c);
     Opaque();
     if (c.state == 4 && c.kind == 6 && c.age >= 42) {
         const int base = c.facing == 0 ? 256 : 384;
-        Sprite(SheetPl53, frame, c.x, c.y + 4 + o, 1.0, ByteAngle(base - HeroineRecord.angle),
-               HeroineRecord.facing == 0 ? 1 : 0);
+        Sprite(SheetPl53, frame, c.x, c.y + 4 + o, 1.0,
+               ByteAngle(base - StagePools.HeroineRecord.angle),
+               StagePools.HeroineRecord.facing == 0 ? 1 : 0);
     } else if (c.state >= 1 && c.state <= 4) {
         Sprite(SheetPl50 + c.state - 1, frame, c.x, c.y - 10 + o, 1.0, 0.0, c.facing == 0 ? 1 : 0);
     }
     Bright(255, 255, 255);
-    if (ConfigData.smoothDrawing != 0) Filter(1);
+    if (SettingsAndProgress.ConfigData.smoothDrawing != 0) Filter(1);
 }
 
 void DrawShots(int o) {
-    for (const ActorRecord& s : ShotPool) {
+    for (const ActorRecord& s : StagePools.ShotPool) {
         if (s.state != 1) continue;
-        if (std::abs(s.x - CameraX - 272) > 450 || std::abs(s.y - CameraY - 240) > 280) continue;
+        if (std::abs(s.x - StageState.StageCamera.CameraX - 272) > 450 ||
+            std::abs(s.y - StageState.StageCamera.CameraY - 240) > 280)
+            continue;
         if (s.kind == 1) HeroineBullet(s, o);
         if (s.kind == 4) HomingBullet(s, o);
         if (s.kind == 7) StandingField(s, o);
@@ -718,12 +728,12 @@ void DrawShots(int o) {
 }
 
 void DrawEffects(int pass, int o) {
-    for (const ActorRecord& e : EffectPool) {
+    for (const ActorRecord& e : StagePools.EffectPool) {
         if (e.state != 1 || e.kind >= kEffectKinds) continue;
         const EffectKind& kind = kEffectKindTable[e.kind];
         if (kind.pass != pass) continue;
-        if (pass == 1 &&
-            (std::abs(e.x - CameraX - 272) > 550 || std::abs(e.y - CameraY - 240) > 320)) {
+        if (pass == 1 && (std::abs(e.x - StageState.StageCamera.CameraX - 272) > 550 ||
+                          std::abs(e.y - StageState.StageCamera.CameraY - 240) > 320)) {
             continue;
         }
         kind.draw(Fx{e, o});
@@ -731,14 +741,14 @@ void DrawEffects(int pass, int o) {
 }
 
 void DrawActionOverlays(int o) {
-    if (ConfigData.smoothDrawing != 0) Filter(0);
-    const ActorRecord& h = HeroineRecord;
-    const ActorRecord& c = CompanionRecord;
+    if (SettingsAndProgress.ConfigData.smoothDrawing != 0) Filter(0);
+    const ActorRecord& h = StagePools.HeroineRecord;
+    const ActorRecord& c = StagePools.CompanionRecord;
     const bool grounded = h.state == HeroineGroundAction;
     if (grounded && h.kind == ActionChooseOrder) OrderWheel(h, o);
     if (h.kind == ActionGiveOrder && h.age < 16 && (grounded || h.state == HeroineAirAction)) {
         Blend(1, (16 - h.age) * 64 / 16);
-        Sprite(SheetEf26, 0, h.x, h.y - 50 + o, 1.0, Spin(SceneFrame));
+        Sprite(SheetEf26, 0, h.x, h.y - 50 + o, 1.0, Spin(FrameLoop.SceneFrame));
     }
     const bool acting = h.state == HeroineGroundAction || h.state == HeroineAirAction;
     if (acting && (h.kind == ActionDrainBase || h.kind == ActionFellBase)) BaseDrain(h, o);
@@ -749,7 +759,7 @@ void DrawActionOverlays(int o) {
         Filter(0);
     }
     // No guardian (slot 9999) draws no charge.
-    if (const ActorRecord* g = PoolSlot(ActorPool, GuardianSlot)) {
+    if (const ActorRecord* g = PoolSlot(StagePools.ActorPool, StageState.ActorSide.GuardianSlot)) {
         if (g->state == 4 && g->link == 100 && g->age >= 180 && g->age <= 812) {
             const double percent = (g->age - 180) * 100.0 / 632;
             DrainGauges(g->x, g->y - 10 + o, percent, 255, g->age < 780, true);

@@ -56,8 +56,8 @@ int Slide(int v, int otherwise) {
 }
 
 int PanelLevel(int gauge) {
-    if (InvocationFrames > 0) return 5;
-    if (SceneId == SceneMapEditor) return 2;
+    if (StageState.HeroineSide.InvocationFrames > 0) return 5;
+    if (FrameLoop.SceneId == SceneMapEditor) return 2;
     int level = 4;
     for (int threshold : kPanelLevelFrom) {
         if (gauge >= threshold) return level;
@@ -67,16 +67,16 @@ int PanelLevel(int gauge) {
 }
 
 void DrawFlash() {
-    const int t = FlashTimer;
-    const int length = FlashLength;
+    const int t = StageState.StageCamera.FlashTimer;
+    const int length = StageState.StageCamera.FlashLength;
     if (t <= 0) return;
     // A flash longer than its length (or of length 0) is full, so nothing divides by 0.
     Blend(2, t > length ? 255 : t * 255 / length);
-    Box(0, 0, 512, 480, ColorWhite, 1, 0);
+    Box(0, 0, 512, 480, TextHandles.ColorWhite, 1, 0);
 }
 
 void GaugeBright(int g) {
-    const int f = SceneFrame;
+    const int f = FrameLoop.SceneFrame;
     if (g <= 0) {
         Bright(64, 32, 32);
     } else if (g < 100) {
@@ -101,7 +101,7 @@ void SmallGauge(int p, std::uint32_t value, int numberY, int glyphY) {
 }
 
 void DrawPanelContents(int p) {
-    const int g = HeroineRecord.value;
+    const int g = StagePools.HeroineRecord.value;
     Opaque();
     PutGraphAt(SheetFont01, 1, 510 + p, 174);
     GaugeBright(g);
@@ -112,39 +112,39 @@ void DrawPanelContents(int p) {
     Bright(255, 255, 255);
 
     PutGraphAt(SheetFont01, 2, 510 + p, 115);
-    Number(617 + p, 156, CurrentRunRecord.runScore, 7, 2, 0);
+    Number(617 + p, 156, SettingsAndProgress.CurrentRunRecord.runScore, 7, 2, 0);
     Number(628 + p, 156, 0, 0, 2, 0);
 
     PutGraphAt(SheetFont01, 0, 510 + p, 240);
-    const int t = CompanionRecord.timer;
+    const int t = StagePools.CompanionRecord.timer;
     Blend(1, 32);
-    Box(534 + p, 277, 630 + p, 293, ColorWhite, 1, 0);
-    const double wave = std::sin(2 * std::numbers::pi * ((2 * SceneFrame) % 256) / 256);
+    Box(534 + p, 277, 630 + p, 293, TextHandles.ColorWhite, 1, 0);
+    const double wave = std::sin(2 * std::numbers::pi * ((2 * FrameLoop.SceneFrame) % 256) / 256);
     Blend(1, static_cast<int>(144 - 32 * wave));
     const int w = (t % 1000) * 96 / 1000;
-    Box(630 + p - w, 277, 630 + p, 293, ColorWhite, 1, 0);
+    Box(630 + p - w, 277, 630 + p, 293, TextHandles.ColorWhite, 1, 0);
     Opaque();
     Number(606 + p, 267, static_cast<std::uint32_t>(t / 1000 + 1), 0, 0, 0);
 
     PutGraphAt(SheetFont01, 4, 510 + p, 305);
-    SmallGauge(p, CurrentRunRecord.runBestGauge, 345, 343);
+    SmallGauge(p, SettingsAndProgress.CurrentRunRecord.runBestGauge, 345, 343);
     PutGraphAt(SheetFont01, 3, 510 + p, 364);
-    SmallGauge(p, CurrentRunRecord.runAverageGauge, 404, 402);
+    SmallGauge(p, SettingsAndProgress.CurrentRunRecord.runAverageGauge, 404, 402);
 
     PutGraphAt(SheetFont01, 5, 490 + p, 428);
-    if (LapIndex < kLastLap) {
-        Number(617 + p, 425, LapIndex + 1u, 0, 0, 0);
+    if (StageState.Laps.LapIndex < kLastLap) {
+        Number(617 + p, 425, StageState.Laps.LapIndex + 1u, 0, 0, 0);
     } else {
         PutGraphAt(kSheetGlyphLarge, 31, 617 + p, 424);
     }
 }
 
 void DrawGuardianGauge() {
-    if (LastLapState <= 1) return;
+    if (StageState.Laps.LastLapState <= 1) return;
     // No guardian (slot 9999) draws no gauge.
-    const ActorRecord* guardian = PoolSlot(ActorPool, GuardianSlot);
+    const ActorRecord* guardian = PoolSlot(StagePools.ActorPool, StageState.ActorSide.GuardianSlot);
     if (guardian == nullptr) return;
-    const long long full = 1800 + 100LL * StageIndex;
+    const long long full = 1800 + 100LL * FrameLoop.StageIndex;
     const long long width = std::clamp<long long>(guardian->value * 360LL / full, 0,
                                                   static_cast<long long>(kGaugeWidth));
     Opaque();
@@ -157,13 +157,13 @@ void DrawGuardianGauge() {
 void DrawBand(int inset) {
     const int top = kBandTop + inset;
     const int bottom = kBandBottom - inset;
-    const int m = SceneFrame % 32;
+    const int m = FrameLoop.SceneFrame % 32;
     Blend(1, 96);
     Region(0, top, 640, bottom);
     PutGraphAt(SheetWin8, 0, m - 32, m - 32);
     Region(0, 0, 640, 480);
-    Box(0, top - 4, 640, top, ColorWhite, 1, 0);
-    Box(0, bottom, 640, bottom + 4, ColorWhite, 1, 0);
+    Box(0, top - 4, 640, top, TextHandles.ColorWhite, 1, 0);
+    Box(0, bottom, 640, bottom + 4, TextHandles.ColorWhite, 1, 0);
 }
 
 // The band of a banner counter: closed to 50, opening to 70, open to 160, then closing.
@@ -184,14 +184,14 @@ void Title(int sheet, int frame, double x, double y, double scale = 1.0, double 
 }
 
 void DrawOpening(int o) {
-    const int f = SceneFrame;
+    const int f = FrameLoop.SceneFrame;
     if (f >= kBannerFrames) return;
     if (f < 24) {
         Opaque();
-        Box(0, 0, 640, 480, ColorWhite, 1, 0);
+        Box(0, 0, 640, 480, TextHandles.ColorWhite, 1, 0);
     } else if (f < 40) {
         Blend(2, (40 - f) * 255 / 16);
-        Box(0, 0, 640, 480, ColorWhite, 1, 0);
+        Box(0, 0, 640, 480, TextHandles.ColorWhite, 1, 0);
     }
     BannerBand(f);
     if (f <= 50) return;
@@ -214,8 +214,8 @@ void DrawOpening(int o) {
 }
 
 void DrawDefeat(int o) {
-    const int a = HeroineRecord.age;
-    if (HeroineRecord.state != HeroineDefeat || a <= 0 || a >= kBannerFrames) return;
+    const int a = StagePools.HeroineRecord.age;
+    if (StagePools.HeroineRecord.state != HeroineDefeat || a <= 0 || a >= kBannerFrames) return;
     BannerBand(a);
     if (a <= 50) return;
     const int j = ((147 * a) / 4) % 2;
@@ -239,7 +239,7 @@ void DrawDefeat(int o) {
 }
 
 void DrawClear(int o) {
-    const int c = StageClearCounter;
+    const int c = StageState.Laps.StageClearCounter;
     if (c <= 0 || c >= kBannerFrames) return;
     BannerBand(c);
     if (c <= 50) return;
@@ -274,8 +274,8 @@ void DrawClear(int o) {
 }
 
 void DrawLapBanner(int o) {
-    const int t = LapTimer;
-    const int lap = LapIndex;
+    const int t = StageState.Laps.LapTimer;
+    const int lap = StageState.Laps.LapIndex;
     if (t >= kLapBannerFrames || lap == 0) return;
     int inset = 0;
     if (t < 21) inset = static_cast<int>(0.16 * (20 - t) * (20 - t));
@@ -287,7 +287,7 @@ void DrawLapBanner(int o) {
     if (t <= 50) {
         // Revealed through the second blend image; it does not shake.
         Blended(SheetFont03, k, static_cast<int>(labelX - 0.0008 * Cube(50 - t)), 213,
-                BlendImages[1], static_cast<int>(5.1 * (50 - t)), 128);
+                Assets.BlendImages[1], static_cast<int>(5.1 * (50 - t)), 128);
         return;
     }
     const int away = t > 105 ? static_cast<int>(0.032 * Cube(t - 105)) : 0;
@@ -324,15 +324,15 @@ void DrawLapBanner(int o) {
 // Public functions
 
 int PanelOffset() {
-    const int f = SceneFrame;
+    const int f = FrameLoop.SceneFrame;
     int p = 0;
     if (f < 140) {
         p = kPanelAway;
     } else if (f < 170) {
         p = (170 - f) * (170 - f) * (170 - f) / 200;
     }
-    if (HeroineRecord.state == HeroineDefeat) p = Slide(HeroineRecord.age, p);
-    p = Slide(StageClearCounter, p);
+    if (StagePools.HeroineRecord.state == HeroineDefeat) p = Slide(StagePools.HeroineRecord.age, p);
+    p = Slide(StageState.Laps.StageClearCounter, p);
     return p;
 }
 
@@ -342,10 +342,10 @@ void DrawInterface(int o) {
     Opaque();
     Region(0, 0, 640, 480);
     Blend(1, 224);
-    PutGraphAt(SheetWin1 + PanelLevel(HeroineRecord.value), 0, 480 + p, 0);
+    PutGraphAt(SheetWin1 + PanelLevel(StagePools.HeroineRecord.value), 0, 480 + p, 0);
     Opaque();
     DrawRadar(p);
-    if (SceneId == SceneMapEditor) return;
+    if (FrameLoop.SceneId == SceneMapEditor) return;
     DrawPanelContents(p);
     DrawGuardianGauge();
     DrawOpening(o);
@@ -354,8 +354,8 @@ void DrawInterface(int o) {
     DrawLapBanner(o);
     DrawEventBox();
     DrawAchievementNotice();
-    if (SceneFrame < 16) {
-        Blend(2, (16 - SceneFrame) * 255 / 16);
-        Box(0, 0, 640, 480, ColorWhite, 1, 0);
+    if (FrameLoop.SceneFrame < 16) {
+        Blend(2, (16 - FrameLoop.SceneFrame) * 255 / 16);
+        Box(0, 0, 640, 480, TextHandles.ColorWhite, 1, 0);
     }
 }

@@ -61,9 +61,9 @@ bool SheetInRange(long long row, long long frame) {
 
 int SheetHandle(long long row, long long frame) {
     if (!SheetInRange(row, frame)) return -1;
-    if (row == kSheetGlyphLarge) return GlyphSheetLarge[frame];
-    if (row == kSheetBackground) return StageBackground;
-    return AssetGraphs[row][frame];
+    if (row == kSheetGlyphLarge) return TextHandles.GlyphSheetLarge[frame];
+    if (row == kSheetBackground) return Assets.StageBackground;
+    return Assets.AssetGraphs[row][frame];
 }
 
 void ResetState() {
@@ -119,7 +119,7 @@ void PutGraphAt(long long row, long long frame, int x, int y) {
 
 void Parallax(float x, float y) {
     Record(DrawCall::Parallax, kSheetBackground, 0, x, y, 1.0, 0.0, 0, 0);
-    DrawParallaxGraph(x, y, StageBackground, 1, 1);
+    DrawParallaxGraph(x, y, Assets.StageBackground, 1, 1);
 }
 
 void Box(int x1, int y1, int x2, int y2, unsigned int colour, int fill, int world) {

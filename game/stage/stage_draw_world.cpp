@@ -52,7 +52,7 @@ void Opaque() {
 // The whole screen under black at alpha 144.
 void DarkenField() {
     Blend(1, kDarkeningAlpha);
-    Box(0, 0, 640, 480, ColorBlack, 1, 0);
+    Box(0, 0, 640, 480, TextHandles.ColorBlack, 1, 0);
 }
 
 // A base's glow sprite (ef11 frame 0).
@@ -62,7 +62,7 @@ void BaseGlow(const LiveBase& base, int o, int strength, double scale, double an
 }
 
 double BaseTurn(int c) {
-    return Spin((SceneFrame + 2 * c - 32) * 2);
+    return Spin((FrameLoop.SceneFrame + 2 * c - 32) * 2);
 }
 
 void BaseLevel(const LiveBase& base, int o) {
@@ -74,16 +74,17 @@ void BaseLevel(const LiveBase& base, int o) {
 void StandingBaseGlow(const LiveBase& base, int o, bool engaged) {
     const int c = base.timer;
     if (c >= 16) {
-        const double angle = Spin(2 * SceneFrame);
+        const double angle = Spin(2 * FrameLoop.SceneFrame);
         BaseGlow(base, o, 128, 1.0, angle);
-        if (!EvenPair(SceneFrame)) return;
-        const bool near =
-            engaged || SquaredDistance(base.x, base.y, HeroineRecord.x, HeroineRecord.y) <= 1764;
+        if (!EvenPair(FrameLoop.SceneFrame)) return;
+        const bool near = engaged || SquaredDistance(base.x, base.y, StagePools.HeroineRecord.x,
+                                                     StagePools.HeroineRecord.y) <= 1764;
         if (near) BaseGlow(base, o, 128, 1.2, angle);
         return;
     }
     BaseGlow(base, o, c * 128 / 16, (16 - c) * 0.1 + 1.0, BaseTurn(c));
-    if (engaged && EvenPair(SceneFrame)) BaseGlow(base, o, 128, (16 - c) * 0.1 + 1.2, BaseTurn(c));
+    if (engaged && EvenPair(FrameLoop.SceneFrame))
+        BaseGlow(base, o, 128, (16 - c) * 0.1 + 1.2, BaseTurn(c));
 }
 
 void RisingPieces(const LiveBase& base, int o) {
@@ -194,7 +195,7 @@ int AuraRamp(int m, int perStep, int peak) {
 
 void CaptureAura(const ActorRecord& actor, int o) {
     const int d = actor.state == 7 ? 2 : 1;
-    const int f = SceneFrame;
+    const int f = FrameLoop.SceneFrame;
     const float x = actor.x;
     const float y = actor.y + o + 2;
     const int m = f % 32;
@@ -291,7 +292,7 @@ void Guardian(const ActorRecord& actor, int o) {
     Sprite(SheetEn10, frame, actor.x, actor.y - 10 + o, 1.0, 0.0, mirror);
     if (dashing) {
         Bright(128, 128, 255);
-        Blend(2, 255 - ((SceneFrame / 2) % 2) * 127);
+        Blend(2, 255 - ((FrameLoop.SceneFrame / 2) % 2) * 127);
         Sprite(SheetEn10, frame, actor.x, actor.y - 10 + o, 1.0, 0.0, mirror);
         Bright(255, 255, 255);
     }
@@ -317,7 +318,7 @@ void Body(const ActorRecord& shot, int o, int blend, int strength, int sheet, in
 void EnemyShot(const ActorRecord& s, int o) {
     const int a = s.age;
     const bool burst = s.state == 5;
-    const double spin = Spin(8 * SceneFrame);
+    const double spin = Spin(8 * FrameLoop.SceneFrame);
     const double aim = ByteAngle(256 - s.angle);
     switch (s.kind) {
         case 9:
@@ -336,12 +337,12 @@ void EnemyShot(const ActorRecord& s, int o) {
             }
             break;
         case 12:
-            Body(s, o, 1, 255, SheetEf39, (SceneFrame / 2) % 3, 1.0, aim);
+            Body(s, o, 1, 255, SheetEf39, (FrameLoop.SceneFrame / 2) % 3, 1.0, aim);
             break;
         case 13:
             Ghosts(s, o, 2, 48, SheetEf44, 7, -1.0, 0.0);
             Body(s, o, 2, 128, SheetEf44, 7, 0.7, 0.0);
-            Body(s, o, 1, 255, SheetEf42, 3, 1.0, Spin(16 * (SceneFrame / 2)));
+            Body(s, o, 1, 255, SheetEf42, 3, 1.0, Spin(16 * (FrameLoop.SceneFrame / 2)));
             break;
         case 14:
             if (burst) {
@@ -371,7 +372,7 @@ void EnemyShot(const ActorRecord& s, int o) {
             if (burst) Body(s, o, 1, 128, SheetEf45, 1, 1.0, aim);
             break;
         case 20: {
-            const double turn = Spin(2 * (SceneFrame + 4 * s.link));
+            const double turn = Spin(2 * (FrameLoop.SceneFrame + 4 * s.link));
             if (burst) {
                 Body(s, o, 1, 128, SheetEf43, 1 + s.angle, 0.3, turn);
             } else {
@@ -409,10 +410,13 @@ void EnemyShot(const ActorRecord& s, int o) {
 
 void DrawActor(const ActorRecord& actor, int o) {
     if (actor.state == 10 && actor.vx == 0 &&
-        SquaredDistance(actor.x, actor.y, CompanionRecord.x, CompanionRecord.y) < 784) {
+        SquaredDistance(actor.x, actor.y, StagePools.CompanionRecord.x,
+                        StagePools.CompanionRecord.y) < 784) {
         return;
     }
-    if (std::abs(actor.x - CameraX - 272) > 480 || std::abs(actor.y - CameraY - 240) > 330) return;
+    if (std::abs(actor.x - StageState.StageCamera.CameraX - 272) > 480 ||
+        std::abs(actor.y - StageState.StageCamera.CameraY - 240) > 330)
+        return;
     Bright(255, 255, 255);
     if (actor.kind == 8) {
         if (actor.state == 7 && actor.age > 500 && OddPair(actor.age)) return;
@@ -439,7 +443,7 @@ void DrawStageBackground(int o) {
 }
 
 void DrawBackgroundParticles() {
-    for (const ActorRecord& p : BackgroundParticlePool) {
+    for (const ActorRecord& p : StagePools.BackgroundParticlePool) {
         if (p.state != 1 || p.kind != 0) continue;
         const int life = p.cooldown;
         const int a = p.age;
@@ -450,24 +454,24 @@ void DrawBackgroundParticles() {
             strength = a / 4;
         }
         Blend(2, strength);
-        Circle(TruncToInt(p.x), TruncToInt(p.y), p.value, ColorWhite, 1, 1);
+        Circle(TruncToInt(p.x), TruncToInt(p.y), p.value, TextHandles.ColorWhite, 1, 1);
     }
 }
 
 void DrawStageMap(int offsetX, int offsetY) {
-    int c0 = TruncToInt32(CameraX * 0.03125);
-    int r0 = TruncToInt32(CameraY * 0.03125);
+    int c0 = TruncToInt32(StageState.StageCamera.CameraX * 0.03125);
+    int r0 = TruncToInt32(StageState.StageCamera.CameraY * 0.03125);
     int c1 = c0 + 20;
     int r1 = r0 + 15;
     if (c0 < 0) c0 = 0;
     if (r0 < 0) r0 = 0;
-    if (c1 > SizeX - 1) c1 = SizeX - 1;
-    if (r1 > SizeY - 1) r1 = SizeY - 1;
-    if (c0 > SizeX || r0 > SizeY || c1 < 0 || r1 < 0) return;
+    if (c1 > StageMap.SizeX - 1) c1 = StageMap.SizeX - 1;
+    if (r1 > StageMap.SizeY - 1) r1 = StageMap.SizeY - 1;
+    if (c0 > StageMap.SizeX || r0 > StageMap.SizeY || c1 < 0 || r1 < 0) return;
     // The block's sizes are clamped when it is read; the grid is the bound either way.
     if (c1 > kMapCells - 1) c1 = kMapCells - 1;
     if (r1 > kMapCells - 1) r1 = kMapCells - 1;
-    const int step = SceneFrame / 8;
+    const int step = FrameLoop.SceneFrame / 8;
     for (int c = c0; c <= c1; ++c) {
         for (int r = r0; r <= r1; ++r) {
             const int v = StageMap.Tiles[c + kMapCells * r];
@@ -477,7 +481,7 @@ void DrawStageMap(int offsetX, int offsetY) {
             if (v >= 80 && v <= 95) {
                 Opaque();
                 Graph(SheetBlock, v + step % 4, x, y, 1);
-                Blend(1, (SceneFrame % 8) * 255 / 8);
+                Blend(1, (FrameLoop.SceneFrame % 8) * 255 / 8);
                 Graph(SheetBlock, v + (step + 1) % 4, x, y, 1);
             } else if (v >= 208 && v <= 216) {
                 Blend(1, 96);
@@ -488,14 +492,14 @@ void DrawStageMap(int offsetX, int offsetY) {
             }
         }
     }
-    if (SceneId != SceneMapEditor || LapIndex >= kMapLaps) return;
+    if (FrameLoop.SceneId != SceneMapEditor || StageState.Laps.LapIndex >= kMapLaps) return;
     for (int g = 0; g < kMapGroups; ++g) {
         const int* rgb = kGroupColours[g];
         const unsigned colour = MakeScreenColor(rgb[0], rgb[1], rgb[2]);
         for (int i = 0; i < kBasePlaces; ++i) {
-            const BaseRecord& place = StageMap.BaseRecords[LapIndex][g][i];
+            const BaseRecord& place = StageMap.BaseRecords[StageState.Laps.LapIndex][g][i];
             if (place.used == 0) continue;
-            Blend(1, (GlobalFrame % 32) * 2 + 160);
+            Blend(1, (FrameLoop.GlobalFrame % 32) * 2 + 160);
             Box(place.x, place.y, place.x + 32, place.y + 32, colour, 1, 1);
             Blend(1, 48);
             const int cx = place.centreX;
@@ -514,8 +518,8 @@ void DrawStageMap(int offsetX, int offsetY) {
 }
 
 void DrawLiveBases(int o) {
-    const bool smooth = ConfigData.smoothDrawing != 0;
-    for (const LiveBase& base : LiveBases) {
+    const bool smooth = SettingsAndProgress.ConfigData.smoothDrawing != 0;
+    for (const LiveBase& base : StagePools.LiveBases) {
         const bool glowing = base.state >= 1 && base.state <= 3;
         if (smooth && glowing) Filter(1);
         DrawBase(base, o);
@@ -525,12 +529,12 @@ void DrawLiveBases(int o) {
 }
 
 void DrawCompanionBackdrop(int o) {
-    const ActorRecord& comp = CompanionRecord;
+    const ActorRecord& comp = StagePools.CompanionRecord;
     if (comp.state != 4) return;
     const int kind = comp.kind;
     if (kind != 2 && kind != 3 && kind != 5 && kind != 6 && kind != 7) return;
     const int a = comp.age;
-    const int p = (SceneFrame / 2) % 2;
+    const int p = (FrameLoop.SceneFrame / 2) % 2;
     const float x = comp.x;
     const float y = comp.y - 10 + o;
     const int glow = p * 24 + 180;
@@ -550,21 +554,21 @@ void DrawCompanionBackdrop(int o) {
 }
 
 void DrawFieldDarkening() {
-    const bool invoking =
-        HeroineRecord.state == HeroineGroundAction && HeroineRecord.kind == ActionInvoke;
-    if (InvocationFrames > 0 || invoking) DarkenField();
+    const bool invoking = StagePools.HeroineRecord.state == HeroineGroundAction &&
+                          StagePools.HeroineRecord.kind == ActionInvoke;
+    if (StageState.HeroineSide.InvocationFrames > 0 || invoking) DarkenField();
 }
 
 void DrawEmotes(int o) {
     for (int slot = 0; slot < kEmoteSlotCount; ++slot) {
-        const ActorRecord& emote = EmoteSlots[slot];
+        const ActorRecord& emote = StagePools.EmoteSlots[slot];
         if (emote.state == 0 || emote.kind > 6) continue;
         const int t = emote.age;
         const int frame = EmoteFrame(emote.kind, t);
         if (frame < 0) continue;
-        const ActorRecord* over = &HeroineRecord;
-        if (slot == 1) over = &CompanionRecord;
-        if (slot == 2) over = PoolSlot(ActorPool, emote.owner);
+        const ActorRecord* over = &StagePools.HeroineRecord;
+        if (slot == 1) over = &StagePools.CompanionRecord;
+        if (slot == 2) over = PoolSlot(StagePools.ActorPool, emote.owner);
         if (over == nullptr) continue;
         if (t >= 16) {
             Opaque();
@@ -576,13 +580,13 @@ void DrawEmotes(int o) {
 }
 
 void DrawItems(int o) {
-    for (const ActorRecord& item : ItemPool) {
+    for (const ActorRecord& item : StagePools.ItemPool) {
         if (item.state == 0) continue;
         if (item.age > kItemBlinkAge && OddPair(item.age)) continue;
         if (item.kind != 0) continue;
         Opaque();
         Sprite(SheetIt, item.phase, item.x, item.y + o, 1.0, 0.0);
-        if (EvenPair(SceneFrame)) {
+        if (EvenPair(FrameLoop.SceneFrame)) {
             Blend(2, 128);
             Sprite(SheetIt, item.phase, item.x, item.y + o, 1.0, 0.0);
         }
@@ -591,7 +595,7 @@ void DrawItems(int o) {
 }
 
 void DrawActors(int o) {
-    for (const ActorRecord& actor : ActorPool) {
+    for (const ActorRecord& actor : StagePools.ActorPool) {
         if (actor.state == 0) continue;
         DrawActor(actor, o);
     }

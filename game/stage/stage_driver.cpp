@@ -186,31 +186,32 @@ struct Encoder {
     }
 
     void All() {
-        Field("SceneId", SceneId);
-        Field("SceneFrame", SceneFrame);
-        Field("GlobalFrameInRun", GlobalFrame - g_driver.startGlobalFrame);
-        Field("StageIndex", StageIndex);
-        Field("HitStopFrames", HitStopFrames);
-        Field("SlowDownFrames", SlowDownFrames);
-        Field("InputWord", InputWord);
+        Field("SceneId", FrameLoop.SceneId);
+        Field("SceneFrame", FrameLoop.SceneFrame);
+        Field("GlobalFrameInRun", FrameLoop.GlobalFrame - g_driver.startGlobalFrame);
+        Field("StageIndex", FrameLoop.StageIndex);
+        Field("HitStopFrames", FrameLoop.HitStopFrames);
+        Field("SlowDownFrames", FrameLoop.SlowDownFrames);
+        Field("InputWord", Input.InputWord);
         for (int p = 0; p < kPlayerCount; ++p) {
-            Field("HoldDown", HoldDown[p], p);
-            Field("HoldLeft", HoldLeft[p], p);
-            Field("HoldRight", HoldRight[p], p);
-            Field("HoldUp", HoldUp[p], p);
-            for (int b = 0; b < 5; ++b) Field("HoldButton", HoldButton[b][p], 5 * p + b);
+            Field("HoldDown", Input.HoldDown[p], p);
+            Field("HoldLeft", Input.HoldLeft[p], p);
+            Field("HoldRight", Input.HoldRight[p], p);
+            Field("HoldUp", Input.HoldUp[p], p);
+            for (int b = 0; b < 5; ++b) Field("HoldButton", Input.HoldButton[b][p], 5 * p + b);
         }
         for (int i = 0; i < kSoundEffectCount; ++i) {
-            Field("SoundEffectCooldowns", SoundEffectCooldowns[i], i);
+            Field("SoundEffectCooldowns", Input.SoundEffectCooldowns[i], i);
         }
-        Field("ReplayMode", ReplayMode);
-        Field("ReplayIndex", ReplayIndex);
-        Field("PlaybackContinues", PlaybackContinues);
-        Field("runScore", CurrentRunRecord.runScore);
-        Field("playTimeInRun", ProgressData.playTimeFrames - g_driver.startPlayTime);
+        Field("ReplayMode", Replay.ReplayMode);
+        Field("ReplayIndex", Replay.ReplayIndex);
+        Field("PlaybackContinues", Replay.PlaybackContinues);
+        Field("runScore", SettingsAndProgress.CurrentRunRecord.runScore);
+        Field("playTimeInRun",
+              SettingsAndProgress.ProgressData.playTimeFrames - g_driver.startPlayTime);
 
         VisitStageBlocks(*this);
-        Field("ResultsTimer", ResultsTimer);
+        Field("ResultsTimer", Results.ResultsTimer);
 
         VisitFields(*this, StagePools);
         Map();
@@ -232,31 +233,31 @@ void StartStageRun(int stage, std::uint32_t seed, const std::vector<std::uint32_
     if (passes > 0 && g_driver.words.size() < static_cast<std::size_t>(passes)) {
         g_driver.words.resize(static_cast<std::size_t>(passes), 0);
     }
-    g_driver.startGlobalFrame = GlobalFrame;
-    g_driver.startPlayTime = ProgressData.playTimeFrames;
+    g_driver.startGlobalFrame = FrameLoop.GlobalFrame;
+    g_driver.startPlayTime = SettingsAndProgress.ProgressData.playTimeFrames;
     GameHarness.padInput = NoLiveInput;
     // The injected words go in as a playback's do.
-    ReplayMode = 2;
-    ReplayBuffer = g_driver.words.data();
-    ReplayFrameCount = static_cast<std::uint32_t>(g_driver.words.size());
-    ReplayIndex = 0;
-    ReplayOverflow = 0;
-    PlaybackContinues = 1;
+    Replay.ReplayMode = 2;
+    Replay.ReplayBuffer = g_driver.words.data();
+    Replay.ReplayFrameCount = static_cast<std::uint32_t>(g_driver.words.size());
+    Replay.ReplayIndex = 0;
+    Replay.ReplayOverflow = 0;
+    Replay.PlaybackContinues = 1;
 
     // A run starts with nothing held and no sound cooling down, whatever ran before it.
-    InputWord = 0;
+    Input.InputWord = 0;
     for (int p = 0; p < kPlayerCount; ++p) {
-        HoldDown[p] = HoldLeft[p] = HoldRight[p] = HoldUp[p] = 0;
-        for (auto& button : HoldButton) button[p] = 0;
+        Input.HoldDown[p] = Input.HoldLeft[p] = Input.HoldRight[p] = Input.HoldUp[p] = 0;
+        for (auto& button : Input.HoldButton) button[p] = 0;
     }
-    std::memset(SoundEffectCooldowns, 0, sizeof SoundEffectCooldowns);
+    std::memset(Input.SoundEffectCooldowns, 0, sizeof Input.SoundEffectCooldowns);
 
     // The title's stage pick, and the end of the pass it happens in, so the first pass of the
     // run is the stage's frame 1.
-    StageIndex = stage;
+    FrameLoop.StageIndex = stage;
     SeedRandom(seed);
-    SceneId = SceneStage;
-    SceneFrame = 0;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 0;
     AdvanceFrameCounters();
 }
 
@@ -268,10 +269,10 @@ void StepStageRun() {
 void EndStageRun() {
     if (!g_driver.running) return;
     GameHarness = g_driver.savedHooks;
-    ReplayMode = 0;
-    ReplayBuffer = nullptr;
-    ReplayFrameCount = ReplayIndex = 0;
-    PlaybackContinues = 1;
+    Replay.ReplayMode = 0;
+    Replay.ReplayBuffer = nullptr;
+    Replay.ReplayFrameCount = Replay.ReplayIndex = 0;
+    Replay.PlaybackContinues = 1;
     g_driver = DriverState{};
 }
 

@@ -20,8 +20,6 @@
 #include "system/log.h"
 
 StageMapBlock StageMap{};
-std::int32_t& SizeX = StageMap.SizeX;
-std::int32_t& SizeY = StageMap.SizeY;
 std::uint8_t TileHitLayer[kMapCells * kMapCells] = {};
 
 namespace {
@@ -117,7 +115,7 @@ void ForEachUsedCell(Visit visit) {
 void BreakTile(int column, int row) {
     SpawnTileBreakEffect(column, row);
     PlaySoundEffect(kSoundBlock, 1);
-    CurrentRunRecord.runScore += kBreakScore;
+    SettingsAndProgress.CurrentRunRecord.runScore += kBreakScore;
     StageMap.Tiles[column + kMapCells * row] = 0;
     if (NoBreakableTilesLeft()) UnlockAchievement(kAchievementNoBlocks);
 }
@@ -333,11 +331,11 @@ bool NoBreakableTilesLeft() {
 
 void OpenLapGateTiles() {
     int liveBases = 0;
-    for (const LiveBase& base : LiveBases) {
+    for (const LiveBase& base : StagePools.LiveBases) {
         if (base.state >= 1 && base.state <= 3) ++liveBases;
     }
     for (const GateRow& row : kGateTable) {
-        if (row.stage != StageIndex || row.lap != LapIndex) continue;
+        if (row.stage != FrameLoop.StageIndex || row.lap != StageState.Laps.LapIndex) continue;
         if (row.lastBaseOnly && liveBases != 1) continue;
         const auto closed = static_cast<std::uint8_t>(kTileClosedGate + row.gate);
         const auto open = static_cast<std::uint8_t>(kTileOpenGate + row.gate);
@@ -351,14 +349,14 @@ void OpenLapGateTiles() {
 void CheckLastLapGate() {
     // A guardian that a full pool refused at the gate comes as soon as a slot frees: without it
     // the last lap could never end, and the last base never be reached.
-    if (LastLapState > 0 && GuardianSlot == kNoGuardian) {
+    if (StageState.Laps.LastLapState > 0 && StageState.ActorSide.GuardianSlot == kNoGuardian) {
         SpawnSpecialActor(2, nullptr);
         return;
     }
-    if (LapIndex < 7 || LastLapState > 0) return;
-    if (CompanionRecord.state == 4 && CompanionRecord.kind == 5) return;
-    const int x = TruncToInt(HeroineRecord.x);
-    const int y = TruncToInt(HeroineRecord.y);
+    if (StageState.Laps.LapIndex < 7 || StageState.Laps.LastLapState > 0) return;
+    if (StagePools.CompanionRecord.state == 4 && StagePools.CompanionRecord.kind == 5) return;
+    const int x = TruncToInt(StagePools.HeroineRecord.x);
+    const int y = TruncToInt(StagePools.HeroineRecord.y);
     if (ProbeMapTiles(x, y, 20, 54, 0, 1) != -1) return;
     if (ProbeMapTiles(x, y, 20, 54, 0, 2) == -2) return;
     ForEachUsedCell([](std::uint8_t& v) {
@@ -366,11 +364,11 @@ void CheckLastLapGate() {
             v = static_cast<std::uint8_t>(v - 45);
         } else if (v == kTileLastLapGate) {
             v = 0;
-        } else if (StageIndex == 7 && v == 178) {
+        } else if (FrameLoop.StageIndex == 7 && v == 178) {
             v = kTileOpenWall;
         }
     });
     SpawnSpecialActor(2, nullptr);
-    LastLapState = 1;
+    StageState.Laps.LastLapState = 1;
     StartEvent(5, 0);
 }

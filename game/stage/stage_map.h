@@ -43,9 +43,6 @@ struct StageMapBlock {
 };
 
 extern StageMapBlock StageMap;
-// The map's size by its short names, which the camera and the draw read.
-extern std::int32_t& SizeX;
-extern std::int32_t& SizeY;
 // One hit count per cell, indexed like Tiles. Outside StageMapBlock, which is the map file's
 // image field by field: the counts are play state, not part of the file.
 extern std::uint8_t TileHitLayer[kMapCells * kMapCells];

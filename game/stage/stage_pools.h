@@ -50,15 +50,3 @@ void VisitFields(V& v, StagePoolsBlock& b) {
     v.Reset("LiveBases", b.LiveBases, Emptied{});
     v.Reset("RadarBlip", b.RadarBlip, Emptied{});
 }
-
-inline constexpr ActorRecord& HeroineRecord = StagePools.HeroineRecord;
-inline constexpr ActorRecord& CompanionRecord = StagePools.CompanionRecord;
-inline constexpr ActorRecord (&ActorPool)[kActorCount] = StagePools.ActorPool;
-inline constexpr ActorRecord (&ShotPool)[kShotCount] = StagePools.ShotPool;
-inline constexpr ActorRecord (&ItemPool)[kItemCount] = StagePools.ItemPool;
-inline constexpr ActorRecord (&EffectPool)[kEffectCount] = StagePools.EffectPool;
-inline constexpr ActorRecord (&BackgroundParticlePool)[kBackgroundParticleCount] =
-    StagePools.BackgroundParticlePool;
-inline constexpr ActorRecord (&EmoteSlots)[kEmoteSlotCount] = StagePools.EmoteSlots;
-inline constexpr LiveBase (&LiveBases)[kLiveBaseCount] = StagePools.LiveBases;
-inline constexpr RadarBlipEntry (&RadarBlip)[kRadarBlipCount] = StagePools.RadarBlip;

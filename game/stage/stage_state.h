@@ -5,9 +5,8 @@
 // can be neither forgotten by the reset nor hidden from the digest; a test walks the lists and
 // checks that they name every member of every block.
 //
-// The code names most fields by their own names (LapIndex, CameraX): those names are references
-// into the blocks, bound at compile time. The stage run's few it names with their block's
-// (StageRun.IntroMusicStarted).
+// The code names every field through the record and its block (StageState.Laps.LapIndex), so
+// that a use says whose field it is and the block's list says whether a stage start resets it.
 #pragma once
 
 #include <cstdint>
@@ -190,43 +189,6 @@ template <class V>
 void VisitStageBlocks(V& v) {
     VisitFields(v, StageState);
 }
-
-// The blocks and their fields by their own names.
-inline constexpr StageCameraBlock& StageCamera = StageState.StageCamera;
-inline constexpr HeroineSideBlock& HeroineSide = StageState.HeroineSide;
-inline constexpr ActorSideBlock& ActorSide = StageState.ActorSide;
-inline constexpr LapsBlock& Laps = StageState.Laps;
-inline constexpr EventsBlock& Events = StageState.Events;
-inline constexpr StageRunBlock& StageRun = StageState.StageRun;
-inline constexpr float& CameraX = StageCamera.CameraX;
-inline constexpr float& CameraY = StageCamera.CameraY;
-inline constexpr float& CameraTargetX = StageCamera.CameraTargetX;
-inline constexpr float& CameraTargetY = StageCamera.CameraTargetY;
-inline constexpr std::uint16_t& CameraFocusMode = StageCamera.CameraFocusMode;
-inline constexpr std::int32_t& ShakeAmplitude = StageCamera.ShakeAmplitude;
-inline constexpr std::int32_t& FlashTimer = StageCamera.FlashTimer;
-inline constexpr std::int32_t& FlashLength = StageCamera.FlashLength;
-inline constexpr int& AirStopMode = HeroineSide.AirStopMode;
-inline constexpr int& CarryMode = HeroineSide.CarryMode;
-inline constexpr int& InvocationFrames = HeroineSide.InvocationFrames;
-inline constexpr int& GraceFrames = HeroineSide.GraceFrames;
-inline constexpr int& JumpHoldFrames = HeroineSide.JumpHoldFrames;
-inline constexpr int& HeroineShotCount = HeroineSide.HeroineShotCount;
-inline constexpr std::uint8_t& BaseFelledFlag = HeroineSide.BaseFelledFlag;
-inline constexpr std::int32_t& GuardianSlot = ActorSide.GuardianSlot;
-inline constexpr std::uint8_t& FieldCreatureLive = ActorSide.FieldCreatureLive;
-inline constexpr std::uint8_t& FieldCreatureSlot = ActorSide.FieldCreatureSlot;
-inline constexpr std::uint8_t& FieldCreatureBase = ActorSide.FieldCreatureBase;
-inline constexpr std::int32_t& MarkedSpawnCounter = ActorSide.MarkedSpawnCounter;
-inline constexpr std::uint8_t& HurtThisStage = ActorSide.HurtThisStage;
-inline constexpr int& StageClearCounter = Laps.StageClearCounter;
-inline constexpr std::uint8_t& LapIndex = Laps.LapIndex;
-inline constexpr std::int32_t& LapTimer = Laps.LapTimer;
-inline constexpr std::int32_t& LastLapState = Laps.LastLapState;
-inline constexpr EventStateRecord& EventState = Events.EventState;
-inline constexpr std::uint32_t& EventLineTimer = Events.EventLineTimer;
-inline constexpr std::uint32_t& EventSlideIn = Events.EventSlideIn;
-inline constexpr std::uint32_t& EventSlideOut = Events.EventSlideOut;
 
 // Sets every field its list marks Reset to its start value (the stage start's first step after
 // the pools are emptied).

@@ -33,8 +33,9 @@ void FillTable(EventLines (&table)[Events], const EventTextRow* rows, int count,
 // The stage of the per-stage tables; -1 (and a log line) outside 0 to 7, which a replay file
 // can carry.
 int CheckedStage(const char* table) {
-    if (StageIndex >= 0 && StageIndex < kStageCount) return StageIndex;
-    WriteLogFormat("%s: no texts for stage %d\n", table, StageIndex);
+    if (FrameLoop.StageIndex >= 0 && FrameLoop.StageIndex < kStageCount)
+        return FrameLoop.StageIndex;
+    WriteLogFormat("%s: no texts for stage %d\n", table, FrameLoop.StageIndex);
     return -1;
 }
 

@@ -22,30 +22,30 @@ class AchievementsTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        saved_[0] = ColorWhite;
-        saved_[1] = ColorBlack;
-        saved_[2] = ColorPink;
-        ColorWhite = kWhite;
-        ColorBlack = kBlack;
-        ColorPink = kPink;
-        AchievementNoticeTimer = AchievementNoticeIndex = 0;
+        saved_[0] = TextHandles.ColorWhite;
+        saved_[1] = TextHandles.ColorBlack;
+        saved_[2] = TextHandles.ColorPink;
+        TextHandles.ColorWhite = kWhite;
+        TextHandles.ColorBlack = kBlack;
+        TextHandles.ColorPink = kPink;
+        AchievementNotice.AchievementNoticeTimer = AchievementNotice.AchievementNoticeIndex = 0;
     }
     void TearDown() override {
-        ColorWhite = saved_[0];
-        ColorBlack = saved_[1];
-        ColorPink = saved_[2];
+        TextHandles.ColorWhite = saved_[0];
+        TextHandles.ColorBlack = saved_[1];
+        TextHandles.ColorPink = saved_[2];
         GameTest::TearDown();
     }
     unsigned saved_[3] = {};
 };
 
 void Hold(std::initializer_list<int> numbers) {
-    for (int n : numbers) ProgressData.achievements[n] = 1;
+    for (int n : numbers) SettingsAndProgress.ProgressData.achievements[n] = 1;
 }
 
 // Every one of 0 to 18 except `missing`.
 void HoldAllBelowNineteenBut(int missing) {
-    for (int n = 0; n < 19; ++n) ProgressData.achievements[n] = n != missing;
+    for (int n = 0; n < 19; ++n) SettingsAndProgress.ProgressData.achievements[n] = n != missing;
 }
 
 TEST_F(AchievementsTest, UnlockTable) {
@@ -118,7 +118,7 @@ TEST_F(AchievementsTest, UnlockTable) {
         {"18 of 19 held: no twentieth yet",
          [] {
              HoldAllBelowNineteenBut(5);
-             ProgressData.achievements[6] = 0;
+             SettingsAndProgress.ProgressData.achievements[6] = 0;
          },
          0,
          5,
@@ -131,40 +131,42 @@ TEST_F(AchievementsTest, UnlockTable) {
         {"far past", [] {}, 0, 1 << 30, {}, 5, 0, 0},
     };
     for (const Case& c : cases) {
-        ProgressData = ProgressRecord{};
-        ProgressData.points = 5;
+        SettingsAndProgress.ProgressData = ProgressRecord{};
+        SettingsAndProgress.ProgressData.points = 5;
         c.setup();
-        ProgressRecord before = ProgressData;
-        ReplayMode = c.replayMode;
-        AchievementNoticeTimer = AchievementNoticeIndex = 0;
+        ProgressRecord before = SettingsAndProgress.ProgressData;
+        Replay.ReplayMode = c.replayMode;
+        AchievementNotice.AchievementNoticeTimer = AchievementNotice.AchievementNoticeIndex = 0;
         UnlockAchievement(c.number);
         for (int n : c.gained) before.achievements[n] = 1;
         for (int n = 0; n < 20; ++n) {
-            EXPECT_EQ(ProgressData.achievements[n], before.achievements[n]) << c.what << " " << n;
+            EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[n], before.achievements[n])
+                << c.what << " " << n;
         }
-        EXPECT_EQ(ProgressData.points, static_cast<unsigned>(c.points)) << c.what;
-        EXPECT_EQ(AchievementNoticeTimer, c.timer) << c.what;
-        EXPECT_EQ(AchievementNoticeIndex, c.index) << c.what;
+        EXPECT_EQ(SettingsAndProgress.ProgressData.points, static_cast<unsigned>(c.points))
+            << c.what;
+        EXPECT_EQ(AchievementNotice.AchievementNoticeTimer, c.timer) << c.what;
+        EXPECT_EQ(AchievementNotice.AchievementNoticeIndex, c.index) << c.what;
         // Nothing else of the block moves.
-        EXPECT_EQ(ProgressData.wallpapers[0], 0) << c.what;
+        EXPECT_EQ(SettingsAndProgress.ProgressData.wallpapers[0], 0) << c.what;
     }
 }
 
 TEST_F(AchievementsTest, ANewUnlockRestartsTheNoticeAndTheTimerCountsDownToZero) {
     UnlockAchievement(2);
     for (int i = 0; i < 100; ++i) TickAchievementNotice();
-    EXPECT_EQ(AchievementNoticeTimer, 200);
+    EXPECT_EQ(AchievementNotice.AchievementNoticeTimer, 200);
     UnlockAchievement(9);
-    EXPECT_EQ(AchievementNoticeTimer, 300);
-    EXPECT_EQ(AchievementNoticeIndex, 9);
-    AchievementNoticeTimer = 2;
+    EXPECT_EQ(AchievementNotice.AchievementNoticeTimer, 300);
+    EXPECT_EQ(AchievementNotice.AchievementNoticeIndex, 9);
+    AchievementNotice.AchievementNoticeTimer = 2;
     TickAchievementNotice();
     TickAchievementNotice();
     TickAchievementNotice();
-    EXPECT_EQ(AchievementNoticeTimer, 0);
-    AchievementNoticeTimer = 150;
+    EXPECT_EQ(AchievementNotice.AchievementNoticeTimer, 0);
+    AchievementNotice.AchievementNoticeTimer = 150;
     ResetAchievementNotice();
-    EXPECT_EQ(AchievementNoticeTimer, 0);
+    EXPECT_EQ(AchievementNotice.AchievementNoticeTimer, 0);
 }
 
 // The band's height h: 24 - (t - 270)^2 x 24 / 900 above 270, 24 - (30 - t)^2 x 24 / 900 at 30
@@ -190,13 +192,13 @@ TEST_F(AchievementsTest, NoticeBandAndTextThroughItsFrames) {
         {31, 24, 48 - 210, 1, 15},                     // 15^2 x 240 / 256 = 210, 255 / 16 = 15
         {30, 24, -1, 0, 0},         {1, 2, -1, 0, 0},  // 29^2 x 24 / 900 = 22
     };
-    ProgressData.achievements[0] = 1;
-    AchievementNoticeIndex = 0;
+    SettingsAndProgress.ProgressData.achievements[0] = 1;
+    AchievementNotice.AchievementNoticeIndex = 0;
     const std::string text = "\"＊キセキ「翠雲原の祓い手」を顕現しました＊\"";
     for (const Case& c : cases) {
         standin::Reset();
-        AchievementNoticeTimer = c.t;
-        SceneFrame = 0;
+        AchievementNotice.AchievementNoticeTimer = c.t;
+        FrameLoop.SceneFrame = 0;
         DrawAchievementNotice();
         const std::string h = std::to_string(c.h), h2 = std::to_string(c.h + 2);
         std::vector<std::string> want = {
@@ -214,18 +216,18 @@ TEST_F(AchievementsTest, NoticeBandAndTextThroughItsFrames) {
             << "t = " << c.t;
     }
     standin::Reset();
-    AchievementNoticeTimer = 0;
+    AchievementNotice.AchievementNoticeTimer = 0;
     DrawAchievementNotice();
     EXPECT_TRUE(standin::S().calls.empty());
 }
 
 TEST_F(AchievementsTest, NoticeColourAlternatesEveryTwoFrames) {
-    AchievementNoticeTimer = 200;
-    AchievementNoticeIndex = 19;
+    AchievementNotice.AchievementNoticeTimer = 200;
+    AchievementNotice.AchievementNoticeIndex = 19;
     const unsigned want[] = {kPink, kPink, kWhite, kWhite, kPink, kPink, kWhite};
     for (int frame = 0; frame < 7; ++frame) {
         standin::Reset();
-        SceneFrame = frame;
+        FrameLoop.SceneFrame = frame;
         DrawAchievementNotice();
         const std::vector<std::string> calls = CallsOf("PrintFormattedText");
         ASSERT_EQ(calls.size(), 1u);

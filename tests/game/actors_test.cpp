@@ -28,27 +28,27 @@ class ActorsTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        SceneId = SceneStage;
-        SceneFrame = 0;
-        StageIndex = 0;
-        StageClearCounter = 0;
-        MarkedSpawnCounter = 0;
-        FieldCreatureLive = 0;
-        HurtThisStage = 0;
-        InvocationFrames = 0;
-        GraceFrames = 0;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 0;
+        FrameLoop.StageIndex = 0;
+        StageState.Laps.StageClearCounter = 0;
+        StageState.ActorSide.MarkedSpawnCounter = 0;
+        StageState.ActorSide.FieldCreatureLive = 0;
+        StageState.ActorSide.HurtThisStage = 0;
+        StageState.HeroineSide.InvocationFrames = 0;
+        StageState.HeroineSide.GraceFrames = 0;
         StageMap.SizeX = StageMap.SizeY = kOpenMapCells;
-        for (int i = 0; i < kSoundEffectCount; ++i) SoundEffectHandles[i] = 100 + i;
-        BgmHandle = 77;
+        for (int i = 0; i < kSoundEffectCount; ++i) Assets.SoundEffectHandles[i] = 100 + i;
+        Assets.BgmHandle = 77;
         // The heroine stands far from everything unless a test moves her.
-        HeroineRecord.x = 3000;
-        HeroineRecord.y = 3000;
-        HeroineRecord.value = 500;
-        HeroineRecord.state = HeroineStand;
+        StagePools.HeroineRecord.x = 3000;
+        StagePools.HeroineRecord.y = 3000;
+        StagePools.HeroineRecord.value = 500;
+        StagePools.HeroineRecord.state = HeroineStand;
     }
 
     static ActorRecord& Place(int slot, int kind, int state, float x, float y) {
-        ActorRecord& a = ActorPool[slot];
+        ActorRecord& a = StagePools.ActorPool[slot];
         a = ActorRecord{};
         a.kind = static_cast<std::uint8_t>(kind);
         a.state = static_cast<std::uint8_t>(state);
@@ -61,10 +61,10 @@ protected:
         return a;
     }
     static void FillPool() {
-        for (ActorRecord& a : ActorPool) a.state = 1;
+        for (ActorRecord& a : StagePools.ActorPool) a.state = 1;
     }
     static LiveBase& Base(int slot, int type, int state) {
-        LiveBase& b = LiveBases[slot];
+        LiveBase& b = StagePools.LiveBases[slot];
         b = LiveBase{};
         b.slot = static_cast<std::uint16_t>(slot);
         b.type = static_cast<std::uint8_t>(type);
@@ -87,10 +87,10 @@ protected:
 
 TEST_F(ActorsTest, CreatureLeavingABaseTakesItsFieldsAndDrawsInOrder) {
     LiveBase& base = Base(5, 2, 1);
-    ActorPool[0].state = 1;  // the first free slot is 1
+    StagePools.ActorPool[0].state = 1;  // the first free slot is 1
     ScriptDraws({5, 4, 3, 2, 1});
     SpawnSpecialActor(0, &base);
-    const ActorRecord& a = ActorPool[1];
+    const ActorRecord& a = StagePools.ActorPool[1];
     EXPECT_EQ(Draws(), (std::vector<int>{10, 12, 8, 8, 1}));
     const float speed = 1.1f + 5 * 0.02f - 0.1f;  // kind 2's factor, draw 5
     EXPECT_EQ(a.kind, 2);
@@ -109,14 +109,14 @@ TEST_F(ActorsTest, CreatureLeavingABaseTakesItsFieldsAndDrawsInOrder) {
     EXPECT_EQ(a.special, 0);
     EXPECT_EQ(a.flag, 0);
     EXPECT_EQ(base.spawnCount, 1);
-    EXPECT_EQ(MarkedSpawnCounter, 1);
+    EXPECT_EQ(StageState.ActorSide.MarkedSpawnCounter, 1);
 }
 
 TEST_F(ActorsTest, CreatureKnockedOutOfABaseIsFlung) {
     LiveBase& base = Base(2, 3, 1);
     ScriptDraws({5, 10, 20, 30, 3, 2, 1});
     SpawnSpecialActor(10, &base);
-    const ActorRecord& a = ActorPool[0];
+    const ActorRecord& a = StagePools.ActorPool[0];
     EXPECT_EQ(Draws(), (std::vector<int>{10, 32, 32, 32, 8, 8, 1}));
     EXPECT_EQ(a.kind, 3);
     EXPECT_EQ(a.state, 7);
@@ -156,29 +156,29 @@ TEST_F(ActorsTest, KindAndMarkOfABaseCreature) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Zero(ActorPool);
-        Zero(LiveBases);
-        LapIndex = static_cast<std::uint8_t>(c.lap);
+        Zero(StagePools.ActorPool);
+        Zero(StagePools.LiveBases);
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
         LiveBase& base = Base(0, 2, 1);
         if (c.otherBaseState) Base(1, 2, c.otherBaseState);
         base.spawnCount = static_cast<std::uint8_t>(c.spawnCount);
         base.specialQuota = static_cast<std::uint8_t>(c.quota);
-        MarkedSpawnCounter = c.marked;
+        StageState.ActorSide.MarkedSpawnCounter = c.marked;
         SpawnSpecialActor(0, &base);
-        EXPECT_EQ(ActorPool[0].kind, c.kind);
-        EXPECT_EQ(ActorPool[0].value, c.value);
-        EXPECT_EQ(ActorPool[0].flag, c.flag);
+        EXPECT_EQ(StagePools.ActorPool[0].kind, c.kind);
+        EXPECT_EQ(StagePools.ActorPool[0].value, c.value);
+        EXPECT_EQ(StagePools.ActorPool[0].flag, c.flag);
         EXPECT_EQ(base.specialQuota, c.quotaAfter);
-        EXPECT_EQ(MarkedSpawnCounter, c.markedAfter);
+        EXPECT_EQ(StageState.ActorSide.MarkedSpawnCounter, c.markedAfter);
     }
 }
 
 TEST_F(ActorsTest, FieldCreatureTakesItsPlaceFromFourDraws) {
-    StageIndex = 2;
+    FrameLoop.StageIndex = 2;
     LiveBase& base = Base(9, 1, 1);
     ScriptDraws({100, 200, 1, 5});
     SpawnSpecialActor(1, &base);
-    const ActorRecord& a = ActorPool[0];
+    const ActorRecord& a = StagePools.ActorPool[0];
     EXPECT_EQ(Draws(), (std::vector<int>{1520, 700, 1, 12}));
     EXPECT_EQ(a.kind, 26);
     EXPECT_EQ(a.special, 1);
@@ -189,9 +189,9 @@ TEST_F(ActorsTest, FieldCreatureTakesItsPlaceFromFourDraws) {
     EXPECT_EQ(a.angle, 63);
     EXPECT_FLOAT_EQ(a.vx, Cos(63) * 0.5f);
     EXPECT_EQ(a.value, 640);  // 64 x (2 + 8)
-    EXPECT_EQ(FieldCreatureLive, 1);
-    EXPECT_EQ(FieldCreatureSlot, 0);
-    EXPECT_EQ(FieldCreatureBase, 9);
+    EXPECT_EQ(StageState.ActorSide.FieldCreatureLive, 1);
+    EXPECT_EQ(StageState.ActorSide.FieldCreatureSlot, 0);
+    EXPECT_EQ(StageState.ActorSide.FieldCreatureBase, 9);
 }
 
 TEST_F(ActorsTest, GuardianIsPlacedByStageWithoutDrawing) {
@@ -208,13 +208,13 @@ TEST_F(ActorsTest, GuardianIsPlacedByStageWithoutDrawing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stage);
-        Zero(ActorPool);
-        ActorPool[0].state = 1;
-        StageIndex = c.stage;
-        HeroineRecord.x = 2000;
-        HeroineRecord.y = 1500;
+        Zero(StagePools.ActorPool);
+        StagePools.ActorPool[0].state = 1;
+        FrameLoop.StageIndex = c.stage;
+        StagePools.HeroineRecord.x = 2000;
+        StagePools.HeroineRecord.y = 1500;
         SpawnSpecialActor(2, nullptr);
-        const ActorRecord& g = ActorPool[1];
+        const ActorRecord& g = StagePools.ActorPool[1];
         EXPECT_EQ(g.kind, 30 + c.stage);
         EXPECT_EQ(g.special, 2);
         EXPECT_EQ(g.state, 5);
@@ -222,7 +222,7 @@ TEST_F(ActorsTest, GuardianIsPlacedByStageWithoutDrawing) {
         EXPECT_FLOAT_EQ(g.y, c.y);
         EXPECT_EQ(g.facing, c.facing);
         EXPECT_EQ(g.value, 1800 + 100 * c.stage);
-        EXPECT_EQ(GuardianSlot, 1);
+        EXPECT_EQ(StageState.ActorSide.GuardianSlot, 1);
     }
     EXPECT_TRUE(Draws().empty());
 }
@@ -233,17 +233,17 @@ TEST_F(ActorsTest, FullPoolOrUnknownTypeWritesAndDrawsNothing) {
     SpawnSpecialActor(0, &base);
     SpawnSpecialActor(1, &base);
     SpawnSpecialActor(10, &base);
-    SpawnActorByType(4, &HeroineRecord, 1);
-    SpawnActorByType(15, &HeroineRecord, 1);
+    SpawnActorByType(4, &StagePools.HeroineRecord, 1);
+    SpawnActorByType(15, &StagePools.HeroineRecord, 1);
     EXPECT_TRUE(Draws().empty());
     EXPECT_EQ(base.spawnCount, 0);
-    EXPECT_EQ(FieldCreatureLive, 0);
+    EXPECT_EQ(StageState.ActorSide.FieldCreatureLive, 0);
 
-    Zero(ActorPool);
+    Zero(StagePools.ActorPool);
     for (int type : {3, 4, 5, 9, 11, 255}) SpawnSpecialActor(type, &base);
-    SpawnActorByType(16, &HeroineRecord, 0);
-    SpawnActorByType(-1, &HeroineRecord, 0);
-    EXPECT_EQ(ActorPool[0].state, 0);
+    SpawnActorByType(16, &StagePools.HeroineRecord, 0);
+    SpawnActorByType(-1, &StagePools.HeroineRecord, 0);
+    EXPECT_EQ(StagePools.ActorPool[0].state, 0);
     EXPECT_TRUE(Draws().empty());
     EXPECT_EQ(base.spawnCount, 0);
 }
@@ -253,16 +253,16 @@ TEST_F(ActorsTest, FullPoolOrUnknownTypeWritesAndDrawsNothing) {
 
 TEST_F(ActorsTest, EnemyShotsTakeTheirTypesFields) {
     ActorRecord& guardian = Place(0, 30, 4, 0, 0);
-    GuardianSlot = 0;
+    StageState.ActorSide.GuardianSlot = 0;
     ActorRecord source{};
     source.x = 1000;
     source.y = 800;
 
     // Type 0: aimed from the source at the heroine straight to its right (direction 0).
-    HeroineRecord.x = 1100;
-    HeroineRecord.y = 800;
+    StagePools.HeroineRecord.x = 1100;
+    StagePools.HeroineRecord.y = 800;
     SpawnActorByType(0, &source, 0);
-    ActorRecord a = ActorPool[1];
+    ActorRecord a = StagePools.ActorPool[1];
     EXPECT_EQ(a.kind, 9);
     EXPECT_EQ(a.angle, 1);
     EXPECT_FLOAT_EQ(a.vx, Cos(1) * 3);
@@ -274,11 +274,11 @@ TEST_F(ActorsTest, EnemyShotsTakeTheirTypesFields) {
     // Type 1 from a source facing left: the muzzle is at (958, 826); the heroine straight below
     // it lies in direction 64, so the aim is 1 - 64 = 193.
     source.facing = 1;
-    HeroineRecord.x = 958;
-    HeroineRecord.y = 926;
-    ActorPool[1].state = 0;
+    StagePools.HeroineRecord.x = 958;
+    StagePools.HeroineRecord.y = 926;
+    StagePools.ActorPool[1].state = 0;
     SpawnActorByType(1, &source, 0);
-    a = ActorPool[1];
+    a = StagePools.ActorPool[1];
     EXPECT_EQ(a.kind, 10);
     EXPECT_EQ(a.angle, 193);
     EXPECT_FLOAT_EQ(a.x, 958);
@@ -288,10 +288,10 @@ TEST_F(ActorsTest, EnemyShotsTakeTheirTypesFields) {
 
     // Type 4, odd param 3, the guardian facing left, draw 1: 80 - (1 + 8).
     guardian.facing = 1;
-    ActorPool[1].state = 0;
+    StagePools.ActorPool[1].state = 0;
     ScriptDraws({1});
     SpawnActorByType(4, &source, 3);
-    a = ActorPool[1];
+    a = StagePools.ActorPool[1];
     EXPECT_EQ(a.kind, 12);
     EXPECT_EQ(a.angle, 71);
     EXPECT_FLOAT_EQ(a.x, 1015);
@@ -302,9 +302,9 @@ TEST_F(ActorsTest, EnemyShotsTakeTheirTypesFields) {
 
     // Type 5 with param 23, the guardian facing right: a slide from its left flank.
     guardian.facing = 0;
-    ActorPool[1].state = 0;
+    StagePools.ActorPool[1].state = 0;
     SpawnActorByType(5, &source, 23);
-    a = ActorPool[1];
+    a = StagePools.ActorPool[1];
     EXPECT_EQ(a.kind, 13);
     EXPECT_EQ(a.angle, 0);
     EXPECT_FLOAT_EQ(a.vx, -2);
@@ -316,9 +316,9 @@ TEST_F(ActorsTest, EnemyShotsTakeTheirTypesFields) {
 
     // Type 5 with param 4, the guardian facing left: angle 16 - 24 = 248, speed 20, vx negated.
     guardian.facing = 1;
-    ActorPool[1].state = 0;
+    StagePools.ActorPool[1].state = 0;
     SpawnActorByType(5, &source, 4);
-    a = ActorPool[1];
+    a = StagePools.ActorPool[1];
     EXPECT_EQ(a.angle, 248);
     EXPECT_FLOAT_EQ(a.speed, 20);
     EXPECT_FLOAT_EQ(a.vx, -(Cos(248) * 20));
@@ -326,11 +326,11 @@ TEST_F(ActorsTest, EnemyShotsTakeTheirTypesFields) {
     EXPECT_EQ(a.link, 0);
 
     // Type 7 with param 26 (p 16): angle 64 + 256 - 28 = 36, two rings of 128 out from her.
-    HeroineRecord.x = 2000;
-    HeroineRecord.y = 1000;
-    ActorPool[1].state = 0;
+    StagePools.HeroineRecord.x = 2000;
+    StagePools.HeroineRecord.y = 1000;
+    StagePools.ActorPool[1].state = 0;
     SpawnActorByType(7, &source, 26);
-    a = ActorPool[1];
+    a = StagePools.ActorPool[1];
     EXPECT_EQ(a.kind, 15);
     EXPECT_EQ(a.angle, 36);
     EXPECT_FLOAT_EQ(a.x, 2000 - 2.0f * 128 * Cos(36));
@@ -340,11 +340,11 @@ TEST_F(ActorsTest, EnemyShotsTakeTheirTypesFields) {
 
     // Type 9 with param 12, the guardian facing left, gauge 500, frame 10: u = 19930,
     // u mod 24 = 10, u mod 128 = 90; angle -(10 + 18) + 128 = 100.
-    HeroineRecord.value = 500;
-    SceneFrame = 10;
-    ActorPool[1].state = 0;
+    StagePools.HeroineRecord.value = 500;
+    FrameLoop.SceneFrame = 10;
+    StagePools.ActorPool[1].state = 0;
     SpawnActorByType(9, &source, 12);
-    a = ActorPool[1];
+    a = StagePools.ActorPool[1];
     EXPECT_EQ(a.kind, 17);
     EXPECT_EQ(a.angle, 100);
     EXPECT_FLOAT_EQ(a.x, 1600);
@@ -355,9 +355,9 @@ TEST_F(ActorsTest, EnemyShotsTakeTheirTypesFields) {
 
     // Type 12 with param 117: m 17 starts in state 5 with link 1; its angle becomes 1 after
     // the velocity took frame + 136.
-    ActorPool[1].state = 0;
+    StagePools.ActorPool[1].state = 0;
     SpawnActorByType(12, &source, 117);
-    a = ActorPool[1];
+    a = StagePools.ActorPool[1];
     EXPECT_EQ(a.kind, 20);
     EXPECT_EQ(a.angle, 1);
     EXPECT_EQ(a.state, 5);
@@ -366,11 +366,11 @@ TEST_F(ActorsTest, EnemyShotsTakeTheirTypesFields) {
     EXPECT_FLOAT_EQ(a.x, 1000 + Cos(146) * 1.5f);
 
     // Type 13 with param 130, the heroine straight right (direction 0): 65 - 16640 = 65 mod 256.
-    HeroineRecord.x = 1500;
-    HeroineRecord.y = 800;
-    ActorPool[1].state = 0;
+    StagePools.HeroineRecord.x = 1500;
+    StagePools.HeroineRecord.y = 800;
+    StagePools.ActorPool[1].state = 0;
     SpawnActorByType(13, &source, 130);
-    a = ActorPool[1];
+    a = StagePools.ActorPool[1];
     EXPECT_EQ(a.kind, 21);
     EXPECT_EQ(a.angle, 65);
     EXPECT_FLOAT_EQ(a.x, 1000 + 160 * Cos(65));
@@ -379,10 +379,10 @@ TEST_F(ActorsTest, EnemyShotsTakeTheirTypesFields) {
     EXPECT_FLOAT_EQ(a.speed, 0);
 
     // Type 15 with param 2, the guardian facing left, draw 5: a = 48 + 5 - 16 = 37, angle 91.
-    ActorPool[1].state = 0;
+    StagePools.ActorPool[1].state = 0;
     ScriptDraws({5});
     SpawnActorByType(15, &source, 2);
-    a = ActorPool[1];
+    a = StagePools.ActorPool[1];
     EXPECT_EQ(a.kind, 23);
     EXPECT_EQ(a.angle, 91);
     EXPECT_FLOAT_EQ(a.speed, 7);
@@ -395,20 +395,20 @@ TEST_F(ActorsTest, HazardAndBeamWithoutAGuardian) {
     point.x = 64;
     point.y = 96;
     SpawnActorByType(2, &point, 0);
-    EXPECT_EQ(ActorPool[0].kind, 25);
-    EXPECT_FLOAT_EQ(ActorPool[0].x, 80);
-    EXPECT_FLOAT_EQ(ActorPool[0].y, 112);
-    EXPECT_EQ(ActorPool[0].baseLink, 255);
-    EXPECT_EQ(ActorPool[0].value, 999999);
+    EXPECT_EQ(StagePools.ActorPool[0].kind, 25);
+    EXPECT_FLOAT_EQ(StagePools.ActorPool[0].x, 80);
+    EXPECT_FLOAT_EQ(StagePools.ActorPool[0].y, 112);
+    EXPECT_EQ(StagePools.ActorPool[0].baseLink, 255);
+    EXPECT_EQ(StagePools.ActorPool[0].value, 999999);
 
     // No guardian (9999 or a slot past the pool) reads as one facing right.
     for (int slot : {9999, 512, -1}) {
-        GuardianSlot = slot;
-        ActorPool[1].state = 0;
+        StageState.ActorSide.GuardianSlot = slot;
+        StagePools.ActorPool[1].state = 0;
         SpawnActorByType(14, &point, 0);
-        EXPECT_EQ(ActorPool[1].kind, 22);
-        EXPECT_FLOAT_EQ(ActorPool[1].vx, 12);
-        EXPECT_FLOAT_EQ(ActorPool[1].x, 88);
+        EXPECT_EQ(StagePools.ActorPool[1].kind, 22);
+        EXPECT_FLOAT_EQ(StagePools.ActorPool[1].vx, 12);
+        EXPECT_FLOAT_EQ(StagePools.ActorPool[1].x, 88);
     }
 }
 
@@ -424,11 +424,11 @@ TEST_F(ActorsTest, MarkerTilesSpawnHazardsColumnByColumn) {
     SpawnActorsFromMap();
     const float expected[][2] = {{16, 112}, {80, 48}, {80, 112}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(ActorPool[i].kind, 25);
-        EXPECT_FLOAT_EQ(ActorPool[i].x, expected[i][0]);
-        EXPECT_FLOAT_EQ(ActorPool[i].y, expected[i][1]);
+        EXPECT_EQ(StagePools.ActorPool[i].kind, 25);
+        EXPECT_FLOAT_EQ(StagePools.ActorPool[i].x, expected[i][0]);
+        EXPECT_FLOAT_EQ(StagePools.ActorPool[i].y, expected[i][1]);
     }
-    EXPECT_EQ(ActorPool[3].state, 0);
+    EXPECT_EQ(StagePools.ActorPool[3].state, 0);
     EXPECT_EQ(Tile(2, 3), 192);
 }
 
@@ -458,16 +458,16 @@ TEST_F(ActorsTest, DismissCaptureAndKind8Query) {
     ScriptDraws({3, 9, 15});
     DismissAllActors();
     EXPECT_EQ(Draws(), (std::vector<int>{16, 16, 16}));
-    EXPECT_EQ(ActorPool[0].state, 6);
-    EXPECT_EQ(ActorPool[0].age, 3);
-    EXPECT_EQ(ActorPool[1].age, 9);
-    EXPECT_EQ(ActorPool[2].state, 5);
-    EXPECT_EQ(ActorPool[3].age, 15);
+    EXPECT_EQ(StagePools.ActorPool[0].state, 6);
+    EXPECT_EQ(StagePools.ActorPool[0].age, 3);
+    EXPECT_EQ(StagePools.ActorPool[1].age, 9);
+    EXPECT_EQ(StagePools.ActorPool[2].state, 5);
+    EXPECT_EQ(StagePools.ActorPool[3].age, 15);
 
     EXPECT_TRUE(AnyLiveKind8Actor());
-    InvocationFrames = 5;
+    StageState.HeroineSide.InvocationFrames = 5;
     EXPECT_FALSE(AnyLiveKind8Actor());
-    InvocationFrames = 0;
+    StageState.HeroineSide.InvocationFrames = 0;
 
     // Strictly within the radius: 29 pixels away is caught, 30 is not.
     ActorRecord centre{};
@@ -476,17 +476,17 @@ TEST_F(ActorsTest, DismissCaptureAndKind8Query) {
     Place(4, 8, 2, 529, 500).vx = 3;
     Place(5, 8, 2, 530, 500);
     Place(6, 7, 2, 500, 500);
-    CompanionRecord.angle = 254;
+    StagePools.CompanionRecord.angle = 254;
     CaptureActorsInRadius(&centre, 30);
-    EXPECT_EQ(ActorPool[4].state, 10);
-    EXPECT_FLOAT_EQ(ActorPool[4].vx, 0);
-    EXPECT_EQ(ActorPool[5].state, 2);
-    EXPECT_EQ(ActorPool[6].state, 2);
-    EXPECT_EQ(CompanionRecord.angle, 255);
+    EXPECT_EQ(StagePools.ActorPool[4].state, 10);
+    EXPECT_FLOAT_EQ(StagePools.ActorPool[4].vx, 0);
+    EXPECT_EQ(StagePools.ActorPool[5].state, 2);
+    EXPECT_EQ(StagePools.ActorPool[6].state, 2);
+    EXPECT_EQ(StagePools.CompanionRecord.angle, 255);
     Place(5, 8, 2, 510, 500);
     CaptureActorsInRadius(&centre, 30);
-    EXPECT_EQ(ActorPool[5].state, 10);
-    EXPECT_EQ(CompanionRecord.angle, 255);
+    EXPECT_EQ(StagePools.ActorPool[5].state, 10);
+    EXPECT_EQ(StagePools.CompanionRecord.angle, 255);
 }
 
 TEST_F(ActorsTest, ResetOwnedActorsTurnsTheLivingGroupChasing) {
@@ -496,15 +496,15 @@ TEST_F(ActorsTest, ResetOwnedActorsTurnsTheLivingGroupChasing) {
     Place(3, 0, 1, 0, 0).baseLink = 4;
     Place(4, 0, 2, 0, 0).baseLink = 3;
     for (int i = 0; i < 5; ++i) {
-        ActorPool[i].value = 3;
-        ActorPool[i].age = 50;
+        StagePools.ActorPool[i].value = 3;
+        StagePools.ActorPool[i].age = 50;
     }
-    ActorPool[4].value = 0;
+    StagePools.ActorPool[4].value = 0;
     ResetOwnedActors(3);
     const int states[] = {3, 3, 5, 1, 2};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(ActorPool[i].state, states[i]) << i;
-    EXPECT_EQ(ActorPool[0].age, 0);
-    EXPECT_EQ(ActorPool[3].age, 50);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(StagePools.ActorPool[i].state, states[i]) << i;
+    EXPECT_EQ(StagePools.ActorPool[0].age, 0);
+    EXPECT_EQ(StagePools.ActorPool[3].age, 50);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -590,11 +590,11 @@ TEST_F(ActorsTest, NoticeRadiusByKind) {
     for (const auto& c : cases) {
         for (int distance : {c.notice - 1, c.notice}) {
             SCOPED_TRACE(c.kind * 100000 + distance);
-            Zero(ActorPool);
+            Zero(StagePools.ActorPool);
             ActorRecord& a = Place(0, c.kind, 2, 1000, 1000);
             a.age = 5;
-            HeroineRecord.x = 1000.0f + static_cast<float>(distance);
-            HeroineRecord.y = 1000;
+            StagePools.HeroineRecord.x = 1000.0f + static_cast<float>(distance);
+            StagePools.HeroineRecord.y = 1000;
             UpdateActor(&a, 0);
             EXPECT_EQ(a.state, distance < c.notice ? 3 : 2);
         }
@@ -611,11 +611,11 @@ TEST_F(ActorsTest, ChaseRangeByKind) {
     for (const auto& c : cases) {
         for (int distance : {c.chase - 1, c.chase}) {
             SCOPED_TRACE(c.kind * 100000 + distance);
-            Zero(ActorPool);
+            Zero(StagePools.ActorPool);
             ActorRecord& a = Place(0, c.kind, 3, 1000, 1000);
             a.age = 10;
-            HeroineRecord.x = 1000.0f + static_cast<float>(distance);
-            HeroineRecord.y = 1000;
+            StagePools.HeroineRecord.x = 1000.0f + static_cast<float>(distance);
+            StagePools.HeroineRecord.y = 1000;
             UpdateActor(&a, 0);
             const bool rests = distance >= c.chase && c.letsGo && c.chase != 9999;
             EXPECT_EQ(a.state, rests ? 1 : 3);
@@ -628,15 +628,15 @@ TEST_F(ActorsTest, Kind2SetsItsGroupChasingAndChasesAtLeast240Frames) {
     a.baseLink = 6;
     a.value = 3;
     Place(1, 0, 1, 200, 200).baseLink = 6;
-    ActorPool[1].value = 3;
-    HeroineRecord.x = 1100;
-    HeroineRecord.y = 1000;
+    StagePools.ActorPool[1].value = 3;
+    StagePools.HeroineRecord.x = 1100;
+    StagePools.HeroineRecord.y = 1000;
     UpdateActor(&a, 0);
     EXPECT_EQ(a.state, 3);
-    EXPECT_EQ(ActorPool[1].state, 3);
+    EXPECT_EQ(StagePools.ActorPool[1].state, 3);
 
     // Out of sight it keeps chasing up to age 239 and rests after.
-    HeroineRecord.x = 3000;
+    StagePools.HeroineRecord.x = 3000;
     a.age = 239;
     UpdateActor(&a, 0);
     EXPECT_EQ(a.state, 3);
@@ -645,9 +645,9 @@ TEST_F(ActorsTest, Kind2SetsItsGroupChasingAndChasesAtLeast240Frames) {
 }
 
 TEST_F(ActorsTest, FrozenPlayStopsNoticingAndEndsChases) {
-    EventState.freeze = 1;
-    HeroineRecord.x = 1010;
-    HeroineRecord.y = 1000;
+    StageState.Events.EventState.freeze = 1;
+    StagePools.HeroineRecord.x = 1010;
+    StagePools.HeroineRecord.y = 1000;
     ActorRecord& a = Place(0, 0, 2, 1000, 1000);
     UpdateActor(&a, 0);
     EXPECT_EQ(a.state, 2);
@@ -753,8 +753,8 @@ TEST_F(ActorsTest, Kind7HopsAndTurnsAtTheMapsEdge) {
 }
 
 TEST_F(ActorsTest, Kind6LungesThenHoldsAndRests) {
-    HeroineRecord.x = 1100;
-    HeroineRecord.y = 1000;
+    StagePools.HeroineRecord.x = 1100;
+    StagePools.HeroineRecord.y = 1000;
     ActorRecord& a = Place(0, 6, 3, 1000, 1000);
     a.speed = 1;
     a.age = 1;  // it aims only below age 2, then keeps its course
@@ -831,20 +831,20 @@ TEST_F(ActorsTest, ThrowAngleByHeldDirections) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Zero(ActorPool);
-        Zero(ShotPool);
+        Zero(StagePools.ActorPool);
+        Zero(StagePools.ShotPool);
         standin::Reset();
-        HoldRight[0] = c.right;
-        HoldLeft[0] = c.left;
-        HoldUp[0] = c.up;
-        HoldDown[0] = c.down;
-        HeroineRecord.state = HeroineGroundAction;
-        HeroineRecord.kind = ActionThrow;
-        HeroineRecord.facing = static_cast<std::uint8_t>(c.facing);
-        ShotPool[4].state = 1;
-        ShotPool[4].owner = 0;
-        ShotPool[4].x = 1000;
-        ShotPool[4].y = 1000;
+        Input.HoldRight[0] = c.right;
+        Input.HoldLeft[0] = c.left;
+        Input.HoldUp[0] = c.up;
+        Input.HoldDown[0] = c.down;
+        StagePools.HeroineRecord.state = HeroineGroundAction;
+        StagePools.HeroineRecord.kind = ActionThrow;
+        StagePools.HeroineRecord.facing = static_cast<std::uint8_t>(c.facing);
+        StagePools.ShotPool[4].state = 1;
+        StagePools.ShotPool[4].owner = 0;
+        StagePools.ShotPool[4].x = 1000;
+        StagePools.ShotPool[4].y = 1000;
         ActorRecord& a = Place(0, 2, 8, 1000, 1000);
         a.link = 4;
         a.age = 30;  // outside the steering's scale window
@@ -876,12 +876,13 @@ TEST_F(ActorsTest, HeldActorIsReleasedWhenItsHolderStopsOrItsShotIsGone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Zero(ShotPool);
-        ShotPool[4].owner = static_cast<std::uint16_t>(c.owner);
-        ShotPool[4].x = 1000;
-        ShotPool[4].y = 1000;
-        ActorRecord* holder = c.owner == 1 ? &CompanionRecord : &HeroineRecord;
-        HeroineRecord.state = CompanionRecord.state = 0;
+        Zero(StagePools.ShotPool);
+        StagePools.ShotPool[4].owner = static_cast<std::uint16_t>(c.owner);
+        StagePools.ShotPool[4].x = 1000;
+        StagePools.ShotPool[4].y = 1000;
+        ActorRecord* holder =
+            c.owner == 1 ? &StagePools.CompanionRecord : &StagePools.HeroineRecord;
+        StagePools.HeroineRecord.state = StagePools.CompanionRecord.state = 0;
         holder->state = static_cast<std::uint8_t>(c.holderState);
         holder->kind = static_cast<std::uint8_t>(c.holderKind);
         ActorRecord& a = Place(0, 2, 8, 1000, 1000);
@@ -895,10 +896,10 @@ TEST_F(ActorsTest, HeldActorIsReleasedWhenItsHolderStopsOrItsShotIsGone) {
 }
 
 TEST_F(ActorsTest, CapturedActorFollowsTheCompanionUntilReleasedOrConsumed) {
-    CompanionRecord.x = 1000;
-    CompanionRecord.y = 1000;
-    CompanionRecord.state = 4;
-    CompanionRecord.kind = 5;
+    StagePools.CompanionRecord.x = 1000;
+    StagePools.CompanionRecord.y = 1000;
+    StagePools.CompanionRecord.state = 4;
+    StagePools.CompanionRecord.kind = 5;
     ActorRecord& a = Place(0, 8, 10, 1100, 1000);
     a.speed = 19.9f;
     UpdateActor(&a, 0);
@@ -916,11 +917,11 @@ TEST_F(ActorsTest, CapturedActorFollowsTheCompanionUntilReleasedOrConsumed) {
     EXPECT_FLOAT_EQ(a.x, 1010);
 
     // Kind 7 keeps it only from age 108 on.
-    CompanionRecord.kind = 7;
-    CompanionRecord.age = 108;
+    StagePools.CompanionRecord.kind = 7;
+    StagePools.CompanionRecord.age = 108;
     UpdateActor(&a, 0);
     EXPECT_EQ(a.state, 10);
-    CompanionRecord.age = 107;
+    StagePools.CompanionRecord.age = 107;
     ScriptDraws({10, 20});
     UpdateActor(&a, 0);
     EXPECT_EQ(a.state, 7);
@@ -929,23 +930,23 @@ TEST_F(ActorsTest, CapturedActorFollowsTheCompanionUntilReleasedOrConsumed) {
 
     // The heroine's fusion consumes it at her age 16.
     ActorRecord& b = Place(1, 8, 10, 1010, 1000);
-    HeroineRecord.state = HeroineGroundAction;
-    HeroineRecord.kind = ActionFuseCompanion;
-    HeroineRecord.age = 16;
+    StagePools.HeroineRecord.state = HeroineGroundAction;
+    StagePools.HeroineRecord.kind = ActionFuseCompanion;
+    StagePools.HeroineRecord.age = 16;
     UpdateActor(&b, 1);
     EXPECT_EQ(b.state, 0);
 }
 
 TEST_F(ActorsTest, Kind13BlowsUpInsteadOfBeingHeld) {
-    HeroineRecord.cooldown = 3;
+    StagePools.HeroineRecord.cooldown = 3;
     ActorRecord& a = Place(0, 13, 8, 1000, 1000);
     a.age = 7;
     UpdateActor(&a, 0);
     EXPECT_EQ(a.state, 0);
     EXPECT_EQ(a.age, 7);  // the frame ends: no ageing
-    EXPECT_EQ(HeroineRecord.cooldown, 2);
-    EXPECT_EQ(ActorPool[1].kind, 14);
-    EXPECT_EQ(ActorPool[1].state, 1);
+    EXPECT_EQ(StagePools.HeroineRecord.cooldown, 2);
+    EXPECT_EQ(StagePools.ActorPool[1].kind, 14);
+    EXPECT_EQ(StagePools.ActorPool[1].state, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -973,7 +974,7 @@ TEST_F(ActorsTest, EnemyShotLivesAndPhaseSwitches) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.state) + "@" +
                      std::to_string(c.age));
-        Zero(ActorPool);
+        Zero(StagePools.ActorPool);
         ActorRecord& a = Place(0, c.kind, c.state, 1000, 1000);
         a.link = static_cast<std::uint16_t>(c.link);
         a.age = c.age;
@@ -1012,9 +1013,9 @@ TEST_F(ActorsTest, EnemyShotSwitchesWithinTheirLives) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Zero(ActorPool);
+        Zero(StagePools.ActorPool);
         Place(0, 30, c.guardianDown ? 7 : 4, 100, 100);
-        GuardianSlot = 0;
+        StageState.ActorSide.GuardianSlot = 0;
         ActorRecord& a = Place(1, c.kind, c.state, 1000, 1000);
         a.link = static_cast<std::uint16_t>(c.link);
         a.age = c.age;
@@ -1023,14 +1024,14 @@ TEST_F(ActorsTest, EnemyShotSwitchesWithinTheirLives) {
         EXPECT_EQ(a.age, c.ageAfter);
         EXPECT_EQ(a.link, c.linkAfter);
         int children = 0;
-        for (int i = 2; i < kActorCount; ++i) children += ActorPool[i].state != 0;
+        for (int i = 2; i < kActorCount; ++i) children += StagePools.ActorPool[i].state != 0;
         EXPECT_EQ(children, c.childrenAfter);
     }
 }
 
 TEST_F(ActorsTest, Kind15TurnsThenAimsAtTheHeroine) {
-    HeroineRecord.x = 1000;
-    HeroineRecord.y = 1500;  // straight below: direction 64
+    StagePools.HeroineRecord.x = 1000;
+    StagePools.HeroineRecord.y = 1500;  // straight below: direction 64
     ActorRecord& a = Place(0, 15, 1, 1000, 1000);
     a.angle = 10;
     a.age = 70;
@@ -1062,17 +1063,17 @@ TEST_F(ActorsTest, Kind12BurstsAtItsEndAndOnTheFrameAfterAHit) {
     UpdateActor(&a, 0);
     EXPECT_EQ(a.state, 0);
     EXPECT_EQ(LiveEffects(), 1);
-    EXPECT_EQ(EffectPool[0].kind, 34);
+    EXPECT_EQ(StagePools.EffectPool[0].kind, 34);
 
     // It hits the heroine: state 2, then it bursts on its next frame.
-    HeroineRecord.x = 2000;
-    HeroineRecord.y = 2000;
+    StagePools.HeroineRecord.x = 2000;
+    StagePools.HeroineRecord.y = 2000;
     ActorRecord& b = Place(1, 12, 1, 2000, 2000);
     b.age = 20;
     b.speed = 0;
     UpdateActor(&b, 1);
     EXPECT_EQ(b.state, 2);
-    EXPECT_EQ(HeroineRecord.state, HeroineKnockback);
+    EXPECT_EQ(StagePools.HeroineRecord.state, HeroineKnockback);
     UpdateActor(&b, 1);
     EXPECT_EQ(b.state, 0);
     EXPECT_EQ(LiveEffects(), 2);
@@ -1083,7 +1084,7 @@ TEST_F(ActorsTest, Kind13WithoutLinkBlastsAfter480) {
     a.age = 481;
     UpdateActor(&a, 0);
     EXPECT_EQ(a.state, 0);
-    EXPECT_EQ(ActorPool[1].kind, 14);
+    EXPECT_EQ(StagePools.ActorPool[1].kind, 14);
     EXPECT_EQ(SoundsOf(32), 1);
 }
 
@@ -1109,7 +1110,7 @@ TEST_F(ActorsTest, Kind23BouncesFasterOffTheFloorAndTurnsAtItsWalls) {
 
 TEST_F(ActorsTest, Kind19FollowsTheGuardianAndFreesWithoutOne) {
     ActorRecord& g = Place(0, 34, 4, 500, 500);
-    GuardianSlot = 0;
+    StageState.ActorSide.GuardianSlot = 0;
     ActorRecord& pillar = Place(1, 19, 1, 600, 600);
     pillar.age = 5;
     pillar.link = 2;
@@ -1126,7 +1127,7 @@ TEST_F(ActorsTest, Kind19FollowsTheGuardianAndFreesWithoutOne) {
     EXPECT_EQ(pillar.state, 0);
 
     ActorRecord& orphan = Place(2, 19, 1, 600, 600);
-    GuardianSlot = 9999;
+    StageState.ActorSide.GuardianSlot = 9999;
     UpdateActor(&orphan, 2);
     EXPECT_EQ(orphan.state, 0);
 }
@@ -1154,26 +1155,27 @@ TEST_F(ActorsTest, HurtRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         standin::Reset();
-        for (int i = 0; i < kSoundEffectCount; ++i) SoundEffectCooldowns[i] = 0;
-        StageIndex = c.stage;
-        ProgressData.baseBonusSwitch = static_cast<std::uint8_t>(c.bonusSwitch);
-        HeroineRecord = ActorRecord{};
-        HeroineRecord.x = 1000;
-        HeroineRecord.y = 1000;
-        HeroineRecord.value = c.gauge;
-        HitStopFrames = 0;
-        HurtThisStage = 0;
+        for (int i = 0; i < kSoundEffectCount; ++i) Input.SoundEffectCooldowns[i] = 0;
+        FrameLoop.StageIndex = c.stage;
+        SettingsAndProgress.ProgressData.baseBonusSwitch = static_cast<std::uint8_t>(c.bonusSwitch);
+        StagePools.HeroineRecord = ActorRecord{};
+        StagePools.HeroineRecord.x = 1000;
+        StagePools.HeroineRecord.y = 1000;
+        StagePools.HeroineRecord.value = c.gauge;
+        FrameLoop.HitStopFrames = 0;
+        StageState.ActorSide.HurtThisStage = 0;
         ActorRecord& a = Place(0, 9, 1, 1010, 1000);
         a.age = 1;
         UpdateActor(&a, 0);
-        EXPECT_EQ(HeroineRecord.state, c.stateAfter);
-        EXPECT_EQ(HeroineRecord.value, c.gaugeAfter);
-        EXPECT_EQ(HurtThisStage, 1);
-        EXPECT_EQ(HeroineRecord.flag, 1);
+        EXPECT_EQ(StagePools.HeroineRecord.state, c.stateAfter);
+        EXPECT_EQ(StagePools.HeroineRecord.value, c.gaugeAfter);
+        EXPECT_EQ(StageState.ActorSide.HurtThisStage, 1);
+        EXPECT_EQ(StagePools.HeroineRecord.flag, 1);
         const bool fatal = c.stateAfter == HeroineDefeat;
-        EXPECT_FLOAT_EQ(HeroineRecord.vx, fatal ? 0.0f : -3.0f);  // pushed away from the shot
-        EXPECT_FLOAT_EQ(HeroineRecord.vy, fatal ? -8.0f : -5.0f);
-        EXPECT_EQ(HitStopFrames, fatal ? 48 : 0);
+        EXPECT_FLOAT_EQ(StagePools.HeroineRecord.vx,
+                        fatal ? 0.0f : -3.0f);  // pushed away from the shot
+        EXPECT_FLOAT_EQ(StagePools.HeroineRecord.vy, fatal ? -8.0f : -5.0f);
+        EXPECT_EQ(FrameLoop.HitStopFrames, fatal ? 48 : 0);
         EXPECT_EQ(standin::CountOf("StopSoundHandle"), fatal ? 1 : 0);
         EXPECT_EQ(SoundsOf(4), 1);
     }
@@ -1185,14 +1187,14 @@ TEST_F(ActorsTest, NoHarmWhileProtectedOrOutOfTouch) {
         void (*set)(ActorRecord&);
     };
     const Case cases[] = {
-        {"invulnerable", [](ActorRecord&) { HeroineRecord.timer = 1; }},
-        {"grace", [](ActorRecord&) { GraceFrames = 1; }},
-        {"knocked back", [](ActorRecord&) { HeroineRecord.state = HeroineKnockback; }},
-        {"defeated", [](ActorRecord&) { HeroineRecord.state = HeroineDefeat; }},
+        {"invulnerable", [](ActorRecord&) { StagePools.HeroineRecord.timer = 1; }},
+        {"grace", [](ActorRecord&) { StageState.HeroineSide.GraceFrames = 1; }},
+        {"knocked back", [](ActorRecord&) { StagePools.HeroineRecord.state = HeroineKnockback; }},
+        {"defeated", [](ActorRecord&) { StagePools.HeroineRecord.state = HeroineDefeat; }},
         {"actor emerging", [](ActorRecord& a) { a.state = 5; }},
-        {"frozen", [](ActorRecord&) { EventState.freeze = 1; }},
-        {"cleared", [](ActorRecord&) { StageClearCounter = 1; }},
-        {"not the stage scene", [](ActorRecord&) { SceneId = SceneResults; }},
+        {"frozen", [](ActorRecord&) { StageState.Events.EventState.freeze = 1; }},
+        {"cleared", [](ActorRecord&) { StageState.Laps.StageClearCounter = 1; }},
+        {"not the stage scene", [](ActorRecord&) { FrameLoop.SceneId = SceneResults; }},
         // Boxes 8 + 8 wide that only touch do not overlap.
         {"touching only", [](ActorRecord& a) { a.x = 1016; }},
         {"kind 14's box reaches 30",
@@ -1203,45 +1205,45 @@ TEST_F(ActorsTest, NoHarmWhileProtectedOrOutOfTouch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HeroineRecord = ActorRecord{};
-        HeroineRecord.x = 1000;
-        HeroineRecord.y = 1000;
-        HeroineRecord.value = 500;
-        GraceFrames = 0;
-        EventState.freeze = 0;
-        StageClearCounter = 0;
-        SceneId = SceneStage;
+        StagePools.HeroineRecord = ActorRecord{};
+        StagePools.HeroineRecord.x = 1000;
+        StagePools.HeroineRecord.y = 1000;
+        StagePools.HeroineRecord.value = 500;
+        StageState.HeroineSide.GraceFrames = 0;
+        StageState.Events.EventState.freeze = 0;
+        StageState.Laps.StageClearCounter = 0;
+        FrameLoop.SceneId = SceneStage;
         ActorRecord& a = Place(0, 25, 1, 1010, 1000);
         c.set(a);
         UpdateActor(&a, 0);
-        EXPECT_EQ(HeroineRecord.value, 500);
+        EXPECT_EQ(StagePools.HeroineRecord.value, 500);
     }
     // Kind 14's box reaches one pixel further.
-    HeroineRecord = ActorRecord{};
-    HeroineRecord.x = 1000;
-    HeroineRecord.y = 1000;
-    HeroineRecord.value = 500;
+    StagePools.HeroineRecord = ActorRecord{};
+    StagePools.HeroineRecord.x = 1000;
+    StagePools.HeroineRecord.y = 1000;
+    StagePools.HeroineRecord.value = 500;
     ActorRecord& blast = Place(0, 14, 1, 1029, 1000);
     UpdateActor(&blast, 0);
-    EXPECT_EQ(HeroineRecord.state, HeroineKnockback);
+    EXPECT_EQ(StagePools.HeroineRecord.state, HeroineKnockback);
 }
 
 TEST_F(ActorsTest, FieldCreatureHurtsWithin90Pixels) {
     for (const auto& [distance, hurts] : {std::pair{89, true}, std::pair{90, false}}) {
-        HeroineRecord = ActorRecord{};
-        HeroineRecord.x = 1000;
-        HeroineRecord.y = 1000;
-        HeroineRecord.value = 500;
+        StagePools.HeroineRecord = ActorRecord{};
+        StagePools.HeroineRecord.x = 1000;
+        StagePools.HeroineRecord.y = 1000;
+        StagePools.HeroineRecord.value = 500;
         ActorRecord& f = Place(0, 26, 1, 1000, 1000.0f + static_cast<float>(distance));
         f.special = 1;
         f.age = 1;
         UpdateActor(&f, 0);
-        EXPECT_EQ(HeroineRecord.state == HeroineKnockback, hurts) << distance;
+        EXPECT_EQ(StagePools.HeroineRecord.state == HeroineKnockback, hurts) << distance;
     }
 }
 
 TEST_F(ActorsTest, ClearedStageMakesKind8Vanish) {
-    StageClearCounter = 3;
+    StageState.Laps.StageClearCounter = 3;
     ActorRecord& a = Place(0, 8, 2, 1000, 1000);
     ActorRecord& b = Place(1, 2, 2, 1000, 1000);
     UpdateActors();
@@ -1251,8 +1253,8 @@ TEST_F(ActorsTest, ClearedStageMakesKind8Vanish) {
 }
 
 TEST_F(ActorsTest, CooldownFreezesBehaviourButNotTimerOrHurt) {
-    HeroineRecord.x = 1000;
-    HeroineRecord.y = 1000;
+    StagePools.HeroineRecord.x = 1000;
+    StagePools.HeroineRecord.y = 1000;
     ActorRecord& a = Place(0, 9, 1, 1005, 1000);
     a.vx = 2;
     a.cooldown = 2;
@@ -1263,7 +1265,7 @@ TEST_F(ActorsTest, CooldownFreezesBehaviourButNotTimerOrHurt) {
     EXPECT_EQ(a.age, 10);
     EXPECT_FLOAT_EQ(a.x, 1005);
     EXPECT_EQ(a.timer, 4);
-    EXPECT_EQ(HeroineRecord.state, HeroineKnockback);
+    EXPECT_EQ(StagePools.HeroineRecord.state, HeroineKnockback);
 }
 
 }  // namespace
@@ -1283,8 +1285,8 @@ TEST_F(ActorsTest, AnyFieldValuesRunWithoutFault) {
     };
     const float positions[] = {0.0f, -1e30f, 1e30f, 1000.0f, -40000.0f, 70000.0f, 0.5f};
     for (int round = 0; round < 8; ++round) {
-        StageIndex = round;
-        for (LiveBase& b : LiveBases) {
+        FrameLoop.StageIndex = round;
+        for (LiveBase& b : StagePools.LiveBases) {
             b.state = static_cast<std::uint8_t>(next() % 8);
             b.shape = static_cast<std::uint8_t>(next() % 5);
             b.rangeX = static_cast<std::int32_t>(next()) * (next() % 2 ? 1 : -1);
@@ -1294,7 +1296,7 @@ TEST_F(ActorsTest, AnyFieldValuesRunWithoutFault) {
             b.x = positions[next() % 7];
         }
         for (int i = 0; i < kActorCount; ++i) {
-            ActorRecord& a = ActorPool[i];
+            ActorRecord& a = StagePools.ActorPool[i];
             a.kind = static_cast<std::uint8_t>(next());
             a.state = static_cast<std::uint8_t>(next() % 12);
             a.special = static_cast<std::uint8_t>(next() % 4);
@@ -1309,19 +1311,19 @@ TEST_F(ActorsTest, AnyFieldValuesRunWithoutFault) {
             a.vx = positions[next() % 7];
         }
         const std::int32_t guardianSlots[] = {9999, -5, 600, 3, 511, 0, 512, 70000};
-        GuardianSlot = guardianSlots[round];
-        for (ActorRecord& s : ShotPool) s.owner = static_cast<std::uint16_t>(next() % 4);
-        HeroineRecord.state = static_cast<std::uint8_t>(next() % 8);
-        HeroineRecord.kind = static_cast<std::uint8_t>(next() % 12);
+        StageState.ActorSide.GuardianSlot = guardianSlots[round];
+        for (ActorRecord& s : StagePools.ShotPool) s.owner = static_cast<std::uint16_t>(next() % 4);
+        StagePools.HeroineRecord.state = static_cast<std::uint8_t>(next() % 8);
+        StagePools.HeroineRecord.kind = static_cast<std::uint8_t>(next() % 12);
         for (int frame = 0; frame < 20; ++frame) {
             UpdateActors();
-            Zero(EffectPool);
+            Zero(StagePools.EffectPool);
         }
         DismissAllActors();
-        CaptureActorsInRadius(&HeroineRecord, 1 << 20);
+        CaptureActorsInRadius(&StagePools.HeroineRecord, 1 << 20);
         UpdateActors();
     }
-    for (const ActorRecord& a : ActorPool) EXPECT_LE(a.state, 11);
+    for (const ActorRecord& a : StagePools.ActorPool) EXPECT_LE(a.state, 11);
 }
 
 }  // namespace

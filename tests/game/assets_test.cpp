@@ -20,8 +20,8 @@ class AssetsTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        ConfigData.bgmVolume = 20;
-        ConfigData.seVolume = 19;
+        SettingsAndProgress.ConfigData.bgmVolume = 20;
+        SettingsAndProgress.ConfigData.seVolume = 19;
     }
     std::vector<std::string> SheetCalls() { return CallsOf("LoadDividedGraphFile"); }
 };
@@ -73,9 +73,9 @@ TEST_F(AssetsTest, SheetsByRowWithTheirGrids) {
     // Frame k of row n holds the k-th handle the load gave out for that row.
     // Rows 0 to 39 of the table hold 167 frames.
     const int block = 0x08000100 + 167;
-    EXPECT_EQ(AssetGraphs[40][0], block);
-    EXPECT_EQ(AssetGraphs[40][255], block + 255);
-    EXPECT_EQ(AssetGraphs[0][1], -1);
+    EXPECT_EQ(Assets.AssetGraphs[40][0], block);
+    EXPECT_EQ(Assets.AssetGraphs[40][255], block + 255);
+    EXPECT_EQ(Assets.AssetGraphs[0][1], -1);
 }
 
 TEST_F(AssetsTest, StageIndexPicksEnemySheetBackgroundAndMusic) {
@@ -101,8 +101,8 @@ TEST_F(AssetsTest, StageIndexPicksEnemySheetBackgroundAndMusic) {
     };
     for (const Case& c : cases) {
         standin::Reset();
-        StageIndex = c.stage;
-        SceneId = c.scene;
+        FrameLoop.StageIndex = c.stage;
+        FrameLoop.SceneId = c.scene;
         LoadAssets(1);
         EXPECT_EQ(SheetCalls()[58], c.enemy) << c.stage << " " << c.scene;
         EXPECT_EQ(
@@ -115,8 +115,8 @@ TEST_F(AssetsTest, StageIndexPicksEnemySheetBackgroundAndMusic) {
 }
 
 TEST_F(AssetsTest, AnEventThatFreezesPlayLoadsTheTitleMusic) {
-    SceneId = SceneStage;
-    EventState.freeze = 1;
+    FrameLoop.SceneId = SceneStage;
+    StageState.Events.EventState.freeze = 1;
     LoadAssets(1);
     EXPECT_EQ(CallsOf("LoadTwoPartSoundHandle")[0],
               "LoadTwoPartSoundHandle(\"Resource\\BGM\\00a.bgm\",\"Resource\\BGM\\00b.bgm\")");
@@ -133,8 +133,8 @@ TEST_F(AssetsTest, VolumesOfTheSteps) {
     for (const Case& c : cases) {
         standin::Reset();
         S().nextSound = 0x10000001;
-        ConfigData.bgmVolume = c.step;
-        ConfigData.seVolume = c.step;
+        SettingsAndProgress.ConfigData.bgmVolume = c.step;
+        SettingsAndProgress.ConfigData.seVolume = c.step;
         LoadAssets(1);
         const std::vector<std::string> volumes = CallsOf("SetSoundHandleVolume");
         ASSERT_EQ(volumes.size(), 35u);
@@ -146,23 +146,23 @@ TEST_F(AssetsTest, VolumesOfTheSteps) {
 }
 
 TEST_F(AssetsTest, MusicAndEffectVolumesComeFromTheirOwnSteps) {
-    ConfigData.bgmVolume = 1;
-    ConfigData.seVolume = 2;
+    SettingsAndProgress.ConfigData.bgmVolume = 1;
+    SettingsAndProgress.ConfigData.seVolume = 2;
     LoadAssets(1);
     const std::vector<std::string> volumes = CallsOf("SetSoundHandleVolume");
     EXPECT_EQ(volumes[0], "SetSoundHandleVolume(1,268435457)");
     EXPECT_EQ(volumes[1], "SetSoundHandleVolume(2,268435458)");
-    EXPECT_EQ(SoundEffectHandles[0], 268435458);
-    EXPECT_EQ(BgmHandle, 268435457);
+    EXPECT_EQ(Assets.SoundEffectHandles[0], 268435458);
+    EXPECT_EQ(Assets.BgmHandle, 268435457);
 }
 
 TEST_F(AssetsTest, ASecondLoadReleasesExactlyWhatTheFirstHeld) {
     S().failingPaths = {"Resource\\tit1.dat", "Resource\\bld01.dat"};
     LoadAssets(1);
-    EXPECT_EQ(AssetGraphs[AssetTit1][0], -1);  // a failed load leaves the row empty
-    EXPECT_EQ(BlendImages[1], -1);
-    const int tit2 = AssetGraphs[AssetTit2][0];
-    const int background = StageBackground;
+    EXPECT_EQ(Assets.AssetGraphs[AssetTit1][0], -1);  // a failed load leaves the row empty
+    EXPECT_EQ(Assets.BlendImages[1], -1);
+    const int tit2 = Assets.AssetGraphs[AssetTit2][0];
+    const int background = Assets.StageBackground;
     EXPECT_NE(tit2, -1);
 
     standin::Reset();
@@ -177,8 +177,8 @@ TEST_F(AssetsTest, ASecondLoadReleasesExactlyWhatTheFirstHeld) {
     EXPECT_NE(std::find(releases.begin(), releases.end(),
                         "ReleaseGraph(" + std::to_string(background) + ",0)"),
               releases.end());
-    EXPECT_EQ(AssetGraphs[AssetTit2][0], -1);
-    EXPECT_EQ(StageBackground, -1);
+    EXPECT_EQ(Assets.AssetGraphs[AssetTit2][0], -1);
+    EXPECT_EQ(Assets.StageBackground, -1);
 
     // A third load finds nothing stale in the failed slots.
     standin::Reset();

@@ -16,29 +16,29 @@ class BasesTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
-        BgmHandle = 41;
-        SceneId = SceneStage;
-        StageClearCounter = 0;
-        LapTimer = 48;
-        InvocationFrames = 0;
-        FieldCreatureLive = 0;
-        HurtThisStage = 0;
-        SpecialMusicHandle = -1;
-        ProgressData = ProgressRecord{};
+        for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
+        Assets.BgmHandle = 41;
+        FrameLoop.SceneId = SceneStage;
+        StageState.Laps.StageClearCounter = 0;
+        StageState.Laps.LapTimer = 48;
+        StageState.HeroineSide.InvocationFrames = 0;
+        StageState.ActorSide.FieldCreatureLive = 0;
+        StageState.ActorSide.HurtThisStage = 0;
+        SpecialTune.SpecialMusicHandle = -1;
+        SettingsAndProgress.ProgressData = ProgressRecord{};
         // The heroine far from everything unless a test moves her.
-        HeroineRecord.x = HeroineRecord.y = 100000.0f;
-        CompanionRecord.owner = 1;
+        StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 100000.0f;
+        StagePools.CompanionRecord.owner = 1;
     }
 
     // One director pass as the frame runs it, the sound cool-downs counted down before it.
     static void DirectorPass() {
-        std::memset(SoundEffectCooldowns, 0, sizeof SoundEffectCooldowns);
+        std::memset(Input.SoundEffectCooldowns, 0, sizeof Input.SoundEffectCooldowns);
         UpdateBaseDirector();
     }
 
     static LiveBase& PutBase(int slot, std::uint8_t state, float x, float y) {
-        LiveBase& base = LiveBases[slot];
+        LiveBase& base = StagePools.LiveBases[slot];
         base = LiveBase{};
         base.slot = static_cast<std::uint16_t>(slot);
         base.state = state;
@@ -49,7 +49,7 @@ protected:
     }
 
     static ActorRecord& PutActor(int slot, int baseSlot, float x, float y) {
-        ActorRecord& actor = ActorPool[slot];
+        ActorRecord& actor = StagePools.ActorPool[slot];
         actor = ActorRecord{};
         actor.state = 1;
         actor.kind = 1;
@@ -69,7 +69,7 @@ protected:
 
     static int EffectsOfKind(int kind) {
         return static_cast<int>(
-            std::count_if(std::begin(EffectPool), std::end(EffectPool),
+            std::count_if(std::begin(StagePools.EffectPool), std::end(StagePools.EffectPool),
                           [&](const ActorRecord& e) { return e.state != 0 && e.kind == kind; }));
     }
 };
@@ -96,22 +96,22 @@ TEST_F(BasesTest, SpawnedBaseTakesItsQuotasFromGaugeAndLap) {
         {500, 0, 1, 32, 8, 2000},      // the start gauge
     };
     for (const Case& c : cases) {
-        LiveBases[0] = LiveBase{};
-        HeroineRecord.value = c.gauge;
-        LapIndex = static_cast<std::uint8_t>(c.lap);
-        ProgressData.baseBonusSwitch = static_cast<std::uint8_t>(c.bonusSwitch);
+        StagePools.LiveBases[0] = LiveBase{};
+        StagePools.HeroineRecord.value = c.gauge;
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
+        SettingsAndProgress.ProgressData.baseBonusSwitch = static_cast<std::uint8_t>(c.bonusSwitch);
         StageMap.BaseCount[c.lap][2] = 1;
         SpawnLiveBase(5, 2);
         SCOPED_TRACE(c.gauge);
-        EXPECT_EQ(LiveBases[0].specialEvery, c.every);
-        EXPECT_EQ(LiveBases[0].specialQuota, c.quota);
-        EXPECT_EQ(LiveBases[0].bonus, c.bonus);
+        EXPECT_EQ(StagePools.LiveBases[0].specialEvery, c.every);
+        EXPECT_EQ(StagePools.LiveBases[0].specialQuota, c.quota);
+        EXPECT_EQ(StagePools.LiveBases[0].bonus, c.bonus);
     }
 }
 
 TEST_F(BasesTest, SpawnedBaseStartsBreedingAtADrawnPlaceInTheFirstFreeSlot) {
-    LiveBases[0].state = 5;  // gone: slots are never reused
-    LapIndex = 2;
+    StagePools.LiveBases[0].state = 5;  // gone: slots are never reused
+    StageState.Laps.LapIndex = 2;
     StageMap.BaseCount[2][3] = 2;
     BaseRecord& place = StageMap.BaseRecords[2][3][1];
     place.x = 320;
@@ -121,13 +121,13 @@ TEST_F(BasesTest, SpawnedBaseStartsBreedingAtADrawnPlaceInTheFirstFreeSlot) {
     place.centreY = 600;
     place.rangeX = 90;
     place.rangeY = 70;
-    LiveBases[1].actorCount = 9;  // leftovers of nothing: every field is written
-    LiveBases[1].felledBy = 1;
+    StagePools.LiveBases[1].actorCount = 9;  // leftovers of nothing: every field is written
+    StagePools.LiveBases[1].felledBy = 1;
     ScriptDraws({1});
 
     SpawnLiveBase(7, 3);
 
-    const LiveBase& base = LiveBases[1];
+    const LiveBase& base = StagePools.LiveBases[1];
     EXPECT_EQ(Draws(), (std::vector<int>{1}));
     EXPECT_EQ(base.type, 7);
     EXPECT_EQ(base.state, 1);
@@ -149,7 +149,7 @@ TEST_F(BasesTest, SpawnedBaseStartsBreedingAtADrawnPlaceInTheFirstFreeSlot) {
 }
 
 TEST_F(BasesTest, FullTableTakesNoBaseAndDrawsNothing) {
-    for (int i = 0; i < kLiveBaseCount; ++i) LiveBases[i].state = 5;
+    for (int i = 0; i < kLiveBaseCount; ++i) StagePools.LiveBases[i].state = 5;
     StageMap.BaseCount[0][0] = 3;
     SpawnLiveBase(1, 0);
     EXPECT_TRUE(Draws().empty());
@@ -177,7 +177,7 @@ TEST_F(BasesTest, TakingAPlaceMovesOnlyTheLaterPositionsDown) {
     for (const Case& c : cases) {
         standin::Reset();
         StageMap = StageMapBlock{};
-        LapIndex = 1;
+        StageState.Laps.LapIndex = 1;
         for (int k = 0; k < kBasePlaces; ++k) {
             BaseRecord& place = StageMap.BaseRecords[1][4][k];
             place.x = 100 * (k + 1);
@@ -212,45 +212,47 @@ TEST_F(BasesTest, GroupsComeUpAt64Plus24FramesEach) {
     }
     std::vector<int> upAt;  // lap frames at which a base came up
     for (int pass = 0; pass < 100; ++pass) {
-        const int frame = LapTimer;
-        const int before = static_cast<int>(std::count_if(
-            std::begin(LiveBases), std::end(LiveBases), [](const LiveBase& b) { return b.state; }));
+        const int frame = StageState.Laps.LapTimer;
+        const int before = static_cast<int>(
+            std::count_if(std::begin(StagePools.LiveBases), std::end(StagePools.LiveBases),
+                          [](const LiveBase& b) { return b.state; }));
         DirectorPass();
-        const int after = static_cast<int>(std::count_if(
-            std::begin(LiveBases), std::end(LiveBases), [](const LiveBase& b) { return b.state; }));
+        const int after = static_cast<int>(
+            std::count_if(std::begin(StagePools.LiveBases), std::end(StagePools.LiveBases),
+                          [](const LiveBase& b) { return b.state; }));
         if (after != before) upAt.push_back(frame);
     }
     EXPECT_EQ(upAt, (std::vector<int>{64, 88, 112}));
-    EXPECT_EQ(LiveBases[0].type, 10);
-    EXPECT_EQ(LiveBases[2].type, 12);
-    EXPECT_EQ(LapIndex, 0);  // bases stand: the lap goes on
+    EXPECT_EQ(StagePools.LiveBases[0].type, 10);
+    EXPECT_EQ(StagePools.LiveBases[2].type, 12);
+    EXPECT_EQ(StageState.Laps.LapIndex, 0);  // bases stand: the lap goes on
 }
 
 TEST_F(BasesTest, EmptyLapEndsAtFrame66AndOpensItsGate) {
-    StageIndex = 0;  // gate 0 of stage 0 opens in lap 4
-    LapIndex = 3;
-    LapTimer = 65;
-    SizeX = SizeY = 4;
+    FrameLoop.StageIndex = 0;  // gate 0 of stage 0 opens in lap 4
+    StageState.Laps.LapIndex = 3;
+    StageState.Laps.LapTimer = 65;
+    StageMap.SizeX = StageMap.SizeY = 4;
     SetTile(2, 1, kTileClosedGate);
     DirectorPass();
-    EXPECT_EQ(LapIndex, 3);
-    EXPECT_EQ(LapTimer, 66);
+    EXPECT_EQ(StageState.Laps.LapIndex, 3);
+    EXPECT_EQ(StageState.Laps.LapTimer, 66);
     DirectorPass();
-    EXPECT_EQ(LapIndex, 4);
-    EXPECT_EQ(LapTimer, 1);  // 0 at the new lap, then the pass's step
+    EXPECT_EQ(StageState.Laps.LapIndex, 4);
+    EXPECT_EQ(StageState.Laps.LapTimer, 1);  // 0 at the new lap, then the pass's step
     EXPECT_EQ(Tile(2, 1), kTileOpenGate);
 }
 
 TEST_F(BasesTest, LapWaitsForEveryLiveBaseIncludingAFallingOne) {
-    LapTimer = 200;
+    StageState.Laps.LapTimer = 200;
     PutBase(0, 5, 0, 0);
     PutBase(1, 6, 0, 0);  // handed to the actors: not the director's
     PutBase(2, 4, 0, 0);
     DirectorPass();
-    EXPECT_EQ(LapIndex, 0);
-    LiveBases[2].state = 5;
+    EXPECT_EQ(StageState.Laps.LapIndex, 0);
+    StagePools.LiveBases[2].state = 5;
     DirectorPass();
-    EXPECT_EQ(LapIndex, 1);
+    EXPECT_EQ(StageState.Laps.LapIndex, 1);
 }
 
 TEST_F(BasesTest, StandingAndBreedingSwitchAtTheirDistances) {
@@ -267,28 +269,28 @@ TEST_F(BasesTest, StandingAndBreedingSwitchAtTheirDistances) {
     };
     for (const Case& c : cases) {
         PutBase(0, c.state, 1000, 1000).spawnClock = 5;
-        LapTimer = 200;
-        HeroineRecord.x = 1000 + c.dx;
-        HeroineRecord.y = 1000 + c.dy;
+        StageState.Laps.LapTimer = 200;
+        StagePools.HeroineRecord.x = 1000 + c.dx;
+        StagePools.HeroineRecord.y = 1000 + c.dy;
         DirectorPass();
         SCOPED_TRACE(c.dx * 1000 + c.dy);
-        EXPECT_EQ(LiveBases[0].state, c.stateAfter);
+        EXPECT_EQ(StagePools.LiveBases[0].state, c.stateAfter);
         // A change sets the timer to 0 before the pass's step; staying runs it on from 16.
-        EXPECT_EQ(LiveBases[0].timer, c.state != c.stateAfter ? 1 : 17);
+        EXPECT_EQ(StagePools.LiveBases[0].timer, c.state != c.stateAfter ? 1 : 17);
         // The spawn clock runs only for a base that stays breeding.
-        EXPECT_EQ(LiveBases[0].spawnClock, c.state == 1 && c.stateAfter == 1 ? 6 : 5);
+        EXPECT_EQ(StagePools.LiveBases[0].spawnClock, c.state == 1 && c.stateAfter == 1 ? 6 : 5);
     }
 }
 
 TEST_F(BasesTest, FrozenPlayHoldsABreedingBase) {
     PutBase(0, 1, 1000, 1000).spawnClock = 5;
-    LapTimer = 200;
-    HeroineRecord.x = HeroineRecord.y = 1000;  // near enough to stand
-    EventState.freeze = 1;
+    StageState.Laps.LapTimer = 200;
+    StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 1000;  // near enough to stand
+    StageState.Events.EventState.freeze = 1;
     DirectorPass();
-    EXPECT_EQ(LiveBases[0].state, 1);
-    EXPECT_EQ(LiveBases[0].spawnClock, 5);
-    EXPECT_EQ(LiveBases[0].timer, 17);
+    EXPECT_EQ(StagePools.LiveBases[0].state, 1);
+    EXPECT_EQ(StagePools.LiveBases[0].spawnClock, 5);
+    EXPECT_EQ(StagePools.LiveBases[0].timer, 17);
 }
 
 TEST_F(BasesTest, EngagementHoldsWhileTheEngagingSideDrains) {
@@ -308,14 +310,14 @@ TEST_F(BasesTest, EngagementHoldsWhileTheEngagingSideDrains) {
     };
     for (const Case& c : cases) {
         PutBase(0, 3, 1000, 1000).felledBy = c.felledBy;
-        LapTimer = 200;
-        HeroineRecord.state = c.heroineState;
-        HeroineRecord.kind = c.heroineKind;
-        CompanionRecord.state = c.companionState;
-        CompanionRecord.kind = c.companionKind;
+        StageState.Laps.LapTimer = 200;
+        StagePools.HeroineRecord.state = c.heroineState;
+        StagePools.HeroineRecord.kind = c.heroineKind;
+        StagePools.CompanionRecord.state = c.companionState;
+        StagePools.CompanionRecord.kind = c.companionKind;
         DirectorPass();
         SCOPED_TRACE(c.felledBy * 100 + c.heroineKind * 10 + c.companionKind);
-        EXPECT_EQ(LiveBases[0].state, c.stateAfter);
+        EXPECT_EQ(StagePools.LiveBases[0].state, c.stateAfter);
     }
 }
 
@@ -382,18 +384,18 @@ TEST_F(BasesTest, BreedingRateFollowsWindowsAndCounts) {
 }
 
 TEST_F(BasesTest, ActorCountIsRecountedUnlessFalling) {
-    LapTimer = 200;
+    StageState.Laps.LapTimer = 200;
     PutBase(3, 2, 1000, 1000);
     PutBase(4, 4, 1000, 1000).actorCount = 30;
-    HeroineRecord.x = HeroineRecord.y = 1000;
+    StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 1000;
     PutActor(0, 3, 0, 0);
     PutActor(1, 3, 0, 0).kind = 8;  // every live kind counts
     PutActor(2, 3, 0, 0).state = 0;
     PutActor(3, 4, 0, 0);
     PutActor(4, 7, 0, 0);
     DirectorPass();
-    EXPECT_EQ(LiveBases[3].actorCount, 2);
-    EXPECT_EQ(LiveBases[4].actorCount, 30);  // frozen when the fall began
+    EXPECT_EQ(StagePools.LiveBases[3].actorCount, 2);
+    EXPECT_EQ(StagePools.LiveBases[4].actorCount, 30);  // frozen when the fall began
 }
 
 TEST_F(BasesTest, SparksFollowTheTimerAndTheBonus) {
@@ -409,12 +411,12 @@ TEST_F(BasesTest, SparksFollowTheTimerAndTheBonus) {
         {3, 0, 0, 1, 0}, {3, 1000, 0, 2, 0}, {11, 2000, 0, 1, 0}, {2, 2000, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        Zero(EffectPool);
+        Zero(StagePools.EffectPool);
         LiveBase& base = PutBase(0, 2, 1000, 1000);  // standing: nothing bred
         base.timer = c.timer;
         base.bonus = static_cast<std::int16_t>(c.bonus);
-        LapTimer = 200;
-        HeroineRecord.x = HeroineRecord.y = 1000;
+        StageState.Laps.LapTimer = 200;
+        StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 1000;
         DirectorPass();
         SCOPED_TRACE(c.timer * 10000 + c.bonus);
         EXPECT_EQ(EffectsOfKind(6), c.kind6);
@@ -425,17 +427,17 @@ TEST_F(BasesTest, SparksFollowTheTimerAndTheBonus) {
 }
 
 TEST_F(BasesTest, StrikeLockoutRunsDownToZero) {
-    LapTimer = 200;
+    StageState.Laps.LapTimer = 200;
     PutBase(0, 2, 1000, 1000).strikeLockout = 2;
-    HeroineRecord.x = HeroineRecord.y = 1000;
+    StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 1000;
     for (int expected : {1, 0, 0}) {
         DirectorPass();
-        EXPECT_EQ(LiveBases[0].strikeLockout, expected);
+        EXPECT_EQ(StagePools.LiveBases[0].strikeLockout, expected);
     }
 }
 
 TEST_F(BasesTest, FallSoundsThriceSweepsOutwardAndEndsAtTimer96) {
-    LapTimer = 200;
+    StageState.Laps.LapTimer = 200;
     LiveBase& base = PutBase(0, 4, 1000, 1000);
     base.timer = 0;
     PutActor(0, 0, 1100, 1000);  // 100 px: inside once the radius passes 100
@@ -444,10 +446,10 @@ TEST_F(BasesTest, FallSoundsThriceSweepsOutwardAndEndsAtTimer96) {
     int timerAtGone = -1;
     for (int pass = 0; pass < 100; ++pass) {
         const int timer = base.timer;
-        const bool a0 = ActorPool[0].state, a1 = ActorPool[1].state;
+        const bool a0 = StagePools.ActorPool[0].state, a1 = StagePools.ActorPool[1].state;
         DirectorPass();
-        if (a0 && !ActorPool[0].state) fellAt.push_back(timer);
-        if (a1 && !ActorPool[1].state) fellAt.push_back(timer);
+        if (a0 && !StagePools.ActorPool[0].state) fellAt.push_back(timer);
+        if (a1 && !StagePools.ActorPool[1].state) fellAt.push_back(timer);
         if (base.state == 5 && timerAtGone < 0) timerAtGone = timer;
     }
     EXPECT_EQ(fellAt, (std::vector<int>{4, 7}));
@@ -476,11 +478,11 @@ TEST_F(BasesTest, WipeOutScoresEachActorByTheFellersGauge) {
         {0, 60000, 255, 10000},  // the square passes the 32-bit range
     };
     for (const Case& c : cases) {
-        Zero(ActorPool);
-        Zero(EffectPool);
-        CurrentRunRecord.runScore = 1000;
-        HeroineRecord.value = c.felledBy == 0 ? c.gauge : 77777;
-        CompanionRecord.value = c.felledBy == 1 ? c.gauge : 77777;
+        Zero(StagePools.ActorPool);
+        Zero(StagePools.EffectPool);
+        SettingsAndProgress.CurrentRunRecord.runScore = 1000;
+        StagePools.HeroineRecord.value = c.felledBy == 0 ? c.gauge : 77777;
+        StagePools.CompanionRecord.value = c.felledBy == 1 ? c.gauge : 77777;
         LiveBase& base = PutBase(2, 4, 500, 500);
         base.felledBy = static_cast<std::uint8_t>(c.felledBy);
         base.actorCount = static_cast<std::uint8_t>(c.actorCount);
@@ -488,11 +490,11 @@ TEST_F(BasesTest, WipeOutScoresEachActorByTheFellersGauge) {
         PutActor(9, 2, 500, 480);
         WipeOutBaseActors(&base, 30);
         SCOPED_TRACE(c.gauge);
-        EXPECT_EQ(ActorPool[5].state, 0);
-        EXPECT_EQ(ActorPool[9].state, 0);
-        EXPECT_EQ(CurrentRunRecord.runScore, 1000u + 2u * c.points);
+        EXPECT_EQ(StagePools.ActorPool[5].state, 0);
+        EXPECT_EQ(StagePools.ActorPool[9].state, 0);
+        EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, 1000u + 2u * c.points);
         int shown = 0;
-        for (const ActorRecord& e : EffectPool) {
+        for (const ActorRecord& e : StagePools.EffectPool) {
             if (e.state && e.kind == 5) {
                 EXPECT_EQ(e.value, c.points);
                 ++shown;
@@ -508,41 +510,41 @@ TEST_F(BasesTest, WipeOutSparesOthersAndDropsTheMarkedActorsItem) {
     PutActor(1, 3, 500, 500);           // another base's
     PutActor(2, 2, 530, 500);           // on the radius: not strictly inside
     PutActor(3, 2, 520, 500).flag = 1;  // marked
-    CurrentRunRecord.runScore = 999999990;
+    SettingsAndProgress.CurrentRunRecord.runScore = 999999990;
     WipeOutBaseActors(&base, 30);
-    EXPECT_EQ(ActorPool[0].state, 1);
-    EXPECT_EQ(ActorPool[1].state, 1);
-    EXPECT_EQ(ActorPool[2].state, 1);
-    EXPECT_EQ(ActorPool[3].state, 0);
-    EXPECT_EQ(ItemPool[0].state, 1);
-    EXPECT_EQ(ItemPool[0].value, 1500);
-    EXPECT_EQ(ItemPool[0].x, 520.0f);
-    EXPECT_EQ(CurrentRunRecord.runScore, 999999999u);  // the score stops there
-    EXPECT_EQ(ShakeAmplitude, 8);
+    EXPECT_EQ(StagePools.ActorPool[0].state, 1);
+    EXPECT_EQ(StagePools.ActorPool[1].state, 1);
+    EXPECT_EQ(StagePools.ActorPool[2].state, 1);
+    EXPECT_EQ(StagePools.ActorPool[3].state, 0);
+    EXPECT_EQ(StagePools.ItemPool[0].state, 1);
+    EXPECT_EQ(StagePools.ItemPool[0].value, 1500);
+    EXPECT_EQ(StagePools.ItemPool[0].x, 520.0f);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, 999999999u);  // the score stops there
+    EXPECT_EQ(StageState.StageCamera.ShakeAmplitude, 8);
     EXPECT_EQ(EffectsOfKind(0), 1);
     EXPECT_EQ(EffectsOfKind(1), 1);
 }
 
 TEST_F(BasesTest, SingleBaseStartsTheLapsStoryAtLapFrame72) {
-    ConfigData.eventsOn = 1;
-    LapIndex = 3;
+    SettingsAndProgress.ConfigData.eventsOn = 1;
+    StageState.Laps.LapIndex = 3;
     StageMap.GroupCount[3][0] = 0;
     PutBase(0, 2, 1000, 1000);
-    HeroineRecord.x = HeroineRecord.y = 1000;
-    LapTimer = 71;
+    StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 1000;
+    StageState.Laps.LapTimer = 71;
     DirectorPass();
-    EXPECT_EQ(EventState.active, 0);
+    EXPECT_EQ(StageState.Events.EventState.active, 0);
     DirectorPass();  // lap frame 72
-    EXPECT_EQ(EventState.active, 1);
-    EXPECT_EQ(EventState.kind, 0);
-    EXPECT_EQ(EventState.index, 3);
+    EXPECT_EQ(StageState.Events.EventState.active, 1);
+    EXPECT_EQ(StageState.Events.EventState.kind, 0);
+    EXPECT_EQ(StageState.Events.EventState.index, 3);
 
     // With two live bases nothing starts.
-    EventState = EventStateRecord{};
+    StageState.Events.EventState = EventStateRecord{};
     PutBase(1, 1, 90000, 90000);
-    LapTimer = 72;
+    StageState.Laps.LapTimer = 72;
     DirectorPass();
-    EXPECT_EQ(EventState.active, 0);
+    EXPECT_EQ(StageState.Events.EventState.active, 0);
 }
 
 TEST_F(BasesTest, EmptiedLastLapClearsTheStageOnce) {
@@ -559,41 +561,41 @@ TEST_F(BasesTest, EmptiedLastLapClearsTheStageOnce) {
     };
     for (const Case& c : cases) {
         standin::Reset();
-        ProgressData = ProgressRecord{};
-        StageClearCounter = 0;
-        StageIndex = 5;
-        LapIndex = 7;
-        LapTimer = 66;
-        SpecialMusicHandle = -1;
-        CurrentRunRecord.runAverageGauge = c.averageGauge;
-        CompanionRecord.timer = c.training;
-        HurtThisStage = c.hurt;
+        SettingsAndProgress.ProgressData = ProgressRecord{};
+        StageState.Laps.StageClearCounter = 0;
+        FrameLoop.StageIndex = 5;
+        StageState.Laps.LapIndex = 7;
+        StageState.Laps.LapTimer = 66;
+        SpecialTune.SpecialMusicHandle = -1;
+        SettingsAndProgress.CurrentRunRecord.runAverageGauge = c.averageGauge;
+        StagePools.CompanionRecord.timer = c.training;
+        StageState.ActorSide.HurtThisStage = c.hurt;
         PutBase(0, 5, 0, 0);
         DirectorPass();
         DirectorPass();
         SCOPED_TRACE(c.averageGauge);
-        EXPECT_EQ(StageClearCounter, 1);
-        EXPECT_EQ(LapIndex, 7);
-        EXPECT_EQ(LapTimer, 68);
+        EXPECT_EQ(StageState.Laps.StageClearCounter, 1);
+        EXPECT_EQ(StageState.Laps.LapIndex, 7);
+        EXPECT_EQ(StageState.Laps.LapTimer, 68);
         EXPECT_EQ(standin::CountOf("StopSoundHandle") > 0, true);
         EXPECT_EQ(standin::CallsOf("StopSoundHandle")[0], "StopSoundHandle(41)");
         EXPECT_EQ(standin::CallsOf("LoadSoundHandle"),
                   (std::vector<std::string>{"LoadSoundHandle(\"Resource\\BGM\\12.bgm\",3,-1)"}));
         EXPECT_EQ(SoundPlays(19), 1);
-        EXPECT_EQ(ProgressData.achievements[5], 1);
-        EXPECT_EQ(ProgressData.achievements[13], c.lowGauge);
-        EXPECT_EQ(ProgressData.achievements[16], c.untrained);
-        EXPECT_EQ(ProgressData.achievements[12], c.unhurt);
+        EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[5], 1);
+        EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[13], c.lowGauge);
+        EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[16], c.untrained);
+        EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[12], c.unhurt);
     }
 }
 
 TEST_F(BasesTest, DirectorRestsInTheMapEditor) {
-    SceneId = SceneMapEditor;
-    LapTimer = 64;
+    FrameLoop.SceneId = SceneMapEditor;
+    StageState.Laps.LapTimer = 64;
     StageMap.GroupCount[0][0] = 1;
     DirectorPass();
-    EXPECT_EQ(LapTimer, 64);
-    EXPECT_EQ(LiveBases[0].state, 0);
+    EXPECT_EQ(StageState.Laps.LapTimer, 64);
+    EXPECT_EQ(StagePools.LiveBases[0].state, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -603,11 +605,11 @@ TEST_F(BasesTest, DirectorRestsInTheMapEditor) {
 // until the stage clears; false if it has not cleared within 8 laps' time.
 bool RunEveryLap(std::vector<int>* typesSeen) {
     for (int pass = 0; pass < 8 * 300; ++pass) {
-        std::memset(SoundEffectCooldowns, 0, sizeof SoundEffectCooldowns);
+        std::memset(Input.SoundEffectCooldowns, 0, sizeof Input.SoundEffectCooldowns);
         UpdateBaseDirector();
-        if (StageClearCounter != 0) return true;
-        if (LapTimer < 64 + 24 * 8) continue;
-        for (LiveBase& base : LiveBases) {
+        if (StageState.Laps.StageClearCounter != 0) return true;
+        if (StageState.Laps.LapTimer < 64 + 24 * 8) continue;
+        for (LiveBase& base : StagePools.LiveBases) {
             if (base.state < 1 || base.state > 4) continue;
             typesSeen->push_back(base.type);
             base.state = 5;
@@ -636,13 +638,13 @@ TEST_F(BasesTest, HostileMapsRunEveryLapWithoutWrappingTheirLists) {
     };
     for (const Case& c : cases) {
         standin::Reset();
-        Zero(LiveBases);
+        Zero(StagePools.LiveBases);
         StageMap = StageMapBlock{};
-        SizeX = SizeY = 120;
-        StageClearCounter = 0;
-        LapIndex = 0;
-        LapTimer = 48;
-        HeroineRecord.x = HeroineRecord.y = 0;
+        StageMap.SizeX = StageMap.SizeY = 120;
+        StageState.Laps.StageClearCounter = 0;
+        StageState.Laps.LapIndex = 0;
+        StageState.Laps.LapTimer = 48;
+        StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 0;
         for (int lap = 0; lap < kMapLaps; ++lap) {
             StageMap.GroupCount[lap][0] = static_cast<std::uint8_t>(c.groups);
             for (int g = 0; g < kMapGroups; ++g) {
@@ -658,10 +660,10 @@ TEST_F(BasesTest, HostileMapsRunEveryLapWithoutWrappingTheirLists) {
         std::vector<int> types;
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(RunEveryLap(&types));
-        EXPECT_EQ(LapIndex, 7);
+        EXPECT_EQ(StageState.Laps.LapIndex, 7);
         EXPECT_EQ(static_cast<int>(types.size()), c.bases);
         int used = 0;
-        for (const LiveBase& base : LiveBases) {
+        for (const LiveBase& base : StagePools.LiveBases) {
             if (base.state == 0) continue;
             ++used;
             EXPECT_EQ(base.x, static_cast<float>(c.placeX + 16));
@@ -712,15 +714,15 @@ TEST_F(BasesTest, FindBaseInReachTakesTheFirstStandingBaseWithinTheRadius) {
         {"lap 7, two live bases", 7, 0, 0, false, 10, true, 4},
     };
     for (const Case& c : cases) {
-        Zero(LiveBases);
+        Zero(StagePools.LiveBases);
         PutBase(1, 1, 1000, 1000);  // breeding: never reached
         PutBase(4, 2, 1000, 1000);
         PutBase(6, 2, 1000, 1000);
-        LapIndex = static_cast<std::uint8_t>(c.lap);
-        LastLapState = c.lastLapState;
-        InvocationFrames = c.invocation;
-        FieldCreatureLive = c.fieldCreatureOnFirst;
-        FieldCreatureBase = 4;
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
+        StageState.Laps.LastLapState = c.lastLapState;
+        StageState.HeroineSide.InvocationFrames = c.invocation;
+        StageState.ActorSide.FieldCreatureLive = c.fieldCreatureOnFirst;
+        StageState.ActorSide.FieldCreatureBase = 4;
         ActorRecord record{};
         record.x = 1000 + c.dx;
         record.y = 1000;
@@ -732,23 +734,23 @@ TEST_F(BasesTest, FindBaseInReachTakesTheFirstStandingBaseWithinTheRadius) {
         EXPECT_EQ(FindBaseInReach(&record, 42), c.found);
         EXPECT_EQ(record.baseLink, c.found ? c.link : 99);
         if (c.found) {
-            EXPECT_EQ(LiveBases[c.link].felledBy, 1);
+            EXPECT_EQ(StagePools.LiveBases[c.link].felledBy, 1);
         }
     }
 }
 
 TEST_F(BasesTest, LastBaseOfTheLastLapIsOutOfReachUntilAnActorEndsTheLap) {
-    LapIndex = 7;
+    StageState.Laps.LapIndex = 7;
     PutBase(0, 2, 1000, 1000);
     PutBase(1, 5, 1000, 1000);
     ActorRecord record{};
     record.x = record.y = 1000;
     for (int lastLap : {0, 1}) {
-        LastLapState = lastLap;
+        StageState.Laps.LastLapState = lastLap;
         EXPECT_FALSE(FindBaseInReach(&record, 42, true)) << lastLap;
         EXPECT_FALSE(FindBaseInReach(&record, 42)) << lastLap;
     }
-    LastLapState = -1;
+    StageState.Laps.LastLapState = -1;
     EXPECT_TRUE(FindBaseInReach(&record, 42, true));
     EXPECT_TRUE(FindBaseInReach(&record, 42));
     EXPECT_EQ(record.baseLink, 0);

@@ -113,30 +113,30 @@ std::vector<std::uint32_t> BotWords() {
 void Interventions(int pass) {
     if (pass % 700 == 250) {
         for (int i = 0; i < 6; ++i) {
-            ActorRecord& a = ActorPool[10 + i];
+            ActorRecord& a = StagePools.ActorPool[10 + i];
             a = ActorRecord{};
             a.state = 1;
             a.kind = 1;
             a.value = 5;
             a.owner = static_cast<std::uint16_t>(10 + i);
-            a.x = HeroineRecord.x + 20.0f + 8.0f * i;
-            a.y = HeroineRecord.y - 10.0f;
+            a.x = StagePools.HeroineRecord.x + 20.0f + 8.0f * i;
+            a.y = StagePools.HeroineRecord.y - 10.0f;
         }
         // and one up where the companion idles, for it to attack
-        ActorRecord& a = ActorPool[20];
+        ActorRecord& a = StagePools.ActorPool[20];
         a = ActorRecord{};
         a.state = 1;
         a.kind = 1;
         a.value = 5;
         a.owner = 20;
-        a.x = CompanionRecord.x + 40.0f;
-        a.y = CompanionRecord.y;
+        a.x = StagePools.CompanionRecord.x + 40.0f;
+        a.y = StagePools.CompanionRecord.y;
     }
     // Orders come faster than the companion's cooldown would allow in one run.
-    if (pass % 700 == 0) CompanionRecord.cooldown = 0;
-    if (pass == 2000) HeroineRecord.value = 1500;
+    if (pass % 700 == 0) StagePools.CompanionRecord.cooldown = 0;
+    if (pass == 2000) StagePools.HeroineRecord.value = 1500;
     if (pass == 3300) {
-        ActorRecord& h = HeroineRecord;
+        ActorRecord& h = StagePools.HeroineRecord;
         h.state = HeroineKnockback;
         h.age = 0;
         h.vx = 3.0f;
@@ -162,7 +162,7 @@ RunResult PlayRun(int stage, int passes) {
     standin::Reset();
     // The flash's length outlives a stage (it is not reset at the stage's start, and every
     // request gives 12): each run starts from the same one.
-    FlashLength = 12;
+    StageState.StageCamera.FlashLength = 12;
     StartStageRun(stage, 99, BotWords(), passes);
     int lastKind = 0;
     int lastState = 0;
@@ -173,20 +173,22 @@ RunResult PlayRun(int stage, int passes) {
         result.digests.push_back(StageDigest());
         if (pass == 1000) result.dumpAt1000 = StageDigestText();
         standin::S().calls.clear();
-        const ActorRecord& c = CompanionRecord;
+        const ActorRecord& c = StagePools.CompanionRecord;
         if (c.state == 4 && (c.kind != lastKind || lastState != 4) && c.kind < 8) {
             result.orders[c.kind] += 1;
         }
         lastKind = c.kind;
         lastState = c.state;
-        if (lastInvocation == 0 && InvocationFrames > 0) result.invocations += 1;
-        lastInvocation = InvocationFrames;
-        if (HeroineRecord.state == HeroineKnockback && HeroineRecord.age == 1) {
+        if (lastInvocation == 0 && StageState.HeroineSide.InvocationFrames > 0)
+            result.invocations += 1;
+        lastInvocation = StageState.HeroineSide.InvocationFrames;
+        if (StagePools.HeroineRecord.state == HeroineKnockback &&
+            StagePools.HeroineRecord.age == 1) {
             result.knockbacks += 1;
         }
-        for (const ActorRecord& a : ActorPool) result.heldCreatures += a.state == 8;
+        for (const ActorRecord& a : StagePools.ActorPool) result.heldCreatures += a.state == 8;
     }
-    result.finalScene = SceneId;
+    result.finalScene = FrameLoop.SceneId;
     EndStageRun();
     return result;
 }

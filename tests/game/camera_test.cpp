@@ -23,26 +23,27 @@ class CameraTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        SizeX = SizeY = 120;
-        SceneId = SceneStage;
-        SceneFrame = 200;
-        CameraX = CameraY = CameraTargetX = CameraTargetY = 0;
-        CameraFocusMode = 0;
-        ShakeAmplitude = 0;
-        StageClearCounter = 0;
-        EditorTestPlay = EditorPointerOutside = 0;
-        HeroineRecord = ActorRecord{};
-        CompanionRecord = ActorRecord{};
-        for (LiveBase& base : LiveBases) base = LiveBase{};
+        StageMap.SizeX = StageMap.SizeY = 120;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 200;
+        StageState.StageCamera.CameraX = StageState.StageCamera.CameraY =
+            StageState.StageCamera.CameraTargetX = StageState.StageCamera.CameraTargetY = 0;
+        StageState.StageCamera.CameraFocusMode = 0;
+        StageState.StageCamera.ShakeAmplitude = 0;
+        StageState.Laps.StageClearCounter = 0;
+        MapEditor.locked = MapEditor.pointerOutside = 0;
+        StagePools.HeroineRecord = ActorRecord{};
+        StagePools.CompanionRecord = ActorRecord{};
+        for (LiveBase& base : StagePools.LiveBases) base = LiveBase{};
     }
     void Settle(int frames = 600) {
         for (int i = 0; i < frames; ++i) UpdateCamera();
     }
     void PlaceHeroine(float x, float y, int facing) {
-        HeroineRecord.x = x;
-        HeroineRecord.y = y;
-        HeroineRecord.facing = static_cast<std::uint8_t>(facing);
-        HeroineRecord.state = HeroineStand;
+        StagePools.HeroineRecord.x = x;
+        StagePools.HeroineRecord.y = y;
+        StagePools.HeroineRecord.facing = static_cast<std::uint8_t>(facing);
+        StagePools.HeroineRecord.state = HeroineStand;
     }
 };
 
@@ -57,12 +58,13 @@ TEST_F(CameraTest, TheHeroineSettlesAheadOfHerFacing) {
     const Case cases[] = {{0, 200, 0, 186},  {0, 139, 0, 256}, {0, 200, 41, 256},
                           {0, 200, 40, 186}, {1, 200, 0, 314}, {1, 100, 0, 384}};
     for (const Case& c : cases) {
-        SceneFrame = c.sceneFrame;
-        StageClearCounter = c.clearCounter;
+        FrameLoop.SceneFrame = c.sceneFrame;
+        StageState.Laps.StageClearCounter = c.clearCounter;
         PlaceHeroine(2000, 1000, c.facing);
         Settle();
-        EXPECT_EQ(HeroineRecord.x - CameraX, c.fromLeft) << c.facing << " " << c.sceneFrame;
-        EXPECT_EQ(HeroineRecord.y - CameraY, 280.0f);
+        EXPECT_EQ(StagePools.HeroineRecord.x - StageState.StageCamera.CameraX, c.fromLeft)
+            << c.facing << " " << c.sceneFrame;
+        EXPECT_EQ(StagePools.HeroineRecord.y - StageState.StageCamera.CameraY, 280.0f);
     }
 }
 
@@ -75,128 +77,128 @@ TEST_F(CameraTest, EasingStepsAndSnaps) {
     const Case cases[] = {{9.9f, 10}, {0, 0.625f}, {8, 8.25f}, {12, 11.75f}, {10.2f, 10}};
     for (const Case& c : cases) {
         PlaceHeroine(196, 280, 0);
-        CameraX = c.from;
-        CameraY = 0;
+        StageState.StageCamera.CameraX = c.from;
+        StageState.StageCamera.CameraY = 0;
         UpdateCamera();
-        EXPECT_FLOAT_EQ(CameraX, c.after) << c.from;
-        EXPECT_EQ(CameraY, 0.0f);
+        EXPECT_FLOAT_EQ(StageState.StageCamera.CameraX, c.after) << c.from;
+        EXPECT_EQ(StageState.StageCamera.CameraY, 0.0f);
     }
 }
 
 TEST_F(CameraTest, ClampsToTheMap) {
     // A map of one screen never scrolls.
-    SizeX = 20;
-    SizeY = 15;
+    StageMap.SizeX = 20;
+    StageMap.SizeY = 15;
     PlaceHeroine(600, 460, 0);
     Settle();
-    EXPECT_EQ(CameraX, 0.0f);
-    EXPECT_EQ(CameraY, 0.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraX, 0.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraY, 0.0f);
     // A smaller map: the largest position is negative and the camera follows it there.
-    SizeX = 10;
-    SizeY = 10;
+    StageMap.SizeX = 10;
+    StageMap.SizeY = 10;
     Settle();
-    EXPECT_EQ(CameraX, -320.0f);
-    EXPECT_EQ(CameraY, -160.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraX, -320.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraY, -160.0f);
     // Near the top-left corner the target stops at 0.
-    SizeX = SizeY = 120;
+    StageMap.SizeX = StageMap.SizeY = 120;
     PlaceHeroine(50, 50, 1);
     Settle();
-    EXPECT_EQ(CameraX, 0.0f);
-    EXPECT_EQ(CameraY, 0.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraX, 0.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraY, 0.0f);
     PlaceHeroine(5000, 5000, 0);
     Settle();
-    EXPECT_EQ(CameraX, 100 * 32.0f);
-    EXPECT_EQ(CameraY, 105 * 32.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraX, 100 * 32.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraY, 105 * 32.0f);
 }
 
 TEST_F(CameraTest, DuringDefeatTheTargetHolds) {
     PlaceHeroine(1000, 1000, 0);
     UpdateCamera();
-    const float targetX = CameraTargetX;
-    const float targetY = CameraTargetY;
-    const float cameraX = CameraX;
-    HeroineRecord.state = HeroineDefeat;
-    HeroineRecord.y = 1400;
+    const float targetX = StageState.StageCamera.CameraTargetX;
+    const float targetY = StageState.StageCamera.CameraTargetY;
+    const float cameraX = StageState.StageCamera.CameraX;
+    StagePools.HeroineRecord.state = HeroineDefeat;
+    StagePools.HeroineRecord.y = 1400;
     UpdateCamera();
-    EXPECT_EQ(CameraTargetX, targetX);
-    EXPECT_EQ(CameraTargetY, targetY);
-    EXPECT_FLOAT_EQ(CameraX, cameraX + (targetX - cameraX) / 16);
+    EXPECT_EQ(StageState.StageCamera.CameraTargetX, targetX);
+    EXPECT_EQ(StageState.StageCamera.CameraTargetY, targetY);
+    EXPECT_FLOAT_EQ(StageState.StageCamera.CameraX, cameraX + (targetX - cameraX) / 16);
 }
 
 TEST_F(CameraTest, FocusModesOneToThree) {
-    HeroineRecord.x = 1000;
-    HeroineRecord.y = 1000;
-    HeroineRecord.baseLink = 7;
-    CompanionRecord.x = 2000;
-    CompanionRecord.y = 600;
-    LiveBases[7].x = 3000;
-    LiveBases[7].y = 500;
+    StagePools.HeroineRecord.x = 1000;
+    StagePools.HeroineRecord.y = 1000;
+    StagePools.HeroineRecord.baseLink = 7;
+    StagePools.CompanionRecord.x = 2000;
+    StagePools.CompanionRecord.y = 600;
+    StagePools.LiveBases[7].x = 3000;
+    StagePools.LiveBases[7].y = 500;
     struct Case {
         int mode;
         float targetX, targetY, divisor;
     };
     const Case cases[] = {{1, 750, 760, 12}, {2, 1750, 360, 8}, {3, 2750, 260, 8}};
     for (const Case& c : cases) {
-        CameraFocusMode = static_cast<std::uint16_t>(c.mode);
-        CameraX = CameraY = 0;
+        StageState.StageCamera.CameraFocusMode = static_cast<std::uint16_t>(c.mode);
+        StageState.StageCamera.CameraX = StageState.StageCamera.CameraY = 0;
         UpdateCamera();
-        EXPECT_EQ(CameraTargetX, c.targetX) << c.mode;
-        EXPECT_EQ(CameraTargetY, c.targetY) << c.mode;
-        EXPECT_FLOAT_EQ(CameraX, c.targetX / c.divisor) << c.mode;
+        EXPECT_EQ(StageState.StageCamera.CameraTargetX, c.targetX) << c.mode;
+        EXPECT_EQ(StageState.StageCamera.CameraTargetY, c.targetY) << c.mode;
+        EXPECT_FLOAT_EQ(StageState.StageCamera.CameraX, c.targetX / c.divisor) << c.mode;
     }
     // With the look-ahead (frame below 140) the target lies 70 further left.
-    SceneFrame = 10;
-    CameraFocusMode = 2;
+    FrameLoop.SceneFrame = 10;
+    StageState.StageCamera.CameraFocusMode = 2;
     UpdateCamera();
-    EXPECT_EQ(CameraTargetX, 1680.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraTargetX, 1680.0f);
     // A base link outside the table leaves the target.
-    CameraFocusMode = 3;
-    HeroineRecord.baseLink = 200;
+    StageState.StageCamera.CameraFocusMode = 3;
+    StagePools.HeroineRecord.baseLink = 200;
     UpdateCamera();
-    EXPECT_EQ(CameraTargetX, 1680.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraTargetX, 1680.0f);
 }
 
 TEST_F(CameraTest, TheStageOpensWithAJump) {
     for (int frame : {0, 1}) {
-        SceneFrame = frame;
-        CameraX = CameraY = 0;
+        FrameLoop.SceneFrame = frame;
+        StageState.StageCamera.CameraX = StageState.StageCamera.CameraY = 0;
         PlaceHeroine(2000, 1000, 0);
         UpdateCamera();
-        EXPECT_EQ(CameraX, 2000 + 64 - 250 - 70.0f) << frame;
-        EXPECT_EQ(CameraY, 720.0f) << frame;
+        EXPECT_EQ(StageState.StageCamera.CameraX, 2000 + 64 - 250 - 70.0f) << frame;
+        EXPECT_EQ(StageState.StageCamera.CameraY, 720.0f) << frame;
     }
-    SceneFrame = 2;
-    CameraX = CameraY = 0;
+    FrameLoop.SceneFrame = 2;
+    StageState.StageCamera.CameraX = StageState.StageCamera.CameraY = 0;
     UpdateCamera();
-    EXPECT_FLOAT_EQ(CameraX, 1744.0f / 16);
+    EXPECT_FLOAT_EQ(StageState.StageCamera.CameraX, 1744.0f / 16);
     // Only in the stage scene.
-    SceneId = SceneResults;
-    SceneFrame = 0;
-    CameraX = CameraY = 0;
+    FrameLoop.SceneId = SceneResults;
+    FrameLoop.SceneFrame = 0;
+    StageState.StageCamera.CameraX = StageState.StageCamera.CameraY = 0;
     UpdateCamera();
-    EXPECT_FLOAT_EQ(CameraX, 1744.0f / 16);
+    EXPECT_FLOAT_EQ(StageState.StageCamera.CameraX, 1744.0f / 16);
 }
 
 TEST_F(CameraTest, TheEditorHoldsItsTargetAndSnapsBelowOnePixel) {
-    SceneId = SceneMapEditor;
-    CameraTargetX = 500;
-    CameraTargetY = 300;
+    FrameLoop.SceneId = SceneMapEditor;
+    StageState.StageCamera.CameraTargetX = 500;
+    StageState.StageCamera.CameraTargetY = 300;
     PlaceHeroine(2000, 1000, 0);
-    CameraX = 0;
-    CameraY = 299.1f;
+    StageState.StageCamera.CameraX = 0;
+    StageState.StageCamera.CameraY = 299.1f;
     UpdateCamera();
-    EXPECT_EQ(CameraTargetX, 500.0f);
-    EXPECT_FLOAT_EQ(CameraX, 125.0f);  // divisor 4
-    EXPECT_EQ(CameraY, 300.0f);        // 0.9 away: snapped
-    EditorPointerOutside = 1;
+    EXPECT_EQ(StageState.StageCamera.CameraTargetX, 500.0f);
+    EXPECT_FLOAT_EQ(StageState.StageCamera.CameraX, 125.0f);  // divisor 4
+    EXPECT_EQ(StageState.StageCamera.CameraY, 300.0f);        // 0.9 away: snapped
+    MapEditor.pointerOutside = 1;
     UpdateCamera();
-    EXPECT_EQ(CameraTargetX, 1750.0f);  // no facing or look-ahead term
-    EXPECT_EQ(CameraTargetY, 720.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraTargetX, 1750.0f);  // no facing or look-ahead term
+    EXPECT_EQ(StageState.StageCamera.CameraTargetY, 720.0f);
     // Test play follows as in the stage, with the 0.25 snap.
-    EditorTestPlay = 1;
-    CameraX = 1814 - 0.9f;
+    MapEditor.locked = 1;
+    StageState.StageCamera.CameraX = 1814 - 0.9f;
     UpdateCamera();
-    EXPECT_FLOAT_EQ(CameraX, 1814 - 0.9f + 0.25f);
+    EXPECT_FLOAT_EQ(StageState.StageCamera.CameraX, 1814 - 0.9f + 0.25f);
 }
 
 TEST_F(CameraTest, ScreenShakeOffsets) {
@@ -208,10 +210,10 @@ TEST_F(CameraTest, ScreenShakeOffsets) {
     const Case cases[] = {{0, 0, 0},  {-3, 0, 0}, {1, 0, 0}, {3, -1, -1},
                           {5, -2, 2}, {6, 3, -3}, {8, 4, 4}};
     for (const Case& c : cases) {
-        ShakeAmplitude = c.amplitude;
-        ScreenSettings.halfRate = 0;
+        StageState.StageCamera.ShakeAmplitude = c.amplitude;
+        SettingsAndProgress.ScreenSettings.halfRate = 0;
         EXPECT_EQ(ScreenShakeOffset(), c.full) << c.amplitude;
-        ScreenSettings.halfRate = 1;
+        SettingsAndProgress.ScreenSettings.halfRate = 1;
         EXPECT_EQ(ScreenShakeOffset(), c.half) << c.amplitude;
     }
 }
@@ -233,8 +235,8 @@ class NumberTest : public CameraTest {
 protected:
     void SetUp() override {
         CameraTest::SetUp();
-        for (int k = 0; k < kGlyphSheetLargeCount; ++k) GlyphSheetLarge[k] = 5000 + k;
-        for (int k = 0; k < kGlyphSheetSmallCount; ++k) GlyphSheetSmall[k] = 6000 + k;
+        for (int k = 0; k < kGlyphSheetLargeCount; ++k) TextHandles.GlyphSheetLarge[k] = 5000 + k;
+        for (int k = 0; k < kGlyphSheetSmallCount; ++k) TextHandles.GlyphSheetSmall[k] = 6000 + k;
     }
     Calls Number(std::uint32_t value, int pad, int style, int world = 0) {
         standin::Reset();
@@ -273,7 +275,7 @@ TEST_F(NumberTest, EachStylesSheetPlacementScaleAndStep) {
         double scale;
     };
     for (const Pulse& p : {Pulse{0, 1.2}, Pulse{8, 1.0}, Pulse{24, 1.4}, Pulse{32, 1.2}}) {
-        SceneFrame = p.frame;
+        FrameLoop.SceneFrame = p.frame;
         EXPECT_EQ(Number(12, 0, 3), (Calls{"ChangeFilterMode(1)", "ChangeFilterMode(0)",
                                            Rotated(5002, 100, 50, p.scale), "ChangeFilterMode(0)",
                                            Rotated(5001, 88, 50, p.scale), "ChangeFilterMode(0)"}))
@@ -293,8 +295,8 @@ TEST_F(NumberTest, StyleFourDrawsOneLetterOrNothing) {
 }
 
 TEST_F(NumberTest, WorldPlacementSubtractsTheCamera) {
-    CameraX = 100.5f;
-    CameraY = 20.25f;
+    StageState.StageCamera.CameraX = 100.5f;
+    StageState.StageCamera.CameraY = 20.25f;
     EXPECT_EQ(Number(5, 0, 0, 1),
               (Calls{"ChangeFilterMode(1)", Float(5005, -0.5, 29.75), "ChangeFilterMode(0)"}));
     // Rotated styles truncate after the subtraction.
@@ -306,8 +308,8 @@ TEST_F(NumberTest, WorldPlacementSubtractsTheCamera) {
 }
 
 TEST_F(NumberTest, WrappersInWorldAndScreenCoordinates) {
-    CameraX = 10.5f;
-    CameraY = -3.5f;
+    StageState.StageCamera.CameraX = 10.5f;
+    StageState.StageCamera.CameraY = -3.5f;
     standin::Reset();
     DrawBoxAt(20, 30, 40, 50, 7, 1, 1);
     DrawBoxAt(20, 30, 40, 50, 7, 0, 0);
@@ -324,11 +326,11 @@ TEST_F(NumberTest, WrappersInWorldAndScreenCoordinates) {
 TEST_F(NumberTest, ParallaxFollowsTheCameraOverTheScrollingRange) {
     standin::S().graphWidth = 1280;
     standin::S().graphHeight = 960;
-    StageBackground = 33;
-    SizeX = 60;  // range 1280
-    SizeY = 15;  // no range: that axis stays at 0
-    CameraX = 640;
-    CameraY = 200;
+    Assets.StageBackground = 33;
+    StageMap.SizeX = 60;  // range 1280
+    StageMap.SizeY = 15;  // no range: that axis stays at 0
+    StageState.StageCamera.CameraX = 640;
+    StageState.StageCamera.CameraY = 200;
     standin::Reset();
     standin::S().graphWidth = 1280;
     standin::S().graphHeight = 960;

@@ -11,17 +11,17 @@ namespace {
 class CompanionTest : public PlayerTest {
 protected:
     static void StartAction(int kind) {
-        ActorRecord& c = CompanionRecord;
+        ActorRecord& c = StagePools.CompanionRecord;
         c.state = 4;
         c.kind = static_cast<std::uint8_t>(kind);
         c.age = 0;
     }
     static void Update(int frames) {
-        for (int i = 0; i < frames; ++i) UpdateCompanion(&CompanionRecord);
+        for (int i = 0; i < frames; ++i) UpdateCompanion(&StagePools.CompanionRecord);
     }
     static int LiveEffectsOfKind(int kind) {
         int live = 0;
-        for (const ActorRecord& e : EffectPool) live += e.state != 0 && e.kind == kind;
+        for (const ActorRecord& e : StagePools.EffectPool) live += e.state != 0 && e.kind == kind;
         return live;
     }
 };
@@ -34,27 +34,27 @@ TEST_F(CompanionTest, InTheFirstStageItWaitsForLapFour) {
     };
     for (const Case& c : {Case{0, 3, false}, Case{0, 4, true}, Case{1, 0, true}}) {
         SetUp();
-        StageIndex = c.stage;
-        LapIndex = static_cast<std::uint8_t>(c.lap);
-        CompanionRecord.vx = 2.0f;
-        UpdateCompanion(&CompanionRecord);
-        EXPECT_EQ(CompanionRecord.age, c.moves ? 1 : 0);
-        EXPECT_EQ(CompanionRecord.x != 400.0f, c.moves) << c.stage << " " << c.lap;
+        FrameLoop.StageIndex = c.stage;
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
+        StagePools.CompanionRecord.vx = 2.0f;
+        UpdateCompanion(&StagePools.CompanionRecord);
+        EXPECT_EQ(StagePools.CompanionRecord.age, c.moves ? 1 : 0);
+        EXPECT_EQ(StagePools.CompanionRecord.x != 400.0f, c.moves) << c.stage << " " << c.lap;
     }
 }
 
 TEST_F(CompanionTest, FarFromHerItReturnsAndWanderingDrawsItsTurnsInOrder) {
     // Idle 300 px from the point above her: the wait draw, then back to her.
-    CompanionRecord.x = HeroineRecord.x + 300.0f;
+    StagePools.CompanionRecord.x = StagePools.HeroineRecord.x + 300.0f;
     Update(1);
-    EXPECT_EQ(CompanionRecord.state, 3);
+    EXPECT_EQ(StagePools.CompanionRecord.state, 3);
     EXPECT_EQ(Draws(), std::vector<int>{128});
     Update(1);
     EXPECT_EQ(Draws(), (std::vector<int>{128, 24}));
-    for (int i = 0; i < 400 && CompanionRecord.state == 3; ++i) Update(1);
-    EXPECT_EQ(CompanionRecord.state, 1);
-    EXPECT_TRUE(WithinRadius(CompanionRecord.x, CompanionRecord.y, HeroineRecord.x,
-                             HeroineRecord.y - 72.0f, 64));
+    for (int i = 0; i < 400 && StagePools.CompanionRecord.state == 3; ++i) Update(1);
+    EXPECT_EQ(StagePools.CompanionRecord.state, 1);
+    EXPECT_TRUE(WithinRadius(StagePools.CompanionRecord.x, StagePools.CompanionRecord.y,
+                             StagePools.HeroineRecord.x, StagePools.HeroineRecord.y - 72.0f, 64));
 
     struct Case {
         float dx;
@@ -63,29 +63,29 @@ TEST_F(CompanionTest, FarFromHerItReturnsAndWanderingDrawsItsTurnsInOrder) {
     for (const Case& c : {Case{30.0f, {8, 30}}, Case{250.0f, {48, 30}}}) {
         SetUp();
         standin::Reset();
-        CompanionRecord.state = 2;
-        CompanionRecord.x = HeroineRecord.x + c.dx;
-        CompanionRecord.y = HeroineRecord.y - 72.0f;
+        StagePools.CompanionRecord.state = 2;
+        StagePools.CompanionRecord.x = StagePools.HeroineRecord.x + c.dx;
+        StagePools.CompanionRecord.y = StagePools.HeroineRecord.y - 72.0f;
         Update(1);
         EXPECT_EQ(Draws(), c.draws) << c.dx;
     }
     // A wait that runs out (draw 0, age 128) sends it wandering with a new heading.
     SetUp();
     standin::Reset();
-    CompanionRecord.age = 127;
+    StagePools.CompanionRecord.age = 127;
     ScriptDraws({0, 77, 32});
     Update(1);
-    EXPECT_EQ(CompanionRecord.state, 2);
-    EXPECT_EQ(CompanionRecord.angle, 77);
+    EXPECT_EQ(StagePools.CompanionRecord.state, 2);
+    EXPECT_EQ(StagePools.CompanionRecord.angle, 77);
     EXPECT_EQ(Draws(), (std::vector<int>{128, 255, 32}));
 }
 
 TEST_F(CompanionTest, TheMarkerShowsOnTheFrameTheCooldownReachesZero) {
-    CompanionRecord.cooldown = 2;
+    StagePools.CompanionRecord.cooldown = 2;
     Update(1);
     EXPECT_EQ(LiveEffectsOfKind(33), 0);
     Update(1);
-    EXPECT_EQ(CompanionRecord.cooldown, 0);
+    EXPECT_EQ(StagePools.CompanionRecord.cooldown, 0);
     EXPECT_EQ(LiveEffectsOfKind(33), 1);
     Update(1);
     EXPECT_EQ(LiveEffectsOfKind(33), 1);
@@ -101,25 +101,25 @@ TEST_F(CompanionTest, ACreatureCloseByStartsAnAttackThatPunchesAtAgeTwentyFour) 
         SetUp();
         standin::Reset();
         if (c.actorNear) {
-            ActorRecord& a = ActorPool[5];
+            ActorRecord& a = StagePools.ActorPool[5];
             a.state = 1;
             a.value = 3;
-            a.x = CompanionRecord.x - 60.0f;
-            a.y = CompanionRecord.y + 10.0f;
+            a.x = StagePools.CompanionRecord.x - 60.0f;
+            a.y = StagePools.CompanionRecord.y + 10.0f;
         }
         ScriptDraws({0, c.chance});
         Update(1);
         // The wander wait draws first, then the chance.
         EXPECT_EQ(Draws(), (std::vector<int>{128, 32}));
-        EXPECT_EQ(CompanionRecord.state, c.attacks ? 4 : 1);
+        EXPECT_EQ(StagePools.CompanionRecord.state, c.attacks ? 4 : 1);
         if (!c.attacks) continue;
-        EXPECT_EQ(CompanionRecord.facing, 1);  // the creature lies to the left
+        EXPECT_EQ(StagePools.CompanionRecord.facing, 1);  // the creature lies to the left
         Update(24);
         EXPECT_EQ(LiveShots(5), 1);
         // Made 8 px to its left before it lunged 4 px left in the same frame.
-        EXPECT_FLOAT_EQ(ShotPool[0].x, CompanionRecord.x - 4.0f);
+        EXPECT_FLOAT_EQ(StagePools.ShotPool[0].x, StagePools.CompanionRecord.x - 4.0f);
         Update(72);
-        EXPECT_EQ(CompanionRecord.state, 1);
+        EXPECT_EQ(StagePools.CompanionRecord.state, 1);
     }
 }
 
@@ -136,60 +136,60 @@ TEST_F(CompanionTest, BlastOrdersMakeNoShotIntoAFullPoolButTheFieldStillFlashes)
             StartAction(c.order);
             Update(c.shotAge);
             EXPECT_EQ(LiveShots(c.shotKind), freeSlots) << c.order;
-            EXPECT_EQ(ShakeAmplitude != 0, freeSlots == 1) << c.order;
-            EXPECT_EQ(FlashTimer != 0, c.order == 3);
+            EXPECT_EQ(StageState.StageCamera.ShakeAmplitude != 0, freeSlots == 1) << c.order;
+            EXPECT_EQ(StageState.StageCamera.FlashTimer != 0, c.order == 3);
         }
     }
 }
 
 TEST_F(CompanionTest, TheCarryCatchesAFallingHeroineAndTossesAStandingOne) {
     // Standing within reach: tossed up.
-    CompanionRecord.x = HeroineRecord.x;
-    CompanionRecord.y = HeroineRecord.y + 16.0f;
+    StagePools.CompanionRecord.x = StagePools.HeroineRecord.x;
+    StagePools.CompanionRecord.y = StagePools.HeroineRecord.y + 16.0f;
     StartAction(4);
     Update(1);
-    EXPECT_EQ(HeroineRecord.flag, 1);
-    EXPECT_FLOAT_EQ(HeroineRecord.vy, -8.0f);
-    EXPECT_EQ(CarryMode, 0);
+    EXPECT_EQ(StagePools.HeroineRecord.flag, 1);
+    EXPECT_FLOAT_EQ(StagePools.HeroineRecord.vy, -8.0f);
+    EXPECT_EQ(StageState.HeroineSide.CarryMode, 0);
     // Falling within reach: caught and carried beside her.
-    HeroineRecord.vy = 2.0f;
-    HeroineRecord.facing = 1;
+    StagePools.HeroineRecord.vy = 2.0f;
+    StagePools.HeroineRecord.facing = 1;
     Update(1);
-    EXPECT_EQ(CarryMode, 1);
-    EXPECT_FLOAT_EQ(HeroineRecord.vy, 0.0f);
-    EXPECT_EQ(CompanionRecord.age, 0);
-    EXPECT_FLOAT_EQ(CompanionRecord.x, HeroineRecord.x - 12.0f);
-    EXPECT_FLOAT_EQ(CompanionRecord.y, HeroineRecord.y + 16.0f);
+    EXPECT_EQ(StageState.HeroineSide.CarryMode, 1);
+    EXPECT_FLOAT_EQ(StagePools.HeroineRecord.vy, 0.0f);
+    EXPECT_EQ(StagePools.CompanionRecord.age, 0);
+    EXPECT_FLOAT_EQ(StagePools.CompanionRecord.x, StagePools.HeroineRecord.x - 12.0f);
+    EXPECT_FLOAT_EQ(StagePools.CompanionRecord.y, StagePools.HeroineRecord.y + 16.0f);
 }
 
 TEST_F(CompanionTest, TheCarryGivesUpAt128AndEndsAt600) {
     // She hangs out of reach in the air: it waits under her and gives up.
-    HeroineRecord.flag = 1;
-    HeroineRecord.y = 300.0f;
+    StagePools.HeroineRecord.flag = 1;
+    StagePools.HeroineRecord.y = 300.0f;
     StartAction(4);
     Update(127);
-    EXPECT_EQ(CompanionRecord.state, 4);
+    EXPECT_EQ(StagePools.CompanionRecord.state, 4);
     Update(1);
-    EXPECT_EQ(CompanionRecord.state, 1);
+    EXPECT_EQ(StagePools.CompanionRecord.state, 1);
 
     SetUp();
-    HeroineRecord.flag = 1;
-    HeroineRecord.state = HeroineAir;
+    StagePools.HeroineRecord.flag = 1;
+    StagePools.HeroineRecord.state = HeroineAir;
     StartAction(4);
-    CarryMode = 1;
+    StageState.HeroineSide.CarryMode = 1;
     Update(599);
-    EXPECT_EQ(CompanionRecord.state, 4);
+    EXPECT_EQ(StagePools.CompanionRecord.state, 4);
     Update(1);
-    EXPECT_EQ(CompanionRecord.state, 1);
-    EXPECT_EQ(CarryMode, 0);
+    EXPECT_EQ(StagePools.CompanionRecord.state, 1);
+    EXPECT_EQ(StageState.HeroineSide.CarryMode, 0);
 
     // A knock-back ends it at once.
     SetUp();
     StartAction(4);
-    CarryMode = 1;
-    HeroineRecord.state = HeroineKnockback;
+    StageState.HeroineSide.CarryMode = 1;
+    StagePools.HeroineRecord.state = HeroineKnockback;
     Update(1);
-    EXPECT_EQ(CarryMode, 0);
+    EXPECT_EQ(StageState.HeroineSide.CarryMode, 0);
 }
 
 TEST_F(CompanionTest, AJumpPressDuringTheCarryLaunchesHerByTheHeldDirections) {
@@ -202,31 +202,31 @@ TEST_F(CompanionTest, AJumpPressDuringTheCarryLaunchesHerByTheHeldDirections) {
                           Case{kUp | kDown, 1, 128}, Case{kDown, 0, 192}, Case{0, 0, 0}}) {
         SetUp();
         StartAction(4);
-        CarryMode = 1;
-        HeroineRecord.flag = 1;
-        HeroineRecord.facing = static_cast<std::uint8_t>(c.facing);
+        StageState.HeroineSide.CarryMode = 1;
+        StagePools.HeroineRecord.flag = 1;
+        StagePools.HeroineRecord.facing = static_cast<std::uint8_t>(c.facing);
         Hold(c.mask | kB1);
         Update(1);
-        EXPECT_EQ(CompanionRecord.kind, 6);
-        EXPECT_EQ(HeroineRecord.state, HeroineGroundAction);
-        EXPECT_EQ(HeroineRecord.kind, ActionLaunched);
-        EXPECT_EQ(HeroineRecord.angle, c.angle) << c.mask;
+        EXPECT_EQ(StagePools.CompanionRecord.kind, 6);
+        EXPECT_EQ(StagePools.HeroineRecord.state, HeroineGroundAction);
+        EXPECT_EQ(StagePools.HeroineRecord.kind, ActionLaunched);
+        EXPECT_EQ(StagePools.HeroineRecord.angle, c.angle) << c.mask;
     }
 }
 
 TEST_F(CompanionTest, AnUnfusedRitualKnocksTheHeroineBackAt816AndDefeatsHerAt912) {
     StartAction(5);
     Update(816);
-    EXPECT_EQ(CompanionRecord.kind, 7);
-    EXPECT_EQ(HeroineRecord.state, HeroineKnockback);
-    EXPECT_EQ(CameraFocusMode, 2);
+    EXPECT_EQ(StagePools.CompanionRecord.kind, 7);
+    EXPECT_EQ(StagePools.HeroineRecord.state, HeroineKnockback);
+    EXPECT_EQ(StageState.StageCamera.CameraFocusMode, 2);
     Update(95);
-    EXPECT_EQ(HeroineRecord.state, HeroineKnockback);
+    EXPECT_EQ(StagePools.HeroineRecord.state, HeroineKnockback);
     Update(1);
-    EXPECT_EQ(HeroineRecord.state, HeroineDefeat);
-    EXPECT_EQ(HeroineRecord.value, 0);
-    EXPECT_FLOAT_EQ(HeroineRecord.vy, -8.0f);
-    EXPECT_EQ(ProgressData.achievements[9], 1);
+    EXPECT_EQ(StagePools.HeroineRecord.state, HeroineDefeat);
+    EXPECT_EQ(StagePools.HeroineRecord.value, 0);
+    EXPECT_FLOAT_EQ(StagePools.HeroineRecord.vy, -8.0f);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[9], 1);
 }
 
 TEST_F(CompanionTest, AFusedRitualEndsAt920WithoutHarm) {
@@ -236,23 +236,23 @@ TEST_F(CompanionTest, AFusedRitualEndsAt920WithoutHarm) {
     SetUp();
     StartAction(5);
     Update(815);
-    HeroineRecord.state = HeroineGroundAction;
-    HeroineRecord.kind = ActionFuseCompanion;
+    StagePools.HeroineRecord.state = HeroineGroundAction;
+    StagePools.HeroineRecord.kind = ActionFuseCompanion;
     Update(1);
-    EXPECT_EQ(CompanionRecord.kind, 5);
-    CompanionRecord.age = 820;
+    EXPECT_EQ(StagePools.CompanionRecord.kind, 5);
+    StagePools.CompanionRecord.age = 820;
     Update(99);
-    EXPECT_EQ(CompanionRecord.state, 4);
+    EXPECT_EQ(StagePools.CompanionRecord.state, 4);
     Update(1);
-    EXPECT_EQ(CompanionRecord.state, 1);
-    EXPECT_EQ(HeroineRecord.state, HeroineGroundAction);
-    EXPECT_EQ(EmoteSlots[1].kind, 1);
+    EXPECT_EQ(StagePools.CompanionRecord.state, 1);
+    EXPECT_EQ(StagePools.HeroineRecord.state, HeroineGroundAction);
+    EXPECT_EQ(StagePools.EmoteSlots[1].kind, 1);
 }
 
 TEST_F(CompanionTest, TheRitualDrawsFourSparksOfTwoDrawsEveryFourthFrame) {
     StartAction(5);
     Update(96);
-    EXPECT_EQ(CompanionRecord.value, 300);
+    EXPECT_EQ(StagePools.CompanionRecord.value, 300);
     standin::Reset();
     Update(4);  // ages 97 to 100: only 98 has age mod 4 = 2
     EXPECT_EQ(Draws(), (std::vector<int>{24, 63, 24, 63, 24, 63, 24, 63}));
@@ -261,19 +261,19 @@ TEST_F(CompanionTest, TheRitualDrawsFourSparksOfTwoDrawsEveryFourthFrame) {
 
 TEST_F(CompanionTest, TheHeroineDrainsTheRitualOnlyCloseByWhileAKindEightActorLives) {
     StartAction(5);
-    CompanionRecord.age = 100;
-    CompanionRecord.x = HeroineRecord.x + 90.0f;
-    CompanionRecord.y = HeroineRecord.y;
-    ActorPool[0].state = 1;
-    ActorPool[0].kind = 8;
+    StagePools.CompanionRecord.age = 100;
+    StagePools.CompanionRecord.x = StagePools.HeroineRecord.x + 90.0f;
+    StagePools.CompanionRecord.y = StagePools.HeroineRecord.y;
+    StagePools.ActorPool[0].state = 1;
+    StagePools.ActorPool[0].kind = 8;
     // The actors' own test decides whether a kind-8 actor lives; the range is 96 px.
     const bool kindEightLives = AnyLiveKind8Actor();
-    EXPECT_EQ(IsInCompanionActionRange(&HeroineRecord), kindEightLives);
-    CompanionRecord.x = HeroineRecord.x + 97.0f;
-    EXPECT_FALSE(IsInCompanionActionRange(&HeroineRecord));
-    CompanionRecord.x = HeroineRecord.x;
-    CompanionRecord.age = 96;
-    EXPECT_FALSE(IsInCompanionActionRange(&HeroineRecord));
+    EXPECT_EQ(IsInCompanionActionRange(&StagePools.HeroineRecord), kindEightLives);
+    StagePools.CompanionRecord.x = StagePools.HeroineRecord.x + 97.0f;
+    EXPECT_FALSE(IsInCompanionActionRange(&StagePools.HeroineRecord));
+    StagePools.CompanionRecord.x = StagePools.HeroineRecord.x;
+    StagePools.CompanionRecord.age = 96;
+    EXPECT_FALSE(IsInCompanionActionRange(&StagePools.HeroineRecord));
 }
 
 }  // namespace

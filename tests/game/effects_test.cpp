@@ -14,8 +14,8 @@ class EffectsTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        SceneId = SceneStage;
-        SceneFrame = 200;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 200;
         source.x = 100;
         source.y = 200;
         source.owner = 7;
@@ -26,7 +26,7 @@ protected:
     }
     static void FillEffects(int free) {
         for (int i = 0; i < kEffectCount; ++i)
-            EffectPool[i].state = i < kEffectCount - free ? 1 : 0;
+            StagePools.EffectPool[i].state = i < kEffectCount - free ? 1 : 0;
     }
     ActorRecord source{};
     LiveBase base{};
@@ -79,7 +79,7 @@ std::vector<SpawnCase> SpawnCases() {
 TEST_F(EffectsTest, EachSpawnerMakesExactlyItsDraws) {
     for (const SpawnCase& c : SpawnCases()) {
         standin::Reset();
-        Zero(EffectPool);
+        Zero(StagePools.EffectPool);
         c.spawn(source, base);
         EXPECT_EQ(Draws(), c.draws) << c.name;
         EXPECT_EQ(LiveEffects(), c.effects) << c.name;
@@ -90,12 +90,13 @@ TEST_F(EffectsTest, AFullPoolWritesAndDrawsNothing) {
     for (const SpawnCase& c : SpawnCases()) {
         standin::Reset();
         FillEffects(0);
-        EffectPool[5].x = 1234;
+        StagePools.EffectPool[5].x = 1234;
         c.spawn(source, base);
         EXPECT_EQ(Draws(), std::vector<int>{}) << c.name;
-        EXPECT_EQ(EffectPool[5].x, 1234) << c.name;
+        EXPECT_EQ(StagePools.EffectPool[5].x, 1234) << c.name;
     }
-    for (int i = 0; i < kBackgroundParticleCount; ++i) BackgroundParticlePool[i].state = 1;
+    for (int i = 0; i < kBackgroundParticleCount; ++i)
+        StagePools.BackgroundParticlePool[i].state = 1;
     standin::Reset();
     SpawnBackgroundParticleA(0, 0);
     SpawnBackgroundParticleB(0, 0);
@@ -106,15 +107,15 @@ TEST_F(EffectsTest, APartialBurstFillsTheFreeSlotsInOrderAndStops) {
     FillEffects(2);
     SpawnEffect20Burst(base);
     EXPECT_EQ(Draws(), (std::vector<int>{43, 16, 16, 1, 255, 8, 1, 43, 16, 16, 1, 255, 8, 1}));
-    EXPECT_EQ(EffectPool[2046].kind, 20);
-    EXPECT_EQ(EffectPool[2047].kind, 20);
+    EXPECT_EQ(StagePools.EffectPool[2046].kind, 20);
+    EXPECT_EQ(StagePools.EffectPool[2047].kind, 20);
     // The lowest free slot comes first, even with higher ones free.
-    Zero(EffectPool);
-    EffectPool[0].state = 1;
-    EffectPool[2].state = 1;
+    Zero(StagePools.EffectPool);
+    StagePools.EffectPool[0].state = 1;
+    StagePools.EffectPool[2].state = 1;
     SpawnEffect0(source);
-    EXPECT_EQ(EffectPool[1].state, 1);
-    EXPECT_EQ(EffectPool[3].state, 0);
+    EXPECT_EQ(StagePools.EffectPool[1].state, 1);
+    EXPECT_EQ(StagePools.EffectPool[3].state, 0);
 }
 
 TEST_F(EffectsTest, SparkFramesByBonusLevelAndCoins) {
@@ -131,31 +132,31 @@ TEST_F(EffectsTest, SparkFramesByBonusLevelAndCoins) {
     };
     for (const Case& c : cases) {
         standin::Reset();
-        Zero(EffectPool);
+        Zero(StagePools.EffectPool);
         FillEffects(1);
         base.bonus = static_cast<std::int16_t>(c.bonus);
         std::vector<int> draws = {0, 0, 0, 0, 0, 0};
         draws.insert(draws.end(), c.coins.begin(), c.coins.end());
         ScriptDraws(draws);
         SpawnEffect20Burst(base);
-        EXPECT_EQ(EffectPool[2047].cooldown, c.frame) << c.bonus;
+        EXPECT_EQ(StagePools.EffectPool[2047].cooldown, c.frame) << c.bonus;
         std::vector<int> expected = {43, 16, 16, 1, 255, 8};
         expected.insert(expected.end(), c.coinDraws.begin(), c.coinDraws.end());
         EXPECT_EQ(Draws(), expected) << c.bonus;
     }
     // Kinds 6 and 7: the frame by strength and bonus, no draw for it.
     base.bonus = 1500;
-    Zero(EffectPool);
+    Zero(StagePools.EffectPool);
     SpawnEffect6(base, true);
     SpawnEffect6(base, false);
     SpawnEffect7(base, true);
     base.bonus = 2000;
     SpawnEffect7(base, true);
-    EXPECT_EQ(EffectPool[0].cooldown, 87);
-    EXPECT_EQ(EffectPool[1].cooldown, 61);
-    EXPECT_EQ(EffectPool[2].cooldown, 89);
-    EXPECT_EQ(EffectPool[3].cooldown, 90);
-    EXPECT_EQ(EffectPool[0].owner, 12);
+    EXPECT_EQ(StagePools.EffectPool[0].cooldown, 87);
+    EXPECT_EQ(StagePools.EffectPool[1].cooldown, 61);
+    EXPECT_EQ(StagePools.EffectPool[2].cooldown, 89);
+    EXPECT_EQ(StagePools.EffectPool[3].cooldown, 90);
+    EXPECT_EQ(StagePools.EffectPool[0].owner, 12);
 }
 
 TEST_F(EffectsTest, SpawnedFields) {
@@ -163,7 +164,7 @@ TEST_F(EffectsTest, SpawnedFields) {
     ScriptDraws({10, 1, 200, 6});
     source.facing = 1;
     SpawnEffect1Burst(source, 1);
-    const ActorRecord& e = EffectPool[0];
+    const ActorRecord& e = StagePools.EffectPool[0];
     EXPECT_EQ(e.kind, 13);
     EXPECT_EQ(e.age, 16);
     EXPECT_EQ(e.facing, 1);
@@ -171,49 +172,49 @@ TEST_F(EffectsTest, SpawnedFields) {
     EXPECT_EQ(e.value, 6);
     // Kind 17 from a record facing left: 28 - 56 to the side, 16 up; angle a + 192.
     SpawnEffect17Angled(source, 70);
-    EXPECT_EQ(EffectPool[1].x, 100 + 28 - 56);
-    EXPECT_EQ(EffectPool[1].y, 200 - 16);
-    EXPECT_EQ(EffectPool[1].angle, static_cast<std::uint8_t>(70 + 192));
+    EXPECT_EQ(StagePools.EffectPool[1].x, 100 + 28 - 56);
+    EXPECT_EQ(StagePools.EffectPool[1].y, 200 - 16);
+    EXPECT_EQ(StagePools.EffectPool[1].angle, static_cast<std::uint8_t>(70 + 192));
     // Velocity 3 along a + 128: at a = 0 that is straight left.
     SpawnEffect18Angled(source, 0);
-    EXPECT_FLOAT_EQ(EffectPool[2].vx, -3.0f);
-    EXPECT_NEAR(EffectPool[2].vy, 0.0f, 1e-5);
+    EXPECT_FLOAT_EQ(StagePools.EffectPool[2].vx, -3.0f);
+    EXPECT_NEAR(StagePools.EffectPool[2].vy, 0.0f, 1e-5);
     // Score numbers: variant 0 is kind 5, variant 2 kind 30.
     SpawnEffect5(10, 50, 123, 0);
     SpawnEffect5(10, 50, 123, 2);
-    EXPECT_EQ(EffectPool[3].kind, 5);
-    EXPECT_EQ(EffectPool[4].kind, 30);
-    EXPECT_EQ(EffectPool[4].y, 34);
-    EXPECT_EQ(EffectPool[4].vy, -3.0f);
-    EXPECT_EQ(EffectPool[4].value, 123);
+    EXPECT_EQ(StagePools.EffectPool[3].kind, 5);
+    EXPECT_EQ(StagePools.EffectPool[4].kind, 30);
+    EXPECT_EQ(StagePools.EffectPool[4].y, 34);
+    EXPECT_EQ(StagePools.EffectPool[4].vy, -3.0f);
+    EXPECT_EQ(StagePools.EffectPool[4].value, 123);
     // The follow marker: variant 1 is kind 27 for 420 frames; speed 1 + draw x 0.01.
     ScriptDraws({9, 8});
     SpawnFollowEffect(source, 1);
-    EXPECT_EQ(EffectPool[5].kind, 27);
-    EXPECT_EQ(EffectPool[5].age, 420);
-    EXPECT_EQ(EffectPool[5].angle, 9);
-    EXPECT_FLOAT_EQ(EffectPool[5].speed, 1.08f);
-    EXPECT_EQ(EffectPool[5].value, 7);
-    EXPECT_EQ(EffectPool[5].y, 208);
+    EXPECT_EQ(StagePools.EffectPool[5].kind, 27);
+    EXPECT_EQ(StagePools.EffectPool[5].age, 420);
+    EXPECT_EQ(StagePools.EffectPool[5].angle, 9);
+    EXPECT_FLOAT_EQ(StagePools.EffectPool[5].speed, 1.08f);
+    EXPECT_EQ(StagePools.EffectPool[5].value, 7);
+    EXPECT_EQ(StagePools.EffectPool[5].y, 208);
     // Kind 10 marks a base in state 6.
     base.state = 6;
     SpawnEffect10(base);
-    EXPECT_EQ(EffectPool[6].value, 1);
+    EXPECT_EQ(StagePools.EffectPool[6].value, 1);
     // The pair: angles 6 x SceneFrame and that + 128; value 0 while the base is engaged.
     base.state = 3;
     SpawnEffect11Pair(base);
-    EXPECT_EQ(EffectPool[7].angle, (6 * 200) % 256);
-    EXPECT_EQ(EffectPool[8].angle, (6 * 200 + 128) % 256);
-    EXPECT_EQ(EffectPool[7].value, 0);
-    EXPECT_EQ(EffectPool[7].y, 400 - 108);
-    EXPECT_EQ(EffectPool[7].vy, 2.5f);
+    EXPECT_EQ(StagePools.EffectPool[7].angle, (6 * 200) % 256);
+    EXPECT_EQ(StagePools.EffectPool[8].angle, (6 * 200 + 128) % 256);
+    EXPECT_EQ(StagePools.EffectPool[7].value, 0);
+    EXPECT_EQ(StagePools.EffectPool[7].y, 400 - 108);
+    EXPECT_EQ(StagePools.EffectPool[7].vy, 2.5f);
 }
 
 TEST_F(EffectsTest, ParticlesAndTheirRespawn) {
     // Title particles: angle 200 to 242 from a draw of 0 to 42.
     ScriptDraws({0, 0, 0, 240, 480, 64});
     SpawnBackgroundParticleA(3, 15);
-    const ActorRecord& p = BackgroundParticlePool[0];
+    const ActorRecord& p = StagePools.BackgroundParticlePool[0];
     EXPECT_EQ(p.angle, 200);
     EXPECT_EQ(p.kind, 1);
     EXPECT_EQ(p.x, 240 + 320 - 120);
@@ -222,42 +223,42 @@ TEST_F(EffectsTest, ParticlesAndTheirRespawn) {
     EXPECT_EQ(p.age, 120);
     EXPECT_EQ(Draws(), (std::vector<int>{42, 32, 32, 240, 480, 64}));
     // Layer 15 lives 120 frames.
-    SceneFrame = 0;
+    FrameLoop.SceneFrame = 0;
     for (int i = 0; i < 119; ++i) UpdateEffects();
     EXPECT_EQ(p.state, 1);
     UpdateEffects();
     EXPECT_EQ(p.state, 0);
     // Respawns: stage at frame 63 mod 64, title at 31 mod 32.
     standin::Reset();
-    SceneFrame = 127;
+    FrameLoop.SceneFrame = 127;
     UpdateEffects();
-    EXPECT_EQ(BackgroundParticlePool[0].kind, 0);
-    EXPECT_EQ(BackgroundParticlePool[0].age, 599);
-    SceneId = SceneTitle;
-    SceneFrame = 95;
+    EXPECT_EQ(StagePools.BackgroundParticlePool[0].kind, 0);
+    EXPECT_EQ(StagePools.BackgroundParticlePool[0].age, 599);
+    FrameLoop.SceneId = SceneTitle;
+    FrameLoop.SceneFrame = 95;
     UpdateEffects();
-    EXPECT_EQ(BackgroundParticlePool[1].kind, 1);
-    SceneFrame = 96;
+    EXPECT_EQ(StagePools.BackgroundParticlePool[1].kind, 1);
+    FrameLoop.SceneFrame = 96;
     UpdateEffects();
-    EXPECT_EQ(BackgroundParticlePool[2].state, 0);
+    EXPECT_EQ(StagePools.BackgroundParticlePool[2].state, 0);
 }
 
 TEST_F(EffectsTest, UpdateRulesByKind) {
     const auto spawn = [](int kind, int life) {
         SpawnEffect(0, 0, kind, life, 0, 0.0f);
         for (int i = kEffectCount - 1; i >= 0; --i) {
-            if (EffectPool[i].state) return &EffectPool[i];
+            if (StagePools.EffectPool[i].state) return &StagePools.EffectPool[i];
         }
-        return &EffectPool[0];
+        return &StagePools.EffectPool[0];
     };
     // Kind 16 follows its shot and goes with it, long before its 600 frames.
-    ShotPool[4].state = 1;
-    ShotPool[4].x = 50;
+    StagePools.ShotPool[4].state = 1;
+    StagePools.ShotPool[4].x = 50;
     ActorRecord* marker = spawn(16, 600);
     marker->link = 4;
     // Kind 12 follows its actor, 8 below; an index outside the pool frees it.
-    ActorPool[9].state = 1;
-    ActorPool[9].y = 70;
+    StagePools.ActorPool[9].state = 1;
+    StagePools.ActorPool[9].y = 70;
     ActorRecord* follow = spawn(12, 128);
     follow->value = 9;
     ActorRecord* stray = spawn(12, 128);
@@ -281,19 +282,19 @@ TEST_F(EffectsTest, UpdateRulesByKind) {
     EXPECT_EQ(guardianMark->x, 5);
     EXPECT_EQ(release->state, 1);
     EXPECT_EQ(release->vx, 0);
-    ShotPool[4].state = 0;
-    ActorPool[9].state = 0;
+    StagePools.ShotPool[4].state = 0;
+    StagePools.ActorPool[9].state = 0;
     UpdateEffects();
     EXPECT_EQ(marker->state, 0);
     EXPECT_EQ(follow->state, 0);
     // Kind 24 goes once its base has the top bonus and its angle is 0.
-    LiveBases[3].bonus = 2000;
+    StagePools.LiveBases[3].bonus = 2000;
     release->speed = 3.7f;
     UpdateEffects();
     EXPECT_EQ(release->state, 0);
 
     // Kind 7 draws two numbers a frame, kind 20 one; others none.
-    Zero(EffectPool);
+    Zero(StagePools.EffectPool);
     spawn(7, 10);
     spawn(20, 10);
     spawn(1, 10);
@@ -302,7 +303,7 @@ TEST_F(EffectsTest, UpdateRulesByKind) {
     EXPECT_EQ(Draws(), (std::vector<int>{3, 2, 3}));
 
     // Kind 1 damps both axes by 0.85, then moves and ages.
-    Zero(EffectPool);
+    Zero(StagePools.EffectPool);
     ActorRecord* spark = spawn(1, 2);
     spark->vx = 10;
     spark->vy = -20;
@@ -324,20 +325,20 @@ TEST_F(EffectsTest, UpdateRulesByKind) {
     EXPECT_EQ(shard->angle, static_cast<std::uint8_t>(2 - 4));
     EXPECT_EQ(ring->angle, 3);
     // Kind 14 renews the wings at age 8 while she hangs in the air.
-    Zero(EffectPool);
-    AirStopMode = 1;
-    HeroineRecord.y = 10;
+    Zero(StagePools.EffectPool);
+    StageState.HeroineSide.AirStopMode = 1;
+    StagePools.HeroineRecord.y = 10;
     spawn(14, 8);
     UpdateEffects();
-    EXPECT_EQ(EffectPool[1].kind, 14);
-    EXPECT_EQ(EffectPool[1].y, 40);
+    EXPECT_EQ(StagePools.EffectPool[1].kind, 14);
+    EXPECT_EQ(StagePools.EffectPool[1].y, 40);
     // Kind 23 goes once the companion is older than 820.
-    Zero(EffectPool);
+    Zero(StagePools.EffectPool);
     ActorRecord* ritual = spawn(23, 100);
-    CompanionRecord.age = 820;
+    StagePools.CompanionRecord.age = 820;
     UpdateEffects();
     EXPECT_EQ(ritual->state, 1);
-    CompanionRecord.age = 821;
+    StagePools.CompanionRecord.age = 821;
     UpdateEffects();
     EXPECT_EQ(ritual->state, 0);
 }
@@ -347,40 +348,40 @@ TEST_F(EffectsTest, UpdateRulesByKind) {
 
 TEST_F(EffectsTest, FlashShakeAndEmotes) {
     StartScreenFlash(8, 12);
-    EXPECT_EQ(FlashTimer, 8);
-    EXPECT_EQ(FlashLength, 12);
+    EXPECT_EQ(StageState.StageCamera.FlashTimer, 8);
+    EXPECT_EQ(StageState.StageCamera.FlashLength, 12);
     StartScreenFlash(static_cast<std::int8_t>(-3), static_cast<std::int8_t>(200));
-    EXPECT_EQ(FlashTimer, -3);
-    EXPECT_EQ(FlashLength, -56);
+    EXPECT_EQ(StageState.StageCamera.FlashTimer, -3);
+    EXPECT_EQ(StageState.StageCamera.FlashLength, -56);
 
-    ShakeAmplitude = 28;
+    StageState.StageCamera.ShakeAmplitude = 28;
     RequestScreenShake(6);
-    EXPECT_EQ(ShakeAmplitude, 28);
+    EXPECT_EQ(StageState.StageCamera.ShakeAmplitude, 28);
     RequestScreenShake(30);
-    EXPECT_EQ(ShakeAmplitude, 30);
+    EXPECT_EQ(StageState.StageCamera.ShakeAmplitude, 30);
 
     source.owner = 1;
     ScriptDraws({100, 0});
     StartEmote(source, 2, 1, 0);
     StartEmote(source, 3, 1, 0);  // refused: showing
-    EXPECT_EQ(EmoteSlots[1].kind, 2);
-    EXPECT_EQ(EmoteSlots[1].age, 96);
-    EXPECT_EQ(EmoteSlots[1].owner, 1);
-    EXPECT_EQ(EmoteSlots[1].cooldown, 700);
+    EXPECT_EQ(StagePools.EmoteSlots[1].kind, 2);
+    EXPECT_EQ(StagePools.EmoteSlots[1].age, 96);
+    EXPECT_EQ(StagePools.EmoteSlots[1].owner, 1);
+    EXPECT_EQ(StagePools.EmoteSlots[1].cooldown, 700);
     EXPECT_EQ(Draws(), std::vector<int>{300});
     // The cool-down waits while the balloon shows.
     for (int i = 0; i < 95; ++i) TickEmotes();
-    EXPECT_EQ(EmoteSlots[1].state, 1);
-    EXPECT_EQ(EmoteSlots[1].cooldown, 700);
+    EXPECT_EQ(StagePools.EmoteSlots[1].state, 1);
+    EXPECT_EQ(StagePools.EmoteSlots[1].cooldown, 700);
     TickEmotes();
-    EXPECT_EQ(EmoteSlots[1].state, 0);
+    EXPECT_EQ(StagePools.EmoteSlots[1].state, 0);
     TickEmotes();
-    EXPECT_EQ(EmoteSlots[1].cooldown, 699);
+    EXPECT_EQ(StagePools.EmoteSlots[1].cooldown, 699);
     StartEmote(source, 3, 1, 0);  // refused: cooling down
-    EXPECT_EQ(EmoteSlots[1].state, 0);
+    EXPECT_EQ(StagePools.EmoteSlots[1].state, 0);
     StartEmote(source, 0, 1, 1);  // forced; kind 0 waits 1000 + draw
-    EXPECT_EQ(EmoteSlots[1].state, 1);
-    EXPECT_EQ(EmoteSlots[1].cooldown, 1000);
+    EXPECT_EQ(StagePools.EmoteSlots[1].state, 1);
+    EXPECT_EQ(StagePools.EmoteSlots[1].cooldown, 1000);
     EXPECT_EQ(Draws(), (std::vector<int>{300, 300}));
     // Slots outside 0 to 2 do nothing and draw nothing.
     standin::Reset();

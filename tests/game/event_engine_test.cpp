@@ -24,18 +24,19 @@ class EventEngineTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        SceneId = SceneStage;
-        ConfigData.eventsOn = 1;
-        HeroineRecord = ActorRecord{};
-        CompanionRecord = ActorRecord{};
-        std::memset(LiveBases, 0, sizeof LiveBases);
-        StageClearCounter = 0;
-        LastLapState = 0;
-        GuardianSlot = kNoGuardian;
-        std::memset(ActorPool, 0, sizeof ActorPool);
-        EventLineTimer = EventSlideIn = EventSlideOut = 0;
+        FrameLoop.SceneId = SceneStage;
+        SettingsAndProgress.ConfigData.eventsOn = 1;
+        StagePools.HeroineRecord = ActorRecord{};
+        StagePools.CompanionRecord = ActorRecord{};
+        std::memset(StagePools.LiveBases, 0, sizeof StagePools.LiveBases);
+        StageState.Laps.StageClearCounter = 0;
+        StageState.Laps.LastLapState = 0;
+        StageState.ActorSide.GuardianSlot = kNoGuardian;
+        std::memset(StagePools.ActorPool, 0, sizeof StagePools.ActorPool);
+        StageState.Events.EventLineTimer = StageState.Events.EventSlideIn =
+            StageState.Events.EventSlideOut = 0;
         InitNewspaperTables();
-        StageIndex = 0;
+        FrameLoop.StageIndex = 0;
         FillStageStoryTable();
         FillRemarkTable();
         FillStageConversationTable();
@@ -54,18 +55,21 @@ protected:
     // Steps until the slide-in is over: 30 calls after the start.
     static void SlideIn() {
         for (int i = 0; i < 29; ++i) UpdateEvent();
-        ASSERT_EQ(EventSlideIn, 30u);
+        ASSERT_EQ(StageState.Events.EventSlideIn, 30u);
     }
     static void SetLiveBases(int n) {
-        std::memset(LiveBases, 0, sizeof LiveBases);
-        for (int i = 0; i < n; ++i) LiveBases[i].state = static_cast<std::uint8_t>(1 + i % 4);
+        std::memset(StagePools.LiveBases, 0, sizeof StagePools.LiveBases);
+        for (int i = 0; i < n; ++i)
+            StagePools.LiveBases[i].state = static_cast<std::uint8_t>(1 + i % 4);
     }
     // Calls until the line index moves or the event ends, counting them.
     static int CallsUntilLineMoves() {
-        const int line = EventState.lineIndex;
+        const int line = StageState.Events.EventState.lineIndex;
         for (int n = 1; n < 1000; ++n) {
             UpdateEvent();
-            if (EventState.lineIndex != line || EventSlideOut > 0) return n;
+            if (StageState.Events.EventState.lineIndex != line ||
+                StageState.Events.EventSlideOut > 0)
+                return n;
         }
         return -1;
     }
@@ -96,19 +100,19 @@ TEST_F(EventEngineTest, StartRefusals) {
         {"conversation index 4", 1, 0, 5, 4, 0, SceneStage, false, false},
     };
     for (const Case& c : cases) {
-        EventState = EventStateRecord{};
-        ConfigData.eventsOn = c.eventsOn;
-        StageIndex = c.stage;
-        SceneId = c.scene;
-        HeroineRecord.state = static_cast<std::uint8_t>(c.heroineState);
+        StageState.Events.EventState = EventStateRecord{};
+        SettingsAndProgress.ConfigData.eventsOn = c.eventsOn;
+        FrameLoop.StageIndex = c.stage;
+        FrameLoop.SceneId = c.scene;
+        StagePools.HeroineRecord.state = static_cast<std::uint8_t>(c.heroineState);
         std::memset(EventTables.RemarkSeenFlags, 0, sizeof EventTables.RemarkSeenFlags);
         if (c.seen) EventTables.RemarkSeenFlags[c.index] = 1;
         StartEvent(static_cast<std::uint8_t>(c.kind), static_cast<std::uint8_t>(c.index));
-        EXPECT_EQ(EventState.active, c.starts ? 1 : 0) << c.what;
+        EXPECT_EQ(StageState.Events.EventState.active, c.starts ? 1 : 0) << c.what;
         if (c.starts) {
-            EXPECT_EQ(EventState.kind, c.kind) << c.what;
-            EXPECT_EQ(EventState.index, c.index) << c.what;
-            EXPECT_EQ(EventSlideIn, 1u) << c.what;
+            EXPECT_EQ(StageState.Events.EventState.kind, c.kind) << c.what;
+            EXPECT_EQ(StageState.Events.EventState.index, c.index) << c.what;
+            EXPECT_EQ(StageState.Events.EventSlideIn, 1u) << c.what;
         }
     }
 }
@@ -116,33 +120,33 @@ TEST_F(EventEngineTest, StartRefusals) {
 TEST_F(EventEngineTest, StartSetsRemarkFlagAndFreezesWithTurns) {
     StartEvent(1, 2);
     EXPECT_EQ(EventTables.RemarkSeenFlags[2], 1);
-    EXPECT_EQ(EventState.freeze, 0);
+    EXPECT_EQ(StageState.Events.EventState.freeze, 0);
 
     // Stage 0, index 4: freeze and face the companion.
-    HeroineRecord.x = 300;
-    CompanionRecord.x = 100;
+    StagePools.HeroineRecord.x = 300;
+    StagePools.CompanionRecord.x = 100;
     StartEvent(0, 4);
-    EXPECT_EQ(EventState.freeze, 1);
-    EXPECT_EQ(HeroineRecord.facing, 1);
-    CompanionRecord.x = 400;
+    EXPECT_EQ(StageState.Events.EventState.freeze, 1);
+    EXPECT_EQ(StagePools.HeroineRecord.facing, 1);
+    StagePools.CompanionRecord.x = 400;
     StartEvent(0, 4);
-    EXPECT_EQ(HeroineRecord.facing, 0);
+    EXPECT_EQ(StagePools.HeroineRecord.facing, 0);
 
     // The gate conversation freezes and turns toward the guardian when there is one.
-    GuardianSlot = 17;
-    ActorPool[17].x = 500;
+    StageState.ActorSide.GuardianSlot = 17;
+    StagePools.ActorPool[17].x = 500;
     StartEvent(5, 0);
-    EXPECT_EQ(EventState.freeze, 1);
-    EXPECT_EQ(HeroineRecord.facing, 0);
+    EXPECT_EQ(StageState.Events.EventState.freeze, 1);
+    EXPECT_EQ(StagePools.HeroineRecord.facing, 0);
     // A full pool refused the guardian: still frozen, no turn, no crash.
-    GuardianSlot = kNoGuardian;
-    HeroineRecord.facing = 1;
+    StageState.ActorSide.GuardianSlot = kNoGuardian;
+    StagePools.HeroineRecord.facing = 1;
     StartEvent(5, 0);
-    EXPECT_EQ(EventState.freeze, 1);
-    EXPECT_EQ(HeroineRecord.facing, 1);
+    EXPECT_EQ(StageState.Events.EventState.freeze, 1);
+    EXPECT_EQ(StagePools.HeroineRecord.facing, 1);
     // Index 1 freezes only in stage 7.
     StartEvent(5, 1);
-    EXPECT_EQ(EventState.freeze, 0);
+    EXPECT_EQ(StageState.Events.EventState.freeze, 0);
 }
 
 TEST_F(EventEngineTest, SlideInTakesThirtyCallsAndTheBoxOffsets) {
@@ -155,31 +159,31 @@ TEST_F(EventEngineTest, SlideInTakesThirtyCallsAndTheBoxOffsets) {
     // (30 - n)^2 / 16 while sliding in.
     const Step steps[] = {{1, 52}, {2, 49}, {10, 25}, {26, 1}, {29, 0}, {30, 0}};
     for (const Step& s : steps) {
-        EventSlideIn = static_cast<std::uint32_t>(s.slideIn);
+        StageState.Events.EventSlideIn = static_cast<std::uint32_t>(s.slideIn);
         standin::Reset();
         DrawEventBox();
         const auto puts = standin::CallsOf("PutGraph");
         ASSERT_FALSE(puts.empty());
         EXPECT_EQ(puts.back(), "PutGraph(" + std::to_string(-s.offset) + ",416,-1,1)") << s.slideIn;
     }
-    EventSlideIn = 1;
+    StageState.Events.EventSlideIn = 1;
     SlideIn();
-    EXPECT_EQ(EventLineTimer, 0u);
+    EXPECT_EQ(StageState.Events.EventLineTimer, 0u);
     UpdateEvent();  // the 30th call ends the slide and counts the line's first frame
-    EXPECT_EQ(EventSlideIn, 0u);
-    EXPECT_EQ(EventLineTimer, 1u);
+    EXPECT_EQ(StageState.Events.EventSlideIn, 0u);
+    EXPECT_EQ(StageState.Events.EventLineTimer, 1u);
 
     // Slide-out offsets n^2 / 16, and the call reaching 31 only ends the event.
-    EventSlideOut = 8;
+    StageState.Events.EventSlideOut = 8;
     standin::Reset();
     DrawEventBox();
     EXPECT_EQ(standin::CallsOf("PutGraph").back(), "PutGraph(-4,416,-1,1)");
-    EventSlideOut = 30;
-    const std::uint32_t timer = EventLineTimer;
+    StageState.Events.EventSlideOut = 30;
+    const std::uint32_t timer = StageState.Events.EventLineTimer;
     UpdateEvent();
-    EXPECT_EQ(EventState.active, 0);
-    EXPECT_EQ(EventSlideOut, 0u);
-    EXPECT_EQ(EventLineTimer, timer);
+    EXPECT_EQ(StageState.Events.EventState.active, 0);
+    EXPECT_EQ(StageState.Events.EventSlideOut, 0u);
+    EXPECT_EQ(StageState.Events.EventLineTimer, timer);
 }
 
 TEST_F(EventEngineTest, LineTimesAreTimeTimesOnePointOne) {
@@ -194,8 +198,8 @@ TEST_F(EventEngineTest, LineTimesAreTimeTimesOnePointOne) {
         StartEvent(1, 6);
         SlideIn();
         EXPECT_EQ(CallsUntilLineMoves(), c.calls) << c.time;
-        EXPECT_EQ(EventState.lineIndex, 1) << c.time;
-        EXPECT_EQ(EventLineTimer, 0u);
+        EXPECT_EQ(StageState.Events.EventState.lineIndex, 1) << c.time;
+        EXPECT_EQ(StageState.Events.EventLineTimer, 0u);
     }
 }
 
@@ -218,43 +222,43 @@ TEST_F(EventEngineTest, ButtonsSkipLines) {
     };
     for (const Case& c : cases) {
         MakeEvent(1, 6, {192, 192}, 1);
-        EventState = EventStateRecord{};
+        StageState.Events.EventState = EventStateRecord{};
         std::memset(EventTables.RemarkSeenFlags, 0, sizeof EventTables.RemarkSeenFlags);
-        SceneId = c.scene;
+        FrameLoop.SceneId = c.scene;
         StartEvent(1, 6);
         SlideIn();
-        EventState.freeze = c.freeze ? 1 : 0;
-        HoldButton[3][0] = c.skipHold;
-        HoldButton[0][0] = c.decideHold;
-        SceneFrame = c.sceneFrame;
+        StageState.Events.EventState.freeze = c.freeze ? 1 : 0;
+        Input.HoldButton[3][0] = c.skipHold;
+        Input.HoldButton[0][0] = c.decideHold;
+        FrameLoop.SceneFrame = c.sceneFrame;
         UpdateEvent();
-        EXPECT_EQ(EventState.lineIndex, c.moves ? 1 : 0) << c.what;
+        EXPECT_EQ(StageState.Events.EventState.lineIndex, c.moves ? 1 : 0) << c.what;
     }
 }
 
 TEST_F(EventEngineTest, AFreezingLineNeverTimesOut) {
     MakeEvent(0, 4, {132, 132}, 1);
     StartEvent(0, 4);  // the partner's arrival in stage 0
-    ASSERT_EQ(EventState.freeze, 1);
+    ASSERT_EQ(StageState.Events.EventState.freeze, 1);
     SlideIn();
     for (int i = 0; i < 2000; ++i) UpdateEvent();
-    EXPECT_EQ(EventState.lineIndex, 0);
-    EXPECT_EQ(EventLineTimer, 0u);
-    HoldButton[0][0] = 1;
+    EXPECT_EQ(StageState.Events.EventState.lineIndex, 0);
+    EXPECT_EQ(StageState.Events.EventLineTimer, 0u);
+    Input.HoldButton[0][0] = 1;
     UpdateEvent();
-    EXPECT_EQ(EventState.lineIndex, 1);
+    EXPECT_EQ(StageState.Events.EventState.lineIndex, 1);
 }
 
 TEST_F(EventEngineTest, EventsOffStandsStillUnlessFrozen) {
-    ConfigData.eventsOn = 0;
-    EventState.timer = 5;
+    SettingsAndProgress.ConfigData.eventsOn = 0;
+    StageState.Events.EventState.timer = 5;
     SetLiveBases(3);
     UpdateEvent();
-    EXPECT_EQ(EventState.timer, 5u);
+    EXPECT_EQ(StageState.Events.EventState.timer, 5u);
     StartEvent(5, 0);
-    EXPECT_EQ(EventState.freeze, 1);
+    EXPECT_EQ(StageState.Events.EventState.freeze, 1);
     UpdateEvent();
-    EXPECT_EQ(EventSlideIn, 2u);
+    EXPECT_EQ(StageState.Events.EventSlideIn, 2u);
     standin::Reset();
     DrawEventBox();
     EXPECT_GT(standin::CountOf("PutGraph"), 0);
@@ -269,33 +273,34 @@ TEST_F(EventEngineTest, RandomTimerCountsOnlyWithTwoLiveBases) {
     const Case cases[] = {{0, 10, 9, false}, {1, 10, 9, false}, {1, 1, 1, false}, {0, 2, 1, false},
                           {2, 10, 9, false}, {2, 1, 0, true},   {2, 0, 0, false}};
     for (const Case& c : cases) {
-        EventState = EventStateRecord{};
-        EventState.timer = c.before;
-        EventState.nextKind = 4;
-        EventState.nextIndex = 9;
+        StageState.Events.EventState = EventStateRecord{};
+        StageState.Events.EventState.timer = c.before;
+        StageState.Events.EventState.nextKind = 4;
+        StageState.Events.EventState.nextIndex = 9;
         SetLiveBases(c.live);
         UpdateEvent();
-        EXPECT_EQ(EventState.timer, c.after) << c.live << " " << c.before;
-        EXPECT_EQ(EventState.active, c.starts ? 1 : 0) << c.live << " " << c.before;
+        EXPECT_EQ(StageState.Events.EventState.timer, c.after) << c.live << " " << c.before;
+        EXPECT_EQ(StageState.Events.EventState.active, c.starts ? 1 : 0)
+            << c.live << " " << c.before;
         if (c.starts) {
             // The started event slides in from the next call.
-            EXPECT_EQ(EventState.kind, 4);
-            EXPECT_EQ(EventState.index, 9);
-            EXPECT_EQ(EventSlideIn, 1u);
+            EXPECT_EQ(StageState.Events.EventState.kind, 4);
+            EXPECT_EQ(StageState.Events.EventState.index, 9);
+            EXPECT_EQ(StageState.Events.EventSlideIn, 1u);
         }
     }
     // Bases in state 5 and above do not count; the extras room counts none.
-    EventState = EventStateRecord{};
-    EventState.timer = 1;
+    StageState.Events.EventState = EventStateRecord{};
+    StageState.Events.EventState.timer = 1;
     SetLiveBases(0);
-    LiveBases[0].state = 5;
-    LiveBases[1].state = 2;
+    StagePools.LiveBases[0].state = 5;
+    StagePools.LiveBases[1].state = 2;
     UpdateEvent();
-    EXPECT_EQ(EventState.timer, 1u);
+    EXPECT_EQ(StageState.Events.EventState.timer, 1u);
     SetLiveBases(3);
-    SceneId = SceneExtrasRoom;
+    FrameLoop.SceneId = SceneExtrasRoom;
     UpdateEvent();
-    EXPECT_EQ(EventState.timer, 1u);
+    EXPECT_EQ(StageState.Events.EventState.timer, 1u);
 }
 
 TEST_F(EventEngineTest, InitStageEventsDrawsInOrder) {
@@ -311,11 +316,11 @@ TEST_F(EventEngineTest, InitStageEventsDrawsInOrder) {
         {2, {0, 0, 0}, 1800, 25},  {4, {0, 4, 0}, 1800, 166},
     };
     for (const Case& c : cases) {
-        StageIndex = c.stage;
+        FrameLoop.StageIndex = c.stage;
         standin::Reset();
         S().randomDraws = c.draws;
-        EventState.active = 1;
-        EventState.freeze = 1;
+        StageState.Events.EventState.active = 1;
+        StageState.Events.EventState.freeze = 1;
         InitStageEvents();
         EXPECT_EQ(standin::CallsOf("RandomUpTo"),
                   (std::vector<std::string>{"RandomUpTo(16)", "RandomUpTo(5)",
@@ -323,11 +328,11 @@ TEST_F(EventEngineTest, InitStageEventsDrawsInOrder) {
                                             : c.draws[1] == 3 ? "RandomUpTo(7)"
                                                               : "RandomUpTo(16)"}))
             << c.stage;
-        EXPECT_EQ(EventState.timer, c.timer) << c.stage;
-        EXPECT_EQ(EventState.nextIndex, c.nextIndex) << c.stage;
-        EXPECT_EQ(EventState.nextKind, 4);
-        EXPECT_EQ(EventState.active, 0);
-        EXPECT_EQ(EventState.freeze, 0);
+        EXPECT_EQ(StageState.Events.EventState.timer, c.timer) << c.stage;
+        EXPECT_EQ(StageState.Events.EventState.nextIndex, c.nextIndex) << c.stage;
+        EXPECT_EQ(StageState.Events.EventState.nextKind, 4);
+        EXPECT_EQ(StageState.Events.EventState.active, 0);
+        EXPECT_EQ(StageState.Events.EventState.freeze, 0);
     }
 }
 
@@ -342,7 +347,7 @@ TEST_F(EventEngineTest, ArticleRangesByPairOfStages) {
                           {5, {50, 116, 166}, {74, 123, 182}},
                           {7, {75, 124, 183}, {99, 131, 199}}};
     for (const Case& c : cases) {
-        StageIndex = c.stage;
+        FrameLoop.StageIndex = c.stage;
         const int ranges[3] = {0, 3, 4};
         for (int r = 0; r < 3; ++r) {
             for (int top = 0; top < 2; ++top) {
@@ -350,7 +355,8 @@ TEST_F(EventEngineTest, ArticleRangesByPairOfStages) {
                 const int within = top ? (r == 0 ? 24 : r == 1 ? 7 : 16) : 0;
                 S().randomDraws = {0, ranges[r], within};
                 InitStageEvents();
-                EXPECT_EQ(EventState.nextIndex, top ? c.high[r] : c.low[r]) << c.stage << " " << r;
+                EXPECT_EQ(StageState.Events.EventState.nextIndex, top ? c.high[r] : c.low[r])
+                    << c.stage << " " << r;
             }
         }
     }
@@ -400,41 +406,41 @@ TEST_F(EventEngineTest, EndingNewsDrawsAndFollowUps) {
         {5, 0, 1, 0, {31, 0, 0}, {}, 4, 0, 3300},
     };
     for (const Case& c : cases) {
-        ProgressData.newsSwitch = static_cast<std::uint8_t>(c.newsSwitch);
+        SettingsAndProgress.ProgressData.newsSwitch = static_cast<std::uint8_t>(c.newsSwitch);
         MakeEvent(c.kind, c.index, {100}, c.command);
-        EventState = EventStateRecord{};
+        StageState.Events.EventState = EventStateRecord{};
         StartEvent(static_cast<std::uint8_t>(c.kind), static_cast<std::uint8_t>(c.index));
-        ASSERT_EQ(EventState.active, 1);
+        ASSERT_EQ(StageState.Events.EventState.active, 1);
         SlideIn();
         UpdateEvent();
-        HoldButton[3][0] = 1;
+        Input.HoldButton[3][0] = 1;
         standin::Reset();
         S().randomDraws = c.draws;
         UpdateEvent();
-        HoldButton[3][0] = 0;
-        EXPECT_EQ(EventSlideOut, 1u);
+        Input.HoldButton[3][0] = 0;
+        EXPECT_EQ(StageState.Events.EventSlideOut, 1u);
         if (!c.calls.empty()) {
             EXPECT_EQ(standin::CallsOf("RandomUpTo"), c.calls);
         }
-        EXPECT_EQ(EventState.nextKind, c.nextKind) << c.kind << " " << c.index;
-        EXPECT_EQ(EventState.nextIndex, c.nextIndex) << c.kind << " " << c.index;
-        EXPECT_EQ(EventState.timer, c.timer) << c.kind << " " << c.index;
+        EXPECT_EQ(StageState.Events.EventState.nextKind, c.nextKind) << c.kind << " " << c.index;
+        EXPECT_EQ(StageState.Events.EventState.nextIndex, c.nextIndex) << c.kind << " " << c.index;
+        EXPECT_EQ(StageState.Events.EventState.timer, c.timer) << c.kind << " " << c.index;
     }
 }
 
 TEST_F(EventEngineTest, StoryEndRaisesTheTimerToSixty) {
     for (std::uint32_t before : {0u, 59u, 60u, 900u}) {
         MakeEvent(0, 2, {100}, 1);
-        EventState = EventStateRecord{};
+        StageState.Events.EventState = EventStateRecord{};
         StartEvent(0, 2);
-        EventState.timer = before;
+        StageState.Events.EventState.timer = before;
         SlideIn();
-        HoldButton[3][0] = 1;
+        Input.HoldButton[3][0] = 1;
         standin::Reset();
         UpdateEvent();
-        HoldButton[3][0] = 0;
+        Input.HoldButton[3][0] = 0;
         EXPECT_EQ(standin::CountOf("RandomUpTo"), 0);
-        EXPECT_EQ(EventState.timer, before < 60 ? 60u : before);
+        EXPECT_EQ(StageState.Events.EventState.timer, before < 60 ? 60u : before);
     }
 }
 
@@ -445,13 +451,13 @@ TEST_F(EventEngineTest, AnEventWithoutLastMarkEndsAfterTwentyFourLines) {
     SlideIn();
     for (int line = 0; line < 23; ++line) {
         CallsUntilLineMoves();
-        ASSERT_EQ(EventState.lineIndex, line + 1);
+        ASSERT_EQ(StageState.Events.EventState.lineIndex, line + 1);
     }
     CallsUntilLineMoves();
-    EXPECT_EQ(EventState.lineIndex, 23);
-    EXPECT_EQ(EventSlideOut, 1u);
+    EXPECT_EQ(StageState.Events.EventState.lineIndex, 23);
+    EXPECT_EQ(StageState.Events.EventSlideOut, 1u);
     for (int i = 0; i < 30; ++i) UpdateEvent();
-    EXPECT_EQ(EventState.active, 0);
+    EXPECT_EQ(StageState.Events.EventState.active, 0);
 }
 
 TEST_F(EventEngineTest, DefeatOrClearStartsTheSlideOut) {
@@ -459,29 +465,29 @@ TEST_F(EventEngineTest, DefeatOrClearStartsTheSlideOut) {
     StartEvent(1, 6);
     SlideIn();
     UpdateEvent();
-    StageClearCounter = 1;
+    StageState.Laps.StageClearCounter = 1;
     UpdateEvent();
-    EXPECT_EQ(EventSlideOut, 1u);
+    EXPECT_EQ(StageState.Events.EventSlideOut, 1u);
     // In the extras room neither ends an article.
-    StageClearCounter = 1;
-    SceneId = SceneExtrasRoom;
+    StageState.Laps.StageClearCounter = 1;
+    FrameLoop.SceneId = SceneExtrasRoom;
     MakeEvent(4, 0, {192}, 1);
     StartEvent(4, 0);
     SlideIn();
     UpdateEvent();
-    EXPECT_EQ(EventSlideOut, 0u);
+    EXPECT_EQ(StageState.Events.EventSlideOut, 0u);
 }
 
 TEST_F(EventEngineTest, ReadingsCountAndTheHundredAndEighthUnlocks) {
-    SceneId = SceneExtrasRoom;
-    ProgressData.articlesReadCount = 106;
+    FrameLoop.SceneId = SceneExtrasRoom;
+    SettingsAndProgress.ProgressData.articlesReadCount = 106;
     StartEvent(4, 0);
-    EXPECT_EQ(ProgressData.articlesRead[0], 1);
-    EXPECT_EQ(ProgressData.articlesReadCount, 107u);
-    EXPECT_EQ(ProgressData.achievements[11], 0);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesRead[0], 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesReadCount, 107u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[11], 0);
     StartEvent(4, 0);  // a repeat counts too
-    EXPECT_EQ(ProgressData.articlesReadCount, 108u);
-    EXPECT_EQ(ProgressData.achievements[11], 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesReadCount, 108u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[11], 1);
 }
 
 TEST_F(EventEngineTest, GateConversationEndStartsTheLastLapMusic) {
@@ -494,28 +500,28 @@ TEST_F(EventEngineTest, GateConversationEndStartsTheLastLapMusic) {
                           {7, 10, 63, "Resource\\BGM\\10a.bgm", "Resource\\BGM\\10b.bgm"},
                           {3, 1, 1, "Resource\\BGM\\09a.bgm", "Resource\\BGM\\09b.bgm"}};
     for (const Case& c : cases) {
-        StageIndex = c.stage;
-        ConfigData.bgmVolume = c.volume;
-        BgmHandle = 41;
-        LastLapState = 1;
-        GuardianSlot = 5;
-        ActorPool[5].age = 99;
+        FrameLoop.StageIndex = c.stage;
+        SettingsAndProgress.ConfigData.bgmVolume = c.volume;
+        Assets.BgmHandle = 41;
+        StageState.Laps.LastLapState = 1;
+        StageState.ActorSide.GuardianSlot = 5;
+        StagePools.ActorPool[5].age = 99;
         MakeEvent(5, 3, {100}, 1);
         StartEvent(5, 3);
-        EventState.freeze = 1;
+        StageState.Events.EventState.freeze = 1;
         SlideIn();
-        HoldButton[3][0] = 1;
+        Input.HoldButton[3][0] = 1;
         UpdateEvent();
-        HoldButton[3][0] = 0;
+        Input.HoldButton[3][0] = 0;
         for (int i = 0; i < 29; ++i) UpdateEvent();
         standin::Reset();
         S().nextSound = 900;
         UpdateEvent();
-        EXPECT_EQ(EventState.active, 0);
-        EXPECT_EQ(LastLapState, 2);
-        EXPECT_EQ(ActorPool[5].age, 0);
-        EXPECT_EQ(HeroineRecord.timer, 64);
-        EXPECT_EQ(EventState.freeze, 0);
+        EXPECT_EQ(StageState.Events.EventState.active, 0);
+        EXPECT_EQ(StageState.Laps.LastLapState, 2);
+        EXPECT_EQ(StagePools.ActorPool[5].age, 0);
+        EXPECT_EQ(StagePools.HeroineRecord.timer, 64);
+        EXPECT_EQ(StageState.Events.EventState.freeze, 0);
         EXPECT_EQ(CallsNamed({"StopSoundHandle", "DeleteSoundHandle", "LoadTwoPartSoundHandle",
                               "SetSoundHandleVolume", "PlaySoundHandle"}),
                   (std::vector<std::string>{
@@ -524,67 +530,67 @@ TEST_F(EventEngineTest, GateConversationEndStartsTheLastLapMusic) {
                       "SetSoundHandleVolume(" + std::to_string(c.expectVolume) + ",900)",
                       "PlaySoundHandle(900,1,1)"}))
             << c.stage;
-        EXPECT_EQ(BgmHandle, 900);
+        EXPECT_EQ(Assets.BgmHandle, 900);
     }
 }
 
 TEST_F(EventEngineTest, FullActorPoolAtTheGateRunsClean) {
     // The guardian was refused: GuardianSlot stays 9999 through the whole conversation.
-    GuardianSlot = kNoGuardian;
-    LastLapState = 1;
+    StageState.ActorSide.GuardianSlot = kNoGuardian;
+    StageState.Laps.LastLapState = 1;
     StartEvent(5, 0);
-    ASSERT_EQ(EventState.freeze, 1);
+    ASSERT_EQ(StageState.Events.EventState.freeze, 1);
     SlideIn();
-    for (int i = 0; i < 200 && EventState.active; ++i) {
-        HoldButton[0][0] = (i % 2) ? 1 : 2;
+    for (int i = 0; i < 200 && StageState.Events.EventState.active; ++i) {
+        Input.HoldButton[0][0] = (i % 2) ? 1 : 2;
         UpdateEvent();
     }
-    EXPECT_EQ(EventState.active, 0);
-    EXPECT_EQ(LastLapState, 2);
+    EXPECT_EQ(StageState.Events.EventState.active, 0);
+    EXPECT_EQ(StageState.Laps.LastLapState, 2);
 }
 
 TEST_F(EventEngineTest, LeftConversationThenAReadingKeepsTheTitleMusic) {
     // F1 during the gate conversation leaves LastLapState at 1; an article read later in the
     // extras room must not start the last-lap music there.
-    LastLapState = 1;
-    SceneId = SceneExtrasRoom;
-    BgmHandle = 12;
+    StageState.Laps.LastLapState = 1;
+    FrameLoop.SceneId = SceneExtrasRoom;
+    Assets.BgmHandle = 12;
     MakeEvent(4, 0, {100}, 1);
     StartEvent(4, 0);
     SlideIn();
-    HoldButton[3][0] = 1;
+    Input.HoldButton[3][0] = 1;
     UpdateEvent();
-    HoldButton[3][0] = 0;
+    Input.HoldButton[3][0] = 0;
     standin::Reset();
     for (int i = 0; i < 30; ++i) UpdateEvent();
-    EXPECT_EQ(EventState.active, 0);
-    EXPECT_EQ(LastLapState, 1);
+    EXPECT_EQ(StageState.Events.EventState.active, 0);
+    EXPECT_EQ(StageState.Laps.LastLapState, 1);
     EXPECT_EQ(standin::CountOf("LoadTwoPartSoundHandle"), 0);
     EXPECT_EQ(standin::CountOf("StopSoundHandle"), 0);
-    EXPECT_EQ(BgmHandle, 12);
+    EXPECT_EQ(Assets.BgmHandle, 12);
 }
 
 TEST_F(EventEngineTest, StageSevenConversationOneLeadsToTwo) {
-    StageIndex = 7;
+    FrameLoop.StageIndex = 7;
     FillStageConversationTable();
     MakeEvent(5, 1, {100}, 1);
     StartEvent(5, 1);
-    ASSERT_EQ(EventState.freeze, 1);
+    ASSERT_EQ(StageState.Events.EventState.freeze, 1);
     SlideIn();
-    HoldButton[0][0] = 1;
+    Input.HoldButton[0][0] = 1;
     UpdateEvent();
-    HoldButton[0][0] = 0;
+    Input.HoldButton[0][0] = 0;
     for (int i = 0; i < 30; ++i) UpdateEvent();
-    EXPECT_EQ(EventState.active, 1);
-    EXPECT_EQ(EventState.kind, 5);
-    EXPECT_EQ(EventState.index, 2);
-    EXPECT_EQ(EventSlideIn, 1u);
+    EXPECT_EQ(StageState.Events.EventState.active, 1);
+    EXPECT_EQ(StageState.Events.EventState.kind, 5);
+    EXPECT_EQ(StageState.Events.EventState.index, 2);
+    EXPECT_EQ(StageState.Events.EventSlideIn, 1u);
 }
 
 TEST_F(EventEngineTest, BoxDrawTrace) {
-    ColorBlack = 0x10;
-    ColorPink = 0x20;
-    MainFont = 7;
+    TextHandles.ColorBlack = 0x10;
+    TextHandles.ColorPink = 0x20;
+    TextHandles.MainFont = 7;
     const int row = [] {
         for (int r = 0; kAssetTable[r].count != -1; ++r) {
             if (std::strcmp(kAssetTable[r].name, "win7") == 0) return r;
@@ -599,16 +605,16 @@ TEST_F(EventEngineTest, BoxDrawTrace) {
     }();
     ASSERT_GE(row, 0);
     ASSERT_GE(faceRow, 0);
-    AssetGraphs[row][0] = 500;
-    for (int k = 0; k < 14; ++k) AssetGraphs[faceRow][k] = 600 + k;
+    Assets.AssetGraphs[row][0] = 500;
+    for (int k = 0; k < 14; ++k) Assets.AssetGraphs[faceRow][k] = 600 + k;
     MakeEvent(1, 6, {100}, 1);
     EventLine* line = const_cast<EventLine*>(EventLineAt(1, 6, 0));
     std::strcpy(line->text1, "100%d done");
     std::strcpy(line->text2, "%s");
     line->portrait = 5;
     StartEvent(1, 6);
-    EventState.freeze = 1;
-    EventSlideIn = 0;
+    StageState.Events.EventState.freeze = 1;
+    StageState.Events.EventSlideIn = 0;
     standin::Reset();
     DrawEventBox();
     const std::vector<std::string> expected = {
@@ -629,13 +635,13 @@ TEST_F(EventEngineTest, BoxDrawTrace) {
     EXPECT_EQ(S().calls, expected);
 
     // Not drawn while idle, or with events off and no freeze outside the extras room.
-    EventState.freeze = 0;
-    ConfigData.eventsOn = 0;
+    StageState.Events.EventState.freeze = 0;
+    SettingsAndProgress.ConfigData.eventsOn = 0;
     standin::Reset();
     DrawEventBox();
     EXPECT_TRUE(S().calls.empty());
-    EventState.active = 0;
-    ConfigData.eventsOn = 1;
+    StageState.Events.EventState.active = 0;
+    SettingsAndProgress.ConfigData.eventsOn = 1;
     DrawEventBox();
     EXPECT_TRUE(S().calls.empty());
 }

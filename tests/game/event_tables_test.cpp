@@ -208,7 +208,7 @@ TEST_F(EventTablesTest, StoryEventsMatchTheirShapesInEveryStageAndOrder) {
         int total = 0;
         int oneRowTotal = 0;
         for (int stage : order) {
-            StageIndex = stage;
+            FrameLoop.StageIndex = stage;
             FillStageStoryTable();
             ASSERT_FALSE(TableIsEmpty(0)) << "no story texts for stage " << stage;
             for (int e = 0; e < 8; ++e) {
@@ -273,7 +273,7 @@ TEST_F(EventTablesTest, ConversationsMatchTheirShapesAndKeepNothingOfTheStageBef
     for (const std::vector<int>& order :
          {std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}, std::vector<int>{7, 3, 0, 6, 1, 5, 2, 4}}) {
         for (int stage : order) {
-            StageIndex = stage;
+            FrameLoop.StageIndex = stage;
             FillStageConversationTable();
             ASSERT_FALSE(TableIsEmpty(5)) << "no conversation texts for stage " << stage;
             const std::string where = "stage " + std::to_string(stage);
@@ -311,11 +311,11 @@ TEST_F(EventTablesTest, ConversationsMatchTheirShapesAndKeepNothingOfTheStageBef
 }
 
 TEST_F(EventTablesTest, AStageOutsideTheTableLeavesThePerStageTablesZero) {
-    StageIndex = 2;
+    FrameLoop.StageIndex = 2;
     FillStageStoryTable();
     FillStageConversationTable();
     for (int stage : {8, -1, 200}) {
-        StageIndex = stage;
+        FrameLoop.StageIndex = stage;
         standin::Reset();
         FillStageStoryTable();
         FillStageConversationTable();

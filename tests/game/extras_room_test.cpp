@@ -34,22 +34,23 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         std::filesystem::create_directory("Data");
-        SceneId = SceneExtrasRoom;
-        SceneFrame = 10;
-        ExtrasCursor = ExtrasSubCursor = ExtrasDialogState = ExtrasViewTimer = 0;
-        WallpaperViewGraph = -1;
-        SpecialMusicHandle = -1;
-        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
-        BgmHandle = 90;
-        for (int f = 0; f < 17; ++f) AssetGraphs[AssetFont20][f] = kFont20 + f;
-        ConfigData.eventsOn = 1;
-        ConfigData.bgmVolume = 19;  // volume 230
-        savedFont_ = MainFont;
-        MainFont = 77;
+        FrameLoop.SceneId = SceneExtrasRoom;
+        FrameLoop.SceneFrame = 10;
+        ExtrasRoom.ExtrasCursor = ExtrasRoom.ExtrasSubCursor = ExtrasRoom.ExtrasDialogState =
+            ExtrasRoom.ExtrasViewTimer = 0;
+        ExtrasRoom.WallpaperViewGraph = -1;
+        SpecialTune.SpecialMusicHandle = -1;
+        for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
+        Assets.BgmHandle = 90;
+        for (int f = 0; f < 17; ++f) Assets.AssetGraphs[AssetFont20][f] = kFont20 + f;
+        SettingsAndProgress.ConfigData.eventsOn = 1;
+        SettingsAndProgress.ConfigData.bgmVolume = 19;  // volume 230
+        savedFont_ = TextHandles.MainFont;
+        TextHandles.MainFont = 77;
     }
     void TearDown() override {
-        MainFont = savedFont_;
-        EventState = EventStateRecord{};
+        TextHandles.MainFont = savedFont_;
+        StageState.Events.EventState = EventStateRecord{};
         GameTest::TearDown();
     }
     // One pass: the hold counters, the handler, then SceneFrame + 1; the sounds played.
@@ -57,7 +58,7 @@ protected:
         standin::Reset();
         gametest::SetMenuHolds(p);
         ExtrasRoomFrame();
-        SceneFrame += 1;
+        FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");
     }
     int savedFont_ = -1;
@@ -74,19 +75,19 @@ TEST_F(ExtrasRoomTest, LockedItemsAreBoughtForOnePointAndSavedEachTime) {
     };
     const Case cases[] = {{2, 34, 1}, {3, 35, 1}, {4, 36, 2}, {5, 37, 2}, {6, 38, 2}};
     for (const Case& c : cases) {
-        ProgressData = ProgressRecord{};
-        ProgressData.points = 3;
+        SettingsAndProgress.ProgressData = ProgressRecord{};
+        SettingsAndProgress.ProgressData.points = 3;
         std::filesystem::remove("Data/data.sav");
-        ExtrasCursor = c.item;
+        ExtrasRoom.ExtrasCursor = c.item;
         EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter}) << c.item;
-        EXPECT_EQ(ExtrasDialogState, 2) << c.item;          // opens on no
+        EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 2) << c.item;  // opens on no
         EXPECT_EQ(Frame({.down = 1}), Sounds{}) << c.item;  // the cursor stays while it is open
-        EXPECT_EQ(ExtrasCursor, c.item);
+        EXPECT_EQ(ExtrasRoom.ExtrasCursor, c.item);
         EXPECT_EQ(Frame({.right = 1}), Sounds{kSelect}) << c.item;
-        EXPECT_EQ(ExtrasDialogState, 1) << c.item;
+        EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 1) << c.item;
         EXPECT_FALSE(std::filesystem::exists("Data/data.sav"));
         EXPECT_EQ(Frame({.decide = 1}), (Sounds{kEnter, kMiso})) << c.item;
-        EXPECT_EQ(ExtrasDialogState, 0) << c.item;
+        EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 0) << c.item;
         const std::string bytes = SavedBytes();
         ASSERT_EQ(bytes.size(), 248u);
         EXPECT_EQ(bytes.substr(20, 4), std::string("\x02\0\0\0", 4)) << c.item;
@@ -97,21 +98,21 @@ TEST_F(ExtrasRoomTest, LockedItemsAreBoughtForOnePointAndSavedEachTime) {
 }
 
 TEST_F(ExtrasRoomTest, WithNoPointsThePurchaseIsRefusedSilently) {
-    ExtrasCursor = 4;
-    ExtrasDialogState = 1;
+    ExtrasRoom.ExtrasCursor = 4;
+    ExtrasRoom.ExtrasDialogState = 1;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{});
-    EXPECT_EQ(ExtrasDialogState, 1);
-    EXPECT_EQ(ProgressData.baseBonusSwitch, 0);
-    EXPECT_EQ(ProgressData.points, 0u);
+    EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.baseBonusSwitch, 0);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.points, 0u);
     EXPECT_FALSE(std::filesystem::exists("Data/data.sav"));
     // No closes it; cancel closes it too, without leaving the room.
     EXPECT_EQ(Frame({.left = 1}), Sounds{kSelect});
     EXPECT_EQ(Frame({.decide = 1}), Sounds{kCancel});
-    EXPECT_EQ(ExtrasDialogState, 0);
-    ExtrasDialogState = 1;
+    EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 0);
+    ExtrasRoom.ExtrasDialogState = 1;
     EXPECT_EQ(Frame({.cancel = 1}), Sounds{kCancel});
-    EXPECT_EQ(ExtrasDialogState, 0);
-    EXPECT_EQ(SceneId, SceneExtrasRoom);
+    EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 0);
+    EXPECT_EQ(FrameLoop.SceneId, SceneExtrasRoom);
 }
 
 TEST_F(ExtrasRoomTest, BoughtSwitchesToggleBetweenOneAndTwo) {
@@ -126,11 +127,11 @@ TEST_F(ExtrasRoomTest, BoughtSwitchesToggleBetweenOneAndTwo) {
         {{.right = 3}, 2, 2},  // held, not fresh
     };
     for (const Case& c : cases) {
-        ExtrasCursor = 5;
-        ProgressData.fastPlaySwitch = static_cast<std::uint8_t>(c.before);
+        ExtrasRoom.ExtrasCursor = 5;
+        SettingsAndProgress.ProgressData.fastPlaySwitch = static_cast<std::uint8_t>(c.before);
         EXPECT_EQ(Frame(c.press), c.before == c.after ? Sounds{} : Sounds{kSelect});
-        EXPECT_EQ(ProgressData.fastPlaySwitch, c.after);
-        EXPECT_EQ(ExtrasDialogState, 0);
+        EXPECT_EQ(SettingsAndProgress.ProgressData.fastPlaySwitch, c.after);
+        EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 0);
     }
 }
 
@@ -143,12 +144,12 @@ TEST_F(ExtrasRoomTest, TheRoomsSheetsAreTheirRowsOfTheAssetTable) {
 }
 
 TEST_F(ExtrasRoomTest, MenuShowsLockMarksAndSwitchStates) {
-    ProgressData.extraEntry1 = 0;
-    ProgressData.extraEntry2 = 1;
-    ProgressData.baseBonusSwitch = 0;
-    ProgressData.fastPlaySwitch = 1;
-    ProgressData.newsSwitch = 2;
-    ExtrasCursor = 2;
+    SettingsAndProgress.ProgressData.extraEntry1 = 0;
+    SettingsAndProgress.ProgressData.extraEntry2 = 1;
+    SettingsAndProgress.ProgressData.baseBonusSwitch = 0;
+    SettingsAndProgress.ProgressData.fastPlaySwitch = 1;
+    SettingsAndProgress.ProgressData.newsSwitch = 2;
+    ExtrasRoom.ExtrasCursor = 2;
     Frame();
     const std::string dim = "ChangeBlendMode(1,64)", plain = "ChangeBlendMode(0,255)";
     const auto label = [](int frame, int y) {
@@ -183,23 +184,23 @@ TEST_F(ExtrasRoomTest, MenuCursorWrapsRepeatsAndLeaves) {
         {3, {.down = 33}, 13, 3}, {3, {.down = 32}, 12, 3}, {3, {.up = 40}, 16, 2},
     };
     for (const Case& c : cases) {
-        ExtrasCursor = c.from;
-        SceneFrame = c.frame;
+        ExtrasRoom.ExtrasCursor = c.from;
+        FrameLoop.SceneFrame = c.frame;
         const Sounds sounds = Frame(c.press);
-        EXPECT_EQ(ExtrasCursor, c.to) << c.from << " " << c.frame;
+        EXPECT_EQ(ExtrasRoom.ExtrasCursor, c.to) << c.from << " " << c.frame;
         EXPECT_EQ(sounds, c.to == c.from ? Sounds{} : Sounds{kSelect}) << c.from;
     }
-    ExtrasCursor = 4;
+    ExtrasRoom.ExtrasCursor = 4;
     EXPECT_EQ(Frame({.cancel = 1}), Sounds{kCancel});
-    EXPECT_EQ(SceneId, SceneTitle);
-    EXPECT_EQ(ExtrasCursor, 0);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
+    EXPECT_EQ(ExtrasRoom.ExtrasCursor, 0);
     EXPECT_EQ(SavedBytes().size(), 248u);
     std::filesystem::remove("Data/data.sav");
-    SceneId = SceneExtrasRoom;
-    ExtrasCursor = 7;
+    FrameLoop.SceneId = SceneExtrasRoom;
+    ExtrasRoom.ExtrasCursor = 7;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
-    EXPECT_EQ(SceneId, SceneTitle);
-    EXPECT_EQ(ExtrasCursor, 0);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
+    EXPECT_EQ(ExtrasRoom.ExtrasCursor, 0);
     EXPECT_EQ(SavedBytes().size(), 248u);
 }
 
@@ -233,18 +234,18 @@ TEST_F(ExtrasRoomTest, PageCursors) {
         {"tune down from 14", 13, 14, {.down = 1}, 0},
     };
     for (const Case& c : cases) {
-        ExtrasCursor = c.page;
-        ExtrasSubCursor = c.from;
-        ExtrasDialogState = 0;
-        SceneFrame = 12;  // divisible by 4: a held direction repeats
+        ExtrasRoom.ExtrasCursor = c.page;
+        ExtrasRoom.ExtrasSubCursor = c.from;
+        ExtrasRoom.ExtrasDialogState = 0;
+        FrameLoop.SceneFrame = 12;  // divisible by 4: a held direction repeats
         EXPECT_EQ(Frame(c.press), Sounds{kSelect}) << c.what;
-        EXPECT_EQ(ExtrasSubCursor, c.to) << c.what;
-        EXPECT_EQ(ExtrasCursor, c.page) << c.what;
+        EXPECT_EQ(ExtrasRoom.ExtrasSubCursor, c.to) << c.what;
+        EXPECT_EQ(ExtrasRoom.ExtrasCursor, c.page) << c.what;
     }
 }
 
 TEST_F(ExtrasRoomTest, PagesOpenFromTheMenuAndCloseToTheirItem) {
-    ProgressData.extraEntry1 = ProgressData.extraEntry2 = 1;
+    SettingsAndProgress.ProgressData.extraEntry1 = SettingsAndProgress.ProgressData.extraEntry2 = 1;
     struct Case {
         int item;
         int page;
@@ -252,24 +253,24 @@ TEST_F(ExtrasRoomTest, PagesOpenFromTheMenuAndCloseToTheirItem) {
     };
     const Case cases[] = {{0, 10, 0}, {1, 11, 1}, {2, 12, 0}};
     for (const Case& c : cases) {
-        ExtrasCursor = c.item;
-        ExtrasSubCursor = 7;
+        ExtrasRoom.ExtrasCursor = c.item;
+        ExtrasRoom.ExtrasSubCursor = 7;
         EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter}) << c.item;
-        EXPECT_EQ(ExtrasCursor, c.page);
-        EXPECT_EQ(ExtrasSubCursor, 0);
+        EXPECT_EQ(ExtrasRoom.ExtrasCursor, c.page);
+        EXPECT_EQ(ExtrasRoom.ExtrasSubCursor, 0);
         EXPECT_EQ(Frame({.cancel = 1}), Sounds{kCancel}) << c.item;
-        EXPECT_EQ(ExtrasCursor, c.backTo) << c.item;
+        EXPECT_EQ(ExtrasRoom.ExtrasCursor, c.backTo) << c.item;
     }
     // The music room stops the title music on the way in.
-    ExtrasCursor = 3;
+    ExtrasRoom.ExtrasCursor = 3;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
     EXPECT_EQ(CallsOf("StopSoundHandle"), std::vector<std::string>{"StopSoundHandle(90)"});
-    EXPECT_EQ(ExtrasCursor, 13);
+    EXPECT_EQ(ExtrasRoom.ExtrasCursor, 13);
 }
 
 TEST_F(ExtrasRoomTest, AchievementListHidesUnheldNamesAndLateConditions) {
-    ProgressData.achievements[0] = 1;
-    ProgressData.achievements[12] = 1;
+    SettingsAndProgress.ProgressData.achievements[0] = 1;
+    SettingsAndProgress.ProgressData.achievements[12] = 1;
     struct Case {
         int chosen;
         bool held7;
@@ -284,55 +285,55 @@ TEST_F(ExtrasRoomTest, AchievementListHidesUnheldNamesAndLateConditions) {
         {9, true, hidden, "ナギの儀式のしくじりに巻き込まれて倒れる"},
     };
     for (const Case& c : cases) {
-        ProgressData.achievements[7] = c.held7;
-        ExtrasCursor = 10;
-        ExtrasSubCursor = c.chosen;
+        SettingsAndProgress.ProgressData.achievements[7] = c.held7;
+        ExtrasRoom.ExtrasCursor = 10;
+        ExtrasRoom.ExtrasSubCursor = c.chosen;
         Frame();
         EXPECT_EQ(CallsOf("PrintFormattedTextWithFont"),
                   (std::vector<std::string>{
-                      "PrintFormattedTextWithFont(37,390," + std::to_string(ColorPink) +
+                      "PrintFormattedTextWithFont(37,390," + std::to_string(TextHandles.ColorPink) +
                           ",77,\"「" + c.name + "」\")",
-                      "PrintFormattedTextWithFont(75,410," + std::to_string(ColorWhite) + ",77,\"" +
-                          c.condition + "\")"}))
+                      "PrintFormattedTextWithFont(75,410," +
+                          std::to_string(TextHandles.ColorWhite) + ",77,\"" + c.condition + "\")"}))
             << c.chosen;
         // The list: entry 12 in the second column, sixth row; 5 is unrevealed.
         const auto list = CallsOf("PrintFormattedText");
         ASSERT_EQ(list.size(), 20u);
-        EXPECT_EQ(list[12],
-                  "PrintFormattedText(349,166," + std::to_string(ColorWhite) + ",\"無傷の巫女\")");
-        EXPECT_EQ(list[5], "PrintFormattedText(49,238," + std::to_string(ColorWhite) + ",\"" +
-                               hidden + "\")");
+        EXPECT_EQ(list[12], "PrintFormattedText(349,166," + std::to_string(TextHandles.ColorWhite) +
+                                ",\"無傷の巫女\")");
+        EXPECT_EQ(list[5], "PrintFormattedText(49,238," + std::to_string(TextHandles.ColorWhite) +
+                               ",\"" + hidden + "\")");
     }
 }
 
 TEST_F(ExtrasRoomTest, ArticleReaderStartsOnlyReadArticlesAndCounts) {
-    ExtrasCursor = 12;
-    ExtrasSubCursor = 41;
+    ExtrasRoom.ExtrasCursor = 12;
+    ExtrasRoom.ExtrasSubCursor = 41;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{});
-    EXPECT_EQ(EventState.active, 0);
-    EXPECT_EQ(ProgressData.articlesReadCount, 0u);
-    ProgressData.articlesRead[41] = 1;
-    ProgressData.articlesReadCount = 7;
+    EXPECT_EQ(StageState.Events.EventState.active, 0);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesReadCount, 0u);
+    SettingsAndProgress.ProgressData.articlesRead[41] = 1;
+    SettingsAndProgress.ProgressData.articlesReadCount = 7;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
-    EXPECT_EQ(EventState.active, 1);
-    EXPECT_EQ(EventState.kind, 4);
-    EXPECT_EQ(EventState.index, 41);
-    EXPECT_EQ(ProgressData.articlesReadCount, 8u);
+    EXPECT_EQ(StageState.Events.EventState.active, 1);
+    EXPECT_EQ(StageState.Events.EventState.kind, 4);
+    EXPECT_EQ(StageState.Events.EventState.index, 41);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesReadCount, 8u);
     // While it runs the list takes no input.
     Frame({.down = 1, .cancel = 1});
-    EXPECT_EQ(ExtrasSubCursor, 41);
-    EXPECT_EQ(ExtrasCursor, 12);
+    EXPECT_EQ(ExtrasRoom.ExtrasSubCursor, 41);
+    EXPECT_EQ(ExtrasRoom.ExtrasCursor, 12);
 }
 
 TEST_F(ExtrasRoomTest, ArticleListShowsThePageOfTheCursor) {
-    ProgressData.articlesRead[43] = 1;
-    ProgressData.articlesRead[150] = 1;
-    ExtrasCursor = 12;
-    ExtrasSubCursor = 45;
+    SettingsAndProgress.ProgressData.articlesRead[43] = 1;
+    SettingsAndProgress.ProgressData.articlesRead[150] = 1;
+    ExtrasRoom.ExtrasCursor = 12;
+    ExtrasRoom.ExtrasSubCursor = 45;
     Frame();
     const auto rows = CallsOf("PrintFormattedText");
     ASSERT_GE(rows.size(), 20u);
-    const std::string white = std::to_string(ColorWhite);
+    const std::string white = std::to_string(TextHandles.ColorWhite);
     EXPECT_EQ(rows[0], "PrintFormattedText(49,96," + white + ",\"No.041 ---- 未購読記事 ----\")");
     EXPECT_EQ(rows[19], "PrintFormattedText(49,400," + white + ",\"No.060 ---- 未購読記事 ----\")");
     EXPECT_EQ(rows[3].rfind("PrintFormattedText(49,144," + white + ",\"No.044 ", 0), 0u) << rows[3];
@@ -350,54 +351,55 @@ TEST_F(ExtrasRoomTest, MusicRoomLoadsTheChosenTuneAndKeepsOneLiveHandle) {
                 live.erase(call.substr(open + 1, call.size() - open - 2));
             }
         }
-        if (BgmHandle != -1) live.insert(std::to_string(BgmHandle));
-        if (SpecialMusicHandle != -1) live.insert(std::to_string(SpecialMusicHandle));
+        if (Assets.BgmHandle != -1) live.insert(std::to_string(Assets.BgmHandle));
+        if (SpecialTune.SpecialMusicHandle != -1)
+            live.insert(std::to_string(SpecialTune.SpecialMusicHandle));
     };
-    ExtrasCursor = 13;
-    ExtrasSubCursor = 3;
+    ExtrasRoom.ExtrasCursor = 13;
+    ExtrasRoom.ExtrasSubCursor = 3;
     Frame({.decide = 1});
     track();
     EXPECT_EQ(CallsOf("LoadTwoPartSoundHandle"),
               std::vector<std::string>{
                   "LoadTwoPartSoundHandle(\"Resource\\BGM\\03a.bgm\",\"Resource\\BGM\\03b.bgm\")"});
-    const int first = BgmHandle;
+    const int first = Assets.BgmHandle;
     EXPECT_EQ(CallsNamed({"SetSoundHandleVolume", "PlaySoundHandle"}),
               (std::vector<std::string>{"SetSoundHandleVolume(230," + std::to_string(first) + ")",
                                         "PlaySoundHandle(" + std::to_string(first) + ",1,1)"}));
-    ExtrasSubCursor = 13;
+    ExtrasRoom.ExtrasSubCursor = 13;
     Frame({.decide = 1});
     EXPECT_EQ(CallsOf("LoadSoundHandle"),
               std::vector<std::string>{"LoadSoundHandle(\"Resource\\BGM\\13.bgm\",3,-1)"});
     track();
     // Ten more choices over both kinds: every loaded handle but the last is deleted again.
     for (int tune : {0, 12, 5, 14, 14, 2, 11, 13, 7, 1}) {
-        ExtrasSubCursor = tune;
+        ExtrasRoom.ExtrasSubCursor = tune;
         Frame({.decide = 1});
         track();
     }
-    EXPECT_EQ(live, std::set<std::string>{std::to_string(BgmHandle)});
-    EXPECT_EQ(SpecialMusicHandle, -1);
+    EXPECT_EQ(live, std::set<std::string>{std::to_string(Assets.BgmHandle)});
+    EXPECT_EQ(SpecialTune.SpecialMusicHandle, -1);
     // Leaving brings the title music back.
     Frame({.cancel = 1});
-    EXPECT_EQ(ExtrasCursor, 0);
+    EXPECT_EQ(ExtrasRoom.ExtrasCursor, 0);
     EXPECT_EQ(CallsOf("LoadTwoPartSoundHandle"),
               std::vector<std::string>{
                   "LoadTwoPartSoundHandle(\"Resource\\BGM\\00a.bgm\",\"Resource\\BGM\\00b.bgm\")"});
     track();
-    EXPECT_EQ(live, std::set<std::string>{std::to_string(BgmHandle)});
+    EXPECT_EQ(live, std::set<std::string>{std::to_string(Assets.BgmHandle)});
 }
 
 TEST_F(ExtrasRoomTest, BuyingAWallpaperExportsItsThreeSizesNumberedFromOne) {
-    ProgressData.points = 2;
-    ExtrasCursor = 11;
-    ExtrasSubCursor = 3;
+    SettingsAndProgress.ProgressData.points = 2;
+    ExtrasRoom.ExtrasCursor = 11;
+    ExtrasRoom.ExtrasSubCursor = 3;
     EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
-    EXPECT_EQ(ExtrasDialogState, 2);
+    EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 2);
     Frame({.left = 1});
     EXPECT_EQ(Frame({.decide = 1}), (Sounds{kEnter, kMiso}));
-    EXPECT_EQ(ExtrasDialogState, 3);
-    EXPECT_EQ(ProgressData.wallpapers[3], 1);
-    EXPECT_EQ(ProgressData.points, 1u);
+    EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 3);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.wallpapers[3], 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.points, 1u);
     EXPECT_EQ(SavedBytes()[24 + 3], 1);
     EXPECT_EQ(
         CallsNamed({"CreateSoftImageFromFile", "SaveSoftImagePng", "ResetSoftImages"}),
@@ -409,29 +411,29 @@ TEST_F(ExtrasRoomTest, BuyingAWallpaperExportsItsThreeSizesNumberedFromOne) {
                                   "SaveSoftImagePng(\"Wallpaper\\w04_1024_768.png\",805306371,0)",
                                   "ResetSoftImages()"}));
     // With 0 points the next one is refused.
-    ProgressData.points = 0;
-    ExtrasDialogState = 0;
-    ExtrasSubCursor = 4;
+    SettingsAndProgress.ProgressData.points = 0;
+    ExtrasRoom.ExtrasDialogState = 0;
+    ExtrasRoom.ExtrasSubCursor = 4;
     Frame({.decide = 1});
     Frame({.left = 1});
     EXPECT_EQ(Frame({.decide = 1}), Sounds{});
-    EXPECT_EQ(ProgressData.wallpapers[4], 0);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.wallpapers[4], 0);
     EXPECT_EQ(CallsOf("CreateSoftImageFromFile").size(), 0u);
 }
 
 TEST_F(ExtrasRoomTest, FailedExportIsLoggedAndThePurchaseStands) {
     standin::S().failingPaths = {"Resource\\Wall\\w10_1280_960.dat", "Wallpaper\\w10_1024_768.png"};
-    ProgressData.points = 1;
-    ExtrasCursor = 11;
-    ExtrasSubCursor = 9;
-    ExtrasDialogState = 1;
+    SettingsAndProgress.ProgressData.points = 1;
+    ExtrasRoom.ExtrasCursor = 11;
+    ExtrasRoom.ExtrasSubCursor = 9;
+    ExtrasRoom.ExtrasDialogState = 1;
     gametest::SetMenuHolds({.decide = 1});
     const auto failing = standin::S().failingPaths;
     standin::Reset();
     standin::S().failingPaths = failing;
     ExtrasRoomFrame();
-    EXPECT_EQ(ProgressData.wallpapers[9], 1);
-    EXPECT_EQ(ProgressData.points, 0u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.wallpapers[9], 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.points, 0u);
     EXPECT_EQ(CallsOf("SaveSoftImagePng").size(), 2u);
     EXPECT_EQ(
         CallsOf("WriteLog"),
@@ -444,10 +446,10 @@ TEST_F(ExtrasRoomTest, FailedExportIsLoggedAndThePurchaseStands) {
 // swapped; at 0 the view opens (or closes). Drawn: a white box at (30 - t) x 255 / 14 (at most
 // 255) from 30 to 15; from 14 to 1 the new picture under a white box at t x 255 / 15.
 TEST_F(ExtrasRoomTest, WallpaperViewCrossFadesThroughWhite) {
-    ProgressData.wallpapers[6] = 1;
-    ExtrasCursor = 11;
-    ExtrasSubCursor = 6;
-    const std::string white = std::to_string(ColorWhite);
+    SettingsAndProgress.ProgressData.wallpapers[6] = 1;
+    ExtrasRoom.ExtrasCursor = 11;
+    ExtrasRoom.ExtrasSubCursor = 6;
+    const std::string white = std::to_string(TextHandles.ColorWhite);
     const auto box = [&](int alpha) {
         return std::vector<std::string>{"ChangeBlendMode(1," + std::to_string(alpha) + ")",
                                         "PaintBox(0,0,640,480," + white + ",1)",
@@ -465,7 +467,7 @@ TEST_F(ExtrasRoomTest, WallpaperViewCrossFadesThroughWhite) {
         return std::vector<std::string>(last.base(), calls.end());
     };
     EXPECT_EQ(Frame({.decide = 1}), Sounds{kEnter});
-    EXPECT_EQ(ExtrasViewTimer, 30);
+    EXPECT_EQ(ExtrasRoom.ExtrasViewTimer, 30);
     struct Step {
         int timer;
         std::vector<std::string> view;
@@ -483,17 +485,17 @@ TEST_F(ExtrasRoomTest, WallpaperViewCrossFadesThroughWhite) {
         {0, {picture}},
     };
     for (const Step& s : opening) {
-        while (ExtrasViewTimer > s.timer + 1) Frame();
+        while (ExtrasRoom.ExtrasViewTimer > s.timer + 1) Frame();
         Frame({.down = 1, .right = 1});  // no moves while it fades
-        EXPECT_EQ(ExtrasViewTimer, s.timer);
+        EXPECT_EQ(ExtrasRoom.ExtrasViewTimer, s.timer);
         EXPECT_EQ(viewCalls(), s.view) << "opening " << s.timer;
         if (s.timer == 15) {
             EXPECT_EQ(CallsOf("ReadGraphFile"),
                       std::vector<std::string>{"ReadGraphFile(\"Resource\\w06.dat\",0)"});
         }
     }
-    EXPECT_EQ(ExtrasDialogState, 4);
-    EXPECT_EQ(ExtrasSubCursor, 6);
+    EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 4);
+    EXPECT_EQ(ExtrasRoom.ExtrasSubCursor, 6);
     EXPECT_EQ(Frame({.cancel = 1}), Sounds{kCancel});
     EXPECT_EQ(viewCalls(), with(picture, box(0)));
     const std::vector<Step> closing = {
@@ -504,7 +506,7 @@ TEST_F(ExtrasRoomTest, WallpaperViewCrossFadesThroughWhite) {
         {0, {}},
     };
     for (const Step& s : closing) {
-        while (ExtrasViewTimer > s.timer + 1) Frame();
+        while (ExtrasRoom.ExtrasViewTimer > s.timer + 1) Frame();
         Frame();
         EXPECT_EQ(viewCalls(), s.view) << "closing " << s.timer;
         if (s.timer == 15) {
@@ -514,13 +516,13 @@ TEST_F(ExtrasRoomTest, WallpaperViewCrossFadesThroughWhite) {
             EXPECT_EQ(CallsOf("ReadGraphFile").size(), 0u);
         }
     }
-    EXPECT_EQ(ExtrasDialogState, 0);
-    EXPECT_EQ(WallpaperViewGraph, -1);
+    EXPECT_EQ(ExtrasRoom.ExtrasDialogState, 0);
+    EXPECT_EQ(ExtrasRoom.WallpaperViewGraph, -1);
 }
 
 TEST_F(ExtrasRoomTest, HeaderShowsPlayTimeAndPoints) {
-    for (int d = 0; d < 10; ++d) GlyphSheetLarge[d] = 900 + d;
-    GlyphSheetLarge[72] = 972;
+    for (int d = 0; d < 10; ++d) TextHandles.GlyphSheetLarge[d] = 900 + d;
+    TextHandles.GlyphSheetLarge[72] = 972;
     const auto digit = [](int x, int y, int d) {
         return "PutGraphRotated(" + std::to_string(x) + "," + std::to_string(y) + ",0.75,0," +
                std::to_string(900 + d) + ",1,0)";
@@ -537,8 +539,8 @@ TEST_F(ExtrasRoomTest, HeaderShowsPlayTimeAndPoints) {
         {216000 * 12 + 3599 * 60 + 59, 12, 59, 59, 42},
     };
     for (const Case& c : cases) {
-        ProgressData.playTimeFrames = c.frames;
-        ProgressData.points = c.points;
+        SettingsAndProgress.ProgressData.playTimeFrames = c.frames;
+        SettingsAndProgress.ProgressData.points = c.points;
         Frame();
         const auto calls = CallsOf("PutGraphRotated");
         // Two digits each, units at the point and tens 11 to the left (style 2).
@@ -561,7 +563,7 @@ TEST_F(ExtrasRoomTest, HeaderShowsPlayTimeAndPoints) {
         EXPECT_EQ(std::vector<std::string>(calls.end() - want.size(), calls.end()), want)
             << c.frames;
     }
-    for (int& g : GlyphSheetLarge) g = 0;
+    for (int& g : TextHandles.GlyphSheetLarge) g = 0;
 }
 
 }  // namespace

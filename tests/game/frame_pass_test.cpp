@@ -21,7 +21,7 @@ class PassTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        SceneId = kSceneWithoutHandler;
+        FrameLoop.SceneId = kSceneWithoutHandler;
         // Passes of the stage scene play stage 0 on an empty map; without one the stage would
         // leave for the title at its start.
         std::filesystem::create_directory(scratch_->File("MapData"));
@@ -52,9 +52,9 @@ TEST_F(PassTest, APassMakesItsCallsInOrder) {
         "IsKeyDown(1)",  // Escape
     };
     EXPECT_EQ(S().calls, expected);
-    EXPECT_EQ(SceneFrame, 1);
-    EXPECT_EQ(GlobalFrame, 1);
-    EXPECT_EQ(ProgressData.playTimeFrames, 1u);
+    EXPECT_EQ(FrameLoop.SceneFrame, 1);
+    EXPECT_EQ(FrameLoop.GlobalFrame, 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.playTimeFrames, 1u);
 }
 
 TEST_F(PassTest, EscapeOrAClosedWindowEndsTheLoop) {
@@ -68,41 +68,41 @@ TEST_F(PassTest, EscapeOrAClosedWindowEndsTheLoop) {
 
 TEST_F(PassTest, ASceneSwitchTakesEffectInTheNextPassAtFrameOne) {
     AfterHandler([] {
-        if (GlobalFrame == 0) {
-            SceneId = SceneTitle;
-            SceneFrame = 0;
+        if (FrameLoop.GlobalFrame == 0) {
+            FrameLoop.SceneId = SceneTitle;
+            FrameLoop.SceneFrame = 0;
         }
     });
     GamePass();
-    EXPECT_EQ(SceneId, SceneTitle);
-    EXPECT_EQ(SceneFrame, 1);  // the pass that switched still advanced the new counter
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneFrame, 1);  // the pass that switched still advanced the new counter
     EXPECT_EQ(standin::CountOf("PresentFrame"), 1);
 }
 
 TEST_F(PassTest, HitStopHoldsTheSceneFrameAndCountsDown) {
-    SceneFrame = 10;
+    FrameLoop.SceneFrame = 10;
     AfterHandler([] {
-        if (GlobalFrame == 0) HitStopFrames = 3;
+        if (FrameLoop.GlobalFrame == 0) FrameLoop.HitStopFrames = 3;
     });
     std::vector<int> frames, stops;
     for (int i = 0; i < 4; ++i) {
         GamePass();
-        frames.push_back(SceneFrame);
-        stops.push_back(HitStopFrames);
+        frames.push_back(FrameLoop.SceneFrame);
+        stops.push_back(FrameLoop.HitStopFrames);
     }
     EXPECT_EQ(frames, (std::vector<int>{10, 10, 10, 11}));
     EXPECT_EQ(stops, (std::vector<int>{2, 1, 0, 0}));
-    EXPECT_EQ(GlobalFrame, 4);
+    EXPECT_EQ(FrameLoop.GlobalFrame, 4);
 }
 
 TEST_F(PassTest, ANegativeHitStopStopsTheSceneFrameForGood) {
-    SceneFrame = 5;
-    HitStopFrames = -2;
+    FrameLoop.SceneFrame = 5;
+    FrameLoop.HitStopFrames = -2;
     GamePass();
     GamePass();
-    EXPECT_EQ(SceneFrame, 5);
-    EXPECT_EQ(HitStopFrames, -2);
-    EXPECT_EQ(GlobalFrame, 2);
+    EXPECT_EQ(FrameLoop.SceneFrame, 5);
+    EXPECT_EQ(FrameLoop.HitStopFrames, -2);
+    EXPECT_EQ(FrameLoop.GlobalFrame, 2);
 }
 
 // Pacing: 17 ms from the frame start, 51 more per slow-down pass.
@@ -125,12 +125,12 @@ TEST_F(PassTest, PacingWaitsForTheRestOf17Milliseconds) {
     };
     for (const Case& c : cases) {
         standin::Reset();
-        SlowDownFrames = c.slowDown;
+        FrameLoop.SlowDownFrames = c.slowDown;
         const int work = c.elapsed;
         AfterHandler([work] { S().now += work; });
         GamePass();
         EXPECT_EQ(standin::CallsOf("WaitMilliseconds"), c.waits) << c.elapsed;
-        EXPECT_EQ(SlowDownFrames, c.slowDownAfter) << c.elapsed;
+        EXPECT_EQ(FrameLoop.SlowDownFrames, c.slowDownAfter) << c.elapsed;
     }
 }
 
@@ -155,34 +155,34 @@ TEST_F(PassTest, DoubleSpeedOnlyAtExactlyOneInTheStageAndResults) {
         {SceneResults, 255, 0}, {SceneTitle, 1, 0},   {SceneMapEditor, 1, 0},
     };
     for (const Case& c : cases) {
-        SceneId = c.scene;
-        ProgressData.fastPlaySwitch = c.fastPlay;
+        FrameLoop.SceneId = c.scene;
+        SettingsAndProgress.ProgressData.fastPlaySwitch = c.fastPlay;
         GamePass();
-        EXPECT_EQ(DoubleSpeedActive, c.active) << c.scene << " " << int(c.fastPlay);
+        EXPECT_EQ(FrameLoop.DoubleSpeedActive, c.active) << c.scene << " " << int(c.fastPlay);
     }
 }
 
 // In double speed, passes that leave GlobalFrame even are neither presented nor paced, and
 // the slow-down waits for the next presented pass.
 TEST_F(PassTest, DoubleSpeedSkipsPresentAndWaitsOnEvenPasses) {
-    SceneId = SceneStage;
-    ProgressData.fastPlaySwitch = 1;
+    FrameLoop.SceneId = SceneStage;
+    SettingsAndProgress.ProgressData.fastPlaySwitch = 1;
     GamePass();  // GlobalFrame 1: DoubleSpeedActive becomes 1 here, presented
     standin::Reset();
-    SlowDownFrames = 1;
+    FrameLoop.SlowDownFrames = 1;
     GamePass();  // GlobalFrame 2: skipped
     EXPECT_EQ(standin::CountOf("PresentFrame"), 0);
     EXPECT_EQ(standin::CountOf("WaitMilliseconds"), 0);
-    EXPECT_EQ(SlowDownFrames, 1);
+    EXPECT_EQ(FrameLoop.SlowDownFrames, 1);
     GamePass();  // GlobalFrame 3
     EXPECT_EQ(standin::CountOf("PresentFrame"), 1);
     EXPECT_EQ(standin::CallsOf("WaitMilliseconds"),
               (std::vector<std::string>{"WaitMilliseconds(17)", "WaitMilliseconds(51)"}));
-    EXPECT_EQ(SlowDownFrames, 0);
+    EXPECT_EQ(FrameLoop.SlowDownFrames, 0);
 }
 
 TEST_F(PassTest, HalfRatePresentsOddPassesAndPacesEveryPass) {
-    ScreenSettings.halfRate = 1;
+    SettingsAndProgress.ScreenSettings.halfRate = 1;
     std::vector<int> presented;
     for (int i = 0; i < 4; ++i) {
         const int before = standin::CountOf("PresentFrame");
@@ -194,44 +194,44 @@ TEST_F(PassTest, HalfRatePresentsOddPassesAndPacesEveryPass) {
 }
 
 TEST_F(PassTest, ACaptureCopiesTheFrameAndStartsTheFade) {
-    TransitionImage = 0x0801ABCD;
-    AfterHandler([] { TransitionCaptureRequest = 1; });
+    FrameLoop.TransitionImage = 0x0801ABCD;
+    AfterHandler([] { FrameLoop.TransitionCaptureRequest = 1; });
     GamePass();
     EXPECT_EQ(
         standin::CallsNamed({"CaptureDrawTarget", "PresentFrame"}),
         (std::vector<std::string>{"CaptureDrawTarget(0,0,640,480,134327245)", "PresentFrame()"}));
-    EXPECT_EQ(TransitionFadeFrames, 30);
-    EXPECT_EQ(TransitionCaptureRequest, 0);
+    EXPECT_EQ(FrameLoop.TransitionFadeFrames, 30);
+    EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 0);
 }
 
 TEST_F(PassTest, ACaptureRequestWaitsForAPresentedDoubleSpeedPass) {
-    SceneId = SceneStage;
-    ProgressData.fastPlaySwitch = 1;
+    FrameLoop.SceneId = SceneStage;
+    SettingsAndProgress.ProgressData.fastPlaySwitch = 1;
     GamePass();  // GlobalFrame 1
-    TransitionCaptureRequest = 1;
+    FrameLoop.TransitionCaptureRequest = 1;
     GamePass();  // GlobalFrame 2: not presented, request pending
     EXPECT_EQ(standin::CountOf("CaptureDrawTarget"), 0);
-    EXPECT_EQ(TransitionCaptureRequest, 1);
+    EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 1);
     GamePass();  // GlobalFrame 3
     EXPECT_EQ(standin::CountOf("CaptureDrawTarget"), 1);
-    EXPECT_EQ(TransitionCaptureRequest, 0);
+    EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 0);
 }
 
 TEST_F(PassTest, ACaptureOnAnEvenHalfRatePassIsPresentedAllTheSame) {
-    ScreenSettings.halfRate = 1;
+    SettingsAndProgress.ScreenSettings.halfRate = 1;
     GamePass();  // GlobalFrame 1
     const int before = standin::CountOf("PresentFrame");
-    TransitionCaptureRequest = 1;
+    FrameLoop.TransitionCaptureRequest = 1;
     GamePass();  // GlobalFrame 2
     EXPECT_EQ(standin::CountOf("CaptureDrawTarget"), 1);
     EXPECT_EQ(standin::CountOf("PresentFrame"), before + 1);
 }
 
 TEST_F(PassTest, ARequestOtherThanOneIsClearedWithoutACapture) {
-    TransitionCaptureRequest = 2;
+    FrameLoop.TransitionCaptureRequest = 2;
     GamePass();
     EXPECT_EQ(standin::CountOf("CaptureDrawTarget"), 0);
-    EXPECT_EQ(TransitionCaptureRequest, 0);
+    EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 0);
 }
 
 TEST_F(PassTest, PHeldSavesAScreenshotNamedByTheDateEveryPass) {
@@ -255,15 +255,15 @@ TEST_F(PassTest, F5PausesAndASecondPressResumes) {
         if (pumps == 4) S().keysHeld = {0x3F};  // pressed again: resumes
     };
     GamePass();
-    EXPECT_EQ(PauseCount, 2);
+    EXPECT_EQ(FrameLoop.PauseCount, 2);
     EXPECT_EQ(pumps, 5);  // four idle steps, then the pass's own pump
-    EXPECT_EQ(GlobalFrame, 1);
+    EXPECT_EQ(FrameLoop.GlobalFrame, 1);
     EXPECT_EQ(standin::CountOf("WaitMilliseconds"), 4 + 1);  // the idle's sleeps, the pacing
     // Holding F5 on counts once.
     S().onCall = nullptr;
     GamePass();
-    EXPECT_EQ(PauseCount, 2);
-    EXPECT_EQ(PauseKeyHold, 2);
+    EXPECT_EQ(FrameLoop.PauseCount, 2);
+    EXPECT_EQ(FrameLoop.PauseKeyHold, 2);
 }
 
 TEST_F(PassTest, APausedPassStillTakesScreenshotsAndAClosedWindowEndsTheIdle) {
@@ -273,7 +273,7 @@ TEST_F(PassTest, APausedPassStillTakesScreenshotsAndAClosedWindowEndsTheIdle) {
         if (name == "PumpMessagesLocked") S().keysHeld = {0x19};
     };
     EXPECT_EQ(GamePass(), 0 /* the pass's own pump gives 0 again */);
-    EXPECT_EQ(PauseCount, 1);
+    EXPECT_EQ(FrameLoop.PauseCount, 1);
     // Three idle steps, each with a screenshot, and the pass's own.
     EXPECT_EQ(standin::CountOf("SaveDrawTargetPng"), 4);
     EXPECT_EQ(standin::CountOf("PresentFrame"), 1);
@@ -283,10 +283,10 @@ TEST_F(PassTest, TheMeterShowsFiftyPassesOverTheirTimeAfterFiftyPasses) {
     AfterHandler([] { S().now += 20; });
     for (int i = 0; i < 49; ++i) GamePass();
     EXPECT_EQ(standin::CountOf("PrintFormattedText"), 0);
-    EXPECT_EQ(FpsMeter.count, 49);
+    EXPECT_EQ(FrameLoop.FpsMeter.count, 49);
     GamePass();
     // 49 passes of 20 ms between the first and the last counted: 1000 / (980 x 0.02).
-    EXPECT_DOUBLE_EQ(FpsMeter.figure, 1000.0 / (980 * 0.02));
+    EXPECT_DOUBLE_EQ(FrameLoop.FpsMeter.figure, 1000.0 / (980 * 0.02));
     EXPECT_EQ(standin::CallsOf("PrintFormattedText"),
               std::vector<std::string>{"PrintFormattedText(565,465,0,\"FPS 51.0\")"});
     GamePass();
@@ -298,64 +298,64 @@ TEST_F(PassTest, TheMeterSkipsAFigureWhenNoTimeHasPassed) {
         if (name == "WaitMilliseconds") S().now -= 17;  // a clock that stands still
     };
     for (int i = 0; i < 50; ++i) GamePass();
-    EXPECT_EQ(FpsMeter.count, 0);
-    EXPECT_EQ(FpsMeter.figure, 0.0);
+    EXPECT_EQ(FrameLoop.FpsMeter.count, 0);
+    EXPECT_EQ(FrameLoop.FpsMeter.figure, 0.0);
     EXPECT_EQ(standin::CountOf("PrintFormattedText"), 0);
 }
 
 // With the previous pass's DoubleSpeedActive set, only odd GlobalFrames count.
 TEST_F(PassTest, InDoubleSpeedTheMeterCountsOnlyOddFrames) {
-    DoubleSpeedActive = 1;
-    SceneId = SceneStage;
-    ProgressData.fastPlaySwitch = 1;
-    GlobalFrame = 10;
+    FrameLoop.DoubleSpeedActive = 1;
+    FrameLoop.SceneId = SceneStage;
+    SettingsAndProgress.ProgressData.fastPlaySwitch = 1;
+    FrameLoop.GlobalFrame = 10;
     for (int i = 0; i < 6; ++i) GamePass();
-    EXPECT_EQ(FpsMeter.count, 3);
+    EXPECT_EQ(FrameLoop.FpsMeter.count, 3);
 }
 
 TEST_F(PassTest, TheExitSceneFadesTheCapturedPictureAndQuitsAt120) {
-    SceneId = SceneExit;
-    TransitionImage = 77;
-    TransitionFadeFrames = 30;
-    SceneFrame = 0;
+    FrameLoop.SceneId = SceneExit;
+    FrameLoop.TransitionImage = 77;
+    FrameLoop.TransitionFadeFrames = 30;
+    FrameLoop.SceneFrame = 0;
     GamePass();
     EXPECT_EQ(standin::CallsNamed({"ChangeFilterMode", "ChangeBlendMode", "PutGraphRotated"}),
               (std::vector<std::string>{"ChangeFilterMode(1)", "ChangeBlendMode(2,382)",
                                         "PutGraphRotated(320,240,1,0,77,1,0)",
                                         "ChangeFilterMode(0)", "ChangeBlendMode(0,255)"}));
     standin::Reset();
-    TransitionFadeFrames = 10;
+    FrameLoop.TransitionFadeFrames = 10;
     GamePass();
     // trunc(10 x 0.05 x 255) = 127; scale 1 + 20 x 0.002.
     EXPECT_EQ(standin::CallsNamed({"ChangeBlendMode", "PutGraphRotated"}),
               (std::vector<std::string>{"ChangeBlendMode(2,127)",
                                         "PutGraphRotated(320,240,1.04,0,77,1,0)",
                                         "ChangeBlendMode(0,255)"}));
-    EXPECT_EQ(TransitionFadeFrames, 9);
+    EXPECT_EQ(FrameLoop.TransitionFadeFrames, 9);
 }
 
 TEST_F(PassTest, TheExitSceneQuitsAtItsFrame120WithoutACapture) {
-    SceneId = SceneExit;
-    SceneFrame = 117;
+    FrameLoop.SceneId = SceneExit;
+    FrameLoop.SceneFrame = 117;
     GamePass();  // handler sees 117
     EXPECT_EQ(standin::CountOf("ReleaseAllGraphs"), 0);
     GamePass();  // 118: everything released
     EXPECT_EQ(standin::CallsNamed({"ReleaseAllGraphs", "DeleteAllSoundHandles"}),
               (std::vector<std::string>{"ReleaseAllGraphs(0)", "DeleteAllSoundHandles()"}));
     GamePass();  // 119
-    EXPECT_EQ(QuitRequested, 0);
+    EXPECT_EQ(FrameLoop.QuitRequested, 0);
     GamePass();  // 120
-    EXPECT_EQ(QuitRequested, 1);
+    EXPECT_EQ(FrameLoop.QuitRequested, 1);
     EXPECT_EQ(standin::CountOf("PutGraphRotated"), 0);
 }
 
 TEST_F(PassTest, TheExitSceneStopsDrawingTheFadeAtFrame100) {
-    SceneId = SceneExit;
-    SceneFrame = 100;
-    TransitionFadeFrames = 5;
+    FrameLoop.SceneId = SceneExit;
+    FrameLoop.SceneFrame = 100;
+    FrameLoop.TransitionFadeFrames = 5;
     GamePass();
     EXPECT_EQ(standin::CountOf("PutGraphRotated"), 0);
-    EXPECT_EQ(TransitionFadeFrames, 5);
+    EXPECT_EQ(FrameLoop.TransitionFadeFrames, 5);
 }
 
 TEST(SceneTable, EachSceneRunsItsHandlersInOrder) {
@@ -392,8 +392,8 @@ TEST_F(GameTest, IsInPlayOnlyInTheStageOrEditorWithoutAFreezingEvent) {
                           {SceneStage, 1, false}, {SceneResults, 0, false},
                           {SceneTitle, 0, false}, {SceneMapEditor, 1, false}};
     for (const Case& c : cases) {
-        SceneId = c.scene;
-        EventState.freeze = c.freeze;
+        FrameLoop.SceneId = c.scene;
+        StageState.Events.EventState.freeze = c.freeze;
         EXPECT_EQ(IsInPlay(), c.inPlay) << c.scene << " " << int(c.freeze);
     }
 }

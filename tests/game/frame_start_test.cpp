@@ -68,30 +68,30 @@ TEST_F(GameTest, StartUpMakesItsCallsInOrderWithTheirArguments) {
     calls.erase(loadStart + 1, loadEnd + 1);
     *loadStart = "LoadAssets";
     EXPECT_EQ(calls, expected);
-    EXPECT_EQ(MainFont, S().fontHandle);
-    EXPECT_EQ(TransitionImage, S().blankGraph);
+    EXPECT_EQ(TextHandles.MainFont, S().fontHandle);
+    EXPECT_EQ(FrameLoop.TransitionImage, S().blankGraph);
     // The asset sheets took the first 886 divided handles.
-    EXPECT_EQ(GlyphSheetLarge[0], 0x08000100 + 886);
-    EXPECT_EQ(GlyphSheetLarge[77], 0x08000100 + 886 + 77);
-    EXPECT_EQ(GlyphSheetSmall[0], 0x08000100 + 886 + 78);
-    EXPECT_EQ(ColorWhite, 0xFFFFFFFFu);
-    EXPECT_EQ(ColorViolet, 0xFFA060FFu);
-    EXPECT_EQ(ColorPink, 0xFFFFD6D6u);
+    EXPECT_EQ(TextHandles.GlyphSheetLarge[0], 0x08000100 + 886);
+    EXPECT_EQ(TextHandles.GlyphSheetLarge[77], 0x08000100 + 886 + 77);
+    EXPECT_EQ(TextHandles.GlyphSheetSmall[0], 0x08000100 + 886 + 78);
+    EXPECT_EQ(TextHandles.ColorWhite, 0xFFFFFFFFu);
+    EXPECT_EQ(TextHandles.ColorViolet, 0xFFA060FFu);
+    EXPECT_EQ(TextHandles.ColorPink, 0xFFFFD6D6u);
 }
 
 TEST_F(GameTest, StartUpPutsTheDefaultsInBeforeReadingTheFiles) {
-    ProgressData.points = 77;
-    ProgressData.articlesReadCount = 5;
-    ProgressData.achievements[0] = 1;  // not a default: left alone
+    SettingsAndProgress.ProgressData.points = 77;
+    SettingsAndProgress.ProgressData.articlesReadCount = 5;
+    SettingsAndProgress.ProgressData.achievements[0] = 1;  // not a default: left alone
     ASSERT_EQ(GameStart(), 0);
-    EXPECT_EQ(ConfigData.smoothDrawing, 0);
-    EXPECT_EQ(ConfigData.bgmVolume, 20);
-    EXPECT_EQ(ConfigData.seVolume, 19);
-    EXPECT_EQ(ConfigData.eventsOn, 1);
-    EXPECT_EQ(ProgressData.points, 0u);
-    EXPECT_EQ(ProgressData.articlesReadCount, 0u);
-    EXPECT_EQ(ProgressData.achievements[0], 1);
-    EXPECT_EQ(ScoreTable[7].scores[4], 60000u);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.smoothDrawing, 0);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.bgmVolume, 20);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.seVolume, 19);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.eventsOn, 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.points, 0u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesReadCount, 0u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[0], 1);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[7].scores[4], 60000u);
 }
 
 // The screen fields of cnf.dat reach the screen mode, window mode and wait switch.
@@ -139,7 +139,7 @@ TEST_F(GameTest, EscapeHeldAtStartRunsNoPassAndTearsDownInOrder) {
     EXPECT_EQ(standin::CountOf("PresentFrame"), 0);
     const std::vector<std::string> tail(S().calls.end() - kTeardown.size(), S().calls.end());
     EXPECT_EQ(tail, kTeardown);
-    EXPECT_EQ(GlobalFrame, 0);
+    EXPECT_EQ(FrameLoop.GlobalFrame, 0);
 }
 
 TEST_F(GameTest, TheLoopEndsOnEscapeAfterAPassAndTearsDown) {
@@ -149,7 +149,7 @@ TEST_F(GameTest, TheLoopEndsOnEscapeAfterAPassAndTearsDown) {
     };
     EXPECT_EQ(GameMain(), 0);
     EXPECT_EQ(standin::CountOf("ClearDrawTarget"), 3);
-    EXPECT_EQ(GlobalFrame, 3);
+    EXPECT_EQ(FrameLoop.GlobalFrame, 3);
     const std::vector<std::string> tail(S().calls.end() - kTeardown.size(), S().calls.end());
     EXPECT_EQ(tail, kTeardown);
 }
@@ -162,7 +162,7 @@ TEST_F(GameTest, TheLoopEndsWhenThePumpReportsTheWindowClosed) {
 
 TEST_F(GameTest, TheLoopEndsBeforeThePassAfterTheQuitFlag) {
     S().onCall = [&](const std::string& name) {
-        if (name == "ClearDrawTarget" && GlobalFrame == 4) QuitRequested = 1;
+        if (name == "ClearDrawTarget" && FrameLoop.GlobalFrame == 4) FrameLoop.QuitRequested = 1;
     };
     EXPECT_EQ(GameMain(), 0);
     EXPECT_EQ(standin::CountOf("ClearDrawTarget"), 5);

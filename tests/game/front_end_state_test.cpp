@@ -156,11 +156,11 @@ TEST_F(FrontEndEntryTest, TheTitlesFirstFrame) {
     ExpectEntryResetsWhatItsListSays(
         Title,
         [] {
-            SceneId = SceneTitle;
-            SceneFrame = 1;
+            FrameLoop.SceneId = SceneTitle;
+            FrameLoop.SceneFrame = 1;
         },
         TitleFrame);
-    EXPECT_EQ(MenuCursor, kMenuPrompt);
+    EXPECT_EQ(Title.MenuCursor, kMenuPrompt);
 }
 
 TEST_F(FrontEndEntryTest, TheResultsFirstFrame) {
@@ -168,21 +168,21 @@ TEST_F(FrontEndEntryTest, TheResultsFirstFrame) {
         Results,
         [] {
             ResetScoreTable();
-            SceneId = SceneResults;
-            StageIndex = 2;
-            ResultsTimer = 0;  // the hand-over's
-            CurrentRunRecord.runScore = 1234;
+            FrameLoop.SceneId = SceneResults;
+            FrameLoop.StageIndex = 2;
+            Results.ResultsTimer = 0;  // the hand-over's
+            SettingsAndProgress.CurrentRunRecord.runScore = 1234;
         },
         ResultsFrame);
-    EXPECT_EQ(ResultsTimer, 1);
-    EXPECT_EQ(ResultsName[0], kGlyphFirstLetter);
-    EXPECT_EQ(ResultsName[1], kGlyphEmpty);
+    EXPECT_EQ(Results.ResultsTimer, 1);
+    EXPECT_EQ(Results.ResultsName[0], kGlyphFirstLetter);
+    EXPECT_EQ(Results.ResultsName[1], kGlyphEmpty);
 }
 
 TEST_F(FrontEndEntryTest, TheStageStartsPutAwayTheAchievementNotice) {
     ExpectEntryResetsWhatItsListSays(
         AchievementNotice, [] {}, ResetAchievementNotice);
-    EXPECT_EQ(AchievementNoticeTimer, 0);
+    EXPECT_EQ(AchievementNotice.AchievementNoticeTimer, 0);
 }
 
 }  // namespace

@@ -26,38 +26,39 @@ namespace gametest {
 constexpr int kSceneWithoutHandler = 1;
 
 inline void ResetGameGlobals() {
-    SceneId = SceneOpeningLogo;
-    SceneFrame = GlobalFrame = StageIndex = HitStopFrames = SlowDownFrames = QuitRequested = 0;
-    FrameStartMs = 0;
-    DoubleSpeedActive = 0;
-    PauseKeyHold = PauseCount = 0;
-    TransitionCaptureRequest = 0;
-    TransitionImage = -1;
-    TransitionFadeFrames = 0;
-    FpsMeter = FpsMeterRecord{};
-    InputWord = 0;
+    FrameLoop.SceneId = SceneOpeningLogo;
+    FrameLoop.SceneFrame = FrameLoop.GlobalFrame = FrameLoop.StageIndex = FrameLoop.HitStopFrames =
+        FrameLoop.SlowDownFrames = FrameLoop.QuitRequested = 0;
+    FrameLoop.FrameStartMs = 0;
+    FrameLoop.DoubleSpeedActive = 0;
+    FrameLoop.PauseKeyHold = FrameLoop.PauseCount = 0;
+    FrameLoop.TransitionCaptureRequest = 0;
+    FrameLoop.TransitionImage = -1;
+    FrameLoop.TransitionFadeFrames = 0;
+    FrameLoop.FpsMeter = FpsMeterRecord{};
+    Input.InputWord = 0;
     for (int p = 0; p < kPlayerCount; ++p) {
-        HoldDown[p] = HoldLeft[p] = HoldRight[p] = HoldUp[p] = 0;
-        for (auto& button : HoldButton) button[p] = 0;
+        Input.HoldDown[p] = Input.HoldLeft[p] = Input.HoldRight[p] = Input.HoldUp[p] = 0;
+        for (auto& button : Input.HoldButton) button[p] = 0;
     }
-    std::memset(SoundEffectCooldowns, 0, sizeof SoundEffectCooldowns);
+    std::memset(Input.SoundEffectCooldowns, 0, sizeof Input.SoundEffectCooldowns);
     const std::uint32_t bindings[5] = {16, 32, 64, 128, 256};
-    std::memcpy(KeyBindings, bindings, sizeof bindings);
-    ScreenSettings = ScreenSettingsRecord{};
-    ConfigData = ConfigRecord{};
-    ProgressData = ProgressRecord{};
-    ReplayMode = 0;
-    ReplayBuffer = nullptr;
-    ReplayFrameCount = ReplayIndex = 0;
-    ReplayOverflow = 0;
-    PlaybackContinues = 1;
-    EventState = EventStateRecord{};
-    for (int& handle : SoundEffectHandles) handle = -1;
-    for (auto& row : AssetGraphs) {
+    std::memcpy(SettingsAndProgress.KeyBindings, bindings, sizeof bindings);
+    SettingsAndProgress.ScreenSettings = ScreenSettingsRecord{};
+    SettingsAndProgress.ConfigData = ConfigRecord{};
+    SettingsAndProgress.ProgressData = ProgressRecord{};
+    Replay.ReplayMode = 0;
+    Replay.ReplayBuffer = nullptr;
+    Replay.ReplayFrameCount = Replay.ReplayIndex = 0;
+    Replay.ReplayOverflow = 0;
+    Replay.PlaybackContinues = 1;
+    StageState.Events.EventState = EventStateRecord{};
+    for (int& handle : Assets.SoundEffectHandles) handle = -1;
+    for (auto& row : Assets.AssetGraphs) {
         for (int& handle : row) handle = -1;
     }
-    for (int& handle : BlendImages) handle = -1;
-    StageBackground = BgmHandle = -1;
+    for (int& handle : Assets.BlendImages) handle = -1;
+    Assets.StageBackground = Assets.BgmHandle = -1;
 }
 
 // The hold counters of player 1 for one menu pass: 1 a fresh press, more a held one, 0 none.
@@ -66,12 +67,12 @@ struct MenuPress {
 };
 
 inline void SetMenuHolds(const MenuPress& p) {
-    HoldUp[0] = p.up;
-    HoldDown[0] = p.down;
-    HoldLeft[0] = p.left;
-    HoldRight[0] = p.right;
-    HoldButton[0][0] = p.decide;
-    HoldButton[1][0] = p.cancel;
+    Input.HoldUp[0] = p.up;
+    Input.HoldDown[0] = p.down;
+    Input.HoldLeft[0] = p.left;
+    Input.HoldRight[0] = p.right;
+    Input.HoldButton[0][0] = p.decide;
+    Input.HoldButton[1][0] = p.cancel;
 }
 
 class GameTest : public ::testing::Test {

@@ -22,19 +22,19 @@ class GuardianTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        SceneId = SceneStage;
+        FrameLoop.SceneId = SceneStage;
         StageMap.SizeX = StageMap.SizeY = 120;
-        StageClearCounter = 0;
-        for (int i = 0; i < kSoundEffectCount; ++i) SoundEffectHandles[i] = 100 + i;
-        HeroineRecord.x = 3500;
-        HeroineRecord.y = 3500;
-        HeroineRecord.value = 500;
+        StageState.Laps.StageClearCounter = 0;
+        for (int i = 0; i < kSoundEffectCount; ++i) Assets.SoundEffectHandles[i] = 100 + i;
+        StagePools.HeroineRecord.x = 3500;
+        StagePools.HeroineRecord.y = 3500;
+        StagePools.HeroineRecord.value = 500;
     }
 
     // The guardian of `stage` in slot 0.
     static ActorRecord& Guardian(int stage, int state, float x, float y) {
-        StageIndex = stage;
-        ActorRecord& g = ActorPool[0];
+        FrameLoop.StageIndex = stage;
+        ActorRecord& g = StagePools.ActorPool[0];
         g = ActorRecord{};
         g.kind = static_cast<std::uint8_t>(30 + stage);
         g.special = 2;
@@ -42,29 +42,29 @@ protected:
         g.x = x;
         g.y = y;
         g.value = 1800 + 100 * stage;
-        GuardianSlot = 0;
+        StageState.ActorSide.GuardianSlot = 0;
         return g;
     }
     // One frame of the guardian, its sound cool-downs run out as a frame loop would.
     static void Step(ActorRecord& g) {
-        std::memset(SoundEffectCooldowns, 0, sizeof SoundEffectCooldowns);
+        std::memset(Input.SoundEffectCooldowns, 0, sizeof Input.SoundEffectCooldowns);
         UpdateActor(&g, 0);
     }
     static int LiveOfKind(int kind) {
         int n = 0;
-        for (const ActorRecord& a : ActorPool) n += a.state != 0 && a.kind == kind;
+        for (const ActorRecord& a : StagePools.ActorPool) n += a.state != 0 && a.kind == kind;
         return n;
     }
     static int EffectsOfKind(int kind) {
         int n = 0;
-        for (const ActorRecord& e : EffectPool) n += e.state != 0 && e.kind == kind;
+        for (const ActorRecord& e : StagePools.EffectPool) n += e.state != 0 && e.kind == kind;
         return n;
     }
 };
 
 TEST_F(GuardianTest, ApproachesUntilWithin250ThenHovers) {
-    HeroineRecord.x = 1000;
-    HeroineRecord.y = 1000;
+    StagePools.HeroineRecord.x = 1000;
+    StagePools.HeroineRecord.y = 1000;
     ActorRecord& g = Guardian(0, 5, 360, 1000);
     Step(g);
     EXPECT_EQ(g.state, 5);
@@ -167,7 +167,7 @@ TEST_F(GuardianTest, VolleyPeriodFollowsLife) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.life * 1000 + c.age);
-        Zero(ActorPool);
+        Zero(StagePools.ActorPool);
         ActorRecord& g = Guardian(0, 4, 1000, 1000);
         g.value = c.life;
         g.age = c.age;
@@ -214,7 +214,7 @@ TEST_F(GuardianTest, VolleysOfEveryPattern) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.stage) + "/" + std::to_string(c.link) + " life " +
                      std::to_string(c.life) + " age " + std::to_string(c.age));
-        Zero(ActorPool);
+        Zero(StagePools.ActorPool);
         ActorRecord& g = Guardian(c.stage, 4, 1000, 1000);
         g.link = static_cast<std::uint16_t>(c.link);
         g.value = c.life;
@@ -241,7 +241,7 @@ TEST_F(GuardianTest, PatternEndsSetAgeAndLink) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stage * 10 + c.link);
-        HeroineRecord.x = 0;  // to the guardian's left: it turns to face her
+        StagePools.HeroineRecord.x = 0;  // to the guardian's left: it turns to face her
         ActorRecord& g = Guardian(c.stage, 4, 1000, 1000);
         g.link = static_cast<std::uint16_t>(c.link);
         g.age = c.lastAge;
@@ -292,8 +292,8 @@ TEST_F(GuardianTest, Stage2JumpsToTheOtherLaneAfterItsRing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
-        Zero(ActorPool);
-        FlashTimer = 0;
+        Zero(StagePools.ActorPool);
+        StageState.StageCamera.FlashTimer = 0;
         ActorRecord& g = Guardian(2, 4, c.x, c.y);
         g.link = 1;
         g.age = 120;
@@ -302,13 +302,13 @@ TEST_F(GuardianTest, Stage2JumpsToTheOtherLaneAfterItsRing) {
         EXPECT_EQ(LiveOfKind(15), c.shots);
         EXPECT_FLOAT_EQ(g.x, c.xAfter);
         EXPECT_FLOAT_EQ(g.y, c.yAfter);
-        EXPECT_EQ(FlashTimer, 8);
+        EXPECT_EQ(StageState.StageCamera.FlashTimer, 8);
     }
 }
 
 TEST_F(GuardianTest, Stage6DashesThreeTimesThenRestsAtAge40) {
-    HeroineRecord.x = 2000;
-    HeroineRecord.y = 1000;
+    StagePools.HeroineRecord.x = 2000;
+    StagePools.HeroineRecord.y = 1000;
     ActorRecord& g = Guardian(6, 4, 1000, 1000);
     g.link = 1;
     g.value = 1800;  // w = 25: aim at 105, stop at 135
@@ -329,15 +329,15 @@ TEST_F(GuardianTest, Stage6DashesThreeTimesThenRestsAtAge40) {
     EXPECT_EQ(frames, 176 + 100 + 190);
     // One landing mark per dash, numbered 0 to 2.
     std::vector<int> marks;
-    for (const ActorRecord& e : EffectPool) {
+    for (const ActorRecord& e : StagePools.EffectPool) {
         if (e.state != 0 && e.kind == 38) marks.push_back(e.angle);
     }
     EXPECT_EQ(marks, (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(GuardianTest, DashAimsOneStepPastTheHeroine) {
-    HeroineRecord.x = 2000;
-    HeroineRecord.y = 1000;
+    StagePools.HeroineRecord.x = 2000;
+    StagePools.HeroineRecord.y = 1000;
     ActorRecord& g = Guardian(6, 4, 1000, 1000);
     g.link = 2;
     g.value = 500;  // w = 15
@@ -363,7 +363,7 @@ TEST_F(GuardianTest, Stage7IsRenewedOnceBelow600) {
     // Not while an event freezes play.
     ActorRecord& h = Guardian(7, 2, 1000, 1000);
     h.value = 599;
-    EventState.freeze = 1;
+    StageState.Events.EventState.freeze = 1;
     Step(h);
     EXPECT_EQ(h.link, 0);
     EXPECT_EQ(h.value, 599);
@@ -373,12 +373,12 @@ class DrainTest : public GuardianTest {
 protected:
     void SetUp() override {
         GuardianTest::SetUp();
-        LiveBases[5].state = 6;
-        LiveBases[3].state = 1;
-        LiveBases[3].x = 800;
-        LiveBases[3].y = 600;
-        LiveBases[3].spawnClock = 40;
-        HeroineRecord.value = 501;
+        StagePools.LiveBases[5].state = 6;
+        StagePools.LiveBases[3].state = 1;
+        StagePools.LiveBases[3].x = 800;
+        StagePools.LiveBases[3].y = 600;
+        StagePools.LiveBases[3].spawnClock = 40;
+        StagePools.HeroineRecord.value = 501;
     }
     // A renewed stage-7 guardian at the start of a drain: its first draw finds a free slot,
     // its second a drained base, its third base 3.
@@ -407,12 +407,12 @@ TEST_F(DrainTest, DrawsABaseSkippingFreeAndDrainedSlots) {
 TEST_F(DrainTest, An600FrameDrainFellsTheBaseAndHalvesTheGauge) {
     ActorRecord& g = StartDrain();
     while (g.age < 780) Step(g);
-    EXPECT_EQ(LiveBases[3].state, 1);
-    EXPECT_EQ(HeroineRecord.value, 501);
+    EXPECT_EQ(StagePools.LiveBases[3].state, 1);
+    EXPECT_EQ(StagePools.HeroineRecord.value, 501);
     Step(g);
-    EXPECT_EQ(LiveBases[3].state, 6);
-    EXPECT_EQ(LiveBases[3].spawnClock, 0);
-    EXPECT_EQ(HeroineRecord.value, 250);
+    EXPECT_EQ(StagePools.LiveBases[3].state, 6);
+    EXPECT_EQ(StagePools.LiveBases[3].spawnClock, 0);
+    EXPECT_EQ(StagePools.HeroineRecord.value, 250);
     EXPECT_EQ(EffectsOfKind(34), 9);
     while (g.state == 4) Step(g);
     EXPECT_EQ(g.age, 1);  // left after age 839 with age 0, then aged
@@ -427,15 +427,15 @@ TEST_F(DrainTest, DamageDuringTheDrainBreaksIt) {
     Step(g);
     EXPECT_EQ(g.link, 101);
     EXPECT_EQ(g.age, 17);
-    EXPECT_EQ(FlashTimer, 8);
+    EXPECT_EQ(StageState.StageCamera.FlashTimer, 8);
     while (g.state == 4) Step(g);
     EXPECT_EQ(g.link, 100);
-    EXPECT_EQ(LiveBases[3].state, 1);
-    EXPECT_EQ(HeroineRecord.value, 501);
+    EXPECT_EQ(StagePools.LiveBases[3].state, 1);
+    EXPECT_EQ(StagePools.HeroineRecord.value, 501);
 }
 
 TEST_F(DrainTest, NoBaseIn78TriesEndsTheDrain) {
-    LiveBases[3].state = 0;
+    StagePools.LiveBases[3].state = 0;
     ActorRecord& g = Guardian(7, 4, 1000, 1000);
     g.link = 100;
     g.value = 300;
@@ -456,23 +456,23 @@ TEST_F(GuardianTest, FlungGuardianDiesAfter128FramesAndEndsTheLastLap) {
     const Case cases[] = {{7, -1, true}, {7, 2, false}, {3, -1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stage * 10 + c.drainedBase);
-        Zero(LiveBases);
-        ProgressData.achievements[17] = 0;
-        LastLapState = 1;
-        if (c.drainedBase >= 0) LiveBases[c.drainedBase].state = 6;
+        Zero(StagePools.LiveBases);
+        SettingsAndProgress.ProgressData.achievements[17] = 0;
+        StageState.Laps.LastLapState = 1;
+        if (c.drainedBase >= 0) StagePools.LiveBases[c.drainedBase].state = 6;
         ActorRecord& g = Guardian(c.stage, 7, 1000, 1000);
         g.age = 128;
         Step(g);
         EXPECT_EQ(g.state, 7);
         Step(g);
         EXPECT_EQ(g.state, 0);
-        EXPECT_EQ(LastLapState, -1);
-        EXPECT_EQ(ProgressData.achievements[17], c.achievement ? 1 : 0);
+        EXPECT_EQ(StageState.Laps.LastLapState, -1);
+        EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[17], c.achievement ? 1 : 0);
     }
 }
 
 TEST_F(GuardianTest, FlungGuardianFirstRisesAwayFromTheHeroine) {
-    HeroineRecord.x = 500;
+    StagePools.HeroineRecord.x = 500;
     ActorRecord& g = Guardian(1, 7, 1000, 1000);
     ScriptDraws({10});
     Step(g);

@@ -26,7 +26,8 @@ TEST_F(GameTest, AHeldDirectionCountsUpAndDropsToZeroOnRelease) {
         const int* counter;
         int bit;
     };
-    const Case cases[] = {{HoldDown, 1}, {HoldLeft, 2}, {HoldRight, 4}, {HoldUp, 8}};
+    const Case cases[] = {
+        {Input.HoldDown, 1}, {Input.HoldLeft, 2}, {Input.HoldRight, 4}, {Input.HoldUp, 8}};
     for (const Case& c : cases) {
         EXPECT_EQ(Counts(c.counter, 4, {c.bit, c.bit | 0x30, c.bit, 0}),
                   (std::vector<int>{1, 2, 3, 0}))
@@ -35,11 +36,11 @@ TEST_F(GameTest, AHeldDirectionCountsUpAndDropsToZeroOnRelease) {
 }
 
 TEST_F(GameTest, ButtonsCountByTheirBindingMasks) {
-    KeyBindings[0] = 0x10;
-    KeyBindings[1] = 0x10;          // bound like button 0: counts with it
-    KeyBindings[2] = 0x0;           // no mask: never counts
-    KeyBindings[3] = 0x1000 | 0x2;  // any bit of the mask will do
-    KeyBindings[4] = 0x8000000;
+    SettingsAndProgress.KeyBindings[0] = 0x10;
+    SettingsAndProgress.KeyBindings[1] = 0x10;          // bound like button 0: counts with it
+    SettingsAndProgress.KeyBindings[2] = 0x0;           // no mask: never counts
+    SettingsAndProgress.KeyBindings[3] = 0x1000 | 0x2;  // any bit of the mask will do
+    SettingsAndProgress.KeyBindings[4] = 0x8000000;
     const int words[] = {0x10, 0x12, 0xFFFFFFF, 0x0};
     const int expected[4][5] = {
         {1, 1, 0, 0, 0},
@@ -50,9 +51,10 @@ TEST_F(GameTest, ButtonsCountByTheirBindingMasks) {
     for (int pass = 0; pass < 4; ++pass) {
         S().padWords = {words[pass]};
         SampleInput(0);
-        for (int b = 0; b < 5; ++b) EXPECT_EQ(HoldButton[b][0], expected[pass][b]) << pass << b;
+        for (int b = 0; b < 5; ++b)
+            EXPECT_EQ(Input.HoldButton[b][0], expected[pass][b]) << pass << b;
     }
-    EXPECT_EQ(InputWord, 0u);
+    EXPECT_EQ(Input.InputWord, 0u);
     EXPECT_EQ(standin::CallsOf("QueryPadInput"),
               std::vector<std::string>(4, "QueryPadInput(4097)"));
 }
@@ -61,8 +63,8 @@ TEST_F(GameTest, EachPlayerIndexHasItsOwnCounters) {
     S().padWords = {1, 1};
     SampleInput(2);
     SampleInput(2);
-    EXPECT_EQ(HoldDown[2], 2);
-    EXPECT_EQ(HoldDown[0], 0);
+    EXPECT_EQ(Input.HoldDown[2], 2);
+    EXPECT_EQ(Input.HoldDown[0], 0);
     SampleInput(4);  // not a player: nothing read, nothing counted
     SampleInput(-1);
     EXPECT_EQ(standin::CountOf("QueryPadInput"), 2);
@@ -71,30 +73,30 @@ TEST_F(GameTest, EachPlayerIndexHasItsOwnCounters) {
 // Playback reads the word at ReplayIndex while it is below N, and 0 after the last word.
 TEST_F(GameTest, PlaybackReadsRecordedWordsAndZeroPastTheEnd) {
     std::uint32_t words[3] = {0x1, 0x10, 0x8};
-    ReplayMode = 2;
-    ReplayBuffer = words;
-    ReplayFrameCount = 3;
+    Replay.ReplayMode = 2;
+    Replay.ReplayBuffer = words;
+    Replay.ReplayFrameCount = 3;
     S().padWord = 0x4;  // the live pad is read but not used
     std::vector<std::uint32_t> seen;
     for (std::uint32_t index = 0; index < 5; ++index) {
-        ReplayIndex = index;
+        Replay.ReplayIndex = index;
         SampleInput(0);
-        seen.push_back(InputWord);
+        seen.push_back(Input.InputWord);
     }
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{0x1, 0x10, 0x8, 0, 0}));
-    EXPECT_EQ(HoldRight[0], 0);
-    ReplayFrameCount = 0;  // an empty replay reads nothing from the start
-    ReplayIndex = 0;
+    EXPECT_EQ(Input.HoldRight[0], 0);
+    Replay.ReplayFrameCount = 0;  // an empty replay reads nothing from the start
+    Replay.ReplayIndex = 0;
     SampleInput(0);
-    EXPECT_EQ(InputWord, 0u);
-    ReplayBuffer = nullptr;
+    EXPECT_EQ(Input.InputWord, 0u);
+    Replay.ReplayBuffer = nullptr;
 }
 
 TEST_F(GameTest, ALivePressEndsPlaybackOnlyAfterFrame180) {
     std::uint32_t words[1] = {0};
-    ReplayMode = 2;
-    ReplayBuffer = words;
-    ReplayFrameCount = 1;
+    Replay.ReplayMode = 2;
+    Replay.ReplayBuffer = words;
+    Replay.ReplayFrameCount = 1;
     struct Case {
         int sceneFrame;
         std::uint32_t live;
@@ -106,17 +108,17 @@ TEST_F(GameTest, ALivePressEndsPlaybackOnlyAfterFrame180) {
         {500, 0x1, 1},
     };
     for (const Case& c : cases) {
-        PlaybackContinues = 1;
-        SceneFrame = c.sceneFrame;
+        Replay.PlaybackContinues = 1;
+        FrameLoop.SceneFrame = c.sceneFrame;
         S().padWords = {static_cast<int>(c.live)};
         SampleInput(0);
-        EXPECT_EQ(PlaybackContinues, c.continues) << c.sceneFrame << " " << c.live;
+        EXPECT_EQ(Replay.PlaybackContinues, c.continues) << c.sceneFrame << " " << c.live;
     }
-    ReplayBuffer = nullptr;
+    Replay.ReplayBuffer = nullptr;
 }
 
 TEST_F(GameTest, AnEffectSoundsOnceInFourPasses) {
-    SoundEffectHandles[7] = 0x10000007;
+    Assets.SoundEffectHandles[7] = 0x10000007;
     std::vector<int> results;
     for (int pass = 0; pass < 6; ++pass) {
         TickSoundCooldowns();
@@ -130,50 +132,50 @@ TEST_F(GameTest, AnEffectSoundsOnceInFourPasses) {
 TEST_F(GameTest, AnEffectIdOutsideTheTableDoesNothing) {
     for (int id : {-1, 34, 1000}) EXPECT_EQ(PlaySoundEffect(id, 1), 0) << id;
     EXPECT_EQ(standin::CountOf("PlaySoundHandle"), 0);
-    for (std::int8_t cooldown : SoundEffectCooldowns) EXPECT_EQ(cooldown, 0);
+    for (std::int8_t cooldown : Input.SoundEffectCooldowns) EXPECT_EQ(cooldown, 0);
 }
 
 TEST_F(GameTest, AnInvalidEffectHandleStillStartsTheCooldown) {
     EXPECT_EQ(PlaySoundEffect(0, 1), 1);  // the handle is -1: the library refuses it
     EXPECT_EQ(standin::CallsOf("PlaySoundHandle"),
               std::vector<std::string>{"PlaySoundHandle(-1,1,1)"});
-    EXPECT_EQ(SoundEffectCooldowns[0], 4);
+    EXPECT_EQ(Input.SoundEffectCooldowns[0], 4);
 }
 
 TEST_F(GameTest, SamplingAndTheTickRunEveryPassBeforeTheScene) {
-    SceneId = gametest::kSceneWithoutHandler;
-    SoundEffectCooldowns[3] = 2;
+    FrameLoop.SceneId = gametest::kSceneWithoutHandler;
+    Input.SoundEffectCooldowns[3] = 2;
     S().padWord = 8;
     GamePass();
     GamePass();
-    EXPECT_EQ(HoldUp[0], 2);
-    EXPECT_EQ(SoundEffectCooldowns[3], 0);
+    EXPECT_EQ(Input.HoldUp[0], 2);
+    EXPECT_EQ(Input.SoundEffectCooldowns[3], 0);
 }
 
 TEST_F(GameTest, TheReplayStepRecordsWordsUpToItsLimit) {
     std::vector<std::uint32_t> buffer(kReplayWordLimit);
-    ReplayMode = 1;
-    ReplayBuffer = buffer.data();
-    InputWord = 0x55;
+    Replay.ReplayMode = 1;
+    Replay.ReplayBuffer = buffer.data();
+    Input.InputWord = 0x55;
     RunReplayStep();
-    EXPECT_EQ(ReplayFrameCount, 1u);
+    EXPECT_EQ(Replay.ReplayFrameCount, 1u);
     EXPECT_EQ(buffer[0], 0x55u);
-    ReplayFrameCount = kReplayWordLimit;
+    Replay.ReplayFrameCount = kReplayWordLimit;
     RunReplayStep();
-    EXPECT_EQ(ReplayFrameCount, kReplayWordLimit);
-    EXPECT_EQ(ReplayOverflow, 1);
-    ReplayBuffer = nullptr;
+    EXPECT_EQ(Replay.ReplayFrameCount, kReplayWordLimit);
+    EXPECT_EQ(Replay.ReplayOverflow, 1);
+    Replay.ReplayBuffer = nullptr;
 }
 
 TEST_F(GameTest, TheReplayStepEndsPlaybackAfterTheLastWord) {
-    ReplayMode = 2;
-    ReplayFrameCount = 2;
-    ReplayIndex = 0;
+    Replay.ReplayMode = 2;
+    Replay.ReplayFrameCount = 2;
+    Replay.ReplayIndex = 0;
     RunReplayStep();
-    EXPECT_EQ(PlaybackContinues, 1);
+    EXPECT_EQ(Replay.PlaybackContinues, 1);
     RunReplayStep();
-    EXPECT_EQ(ReplayIndex, 2u);
-    EXPECT_EQ(PlaybackContinues, 0);
+    EXPECT_EQ(Replay.ReplayIndex, 2u);
+    EXPECT_EQ(Replay.PlaybackContinues, 0);
 }
 
 }  // namespace

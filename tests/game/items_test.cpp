@@ -18,18 +18,18 @@ class ItemsTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
-        SizeX = 20;  // the right clamp at 640 - 132 = 508
-        SizeY = 15;  // the bottom at 480
-        StageIndex = 1;
+        for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
+        StageMap.SizeX = 20;  // the right clamp at 640 - 132 = 508
+        StageMap.SizeY = 15;  // the bottom at 480
+        FrameLoop.StageIndex = 1;
         // Both collectors far away unless a test moves them.
-        HeroineRecord.x = HeroineRecord.y = -5000.0f;
-        CompanionRecord.x = CompanionRecord.y = -5000.0f;
-        CompanionRecord.owner = 1;
+        StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = -5000.0f;
+        StagePools.CompanionRecord.x = StagePools.CompanionRecord.y = -5000.0f;
+        StagePools.CompanionRecord.owner = 1;
     }
 
     static ActorRecord& PutItem(int slot, float x, float y, float vx, float vy) {
-        ActorRecord& item = ItemPool[slot];
+        ActorRecord& item = StagePools.ItemPool[slot];
         item = ActorRecord{};
         item.state = 1;
         item.x = x;
@@ -57,14 +57,14 @@ TEST_F(ItemsTest, DropLeapsUpAtADrawnAngleAndSpeed) {
     };
     for (const Case& c : cases) {
         standin::Reset();
-        Zero(ItemPool);
-        ItemPool[0].state = 1;  // the first free slot is taken
+        Zero(StagePools.ItemPool);
+        StagePools.ItemPool[0].state = 1;  // the first free slot is taken
         ActorRecord source{};
         source.x = 300.5f;
         source.y = 400.25f;
         ScriptDraws(c.draws);
         SpawnItem(&source, 0, 1500);
-        const ActorRecord& item = ItemPool[1];
+        const ActorRecord& item = StagePools.ItemPool[1];
         const double radians = c.angle * 2 * 3.14159265358979 / 256;
         SCOPED_TRACE(c.angle);
         EXPECT_EQ(Draws(), (std::vector<int>{16, 8, 4}));
@@ -84,11 +84,11 @@ TEST_F(ItemsTest, DropLeapsUpAtADrawnAngleAndSpeed) {
 }
 
 TEST_F(ItemsTest, FullPoolLosesTheDropWithoutDrawing) {
-    for (ActorRecord& item : ItemPool) item.state = 1;
+    for (ActorRecord& item : StagePools.ItemPool) item.state = 1;
     ActorRecord source{};
     SpawnItem(&source, 0, 1500);
     EXPECT_TRUE(Draws().empty());
-    for (const ActorRecord& item : ItemPool) EXPECT_EQ(item.age, 0);
+    for (const ActorRecord& item : StagePools.ItemPool) EXPECT_EQ(item.age, 0);
 }
 
 TEST_F(ItemsTest, ItemFallsWithGravityUpToFive) {
@@ -187,27 +187,27 @@ TEST_F(ItemsTest, HeroineCollectsFirstAndTheCompanionTrainsEitherWay) {
     };
     for (const Case& c : cases) {
         standin::Reset();
-        Zero(EmoteSlots);
-        CompanionRecord.timer = 100;
+        Zero(StagePools.EmoteSlots);
+        StagePools.CompanionRecord.timer = 100;
         ActorRecord& item = PutItem(4, 1000, 1000, 0, 0);
-        HeroineRecord.x = 1000 + c.heroineDistance;
-        HeroineRecord.y = 1000;
-        HeroineRecord.state = c.heroineState;
-        CompanionRecord.x = 1000;
-        CompanionRecord.y = 1000 - c.companionDistance;
-        CompanionRecord.state = c.companionState;
+        StagePools.HeroineRecord.x = 1000 + c.heroineDistance;
+        StagePools.HeroineRecord.y = 1000;
+        StagePools.HeroineRecord.state = c.heroineState;
+        StagePools.CompanionRecord.x = 1000;
+        StagePools.CompanionRecord.y = 1000 - c.companionDistance;
+        StagePools.CompanionRecord.state = c.companionState;
         SCOPED_TRACE(c.heroineDistance * 100 + c.companionDistance);
         EXPECT_EQ(TryCollectItem(&item), c.collected);
         EXPECT_EQ(item.state, c.collected ? 0 : 1);
-        EXPECT_EQ(CompanionRecord.timer, c.collected ? 1600 : 100);
+        EXPECT_EQ(StagePools.CompanionRecord.timer, c.collected ? 1600 : 100);
         EXPECT_EQ(standin::CallsOf("PlaySoundHandle"),
                   c.collected ? std::vector<std::string>{"PlaySoundHandle(108,1,1)"}
                               : std::vector<std::string>{});
         // The balloon goes over the companion whoever collected.
-        EXPECT_EQ(EmoteSlots[1].state, c.collected ? 1 : 0);
+        EXPECT_EQ(StagePools.EmoteSlots[1].state, c.collected ? 1 : 0);
         if (c.collected) {
-            EXPECT_EQ(EmoteSlots[1].kind, 3);
-            EXPECT_EQ(EmoteSlots[1].owner, 1);
+            EXPECT_EQ(StagePools.EmoteSlots[1].kind, 3);
+            EXPECT_EQ(StagePools.EmoteSlots[1].owner, 1);
         }
     }
 }
@@ -221,18 +221,18 @@ TEST_F(ItemsTest, TrainingStopsAt30000AndUnlocksItsAchievement) {
     const Case cases[] = {
         {28499, 29999, false}, {28500, 30000, true}, {29999, 30000, true}, {30000, 30000, true}};
     for (const Case& c : cases) {
-        ProgressData = ProgressRecord{};
-        CompanionRecord.timer = c.before;
+        SettingsAndProgress.ProgressData = ProgressRecord{};
+        StagePools.CompanionRecord.timer = c.before;
         ActorRecord& item = PutItem(0, 0, 0, 0, 0);
-        HeroineRecord.x = HeroineRecord.y = 0;
+        StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 0;
         ASSERT_TRUE(TryCollectItem(&item));
-        EXPECT_EQ(CompanionRecord.timer, c.after) << c.before;
-        EXPECT_EQ(ProgressData.achievements[15], c.unlocked) << c.before;
+        EXPECT_EQ(StagePools.CompanionRecord.timer, c.after) << c.before;
+        EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[15], c.unlocked) << c.before;
     }
 }
 
 TEST_F(ItemsTest, FirstStageStartsItsRemarkWhenNoEventRuns) {
-    ConfigData.eventsOn = 1;
+    SettingsAndProgress.ConfigData.eventsOn = 1;
     struct Case {
         int stage;
         std::uint8_t eventActive;
@@ -240,17 +240,17 @@ TEST_F(ItemsTest, FirstStageStartsItsRemarkWhenNoEventRuns) {
     };
     const Case cases[] = {{0, 0, true}, {0, 1, false}, {1, 0, false}};
     for (const Case& c : cases) {
-        EventState = EventStateRecord{};
+        StageState.Events.EventState = EventStateRecord{};
         std::memset(EventTables.RemarkSeenFlags, 0, sizeof EventTables.RemarkSeenFlags);
-        EventState.active = c.eventActive;
-        EventState.kind = 3;
-        StageIndex = c.stage;
-        HeroineRecord.x = HeroineRecord.y = 0;
+        StageState.Events.EventState.active = c.eventActive;
+        StageState.Events.EventState.kind = 3;
+        FrameLoop.StageIndex = c.stage;
+        StagePools.HeroineRecord.x = StagePools.HeroineRecord.y = 0;
         ActorRecord& item = PutItem(0, 0, 0, 0, 0);
         ASSERT_TRUE(TryCollectItem(&item));
         SCOPED_TRACE(c.stage * 10 + c.eventActive);
-        EXPECT_EQ(EventState.kind, c.remark ? 1 : 3);
-        EXPECT_EQ(EventState.active, c.remark || c.eventActive ? 1 : 0);
+        EXPECT_EQ(StageState.Events.EventState.kind, c.remark ? 1 : 3);
+        EXPECT_EQ(StageState.Events.EventState.active, c.remark || c.eventActive ? 1 : 0);
     }
 }
 
@@ -259,8 +259,8 @@ TEST_F(ItemsTest, CollectionEndsThePassForLaterSlots) {
     ActorRecord& taken = PutItem(3, 200, 100, 0, 0);
     ActorRecord& later = PutItem(5, 300, 100, 1, 0);
     later.age = 3599;  // would expire on this pass
-    HeroineRecord.x = 200;
-    HeroineRecord.y = 100;
+    StagePools.HeroineRecord.x = 200;
+    StagePools.HeroineRecord.y = 100;
     UpdateItems();
     EXPECT_EQ(early.age, 1);
     EXPECT_FLOAT_EQ(early.x, 101);

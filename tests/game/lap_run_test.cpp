@@ -89,13 +89,14 @@ StageMapBlock FixtureMap() {
 }
 
 bool GuardianLives() {
-    if (GuardianSlot < 0 || GuardianSlot >= kActorCount) return false;
-    const ActorRecord& guardian = ActorPool[GuardianSlot];
+    if (StageState.ActorSide.GuardianSlot < 0 || StageState.ActorSide.GuardianSlot >= kActorCount)
+        return false;
+    const ActorRecord& guardian = StagePools.ActorPool[StageState.ActorSide.GuardianSlot];
     return guardian.state != 0 && guardian.special == 2;
 }
 
 std::uint32_t Toward(float targetX, float slack) {
-    const float dx = targetX - HeroineRecord.x;
+    const float dx = targetX - StagePools.HeroineRecord.x;
     if (dx > slack) return kRight;
     if (dx < -slack) return kLeft;
     return 0;
@@ -103,9 +104,11 @@ std::uint32_t Toward(float targetX, float slack) {
 
 // The field creature or the guardian, while one lives.
 const ActorRecord* LiveBoss() {
-    if (GuardianLives()) return &ActorPool[GuardianSlot];
-    const ActorRecord& field = ActorPool[FieldCreatureSlot % kActorCount];
-    if (FieldCreatureLive && field.state != 0 && field.special == 1) return &field;
+    if (GuardianLives()) return &StagePools.ActorPool[StageState.ActorSide.GuardianSlot];
+    const ActorRecord& field =
+        StagePools.ActorPool[StageState.ActorSide.FieldCreatureSlot % kActorCount];
+    if (StageState.ActorSide.FieldCreatureLive && field.state != 0 && field.special == 1)
+        return &field;
     return nullptr;
 }
 
@@ -121,7 +124,7 @@ std::uint32_t FightWord(const ActorRecord& h, const ActorRecord& boss) {
     const bool facesIt = (h.facing == 1) == (dx < 0);
     // The companion's blast whenever it is ready and the boss near: in front of her (order 3)
     // for the field creature, the stronger one (order 2) for the guardian.
-    if (!busy && facesIt && CompanionRecord.cooldown <= 0 && across < 300 &&
+    if (!busy && facesIt && StagePools.CompanionRecord.cooldown <= 0 && across < 300 &&
         std::fabs(above) < 240) {
         return boss.special == 1 ? kOrder | kDown : kOrder;
     }
@@ -144,15 +147,15 @@ std::uint32_t FightWord(const ActorRecord& h, const ActorRecord& boss) {
 // of long reach and homing ones); after it, jump, hang at the top of the jump beside it and
 // shoot straight up.
 std::uint32_t GuardianWord(const ActorRecord& h, const ActorRecord& guardian, int pass) {
-    if (InvocationFrames == 0 && h.value > 1000) {
+    if (StageState.HeroineSide.InvocationFrames == 0 && h.value > 1000) {
         if (h.state >= HeroineGroundAction) return 0;
         // Not before it is awake and near: shots pass through it until then.
-        if (LastLapState < 2 || std::fabs(guardian.x - h.x) > 400) {
+        if (StageState.Laps.LastLapState < 2 || std::fabs(guardian.x - h.x) > 400) {
             return Toward(guardian.x, 300);
         }
         return pass % 2 ? kAction | kJump : 0;
     }
-    if (InvocationFrames > 0) {
+    if (StageState.HeroineSide.InvocationFrames > 0) {
         if (h.state == HeroineGroundAction && h.kind == ActionInvoke) return 0;
         // Untouchable: under it, straight up (diagonally while catching up).
         return Toward(guardian.x, 40) | kUp | kAction;
@@ -160,7 +163,7 @@ std::uint32_t GuardianWord(const ActorRecord& h, const ActorRecord& guardian, in
     const float side = h.x < guardian.x ? -60.0f : 60.0f;
     const std::uint32_t follow = Toward(guardian.x + side, 16);
     const float above = h.y - guardian.y;
-    if (AirStopMode == 1) {
+    if (StageState.HeroineSide.AirStopMode == 1) {
         // Climbing by air jumps from the hang while it is out of reach, else shooting.
         if (above > 130 && h.special < 3) return pass % 2 ? kJump : 0;
         return follow | kUp | kAction;
@@ -177,8 +180,9 @@ std::uint32_t GuardianWord(const ActorRecord& h, const ActorRecord& guardian, in
 
 // The bot's word for the coming pass, from the state alone.
 std::uint32_t BotWord(int pass) {
-    const ActorRecord& h = HeroineRecord;
-    if (EventState.active && EventState.freeze) return pass % 2 ? kSkip : 0;
+    const ActorRecord& h = StagePools.HeroineRecord;
+    if (StageState.Events.EventState.active && StageState.Events.EventState.freeze)
+        return pass % 2 ? kSkip : 0;
     if (h.state == HeroineGroundAction && h.kind == ActionDrainBase) return kDown | kAction;
     if (h.state >= HeroineKnockback) return 0;
     // An order: held through the menu's first frames, then let go to give it.
@@ -186,20 +190,21 @@ std::uint32_t BotWord(int pass) {
         const bool field = !GuardianLives();
         return h.age < 18 ? kOrder | (field ? kDown : 0) : 0;
     }
-    if (GuardianLives()) return GuardianWord(h, ActorPool[GuardianSlot], pass);
+    if (GuardianLives())
+        return GuardianWord(h, StagePools.ActorPool[StageState.ActorSide.GuardianSlot], pass);
     if (const ActorRecord* boss = LiveBoss()) return FightWord(h, *boss);
     // Still hanging where the fight left her: let go (a fresh jump with down held).
-    if (AirStopMode == 1) return pass % 2 ? kDown | kJump : kDown;
+    if (StageState.HeroineSide.AirStopMode == 1) return pass % 2 ? kDown | kJump : kDown;
     if (h.state >= HeroineGroundAction) return 0;
     int standing = 0;  // bases not yet felled
     const LiveBase* target = nullptr;
-    for (const LiveBase& base : LiveBases) {
+    for (const LiveBase& base : StagePools.LiveBases) {
         if (base.state < 1 || base.state > 3) continue;
         ++standing;
         if (!target) target = &base;
     }
     // The last base of the last lap waits for the guardian: to the gate first.
-    if (LapIndex == 7 && standing == 1 && LastLapState == 0) {
+    if (StageState.Laps.LapIndex == 7 && standing == 1 && StageState.Laps.LastLapState == 0) {
         return Toward(32 * kLastLapGateColumn + 16, 4);
     }
     if (!target) return 0;
@@ -247,17 +252,17 @@ RunTrace Play(const std::vector<std::uint32_t>& words, int dumpAt = 0) {
     standin::S().calls.clear();
     // The stage start leaves the last flash's length as it was; it shows only while a flash
     // runs, but the digest counts it.
-    FlashLength = 0;
+    StageState.StageCamera.FlashLength = 0;
     // So is the field creature's side state.
-    FieldCreatureSlot = FieldCreatureBase = 0;
+    StageState.ActorSide.FieldCreatureSlot = StageState.ActorSide.FieldCreatureBase = 0;
     // A playback that ends early (a defeat) hands back the live player's bindings, progress and
     // events switch, which the driver never took: each run starts from the same ones.
     const std::uint32_t bindings[kButtonCount] = {16, 32, 64, 128, 256};
-    std::copy(std::begin(bindings), std::end(bindings), KeyBindings);
-    ProgressData = ProgressRecord{};
-    ConfigData.eventsOn = 0;
+    std::copy(std::begin(bindings), std::end(bindings), SettingsAndProgress.KeyBindings);
+    SettingsAndProgress.ProgressData = ProgressRecord{};
+    SettingsAndProgress.ConfigData.eventsOn = 0;
     // The results' timer is digested too, and the clear sets it: the runs start it alike.
-    ResultsTimer = 0;
+    Results.ResultsTimer = 0;
     StartStageRun(kStage, 4242, words, kPassLimit);
     int lap = -1;
     int gates[2] = {-1, -1};
@@ -265,54 +270,58 @@ RunTrace Play(const std::vector<std::uint32_t>& words, int dumpAt = 0) {
     long long progress = 0;
     int lastProgress = 0;
     for (int pass = 0; pass < kPassLimit; ++pass) {
-        if (bot && ReplayMode == 2) ReplayBuffer[ReplayIndex] = BotWord(pass);
-        if (ReplayMode == 2) trace.words.push_back(ReplayBuffer[ReplayIndex]);
+        if (bot && Replay.ReplayMode == 2) Replay.ReplayBuffer[Replay.ReplayIndex] = BotWord(pass);
+        if (Replay.ReplayMode == 2) trace.words.push_back(Replay.ReplayBuffer[Replay.ReplayIndex]);
         StepStageRun();
         trace.digests.push_back(StageDigest());
         if (pass == dumpAt) trace.firstDump = StageDigestText();
         // The stand-in keeps every call; a long run keeps none of them.
         standin::S().calls.clear();
-        if (LapIndex != lap) {
-            lap = LapIndex;
+        if (StageState.Laps.LapIndex != lap) {
+            lap = StageState.Laps.LapIndex;
             trace.lapStarts.push_back(pass);
         }
         for (int gate = 0; gate < 2; ++gate) {
             const std::uint8_t open = static_cast<std::uint8_t>(kTileOpenGate + gate);
             const int column = gate == 0 ? kGate0Column : kGate1Column;
             if (gates[gate] < 0 && StageMap.Tiles[column + kMapCells * 25] == open) {
-                gates[gate] = LapIndex;
+                gates[gate] = StageState.Laps.LapIndex;
             }
         }
         if (trace.guardianAt < 0 && GuardianLives()) trace.guardianAt = pass;
         if (trace.guardianAt >= 0 && trace.guardianDownAt < 0 && !GuardianLives()) {
             trace.guardianDownAt = pass;
         }
-        if (trace.fieldCreatureAt < 0 && FieldCreatureLive) trace.fieldCreatureAt = pass;
-        if (trace.fieldCreatureAt >= 0 && trace.fieldCreatureDownAt < 0 && !FieldCreatureLive) {
+        if (trace.fieldCreatureAt < 0 && StageState.ActorSide.FieldCreatureLive)
+            trace.fieldCreatureAt = pass;
+        if (trace.fieldCreatureAt >= 0 && trace.fieldCreatureDownAt < 0 &&
+            !StageState.ActorSide.FieldCreatureLive) {
             trace.fieldCreatureDownAt = pass;
         }
-        if (trace.clearedAt < 0 && StageClearCounter > 0) {
+        if (trace.clearedAt < 0 && StageState.Laps.StageClearCounter > 0) {
             trace.clearedAt = pass;
             // A cleared stage goes on to the results as a live run does (a playback would end
             // there instead).
-            ReplayMode = 0;
+            Replay.ReplayMode = 0;
         }
-        long long now = LapIndex * 1000000LL + std::min(LastLapState, 2) * 1000LL;
-        for (const LiveBase& base : LiveBases) now += base.state;
-        if (GuardianLives()) now += ActorPool[GuardianSlot].value * 7LL;
+        long long now = StageState.Laps.LapIndex * 1000000LL +
+                        std::min(StageState.Laps.LastLapState, 2) * 1000LL;
+        for (const LiveBase& base : StagePools.LiveBases) now += base.state;
+        if (GuardianLives())
+            now += StagePools.ActorPool[StageState.ActorSide.GuardianSlot].value * 7LL;
         if (now != progress) {
             progress = now;
             lastProgress = pass;
         }
         if (bot && pass - lastProgress > kStallPasses) break;
-        if (SceneId == SceneResults) {
+        if (FrameLoop.SceneId == SceneResults) {
             trace.resultsAt = pass;
             break;
         }
-        if (SceneId != SceneStage) break;
+        if (FrameLoop.SceneId != SceneStage) break;
     }
-    for (const LiveBase& base : LiveBases) trace.basesFelled += base.state == 5;
-    trace.lastLapState = LastLapState;
+    for (const LiveBase& base : StagePools.LiveBases) trace.basesFelled += base.state == 5;
+    trace.lastLapState = StageState.Laps.LastLapState;
     trace.gateOpenedInLap.assign(gates, gates + 2);
     EndStageRun();
     return trace;

@@ -36,22 +36,22 @@ protected:
     void SetUp() override {
         StageTest::SetUp();
         MapEditor = MapEditorState{};
-        SceneId = SceneMapEditor;
-        StageIndex = 0;
+        FrameLoop.SceneId = SceneMapEditor;
+        FrameLoop.StageIndex = 0;
         // The fixture map: 30 by 20 cells in use, a few tiles set.
-        SizeX = 30;
-        SizeY = 20;
+        StageMap.SizeX = 30;
+        StageMap.SizeY = 20;
         SetTile(3, 4, 7);
         SetTile(29, 19, 9);
-        for (int v = 0; v < 256; ++v) AssetGraphs[40][v] = kBlockBase + v;
-        for (int f = 0; f < 18; ++f) AssetGraphs[57][f] = kEn01Base + f;
+        for (int v = 0; v < 256; ++v) Assets.AssetGraphs[40][v] = kBlockBase + v;
+        for (int f = 0; f < 18; ++f) Assets.AssetGraphs[57][f] = kEn01Base + f;
         // Colours the logged calls show plainly.
-        ColorWhite = 0;
-        ColorBlack = 1;
+        TextHandles.ColorWhite = 0;
+        TextHandles.ColorBlack = 1;
         // The scene's first editor frame.
-        SceneFrame = kIntroFrames;
+        FrameLoop.SceneFrame = kIntroFrames;
         MapEditorFrame();
-        SceneFrame += 1;
+        FrameLoop.SceneFrame += 1;
     }
 
     // One editor frame with the holds and mouse as they stand; the hold counters of the frame
@@ -59,10 +59,10 @@ protected:
     static void Frame() {
         standin::S().calls.clear();
         MapEditorFrame();
-        SceneFrame += 1;
-        GlobalFrame += 1;
-        HoldDown[0] = HoldLeft[0] = HoldRight[0] = HoldUp[0] = 0;
-        for (auto& button : HoldButton) button[0] = 0;
+        FrameLoop.SceneFrame += 1;
+        FrameLoop.GlobalFrame += 1;
+        Input.HoldDown[0] = Input.HoldLeft[0] = Input.HoldRight[0] = Input.HoldUp[0] = 0;
+        for (auto& button : Input.HoldButton) button[0] = 0;
     }
     // A frame with the pointer at a screen point and no mouse button, so the cell follows it.
     static void PointAt(int x, int y) {
@@ -72,8 +72,8 @@ protected:
         Frame();
     }
     static void PointAtCell(int column, int row) {
-        PointAt(32 * column + 5 - static_cast<int>(CameraX),
-                32 * row + 7 - static_cast<int>(CameraY));
+        PointAt(32 * column + 5 - static_cast<int>(StageState.StageCamera.CameraX),
+                32 * row + 7 - static_cast<int>(StageState.StageCamera.CameraY));
     }
     // Presses and releases a mouse button over one frame each.
     static void Click(int button) {
@@ -86,8 +86,8 @@ protected:
         *hold = 1;
         Frame();
     }
-    static void Decide() { Tap(&HoldButton[0][0]); }
-    static void Cancel() { Tap(&HoldButton[1][0]); }
+    static void Decide() { Tap(&Input.HoldButton[0][0]); }
+    static void Cancel() { Tap(&Input.HoldButton[1][0]); }
     static void Key(int code, bool held) {
         if (held) {
             standin::S().keysHeld.insert(code);
@@ -124,11 +124,11 @@ TEST_F(MapEditorTest, TheFirstFrameShowsTheCursorAndPutsThePointerOnTheHeroine) 
     MapEditor.record = 2;
     MapEditor.locked = 1;
     MapEditor.overview = 1;
-    HeroineRecord.x = 100.7f;
-    HeroineRecord.y = 200.2f;
-    CameraX = 10.5f;
-    CameraY = 20.9f;
-    SceneFrame = kIntroFrames;
+    StagePools.HeroineRecord.x = 100.7f;
+    StagePools.HeroineRecord.y = 200.2f;
+    StageState.StageCamera.CameraX = 10.5f;
+    StageState.StageCamera.CameraY = 20.9f;
+    FrameLoop.SceneFrame = kIntroFrames;
     MapEditorFrame();
     EXPECT_EQ(standin::CallsOf("ChangeCursorVisible"),
               std::vector<std::string>{"ChangeCursorVisible(1)"});
@@ -144,15 +144,15 @@ TEST_F(MapEditorTest, TheFirstFrameShowsTheCursorAndPutsThePointerOnTheHeroine) 
     // The pointer now sits on her: cell (90 + 10, 179 + 20) / 32 = (3, 6), where she is put.
     EXPECT_EQ(MapEditor.cellX, 3);
     EXPECT_EQ(MapEditor.cellY, 6);
-    EXPECT_EQ(HeroineRecord.x, 96.0f);
-    EXPECT_EQ(HeroineRecord.y, 192.0f);
+    EXPECT_EQ(StagePools.HeroineRecord.x, 96.0f);
+    EXPECT_EQ(StagePools.HeroineRecord.y, 192.0f);
 }
 
 TEST_F(MapEditorTest, ModesChangeByButtonsWheelAndShiftAndLockHoldsTheButtons) {
-    enum Input { Decide, Cancel, Wheel, Shift };
+    enum EditorInput { Decide, Cancel, Wheel, Shift };
     struct Case {
         int mode;
-        Input input;
+        EditorInput input;
         int unlocked;  // the mode after the input
         int locked;    // the same while locked
     };
@@ -170,8 +170,8 @@ TEST_F(MapEditorTest, ModesChangeByButtonsWheelAndShiftAndLockHoldsTheButtons) {
             MapEditor.mode = static_cast<std::uint8_t>(c.mode);
             MapEditor.locked = static_cast<std::uint8_t>(locked);
             MapEditor.field = 0;
-            if (c.input == Decide) HoldButton[0][0] = 1;
-            if (c.input == Cancel) HoldButton[1][0] = 1;
+            if (c.input == Decide) Input.HoldButton[0][0] = 1;
+            if (c.input == Cancel) Input.HoldButton[1][0] = 1;
             if (c.input == Wheel) standin::S().mouseWheel = 3;
             Key(kShift, c.input == Shift);
             Frame();
@@ -183,13 +183,13 @@ TEST_F(MapEditorTest, ModesChangeByButtonsWheelAndShiftAndLockHoldsTheButtons) {
 }
 
 TEST_F(MapEditorTest, TheStagePickWrapsAndDecidingLoadsThatStage) {
-    Tap(&HoldLeft[0]);
+    Tap(&Input.HoldLeft[0]);
     EXPECT_EQ(MapEditor.stagePick, 7);
-    Tap(&HoldRight[0]);
+    Tap(&Input.HoldRight[0]);
     EXPECT_EQ(MapEditor.stagePick, 0);
-    Tap(&HoldLeft[0]);
-    Tap(&HoldLeft[0]);
-    Tap(&HoldLeft[0]);
+    Tap(&Input.HoldLeft[0]);
+    Tap(&Input.HoldLeft[0]);
+    Tap(&Input.HoldLeft[0]);
     ASSERT_EQ(MapEditor.stagePick, 5);
     // Stage 5's file: 40 by 25 with tile (1, 2) = 200.
     StageMapBlock fixture{};
@@ -203,9 +203,9 @@ TEST_F(MapEditorTest, TheStagePickWrapsAndDecidingLoadsThatStage) {
                            std::string(bytes.begin(), bytes.end()));
     Decide();
     EXPECT_EQ(MapEditor.mode, EditorMapSize);
-    EXPECT_EQ(StageIndex, 5);
-    EXPECT_EQ(SizeX, 40);
-    EXPECT_EQ(SizeY, 25);
+    EXPECT_EQ(FrameLoop.StageIndex, 5);
+    EXPECT_EQ(StageMap.SizeX, 40);
+    EXPECT_EQ(StageMap.SizeY, 25);
     EXPECT_EQ(Tile(1, 2), 200);
     EXPECT_EQ(Tile(3, 4), 0);
 }
@@ -219,28 +219,28 @@ TEST_F(MapEditorTest, MapSizesStepOnPressAndRepeatAndWrapBetween0And120) {
         int expected;
     };
     const Case cases[] = {
-        {0, 0, &HoldLeft[0], 1, 120},   {0, 120, &HoldRight[0], 1, 0},
-        {1, 0, &HoldLeft[0], 1, 120},   {1, 120, &HoldRight[0], 1, 0},
-        {0, 30, &HoldRight[0], 1, 31},  {0, 30, &HoldLeft[0], 1, 29},
-        {0, 30, &HoldRight[0], 2, 30},  {0, 30, &HoldRight[0], 16, 30},
-        {0, 30, &HoldRight[0], 17, 31}, {1, 20, &HoldLeft[0], 40, 19},
+        {0, 0, &Input.HoldLeft[0], 1, 120},   {0, 120, &Input.HoldRight[0], 1, 0},
+        {1, 0, &Input.HoldLeft[0], 1, 120},   {1, 120, &Input.HoldRight[0], 1, 0},
+        {0, 30, &Input.HoldRight[0], 1, 31},  {0, 30, &Input.HoldLeft[0], 1, 29},
+        {0, 30, &Input.HoldRight[0], 2, 30},  {0, 30, &Input.HoldRight[0], 16, 30},
+        {0, 30, &Input.HoldRight[0], 17, 31}, {1, 20, &Input.HoldLeft[0], 40, 19},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "field " << c.field << " start " << c.start << " hold " << c.holdValue);
         MapEditor.mode = EditorMapSize;
         MapEditor.field = c.field;
-        SizeX = SizeY = c.start;
+        StageMap.SizeX = StageMap.SizeY = c.start;
         *c.hold = c.holdValue;
         Frame();
-        EXPECT_EQ(c.field == 0 ? SizeX : SizeY, c.expected);
-        EXPECT_EQ(c.field == 0 ? SizeY : SizeX, c.start);
+        EXPECT_EQ(c.field == 0 ? StageMap.SizeX : StageMap.SizeY, c.expected);
+        EXPECT_EQ(c.field == 0 ? StageMap.SizeY : StageMap.SizeX, c.start);
     }
     // Down and up move between the two sizes, wrapping.
     MapEditor.field = 0;
-    Tap(&HoldUp[0]);
+    Tap(&Input.HoldUp[0]);
     EXPECT_EQ(MapEditor.field, 1);
-    Tap(&HoldDown[0]);
+    Tap(&Input.HoldDown[0]);
     EXPECT_EQ(MapEditor.field, 0);
 }
 
@@ -274,15 +274,15 @@ TEST_F(MapEditorTest, PaintingChangesOnlyCellsOfTheUsedAreaUnderTheWindow) {
         EXPECT_EQ(Encoded(), before);
     }
     // A camera over the map's far corner: one cell past the used area is still refused.
-    CameraX = 32 * 10;
-    CameraY = 32 * 5;
+    StageState.StageCamera.CameraX = 32 * 10;
+    StageState.StageCamera.CameraY = 32 * 5;
     PointAt(639, 479);  // world (959, 639): cell (29, 19), the last in use
     standin::S().mouseButtons = kLeft;
     Frame();
     EXPECT_EQ(MapEditor.cellX, 29);
     EXPECT_EQ(MapEditor.cellY, 19);
     EXPECT_EQ(Tile(29, 19), 55);
-    SizeX = 29;
+    StageMap.SizeX = 29;
     SetTile(29, 19, 9);
     Frame();
     EXPECT_EQ(Tile(29, 19), 9);
@@ -317,8 +317,8 @@ TEST_F(MapEditorTest, ThePaletteCursorWrapsModulo256AndDecidingSetsTheChip) {
         int expected;
     };
     const Case cases[] = {
-        {0, &HoldLeft[0], 255},  {255, &HoldRight[0], 0}, {0, &HoldUp[0], 240},
-        {250, &HoldDown[0], 10}, {17, &HoldDown[0], 33},  {17, &HoldUp[0], 1},
+        {0, &Input.HoldLeft[0], 255},  {255, &Input.HoldRight[0], 0}, {0, &Input.HoldUp[0], 240},
+        {250, &Input.HoldDown[0], 10}, {17, &Input.HoldDown[0], 33},  {17, &Input.HoldUp[0], 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -533,17 +533,17 @@ TEST_F(MapEditorTest, RemovalSearchesIndexByIndexBelowTheSelectedGroupsCount) {
 TEST_F(MapEditorTest, TheGroupPickWrapsAndTurnsTheBaseTypes) {
     MapEditor.mode = EditorGroupPick;
     MapEditor.field = 0;
-    Tap(&HoldLeft[0]);
+    Tap(&Input.HoldLeft[0]);
     EXPECT_EQ(MapEditor.field, 7);
-    Tap(&HoldRight[0]);
+    Tap(&Input.HoldRight[0]);
     EXPECT_EQ(MapEditor.field, 0);
-    Tap(&HoldRight[0]);
+    Tap(&Input.HoldRight[0]);
     StageMap.GroupBaseType[0][1] = 7;
-    Tap(&HoldDown[0]);
+    Tap(&Input.HoldDown[0]);
     EXPECT_EQ(StageMap.GroupBaseType[0][1], 0);
-    Tap(&HoldUp[0]);
+    Tap(&Input.HoldUp[0]);
     EXPECT_EQ(StageMap.GroupBaseType[0][1], 7);
-    Tap(&HoldUp[0]);
+    Tap(&Input.HoldUp[0]);
     EXPECT_EQ(StageMap.GroupBaseType[0][1], 6);
     Decide();
     EXPECT_EQ(MapEditor.mode, EditorBasePlace);
@@ -554,7 +554,7 @@ TEST_F(MapEditorTest, TheGroupPickWrapsAndTurnsTheBaseTypes) {
     MapEditor.mode = EditorGroupPick;
     MapEditor.field = 200;
     StageMap.GroupBaseType[1][0] = 3;
-    Tap(&HoldDown[0]);
+    Tap(&Input.HoldDown[0]);
     EXPECT_EQ(MapEditor.field, 0);
     EXPECT_EQ(StageMap.GroupBaseType[0][0], 1);
     EXPECT_EQ(StageMap.GroupBaseType[1][0], 3);
@@ -571,9 +571,9 @@ TEST_F(MapEditorTest, TheRecordEditStepsEachFieldAsItsRuleSays) {
     MapEditor.group = 2;
     MapEditor.record = 1;
     MapEditor.field = 0;
-    Tap(&HoldUp[0]);
+    Tap(&Input.HoldUp[0]);
     EXPECT_EQ(MapEditor.field, 4);
-    Tap(&HoldDown[0]);
+    Tap(&Input.HoldDown[0]);
     EXPECT_EQ(MapEditor.field, 0);
 
     struct Case {
@@ -584,14 +584,14 @@ TEST_F(MapEditorTest, TheRecordEditStepsEachFieldAsItsRuleSays) {
         int expected;
     };
     const Case cases[] = {
-        {1, &HoldRight[0], 1, &BaseRecord::centreX, 132},
-        {1, &HoldLeft[0], 1, &BaseRecord::centreX, 100},
-        {1, &HoldLeft[0], 20, &BaseRecord::centreX, 100},  // presses only
-        {2, &HoldLeft[0], 1, &BaseRecord::centreY, 18},
-        {3, &HoldRight[0], 1, &BaseRecord::rangeX, 21},
-        {3, &HoldRight[0], 17, &BaseRecord::rangeX, 22},  // repeating
-        {3, &HoldRight[0], 9, &BaseRecord::rangeX, 22},
-        {4, &HoldLeft[0], 30, &BaseRecord::rangeY, 29},
+        {1, &Input.HoldRight[0], 1, &BaseRecord::centreX, 132},
+        {1, &Input.HoldLeft[0], 1, &BaseRecord::centreX, 100},
+        {1, &Input.HoldLeft[0], 20, &BaseRecord::centreX, 100},  // presses only
+        {2, &Input.HoldLeft[0], 1, &BaseRecord::centreY, 18},
+        {3, &Input.HoldRight[0], 1, &BaseRecord::rangeX, 21},
+        {3, &Input.HoldRight[0], 17, &BaseRecord::rangeX, 22},  // repeating
+        {3, &Input.HoldRight[0], 9, &BaseRecord::rangeX, 22},
+        {4, &Input.HoldLeft[0], 30, &BaseRecord::rangeY, 29},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "field " << c.field << " hold " << c.holdValue);
@@ -601,25 +601,25 @@ TEST_F(MapEditorTest, TheRecordEditStepsEachFieldAsItsRuleSays) {
         EXPECT_EQ(r.*c.member, c.expected);
     }
     MapEditor.field = 0;
-    Tap(&HoldLeft[0]);
+    Tap(&Input.HoldLeft[0]);
     EXPECT_EQ(r.shape, 2);
-    Tap(&HoldRight[0]);
+    Tap(&Input.HoldRight[0]);
     EXPECT_EQ(r.shape, 0);
-    Tap(&HoldRight[0]);
+    Tap(&Input.HoldRight[0]);
     EXPECT_EQ(r.shape, 1);
 }
 
 TEST_F(MapEditorTest, SpaceLocksTheHeroineVTogglesTheOverviewLTurnsTheLap) {
     PointAtCell(6, 7);
-    EXPECT_EQ(HeroineRecord.x, 192.0f);
-    EXPECT_EQ(HeroineRecord.y, 224.0f);
+    EXPECT_EQ(StagePools.HeroineRecord.x, 192.0f);
+    EXPECT_EQ(StagePools.HeroineRecord.y, 224.0f);
     TapKey(kSpace);
     EXPECT_EQ(MapEditor.locked, 1);
     PointAtCell(9, 9);
-    EXPECT_EQ(HeroineRecord.x, 192.0f);  // stays while locked
+    EXPECT_EQ(StagePools.HeroineRecord.x, 192.0f);  // stays while locked
     // Unlocking puts the pointer back on her screen position.
-    CameraX = 10;
-    CameraY = 4;
+    StageState.StageCamera.CameraX = 10;
+    StageState.StageCamera.CameraY = 4;
     Key(kSpace, true);
     Frame();
     EXPECT_EQ(MapEditor.locked, 0);
@@ -639,18 +639,18 @@ TEST_F(MapEditorTest, SpaceLocksTheHeroineVTogglesTheOverviewLTurnsTheLap) {
     EXPECT_EQ(MapEditor.overview, 0);
 
     Key(kL, true);
-    Tap(&HoldLeft[0]);
-    EXPECT_EQ(LapIndex, 7);
-    Tap(&HoldRight[0]);
-    EXPECT_EQ(LapIndex, 0);
-    Tap(&HoldRight[0]);
-    EXPECT_EQ(LapIndex, 1);
-    HoldRight[0] = 2;
+    Tap(&Input.HoldLeft[0]);
+    EXPECT_EQ(StageState.Laps.LapIndex, 7);
+    Tap(&Input.HoldRight[0]);
+    EXPECT_EQ(StageState.Laps.LapIndex, 0);
+    Tap(&Input.HoldRight[0]);
+    EXPECT_EQ(StageState.Laps.LapIndex, 1);
+    Input.HoldRight[0] = 2;
     Frame();
-    EXPECT_EQ(LapIndex, 1);
+    EXPECT_EQ(StageState.Laps.LapIndex, 1);
     Key(kL, false);
-    Tap(&HoldRight[0]);
-    EXPECT_EQ(LapIndex, 1);
+    Tap(&Input.HoldRight[0]);
+    EXPECT_EQ(StageState.Laps.LapIndex, 1);
 }
 
 TEST_F(MapEditorTest, ThePointerOutsideFlagCoversTheScreensOutermostPixels) {
@@ -666,7 +666,7 @@ TEST_F(MapEditorTest, ThePointerOutsideFlagCoversTheScreensOutermostPixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         PointAt(c.x, c.y);
-        EXPECT_EQ(EditorPointerOutside, c.outside);
+        EXPECT_EQ(MapEditor.pointerOutside, c.outside);
     }
 }
 
@@ -675,7 +675,7 @@ TEST_F(MapEditorTest, TheHeaderAndEachModesTextsAreDrawn) {
     MapEditor.record = 1;
     StageMap.BaseCount[0][2] = 4;
     StageMap.GroupCount[0][0] = 3;
-    LapIndex = 2;
+    StageState.Laps.LapIndex = 2;
     PointAt(70, 45);
     const std::vector<std::string> header = {
         "PrintFormattedText(1,1,0,\"X:070 Y:045\")",
@@ -696,8 +696,8 @@ TEST_F(MapEditorTest, TheHeaderAndEachModesTextsAreDrawn) {
         int field;
         std::vector<std::string> texts;  // after the six header lines
     };
-    LapIndex = 0;
-    SizeX = 31;
+    StageState.Laps.LapIndex = 0;
+    StageMap.SizeX = 31;
     PlaceBaseRecord(2, 1, 3, 3);
     StageMap.BaseRecords[0][2][1].shape = 1;
     StageMap.BaseRecords[0][2][1].centreX = -64;
@@ -758,7 +758,7 @@ TEST_F(MapEditorTest, ThePaletteGroupsCursorCellAndOverviewAreDrawnWhereTheyBelo
     MapEditor.field = 3;
     StageMap.GroupBaseType[0][3] = 5;
     StageMap.GroupBaseType[0][7] = 200;  // past the sheet: not drawn
-    GlobalFrame = 8;
+    FrameLoop.GlobalFrame = 8;
     Frame();
     std::vector<std::string> groups = standin::CallsNamed({"PutGraph", "ChangeBlendMode"});
     const std::string en = std::to_string(kEn01Base);
@@ -773,15 +773,15 @@ TEST_F(MapEditorTest, ThePaletteGroupsCursorCellAndOverviewAreDrawnWhereTheyBelo
     expected.push_back("ChangeBlendMode(0,255)");
     ASSERT_GE(groups.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(groups.begin(), groups.begin() + expected.size()), expected);
-    GlobalFrame = 4;
+    FrameLoop.GlobalFrame = 4;
     Frame();
     EXPECT_EQ(standin::CountOf("PutGraph"), 7);
 
     // The cursor cell: the chip at alpha 128 at the cell's world place, then its outline.
     MapEditor.mode = EditorTilePaint;
     MapEditor.chip = 9;
-    CameraX = 40.5f;
-    CameraY = 10;
+    StageState.StageCamera.CameraX = 40.5f;
+    StageState.StageCamera.CameraY = 10;
     PointAt(100, 50);  // world (140, 60): cell (4, 1) at (128, 32)
     EXPECT_EQ(
         standin::CallsNamed({"PutGraphFloat", "PaintBox"}),
@@ -830,12 +830,12 @@ TEST_F(MapEditorTest, ButtonTwoSavesInTheSizePaintAndPlacementModesAndAReloadIsB
         MapEditor.mode = static_cast<std::uint8_t>(c.mode);
         MapEditor.locked = static_cast<std::uint8_t>(c.locked);
         PointAt(-100, -100);  // no cell to edit
-        Tap(&HoldButton[2][0]);
+        Tap(&Input.HoldButton[2][0]);
         EXPECT_EQ(std::filesystem::exists(file), c.saves);
     }
     MapEditor.locked = 0;
     MapEditor.mode = EditorTilePaint;
-    Tap(&HoldButton[2][0]);
+    Tap(&Input.HoldButton[2][0]);
     const std::string bytes = qvtest::ReadFileBytes(file);
     EXPECT_EQ(bytes, std::string(edited.begin(), edited.end()));
     StageMap = StageMapBlock{};
@@ -860,10 +860,10 @@ protected:
         std::filesystem::create_directory(scratch_->File("MapData"));
         qvtest::WriteFileBytes(scratch_->File("MapData/00.lhm"),
                                std::string(bytes.begin(), bytes.end()));
-        SceneId = SceneMapEditor;
-        SceneFrame = 0;
-        StageIndex = 0;
-        CameraTargetX = CameraTargetY = 0;
+        FrameLoop.SceneId = SceneMapEditor;
+        FrameLoop.SceneFrame = 0;
+        FrameLoop.StageIndex = 0;
+        StageState.StageCamera.CameraTargetX = StageState.StageCamera.CameraTargetY = 0;
     }
     void Passes(int count) {
         for (int i = 0; i < count; ++i) Pass();
@@ -872,31 +872,32 @@ protected:
 
 TEST_F(MapEditorSceneTest, APointerHeldAtAnEdgeScrollsTheCameraAndInsideItStays) {
     Passes(2);
-    ASSERT_EQ(SceneFrame, kIntroFrames + 1);  // no intro in the editor
-    ASSERT_EQ(SizeX, 60);
+    ASSERT_EQ(FrameLoop.SceneFrame, kIntroFrames + 1);  // no intro in the editor
+    ASSERT_EQ(StageMap.SizeX, 60);
     // The first editor frame put the pointer on the heroine's start, (128, 950), less the
     // camera of that frame.
     EXPECT_EQ(standin::CallsOf("ChangeMousePosition"),
-              std::vector<std::string>{"ChangeMousePosition(" +
-                                       std::to_string(static_cast<int>(128 - CameraX)) + "," +
-                                       std::to_string(static_cast<int>(950 - CameraY)) + ")"});
+              std::vector<std::string>{
+                  "ChangeMousePosition(" +
+                  std::to_string(static_cast<int>(128 - StageState.StageCamera.CameraX)) + "," +
+                  std::to_string(static_cast<int>(950 - StageState.StageCamera.CameraY)) + ")"});
 
     standin::S().mouseX = 639;
     standin::S().mouseY = 240;
     Passes(300);
     // Held at the right edge the heroine stays under the pointer and the camera runs after
     // her to the largest position, (60 - 20) x 32.
-    EXPECT_EQ(CameraX, 1280.0f);
-    EXPECT_EQ(HeroineRecord.x, 32.0f * ((1280 + 639) / 32));
-    EXPECT_EQ(SceneId, SceneMapEditor);
+    EXPECT_EQ(StageState.StageCamera.CameraX, 1280.0f);
+    EXPECT_EQ(StagePools.HeroineRecord.x, 32.0f * ((1280 + 639) / 32));
+    EXPECT_EQ(FrameLoop.SceneId, SceneMapEditor);
 
     standin::S().mouseX = 320;
     Passes(60);
-    EXPECT_EQ(CameraX, 1280.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraX, 1280.0f);
 
     standin::S().mouseX = 0;
     Passes(300);
-    EXPECT_EQ(CameraX, 0.0f);
+    EXPECT_EQ(StageState.StageCamera.CameraX, 0.0f);
 }
 
 TEST_F(MapEditorSceneTest, WhileLockedTheHeroineIsLeftToPlayAndTheCameraFollowsHerAsInAStage) {
@@ -907,15 +908,15 @@ TEST_F(MapEditorSceneTest, WhileLockedTheHeroineIsLeftToPlayAndTheCameraFollowsH
     standin::S().keysHeld.insert(kSpace);
     Pass();
     standin::S().keysHeld.erase(kSpace);
-    ASSERT_EQ(EditorLocked, 1);
-    const float heroineX = HeroineRecord.x;
+    ASSERT_EQ(MapEditor.locked, 1);
+    const float heroineX = StagePools.HeroineRecord.x;
     standin::S().mouseX = 639;
     standin::S().mouseY = 240;
     Passes(200);
-    EXPECT_EQ(HeroineRecord.x, heroineX);  // the pointer no longer carries her
+    EXPECT_EQ(StagePools.HeroineRecord.x, heroineX);  // the pointer no longer carries her
     // Facing right with no look-ahead she settles 250 - 64 pixels from the left edge.
-    EXPECT_EQ(HeroineRecord.facing, 0);
-    EXPECT_EQ(CameraX, std::clamp(heroineX - 186, 0.0f, 1280.0f));
+    EXPECT_EQ(StagePools.HeroineRecord.facing, 0);
+    EXPECT_EQ(StageState.StageCamera.CameraX, std::clamp(heroineX - 186, 0.0f, 1280.0f));
 }
 
 }  // namespace

@@ -110,22 +110,22 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         BuildTrigTables();
-        ColorWhite = kWhite;
-        ColorBlack = kBlack;
+        TextHandles.ColorWhite = kWhite;
+        TextHandles.ColorBlack = kBlack;
         for (int row = 0; row < kAssetRowCount; ++row) {
-            for (int k = 0; k < 20; ++k) AssetGraphs[row][k] = G(row, k);
+            for (int k = 0; k < 20; ++k) Assets.AssetGraphs[row][k] = G(row, k);
         }
-        SceneId = SceneTitle;
-        MenuCursor = kMenuPrompt;
-        MenuDecideDelay = MenuCursorAge = MenuCursorSlide = 0;
-        for (ActorRecord& particle : BackgroundParticlePool) particle = ActorRecord{};
-        for (StageScoreRecord& record : ScoreTable) record = StageScoreRecord{};
+        FrameLoop.SceneId = SceneTitle;
+        Title.MenuCursor = kMenuPrompt;
+        Title.MenuDecideDelay = Title.MenuCursorAge = Title.MenuCursorSlide = 0;
+        for (ActorRecord& particle : StagePools.BackgroundParticlePool) particle = ActorRecord{};
+        for (StageScoreRecord& record : SettingsAndProgress.ScoreTable) record = StageScoreRecord{};
     }
     Calls Draw(int f) {
         standin::Reset();
-        SceneFrame = f;
+        FrameLoop.SceneFrame = f;
         DrawMenuBackground();
-        EXPECT_EQ(SceneFrame, f);
+        EXPECT_EQ(FrameLoop.SceneFrame, f);
         return standin::S().calls;
     }
 };
@@ -201,7 +201,7 @@ TEST_F(MenuBackgroundTest, TheLogoSlidesLeftAndTheRibbonsCross) {
 }
 
 TEST_F(MenuBackgroundTest, FirstDecideDelayRaisesTheLogoAndBringsTheItemsIn) {
-    MenuDecideDelay = 20;
+    Title.MenuDecideDelay = 20;
     // e = 20^3 x 360 / 32768 = 87, g = 20^3 x 150 / 32768 = 36.
     const int tef = G(AssetTef01, 0);
     EXPECT_EQ(Draw(300), Join({kSetup,
@@ -219,10 +219,10 @@ TEST_F(MenuBackgroundTest, FirstDecideDelayRaisesTheLogoAndBringsTheItemsIn) {
                                Dim(5, -288, 420),
                                Footer(300)}));
     // At d 21 items 4 and 5 have not come in yet; at d 4 every item stands at 112.
-    MenuDecideDelay = 21;
+    Title.MenuDecideDelay = 21;
     Calls at21 = Draw(300);
     EXPECT_EQ(std::count(at21.begin(), at21.end(), Bright(192, 192, 192)), 3);
-    MenuDecideDelay = 4;
+    Title.MenuDecideDelay = 4;
     Calls at4 = Draw(300);
     for (int k = 1; k < 6; ++k) {
         EXPECT_NE(
@@ -233,8 +233,8 @@ TEST_F(MenuBackgroundTest, FirstDecideDelayRaisesTheLogoAndBringsTheItemsIn) {
 }
 
 TEST_F(MenuBackgroundTest, MenuWithTheCursorOnAnItem) {
-    MenuCursor = 2;
-    MenuCursorAge = 3;
+    Title.MenuCursor = 2;
+    Title.MenuCursorAge = 3;
     // Caption offset -(12 - 3)^2 / 9 = -9; no lift below age 12.
     const Calls expected =
         Join({kSetup,
@@ -248,7 +248,7 @@ TEST_F(MenuBackgroundTest, MenuWithTheCursorOnAnItem) {
               Dim(5, 112, 420),
               Footer(500)});
     EXPECT_EQ(Draw(500), expected);
-    MenuCursorAge = 20;
+    Title.MenuCursorAge = 20;
     const Calls lifted = Draw(500);
     EXPECT_NE(std::find(lifted.begin(), lifted.end(),
                         Put(112, static_cast<int>(285 + Bob(20)), G(AssetFont07, 2))),
@@ -258,8 +258,8 @@ TEST_F(MenuBackgroundTest, MenuWithTheCursorOnAnItem) {
 }
 
 TEST_F(MenuBackgroundTest, ItemDecideDelayOpensTheBandAndBringsTheHeading) {
-    MenuCursor = 2;
-    MenuDecideDelay = 6;
+    Title.MenuCursor = 2;
+    Title.MenuDecideDelay = 6;
     // Band inset 6^3 x 175 / 1728 = 21; heading copies 6^3 x 25 / 216 = 25 apart from 320.
     const Calls expected =
         Join({kSetup,
@@ -274,8 +274,8 @@ TEST_F(MenuBackgroundTest, ItemDecideDelayOpensTheBandAndBringsTheHeading) {
 }
 
 TEST_F(MenuBackgroundTest, ReplayBrowserShowsItsItemDimAndItsHeading) {
-    SceneId = SceneReplayBrowser;
-    MenuCursor = 2;
+    FrameLoop.SceneId = SceneReplayBrowser;
+    Title.MenuCursor = 2;
     const Calls expected = Join({kSetup,
                                  {Plain(0, 0, G(AssetBack, 0))},
                                  MenuLogo(600),
@@ -284,8 +284,8 @@ TEST_F(MenuBackgroundTest, ReplayBrowserShowsItsItemDimAndItsHeading) {
                                  {Put(320, 40, G(AssetFont07, 2)), Put(320, 65, G(AssetFont17, 2))},
                                  Footer(600)});
     EXPECT_EQ(Draw(600), expected);
-    SceneId = SceneKeyConfig;
-    MenuCursor = 3;
+    FrameLoop.SceneId = SceneKeyConfig;
+    Title.MenuCursor = 3;
     const Calls keys = Draw(600);
     EXPECT_NE(std::find(keys.begin(), keys.end(), Put(320, 65, G(AssetFont17, 3))), keys.end());
     EXPECT_NE(std::find(keys.begin(), keys.end(), Put(112, 330, G(AssetFont07, 3), 0.75)),
@@ -337,9 +337,9 @@ Calls StagePickPanel(int f, int stage, int slide, bool cleared, int grade) {
 }
 
 TEST_F(MenuBackgroundTest, StagePickNotCleared) {
-    MenuCursor = kMenuStagePick;
-    StageIndex = 1;
-    MenuCursorSlide = 5;
+    Title.MenuCursor = kMenuStagePick;
+    FrameLoop.StageIndex = 1;
+    Title.MenuCursorSlide = 5;
     const Calls expected = Join({kSetup,
                                  {Plain(0, 0, G(AssetBack, 0))},
                                  MenuLogo(500),
@@ -352,13 +352,13 @@ TEST_F(MenuBackgroundTest, StagePickNotCleared) {
 }
 
 TEST_F(MenuBackgroundTest, StagePickClearedWithGradeGlintAndSwitches) {
-    MenuCursor = kMenuStagePick;
-    StageIndex = 4;
-    MenuCursorSlide = -12;
-    ScoreTable[4].cleared = 1;
-    ScoreTable[4].grades[0] = 3;
-    ProgressData.baseBonusSwitch = 1;
-    ProgressData.fastPlaySwitch = 1;
+    Title.MenuCursor = kMenuStagePick;
+    FrameLoop.StageIndex = 4;
+    Title.MenuCursorSlide = -12;
+    SettingsAndProgress.ScoreTable[4].cleared = 1;
+    SettingsAndProgress.ScoreTable[4].grades[0] = 3;
+    SettingsAndProgress.ProgressData.baseBonusSwitch = 1;
+    SettingsAndProgress.ProgressData.fastPlaySwitch = 1;
     const int f = 509;  // 509 mod 64 = 61: the glint
     const int pulse = 128 + (30 - f % 30) * 127 / 30;
     Calls panel = StagePickPanel(f, 4, -12, true, 3);
@@ -376,7 +376,7 @@ TEST_F(MenuBackgroundTest, StagePickClearedWithGradeGlintAndSwitches) {
 }
 
 TEST_F(MenuBackgroundTest, StagePickExitTurnsWhite) {
-    MenuCursor = kMenuStagePick;
+    Title.MenuCursor = kMenuStagePick;
     struct Case {
         int delay;
         int scene;
@@ -390,21 +390,21 @@ TEST_F(MenuBackgroundTest, StagePickExitTurnsWhite) {
         {0, SceneStage, white},
     };
     for (const Case& c : cases) {
-        MenuDecideDelay = c.delay;
-        SceneId = c.scene;
+        Title.MenuDecideDelay = c.delay;
+        FrameLoop.SceneId = c.scene;
         const Calls calls = Draw(500);
         EXPECT_EQ(Calls(calls.end() - static_cast<long>(c.tail.size()), calls.end()), c.tail)
             << c.delay;
     }
-    MenuDecideDelay = 0;
-    SceneId = SceneTitle;
+    Title.MenuDecideDelay = 0;
+    FrameLoop.SceneId = SceneTitle;
     const Calls calls = Draw(500);
     EXPECT_EQ(Calls(calls.end() - 1, calls.end()), Footer(500));
 }
 
 TEST_F(MenuBackgroundTest, ExitPassDrawsThePlainBackgroundAndTheBobTakesANonNegativeRemainder) {
-    SceneId = SceneExit;
-    MenuCursor = 5;
+    FrameLoop.SceneId = SceneExit;
+    Title.MenuCursor = 5;
     // The pass that leaves the title: SceneFrame 0, tit3 with t = -168, remainder 24.
     const int tit3 = static_cast<int>(150 + SineTable[96] * 0.0234375);
     EXPECT_EQ(tit3, 145);  // 150 - 181.02 x 0.0234375
@@ -423,8 +423,8 @@ TEST_F(MenuBackgroundTest, ExitPassDrawsThePlainBackgroundAndTheBobTakesANonNega
 }
 
 TEST_F(MenuBackgroundTest, ExtrasRoomDoorsTurnShutThenStandOpen) {
-    MenuCursor = 4;
-    MenuDecideDelay = 9;
+    Title.MenuCursor = 4;
+    Title.MenuDecideDelay = 9;
     // 16 x 9 / 3 = 48 steps.
     const double radians = 48 * 3.141592 / 128;
     const Calls doors = {"PutGraphRotatedAbout(319,479,319,479,1," +
@@ -440,8 +440,8 @@ TEST_F(MenuBackgroundTest, ExtrasRoomDoorsTurnShutThenStandOpen) {
         std::find(calls.begin(), calls.end(), Put(320 - 729 * 25 / 216, 40, G(AssetFont07, 4))),
         calls.end());
 
-    SceneId = SceneExtrasRoom;
-    MenuDecideDelay = 0;
+    FrameLoop.SceneId = SceneExtrasRoom;
+    Title.MenuDecideDelay = 0;
     const Calls open = Draw(500);
     EXPECT_EQ(Calls(open.end() - 2, open.end()),
               (Calls{Plain(0, 0, G(AssetBack2, 0)), Plain(320, 0, G(AssetBack2, 1))}));
@@ -462,7 +462,7 @@ TEST_F(MenuBackgroundTest, SparklesOfLiveTitleParticles) {
         {0, 1, 300, 600, 70, 1, 1},            // free
     };
     for (int i = 0; i < 5; ++i) {
-        ActorRecord& r = BackgroundParticlePool[i * 10];
+        ActorRecord& r = StagePools.BackgroundParticlePool[i * 10];
         r.state = static_cast<std::uint8_t>(particles[i].state);
         r.kind = static_cast<std::uint8_t>(particles[i].kind);
         r.age = particles[i].age;

@@ -42,25 +42,26 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         std::filesystem::create_directory("Data");
-        SceneId = SceneOptions;
-        SceneFrame = 10;
-        OptionsCursor = 0;
-        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
-        BgmHandle = 90;
-        for (int f = 0; f < 16; ++f) AssetGraphs[AssetFont12][f] = 500 + f;
-        for (int g = 0; g < kGlyphSheetLargeCount; ++g) GlyphSheetLarge[g] = 700 + g;
-        saved_ = {ColorWhite, ColorBlack, ColorGreen, ColorCyan};
-        ColorWhite = kWhite;
-        ColorBlack = kBlack;
-        ColorGreen = kGreen;
-        ColorCyan = kCyan;
+        FrameLoop.SceneId = SceneOptions;
+        FrameLoop.SceneFrame = 10;
+        Options.OptionsCursor = 0;
+        for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
+        Assets.BgmHandle = 90;
+        for (int f = 0; f < 16; ++f) Assets.AssetGraphs[AssetFont12][f] = 500 + f;
+        for (int g = 0; g < kGlyphSheetLargeCount; ++g) TextHandles.GlyphSheetLarge[g] = 700 + g;
+        saved_ = {TextHandles.ColorWhite, TextHandles.ColorBlack, TextHandles.ColorGreen,
+                  TextHandles.ColorCyan};
+        TextHandles.ColorWhite = kWhite;
+        TextHandles.ColorBlack = kBlack;
+        TextHandles.ColorGreen = kGreen;
+        TextHandles.ColorCyan = kCyan;
     }
     void TearDown() override {
-        ColorWhite = saved_[0];
-        ColorBlack = saved_[1];
-        ColorGreen = saved_[2];
-        ColorCyan = saved_[3];
-        for (int& g : GlyphSheetLarge) g = 0;
+        TextHandles.ColorWhite = saved_[0];
+        TextHandles.ColorBlack = saved_[1];
+        TextHandles.ColorGreen = saved_[2];
+        TextHandles.ColorCyan = saved_[3];
+        for (int& g : TextHandles.GlyphSheetLarge) g = 0;
         GameTest::TearDown();
     }
     // One pass of the scene: the hold counters, the handler, then SceneFrame + 1. Returns the
@@ -69,10 +70,10 @@ protected:
         standin::Reset();
         gametest::SetMenuHolds(p);
         handler();
-        SceneFrame += 1;
+        FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");
     }
-    std::vector<std::string> Options(const Press& p = {}) { return Frame(OptionsFrame, p); }
+    std::vector<std::string> OptionsPass(const Press& p = {}) { return Frame(OptionsFrame, p); }
     std::vector<std::string> Keys(const Press& p = {}) { return Frame(KeyConfigFrame, p); }
     std::vector<unsigned> saved_;
 };
@@ -91,34 +92,34 @@ TEST_F(OptionsTest, CursorWrapsAndCancelMovesToTheBackItem) {
         {1, {.cancel = 1}, 5, {kCancel}}, {5, {.cancel = 1}, 5, {kCancel}},
     };
     for (const Case& c : cases) {
-        OptionsCursor = c.from;
-        EXPECT_EQ(Options(c.press), c.sounds) << c.from;
-        EXPECT_EQ(OptionsCursor, c.to) << c.from;
-        EXPECT_EQ(SceneId, SceneOptions) << c.from;
+        Options.OptionsCursor = c.from;
+        EXPECT_EQ(OptionsPass(c.press), c.sounds) << c.from;
+        EXPECT_EQ(Options.OptionsCursor, c.to) << c.from;
+        EXPECT_EQ(FrameLoop.SceneId, SceneOptions) << c.from;
     }
     EXPECT_FALSE(std::filesystem::exists("Data/config.sav"));
 }
 
 TEST_F(OptionsTest, BackItemLeavesAndWritesTheConfigBytes) {
-    ConfigData = ConfigRecord{1, 19, 3, 0};
-    OptionsCursor = 1;
-    Options({.cancel = 1});
+    SettingsAndProgress.ConfigData = ConfigRecord{1, 19, 3, 0};
+    Options.OptionsCursor = 1;
+    OptionsPass({.cancel = 1});
     EXPECT_FALSE(std::filesystem::exists("Data/config.sav"));
-    EXPECT_EQ(Options({.decide = 1}), std::vector<std::string>{kEnter});
-    EXPECT_EQ(SceneId, SceneTitle);
-    EXPECT_EQ(OptionsCursor, 0);
-    EXPECT_EQ(SceneFrame, 12);                  // never touched: 10, then two passes
+    EXPECT_EQ(OptionsPass({.decide = 1}), std::vector<std::string>{kEnter});
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
+    EXPECT_EQ(Options.OptionsCursor, 0);
+    EXPECT_EQ(FrameLoop.SceneFrame, 12);        // never touched: 10, then two passes
     EXPECT_EQ(CallsOf("PutGraph").size(), 0u);  // no longer the options: nothing drawn
     const std::string want("\x01\0\0\0\x13\0\0\0\x03\0\0\0\0\0\0\0", 16);
     EXPECT_EQ(qvtest::ReadFileBytes("Data/config.sav"), want);
 }
 
 TEST_F(OptionsTest, KeyConfigItemHandsOverWithoutSaving) {
-    OptionsCursor = 3;
-    EXPECT_EQ(Options({.decide = 2}), std::vector<std::string>{});  // held, not fresh
-    EXPECT_EQ(Options({.decide = 1}), std::vector<std::string>{kEnter});
-    EXPECT_EQ(SceneId, SceneKeyConfig);
-    EXPECT_EQ(OptionsCursor, 0);
+    Options.OptionsCursor = 3;
+    EXPECT_EQ(OptionsPass({.decide = 2}), std::vector<std::string>{});  // held, not fresh
+    EXPECT_EQ(OptionsPass({.decide = 1}), std::vector<std::string>{kEnter});
+    EXPECT_EQ(FrameLoop.SceneId, SceneKeyConfig);
+    EXPECT_EQ(Options.OptionsCursor, 0);
     EXPECT_FALSE(std::filesystem::exists("Data/config.sav"));
 }
 
@@ -139,26 +140,29 @@ TEST_F(OptionsTest, SwitchesToggleOnAFreshPressOfEitherSide) {
         {1, {.right = 1}, 0, 0, true},  // the volume item takes it, not the switch
     };
     for (const Case& c : cases) {
-        OptionsCursor = c.item;
-        ConfigData.smoothDrawing = ConfigData.eventsOn = c.before;
-        const auto sounds = Options(c.press);
-        const int value = c.item == 4 ? ConfigData.eventsOn : ConfigData.smoothDrawing;
+        Options.OptionsCursor = c.item;
+        SettingsAndProgress.ConfigData.smoothDrawing = SettingsAndProgress.ConfigData.eventsOn =
+            c.before;
+        const auto sounds = OptionsPass(c.press);
+        const int value = c.item == 4 ? SettingsAndProgress.ConfigData.eventsOn
+                                      : SettingsAndProgress.ConfigData.smoothDrawing;
         EXPECT_EQ(value, c.after) << c.item;
         EXPECT_EQ(sounds.size(), c.sound ? 1u : 0u) << c.item;
     }
 }
 
 TEST_F(OptionsTest, HoldingRightStepsOnThePressThenEveryThirdFrameAfter32UpTo20) {
-    OptionsCursor = 1;
-    SceneFrame = 100;  // the frame of the press; counter c falls on frame 99 + c
+    Options.OptionsCursor = 1;
+    FrameLoop.SceneFrame = 100;  // the frame of the press; counter c falls on frame 99 + c
     std::vector<int> stepsAt;
     for (int held = 1; held <= 120; ++held) {
-        const int before = ConfigData.bgmVolume;
-        Options({.right = held});
-        if (ConfigData.bgmVolume != before) {
+        const int before = SettingsAndProgress.ConfigData.bgmVolume;
+        OptionsPass({.right = held});
+        if (SettingsAndProgress.ConfigData.bgmVolume != before) {
             stepsAt.push_back(held);
             const std::vector<std::string> volume = {
-                "SetSoundHandleVolume(" + std::to_string(Volume(ConfigData.bgmVolume)) + ",90)"};
+                "SetSoundHandleVolume(" +
+                std::to_string(Volume(SettingsAndProgress.ConfigData.bgmVolume)) + ",90)"};
             EXPECT_EQ(CallsOf("SetSoundHandleVolume"), volume) << held;
         }
     }
@@ -166,7 +170,7 @@ TEST_F(OptionsTest, HoldingRightStepsOnThePressThenEveryThirdFrameAfter32UpTo20)
     std::vector<int> want = {1};
     for (int c = 33; c <= 87; c += 3) want.push_back(c);
     EXPECT_EQ(stepsAt, want);
-    EXPECT_EQ(ConfigData.bgmVolume, 20);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.bgmVolume, 20);
 }
 
 TEST_F(OptionsTest, VolumeStepsGiveTheirVolumes) {
@@ -190,10 +194,10 @@ TEST_F(OptionsTest, VolumeStepsGiveTheirVolumes) {
         {1, {.right = 1}, -7, 1, 1},
     };
     for (const Case& c : cases) {
-        OptionsCursor = c.item;
-        ConfigData.bgmVolume = c.before;
-        EXPECT_EQ(Options(c.press), std::vector<std::string>{kSelect}) << c.before;
-        EXPECT_EQ(ConfigData.bgmVolume, c.after) << c.before;
+        Options.OptionsCursor = c.item;
+        SettingsAndProgress.ConfigData.bgmVolume = c.before;
+        EXPECT_EQ(OptionsPass(c.press), std::vector<std::string>{kSelect}) << c.before;
+        EXPECT_EQ(SettingsAndProgress.ConfigData.bgmVolume, c.after) << c.before;
         EXPECT_EQ(c.volume, Volume(c.after));
         EXPECT_EQ(
             CallsOf("SetSoundHandleVolume"),
@@ -203,21 +207,21 @@ TEST_F(OptionsTest, VolumeStepsGiveTheirVolumes) {
 }
 
 TEST_F(OptionsTest, EffectVolumeIsSetOnTheThreeMenuSoundsBeforeTheSelect) {
-    OptionsCursor = 2;
-    ConfigData.seVolume = 18;
-    Options({.right = 1});
-    EXPECT_EQ(ConfigData.seVolume, 19);
+    Options.OptionsCursor = 2;
+    SettingsAndProgress.ConfigData.seVolume = 18;
+    OptionsPass({.right = 1});
+    EXPECT_EQ(SettingsAndProgress.ConfigData.seVolume, 19);
     EXPECT_EQ(
         CallsNamed({"SetSoundHandleVolume", "PlaySoundHandle"}),
         (std::vector<std::string>{"SetSoundHandleVolume(230,100)", "SetSoundHandleVolume(230,101)",
                                   "SetSoundHandleVolume(230,102)", kSelect}));
-    EXPECT_EQ(ConfigData.bgmVolume, 0);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.bgmVolume, 0);
 }
 
 TEST_F(OptionsTest, LabelsAndBarsAreLitByCursorAndValue) {
-    ConfigData = ConfigRecord{1, 3, 20, 0};
-    OptionsCursor = 1;
-    Options();
+    SettingsAndProgress.ConfigData = ConfigRecord{1, 3, 20, 0};
+    Options.OptionsCursor = 1;
+    OptionsPass();
     const std::string dim = "ChangeBlendMode(1,96)", plain = "ChangeBlendMode(0,255)";
     auto put = [](int frame, int x, int y) {
         return "PutGraph(" + std::to_string(x) + "," + std::to_string(y) + "," +
@@ -236,15 +240,15 @@ TEST_F(OptionsTest, LabelsAndBarsAreLitByCursorAndValue) {
 }
 
 TEST_F(OptionsTest, KeyConfigCursorWrapsAndHasNoCancel) {
-    SceneId = SceneKeyConfig;
-    OptionsCursor = 4;
+    FrameLoop.SceneId = SceneKeyConfig;
+    Options.OptionsCursor = 4;
     EXPECT_EQ(Keys({.down = 1}), std::vector<std::string>{kSelect});
-    EXPECT_EQ(OptionsCursor, 0);
+    EXPECT_EQ(Options.OptionsCursor, 0);
     EXPECT_EQ(Keys({.up = 1}), std::vector<std::string>{kSelect});
-    EXPECT_EQ(OptionsCursor, 4);
+    EXPECT_EQ(Options.OptionsCursor, 4);
     EXPECT_EQ(Keys({.cancel = 1}), std::vector<std::string>{});
-    EXPECT_EQ(OptionsCursor, 4);
-    EXPECT_EQ(SceneId, SceneKeyConfig);
+    EXPECT_EQ(Options.OptionsCursor, 4);
+    EXPECT_EQ(FrameLoop.SceneId, SceneKeyConfig);
 }
 
 TEST_F(OptionsTest, HeldPadButtonsBindToTheCursorRowSwappingWithTheirOldRow) {
@@ -263,45 +267,48 @@ TEST_F(OptionsTest, HeldPadButtonsBindToTheCursorRowSwappingWithTheirOldRow) {
         {"directions and pad button 8 bind nothing", 0, 0x100F, {0x10, 0x20, 0x40, 0x80, 0x100}},
         {"EXIT binds nothing", 4, 0x40, {0x10, 0x20, 0x40, 0x80, 0x100}},
     };
-    SceneId = SceneKeyConfig;
+    FrameLoop.SceneId = SceneKeyConfig;
     for (const Case& c : cases) {
         const std::uint32_t start[5] = {0x10, 0x20, 0x40, 0x80, 0x100};
-        std::copy(start, start + 5, KeyBindings);
-        OptionsCursor = c.row;
+        std::copy(start, start + 5, SettingsAndProgress.KeyBindings);
+        Options.OptionsCursor = c.row;
         standin::S().padWord = c.padBits;
-        HoldButton[0][0] = 0;
+        Input.HoldButton[0][0] = 0;
         KeyConfigFrame();
-        EXPECT_EQ(std::vector<std::uint32_t>(KeyBindings, KeyBindings + 5), c.after) << c.what;
+        EXPECT_EQ(std::vector<std::uint32_t>(SettingsAndProgress.KeyBindings,
+                                             SettingsAndProgress.KeyBindings + 5),
+                  c.after)
+            << c.what;
         EXPECT_EQ(CallsOf("QueryPadInput"), std::vector<std::string>{"QueryPadInput(4097)"});
         standin::Reset();
     }
 }
 
 TEST_F(OptionsTest, KeyInfIsWrittenOnlyOnExit) {
-    SceneId = SceneKeyConfig;
+    FrameLoop.SceneId = SceneKeyConfig;
     const std::uint32_t bindings[5] = {0x40, 0x1000, 0x10, 0x20, 0x100};
-    std::copy(bindings, bindings + 5, KeyBindings);
+    std::copy(bindings, bindings + 5, SettingsAndProgress.KeyBindings);
     for (int row = 0; row < 4; ++row) {
-        OptionsCursor = row;
+        Options.OptionsCursor = row;
         Keys({.decide = 1});
-        EXPECT_EQ(SceneId, SceneKeyConfig) << row;
+        EXPECT_EQ(FrameLoop.SceneId, SceneKeyConfig) << row;
     }
     EXPECT_FALSE(std::filesystem::exists("Data/key.inf"));
-    OptionsCursor = 4;
+    Options.OptionsCursor = 4;
     EXPECT_EQ(Keys({.decide = 2}), std::vector<std::string>{});
     EXPECT_EQ(Keys({.decide = 1}), std::vector<std::string>{kCancel});
-    EXPECT_EQ(SceneId, SceneOptions);
-    EXPECT_EQ(OptionsCursor, 3);
+    EXPECT_EQ(FrameLoop.SceneId, SceneOptions);
+    EXPECT_EQ(Options.OptionsCursor, 3);
     const std::string want("\x40\0\0\0\0\x10\0\0\x10\0\0\0\x20\0\0\0\0\x01\0\0", 20);
     EXPECT_EQ(qvtest::ReadFileBytes("Data/key.inf"), want);
 }
 
 TEST_F(OptionsTest, KeyRowsShowTheirWordsAndTheBoundDigit) {
-    SceneId = SceneKeyConfig;
+    FrameLoop.SceneId = SceneKeyConfig;
     // 0x10 is 1, 0x1000 is 9, 0x200 is 6; 0x3 is no pad button and shows no digit.
     const std::uint32_t bindings[5] = {0x10, 0x1000, 0x3, 0x200, 0x100};
-    std::copy(bindings, bindings + 5, KeyBindings);
-    OptionsCursor = 1;
+    std::copy(bindings, bindings + 5, SettingsAndProgress.KeyBindings);
+    Options.OptionsCursor = 1;
     Keys();
     const auto glyph = [](int x, int y, int code) {
         return "PutGraph(" + std::to_string(x) + "," + std::to_string(y) + "," +

@@ -26,29 +26,32 @@ class PlayerTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        SceneId = SceneStage;
-        SceneFrame = 300;  // 300 mod 12 is 0: the gauge does not drain unless a test moves it
-        StageIndex = 2;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame =
+            300;  // 300 mod 12 is 0: the gauge does not drain unless a test moves it
+        FrameLoop.StageIndex = 2;
         StageMap.SizeX = 40;
         StageMap.SizeY = 40;
         for (int column = 0; column < 40; ++column) SetTile(column, kFloorRow, 1);
-        CarryMode = InvocationFrames = GraceFrames = JumpHoldFrames = HeroineShotCount = 0;
-        BaseFelledFlag = 0;
-        CameraFocusMode = 0;
-        StageClearCounter = 0;
-        HitStopFrames = SlowDownFrames = 0;
-        FieldCreatureLive = 0;
-        SpecialMusicHandle = -1;
+        StageState.HeroineSide.CarryMode = StageState.HeroineSide.InvocationFrames =
+            StageState.HeroineSide.GraceFrames = StageState.HeroineSide.JumpHoldFrames =
+                StageState.HeroineSide.HeroineShotCount = 0;
+        StageState.HeroineSide.BaseFelledFlag = 0;
+        StageState.StageCamera.CameraFocusMode = 0;
+        StageState.Laps.StageClearCounter = 0;
+        FrameLoop.HitStopFrames = FrameLoop.SlowDownFrames = 0;
+        StageState.ActorSide.FieldCreatureLive = 0;
+        SpecialTune.SpecialMusicHandle = -1;
         PlaceHeroine(400.0f, kStandY);
-        HeroineRecord.value = 500;
-        CompanionRecord.state = 1;
-        CompanionRecord.owner = 1;
-        CompanionRecord.x = 400.0f;
-        CompanionRecord.y = kStandY - 72.0f;
+        StagePools.HeroineRecord.value = 500;
+        StagePools.CompanionRecord.state = 1;
+        StagePools.CompanionRecord.owner = 1;
+        StagePools.CompanionRecord.x = 400.0f;
+        StagePools.CompanionRecord.y = kStandY - 72.0f;
     }
 
     static void PlaceHeroine(float x, float y) {
-        ActorRecord& h = HeroineRecord;
+        ActorRecord& h = StagePools.HeroineRecord;
         h.x = x;
         h.y = y;
         for (int i = 0; i < 8; ++i) {
@@ -62,19 +65,19 @@ protected:
         auto count = [mask](int* counter, int bit) {
             counter[0] = (mask & bit) ? counter[0] + 1 : 0;
         };
-        count(HoldDown, kDown);
-        count(HoldUp, kUp);
-        count(HoldLeft, kLeft);
-        count(HoldRight, kRight);
-        count(HoldButton[0], kB0);
-        count(HoldButton[1], kB1);
-        count(HoldButton[2], kB2);
+        count(Input.HoldDown, kDown);
+        count(Input.HoldUp, kUp);
+        count(Input.HoldLeft, kLeft);
+        count(Input.HoldRight, kRight);
+        count(Input.HoldButton[0], kB0);
+        count(Input.HoldButton[1], kB1);
+        count(Input.HoldButton[2], kB2);
     }
 
     // One heroine frame with `mask` held.
     static void Step(int mask) {
         Hold(mask);
-        UpdateHeroine(&HeroineRecord);
+        UpdateHeroine(&StagePools.HeroineRecord);
     }
     static void Steps(int mask, int frames) {
         for (int i = 0; i < frames; ++i) Step(mask);
@@ -82,15 +85,15 @@ protected:
 
     static int LiveShots(int kind) {
         int live = 0;
-        for (const ActorRecord& s : ShotPool) live += s.state != 0 && s.kind == kind;
+        for (const ActorRecord& s : StagePools.ShotPool) live += s.state != 0 && s.kind == kind;
         return live;
     }
     static void FillShots(int free) {
         for (int i = 0; i < kShotCount; ++i) {
-            ShotPool[i] = ActorRecord{};
-            ShotPool[i].state = i < kShotCount - free ? 1 : 0;
-            ShotPool[i].kind = 9;
-            ShotPool[i].age = 0;
+            StagePools.ShotPool[i] = ActorRecord{};
+            StagePools.ShotPool[i].state = i < kShotCount - free ? 1 : 0;
+            StagePools.ShotPool[i].kind = 9;
+            StagePools.ShotPool[i].age = 0;
         }
     }
 };

@@ -17,8 +17,8 @@ class RadarTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        StageIndex = 1;
-        SceneFrame = 200;
+        FrameLoop.StageIndex = 1;
+        FrameLoop.SceneFrame = 200;
         stagedraw::ResetState();
         stagedraw::Trace = &rows_;
     }
@@ -28,7 +28,7 @@ protected:
     }
     static int CountOfType(int type) {
         int n = 0;
-        for (const RadarBlipEntry& b : RadarBlip) n += b.type == type;
+        for (const RadarBlipEntry& b : StagePools.RadarBlip) n += b.type == type;
         return n;
     }
     // The filled boxes of the blips (the frame's outline is not filled).
@@ -43,66 +43,66 @@ protected:
 };
 
 TEST_F(RadarTest, TheHeroineAloneMakesOneBlipAndTheRestEnds) {
-    StageIndex = 0;
-    LapIndex = 3;  // stage 0 before lap 4 leaves the companion out
-    HeroineRecord.x = 100.9f;
-    HeroineRecord.y = -20.7f;
+    FrameLoop.StageIndex = 0;
+    StageState.Laps.LapIndex = 3;  // stage 0 before lap 4 leaves the companion out
+    StagePools.HeroineRecord.x = 100.9f;
+    StagePools.HeroineRecord.y = -20.7f;
     CollectRadarBlips();
-    EXPECT_EQ(RadarBlip[0].type, 1);
-    EXPECT_EQ(RadarBlip[0].x, 100);
-    EXPECT_EQ(RadarBlip[0].y, -20);
-    for (int i = 1; i < kRadarBlipCount; ++i) ASSERT_EQ(RadarBlip[i].type, 0) << i;
-    LapIndex = 4;
+    EXPECT_EQ(StagePools.RadarBlip[0].type, 1);
+    EXPECT_EQ(StagePools.RadarBlip[0].x, 100);
+    EXPECT_EQ(StagePools.RadarBlip[0].y, -20);
+    for (int i = 1; i < kRadarBlipCount; ++i) ASSERT_EQ(StagePools.RadarBlip[i].type, 0) << i;
+    StageState.Laps.LapIndex = 4;
     CollectRadarBlips();
     EXPECT_EQ(CountOfType(1), 2);
 }
 
 TEST_F(RadarTest, BlipsComeInTheirOrderAndTheGuardianIsMarkedInTheLastLap) {
-    ActorPool[3].state = 1;
-    ActorPool[3].kind = 1;
-    ActorPool[4].state = 1;
-    ActorPool[4].kind = 25;  // never shown
-    ActorPool[9].state = 4;
-    ActorPool[9].kind = 30;
-    GuardianSlot = 9;
-    LiveBases[2].state = 4;
-    LiveBases[3].state = 5;  // gone
-    LiveBases[4].state = 1;
-    ItemPool[0].state = 1;
-    ItemPool[2].state = 1;  // behind the free slot 1
+    StagePools.ActorPool[3].state = 1;
+    StagePools.ActorPool[3].kind = 1;
+    StagePools.ActorPool[4].state = 1;
+    StagePools.ActorPool[4].kind = 25;  // never shown
+    StagePools.ActorPool[9].state = 4;
+    StagePools.ActorPool[9].kind = 30;
+    StageState.ActorSide.GuardianSlot = 9;
+    StagePools.LiveBases[2].state = 4;
+    StagePools.LiveBases[3].state = 5;  // gone
+    StagePools.LiveBases[4].state = 1;
+    StagePools.ItemPool[0].state = 1;
+    StagePools.ItemPool[2].state = 1;  // behind the free slot 1
     struct Case {
         int lastLap;
         std::vector<int> types;
     };
     const Case cases[] = {{0, {1, 1, 2, 2, 3, 3, 4, 0}}, {1, {1, 1, 2, 5, 3, 3, 4, 0}}};
     for (const Case& c : cases) {
-        LastLapState = c.lastLap;
+        StageState.Laps.LastLapState = c.lastLap;
         CollectRadarBlips();
         for (std::size_t i = 0; i < c.types.size(); ++i) {
-            EXPECT_EQ(RadarBlip[i].type, c.types[i]) << c.lastLap << " entry " << i;
+            EXPECT_EQ(StagePools.RadarBlip[i].type, c.types[i]) << c.lastLap << " entry " << i;
         }
     }
 }
 
 TEST_F(RadarTest, TheTableStopsAt550) {
-    for (ActorRecord& a : ActorPool) {
+    for (ActorRecord& a : StagePools.ActorPool) {
         a.state = 1;
         a.kind = 2;
     }
-    for (LiveBase& b : LiveBases) b.state = 1;
-    ItemPool[0].state = 1;
+    for (LiveBase& b : StagePools.LiveBases) b.state = 1;
+    StagePools.ItemPool[0].state = 1;
     CollectRadarBlips();
     // 2 + 512 actors leave 36 places for the 80 bases and none for the item.
     EXPECT_EQ(CountOfType(1), 2);
     EXPECT_EQ(CountOfType(2), 512);
     EXPECT_EQ(CountOfType(3), 36);
     EXPECT_EQ(CountOfType(4), 0);
-    EXPECT_EQ(RadarBlip[kRadarBlipCount - 1].type, 3);
+    EXPECT_EQ(StagePools.RadarBlip[kRadarBlipCount - 1].type, 3);
 }
 
 TEST_F(RadarTest, BlipsSitAroundTheCentreAndOutsidersMoveToTheRim) {
-    CameraX = 1000.5f;
-    CameraY = 2000;
+    StageState.StageCamera.CameraX = 1000.5f;
+    StageState.StageCamera.CameraY = 2000;
     struct Case {
         int dx, dy;  // from the camera, world pixels
         int rx, ry;  // offset of the blip from the centre
@@ -118,8 +118,8 @@ TEST_F(RadarTest, BlipsSitAroundTheCentreAndOutsidersMoveToTheRim) {
                           {-270, 220, -50, 0}, {270, 190, 1, -3}};
     for (const Case& c : cases) {
         rows_.clear();
-        for (RadarBlipEntry& b : RadarBlip) b = RadarBlipEntry{};
-        RadarBlip[0] = RadarBlipEntry{2, 1000 + c.dx, 2000 + c.dy};
+        for (RadarBlipEntry& b : StagePools.RadarBlip) b = RadarBlipEntry{};
+        StagePools.RadarBlip[0] = RadarBlipEntry{2, 1000 + c.dx, 2000 + c.dy};
         DrawRadar(7);
         const auto blips = Blips();
         ASSERT_EQ(blips.size(), 1u);
@@ -130,16 +130,18 @@ TEST_F(RadarTest, BlipsSitAroundTheCentreAndOutsidersMoveToTheRim) {
         EXPECT_EQ(b.y, 59 + ry) << c.dx << "," << c.dy;
         EXPECT_EQ(b.a, 581 + 7 + rx);
         EXPECT_EQ(b.b, 61 + ry);
-        EXPECT_EQ(b.c, static_cast<int>(ColorRed));
+        EXPECT_EQ(b.c, static_cast<int>(TextHandles.ColorRed));
     }
 }
 
 TEST_F(RadarTest, TheDiscAndFrameAreFaintAndEachTypeHasItsColour) {
-    const unsigned colours[] = {ColorCyan, ColorRed, ColorYellow, ColorGreen, ColorRed};
+    const unsigned colours[] = {TextHandles.ColorCyan, TextHandles.ColorRed,
+                                TextHandles.ColorYellow, TextHandles.ColorGreen,
+                                TextHandles.ColorRed};
     for (int type = 1; type <= 5; ++type)
-        RadarBlip[type - 1] = RadarBlipEntry{static_cast<std::uint8_t>(type), 250, 220};
-    RadarBlip[5] = RadarBlipEntry{0, 0, 0};
-    RadarBlip[6] = RadarBlipEntry{1, 0, 0};  // past the end of the list
+        StagePools.RadarBlip[type - 1] = RadarBlipEntry{static_cast<std::uint8_t>(type), 250, 220};
+    StagePools.RadarBlip[5] = RadarBlipEntry{0, 0, 0};
+    StagePools.RadarBlip[6] = RadarBlipEntry{1, 0, 0};  // past the end of the list
     DrawRadar(0);
     ASSERT_GE(rows_.size(), 2u);
     EXPECT_EQ(rows_[0].call, DrawCall::Circle);
@@ -168,9 +170,9 @@ TEST_F(RadarTest, TheGuardiansPulseGrowsAndFadesEvery32Frames) {
     const Case cases[] = {{32 * 7, 2, 96}, {32 * 7 + 31, 17, 3}, {32 * 7 + 16, 10, 48}};
     for (const Case& c : cases) {
         rows_.clear();
-        SceneFrame = c.sceneFrame;
-        RadarBlip[0] = RadarBlipEntry{5, 250 + 100, 220};  // 10 right of the centre
-        RadarBlip[1] = RadarBlipEntry{0, 0, 0};
+        FrameLoop.SceneFrame = c.sceneFrame;
+        StagePools.RadarBlip[0] = RadarBlipEntry{5, 250 + 100, 220};  // 10 right of the centre
+        StagePools.RadarBlip[1] = RadarBlipEntry{0, 0, 0};
         DrawRadar(0);
         ASSERT_EQ(rows_.back().call, DrawCall::Circle);
         EXPECT_EQ(rows_.back().x, 590);

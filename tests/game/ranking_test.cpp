@@ -31,54 +31,55 @@ class MenuPageTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
+        for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
         ResetScoreTable();
-        RankingStage = MenuPageSlide = 0;
-        ReplayBrowserCursor = ReplayBrowserPage = ReplayBrowserStartDelay = 0;
-        SceneFrame = 300;
+        Ranking.RankingStage = Ranking.MenuPageSlide = 0;
+        Ranking.ReplayBrowserCursor = Ranking.ReplayBrowserPage = Ranking.ReplayBrowserStartDelay =
+            0;
+        FrameLoop.SceneFrame = 300;
     }
     void TearDown() override {
-        EndReplay(&ReplayMode);
+        EndReplay(&Replay.ReplayMode);
         GameTest::TearDown();
     }
     std::vector<std::string> Frame(void (*handler)(), Key key = kNone) {
         standin::Reset();
-        HoldUp[0] = key == kUp;
-        HoldDown[0] = key == kDown;
-        HoldLeft[0] = key == kLeft;
-        HoldRight[0] = key == kRight;
-        HoldButton[0][0] = key == kDecide;
-        HoldButton[1][0] = key == kCancelKey;
+        Input.HoldUp[0] = key == kUp;
+        Input.HoldDown[0] = key == kDown;
+        Input.HoldLeft[0] = key == kLeft;
+        Input.HoldRight[0] = key == kRight;
+        Input.HoldButton[0][0] = key == kDecide;
+        Input.HoldButton[1][0] = key == kCancelKey;
         handler();
-        SceneFrame += 1;
+        FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");
     }
     void List(int count) {
-        ReplayListCount = count;
+        Title.ReplayListCount = count;
         for (int i = 0; i < count; ++i) {
-            std::snprintf(ReplayList[i].fileName, sizeof ReplayList[i].fileName, "mxr_%02d.rep",
-                          i + 1);
-            ReplayList[i].nameChars[0] = 26;
+            std::snprintf(Title.ReplayList[i].fileName, sizeof Title.ReplayList[i].fileName,
+                          "mxr_%02d.rep", i + 1);
+            Title.ReplayList[i].nameChars[0] = 26;
         }
     }
 };
 
 TEST_F(MenuPageTest, TheRankingWrapsOverTheEightStages) {
-    SceneId = SceneRanking;
+    FrameLoop.SceneId = SceneRanking;
     EXPECT_EQ(Frame(RankingFrame, kUp), std::vector<std::string>{kSelect});
-    EXPECT_EQ(RankingStage, 7);
-    EXPECT_EQ(MenuPageSlide, -11);  // -12, then one step toward 0
+    EXPECT_EQ(Ranking.RankingStage, 7);
+    EXPECT_EQ(Ranking.MenuPageSlide, -11);  // -12, then one step toward 0
     Frame(RankingFrame, kRight);
-    EXPECT_EQ(RankingStage, 0);
-    EXPECT_EQ(MenuPageSlide, 11);
+    EXPECT_EQ(Ranking.RankingStage, 0);
+    EXPECT_EQ(Ranking.MenuPageSlide, 11);
     Frame(RankingFrame, kLeft);
     Frame(RankingFrame, kDown);
-    EXPECT_EQ(RankingStage, 0);
-    RankingStage = 5;
+    EXPECT_EQ(Ranking.RankingStage, 0);
+    Ranking.RankingStage = 5;
     EXPECT_EQ(Frame(RankingFrame, kCancelKey), std::vector<std::string>{kCancel});
-    EXPECT_EQ(SceneId, SceneTitle);
-    EXPECT_EQ(RankingStage, 0);
-    EXPECT_EQ(MenuPageSlide, 0);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
+    EXPECT_EQ(Ranking.RankingStage, 0);
+    EXPECT_EQ(Ranking.MenuPageSlide, 0);
 }
 
 TEST_F(MenuPageTest, ThePageOffsetFollowsTheSlide) {
@@ -90,14 +91,14 @@ TEST_F(MenuPageTest, ThePageOffsetFollowsTheSlide) {
 }
 
 TEST_F(MenuPageTest, AStageNeverClearedShowsNoGrade) {
-    for (int i = 0; i < 13; ++i) AssetGraphs[38][i] = 9000 + i;
-    SceneId = SceneRanking;
-    ScoreTable[0].grades[0] = 4;
+    for (int i = 0; i < 13; ++i) Assets.AssetGraphs[38][i] = 9000 + i;
+    FrameLoop.SceneId = SceneRanking;
+    SettingsAndProgress.ScoreTable[0].grades[0] = 4;
     Frame(RankingFrame);
     for (const std::string& call : CallsOf("PutGraphRotated")) {
         EXPECT_EQ(call.find(",9004,"), std::string::npos) << call;
     }
-    ScoreTable[0].cleared = 1;
+    SettingsAndProgress.ScoreTable[0].cleared = 1;
     Frame(RankingFrame);
     int grades = 0;
     for (const std::string& call : CallsOf("PutGraphRotated")) {
@@ -108,8 +109,8 @@ TEST_F(MenuPageTest, AStageNeverClearedShowsNoGrade) {
 
 // A score.sav of codes 255 and grade 200 draws only frames of the sheets.
 TEST_F(MenuPageTest, AHostileScoreTableDrawsCleanly) {
-    for (int i = 0; i < kGlyphSheetLargeCount; ++i) GlyphSheetLarge[i] = 7000 + i;
-    for (int i = 0; i < 256; ++i) AssetGraphs[38][i] = AssetGraphs[39][i] = 9000 + i;
+    for (int i = 0; i < kGlyphSheetLargeCount; ++i) TextHandles.GlyphSheetLarge[i] = 7000 + i;
+    for (int i = 0; i < 256; ++i) Assets.AssetGraphs[38][i] = Assets.AssetGraphs[39][i] = 9000 + i;
     std::filesystem::create_directory("Data");
     std::string bytes(800, '\xFF');
     for (int stage = 0; stage < 8; ++stage) {
@@ -118,8 +119,8 @@ TEST_F(MenuPageTest, AHostileScoreTableDrawsCleanly) {
     }
     qvtest::WriteFileBytes("Data/score.sav", bytes);
     ReadSaveFile("Data\\score.sav", 2);
-    ASSERT_EQ(ScoreTable[3].names[2][1], 255);
-    SceneId = SceneRanking;
+    ASSERT_EQ(SettingsAndProgress.ScoreTable[3].names[2][1], 255);
+    FrameLoop.SceneId = SceneRanking;
     for (int stage = 0; stage < 8; ++stage) {
         Frame(RankingFrame, kDown);
         for (const std::string& call : standin::CallsNamed({"PutGraph", "PutGraphRotated"})) {
@@ -135,39 +136,39 @@ TEST_F(MenuPageTest, AHostileScoreTableDrawsCleanly) {
 }
 
 TEST_F(MenuPageTest, TwoPagesWrapAndPutTheCursorOnThePagesFirstRow) {
-    SceneId = SceneReplayBrowser;
+    FrameLoop.SceneId = SceneReplayBrowser;
     List(13);
-    ReplayBrowserCursor = 4;
+    Ranking.ReplayBrowserCursor = 4;
     EXPECT_EQ(Frame(ReplayBrowserFrame, kRight), std::vector<std::string>{kSelect});
-    EXPECT_EQ(ReplayBrowserPage, 1);
-    EXPECT_EQ(ReplayBrowserCursor, 10);
+    EXPECT_EQ(Ranking.ReplayBrowserPage, 1);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 10);
     Frame(ReplayBrowserFrame, kRight);
-    EXPECT_EQ(ReplayBrowserPage, 0);
-    EXPECT_EQ(ReplayBrowserCursor, 0);
+    EXPECT_EQ(Ranking.ReplayBrowserPage, 0);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 0);
     Frame(ReplayBrowserFrame, kLeft);
-    EXPECT_EQ(ReplayBrowserPage, 1);
+    EXPECT_EQ(Ranking.ReplayBrowserPage, 1);
     // The last page holds three: down from the third goes to the first, up from the first
     // to the third.
     Frame(ReplayBrowserFrame, kDown);
     Frame(ReplayBrowserFrame, kDown);
-    EXPECT_EQ(ReplayBrowserCursor, 12);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 12);
     Frame(ReplayBrowserFrame, kDown);
-    EXPECT_EQ(ReplayBrowserCursor, 10);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 10);
     Frame(ReplayBrowserFrame, kUp);
-    EXPECT_EQ(ReplayBrowserCursor, 12);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 12);
     // A full first page wraps over ten rows.
     Frame(ReplayBrowserFrame, kLeft);
     Frame(ReplayBrowserFrame, kUp);
-    EXPECT_EQ(ReplayBrowserCursor, 9);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 9);
 }
 
 TEST_F(MenuPageTest, TenOrFewerReplaysTurnNoPage) {
-    SceneId = SceneReplayBrowser;
+    FrameLoop.SceneId = SceneReplayBrowser;
     List(10);
     EXPECT_TRUE(Frame(ReplayBrowserFrame, kRight).empty());
     EXPECT_TRUE(Frame(ReplayBrowserFrame, kLeft).empty());
-    EXPECT_EQ(ReplayBrowserPage, 0);
-    EXPECT_EQ(MenuPageSlide, 0);
+    EXPECT_EQ(Ranking.ReplayBrowserPage, 0);
+    EXPECT_EQ(Ranking.MenuPageSlide, 0);
     const auto arrows = [] {
         int count = 0;
         for (const std::string& call : CallsOf("PutGraphRotated")) {
@@ -176,8 +177,8 @@ TEST_F(MenuPageTest, TenOrFewerReplaysTurnNoPage) {
         }
         return count;
     };
-    AssetGraphs[AssetCsl][0] = 8800;
-    AssetGraphs[AssetCsl][1] = 8801;
+    Assets.AssetGraphs[AssetCsl][0] = 8800;
+    Assets.AssetGraphs[AssetCsl][1] = 8801;
     Frame(ReplayBrowserFrame);
     EXPECT_EQ(arrows(), 0);
     List(11);
@@ -186,11 +187,11 @@ TEST_F(MenuPageTest, TenOrFewerReplaysTurnNoPage) {
 }
 
 TEST_F(MenuPageTest, DecideOnAnEmptyListOnlySoundsCancel) {
-    SceneId = SceneReplayBrowser;
+    FrameLoop.SceneId = SceneReplayBrowser;
     List(0);
     EXPECT_EQ(Frame(ReplayBrowserFrame, kDecide), std::vector<std::string>{kCancel});
-    EXPECT_EQ(SceneId, SceneReplayBrowser);
-    EXPECT_EQ(ReplayBrowserStartDelay, 0);
+    EXPECT_EQ(FrameLoop.SceneId, SceneReplayBrowser);
+    EXPECT_EQ(Ranking.ReplayBrowserStartDelay, 0);
 }
 
 TEST_F(MenuPageTest, TheChosenReplayStartsAfterThirtyTwoFrames) {
@@ -199,32 +200,32 @@ TEST_F(MenuPageTest, TheChosenReplayStartsAfterThirtyTwoFrames) {
     image.stage = 5;
     image.words = {0, 0};
     qvtest::WriteFileBytes("Replay/mxr_02.rep", gametest::ReplayBytes(image));
-    SceneId = SceneReplayBrowser;
+    FrameLoop.SceneId = SceneReplayBrowser;
     List(3);
-    ReplayBrowserCursor = 1;
+    Ranking.ReplayBrowserCursor = 1;
     EXPECT_EQ(Frame(ReplayBrowserFrame, kDecide), std::vector<std::string>{kEnter});
-    EXPECT_EQ(ReplayBrowserStartDelay, 31);
+    EXPECT_EQ(Ranking.ReplayBrowserStartDelay, 31);
     for (int frame = 2; frame < 32; ++frame) {
         const Key key = frame % 3 == 0 ? kDecide : frame % 3 == 1 ? kDown : kCancelKey;
         EXPECT_TRUE(Frame(ReplayBrowserFrame, key).empty()) << frame;
-        ASSERT_EQ(SceneId, SceneReplayBrowser) << frame;
+        ASSERT_EQ(FrameLoop.SceneId, SceneReplayBrowser) << frame;
     }
-    EXPECT_EQ(ReplayBrowserCursor, 1);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 1);
     Frame(ReplayBrowserFrame);
-    EXPECT_EQ(SceneId, SceneStage);
-    EXPECT_EQ(ReplayMode, 2);
-    EXPECT_EQ(StageIndex, 5);
-    EXPECT_EQ(ReplayBrowserCursor, 0);
-    EXPECT_EQ(ReplayBrowserPage, 0);
+    EXPECT_EQ(FrameLoop.SceneId, SceneStage);
+    EXPECT_EQ(Replay.ReplayMode, 2);
+    EXPECT_EQ(FrameLoop.StageIndex, 5);
+    EXPECT_EQ(Ranking.ReplayBrowserCursor, 0);
+    EXPECT_EQ(Ranking.ReplayBrowserPage, 0);
 }
 
 TEST_F(MenuPageTest, AChosenReplayThatIsGoneLeadsBackToTheTitle) {
-    SceneId = SceneReplayBrowser;
+    FrameLoop.SceneId = SceneReplayBrowser;
     List(1);
     Frame(ReplayBrowserFrame, kDecide);
     for (int frame = 0; frame < 31; ++frame) Frame(ReplayBrowserFrame);
-    EXPECT_EQ(SceneId, SceneTitle);
-    EXPECT_EQ(ReplayMode, 0);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
+    EXPECT_EQ(Replay.ReplayMode, 0);
     EXPECT_EQ(CallsOf("WriteLog"),
               std::vector<std::string>{
                   "WriteLog(\"動作保存ファイルがありません : Replay\\mxr_01.rep\n\")"});

@@ -22,31 +22,31 @@ struct RunOrigin {
 
 // The origin of a run, taken after the replay has started.
 inline RunOrigin OriginNow() {
-    return RunOrigin{GlobalFrame, ProgressData.playTimeFrames};
+    return RunOrigin{FrameLoop.GlobalFrame, SettingsAndProgress.ProgressData.playTimeFrames};
 }
 
 // Calls `digest` (StageDigest or StageDigestText) with those fields neutral, then puts them back.
 template <class Digest>
 auto LessReplayState(const RunOrigin& origin, Digest digest) {
-    const int mode = ReplayMode;
-    const std::uint32_t index = ReplayIndex;
-    const int continues = PlaybackContinues;
-    const int globalFrame = GlobalFrame;
-    const std::uint32_t playTime = ProgressData.playTimeFrames;
-    const int resultsTimer = ResultsTimer;
-    ReplayMode = 0;
-    ReplayIndex = 0;
-    PlaybackContinues = 1;
-    GlobalFrame -= origin.globalFrame;
-    ProgressData.playTimeFrames -= origin.playTime;
-    ResultsTimer = 0;
+    const int mode = Replay.ReplayMode;
+    const std::uint32_t index = Replay.ReplayIndex;
+    const int continues = Replay.PlaybackContinues;
+    const int globalFrame = FrameLoop.GlobalFrame;
+    const std::uint32_t playTime = SettingsAndProgress.ProgressData.playTimeFrames;
+    const int resultsTimer = Results.ResultsTimer;
+    Replay.ReplayMode = 0;
+    Replay.ReplayIndex = 0;
+    Replay.PlaybackContinues = 1;
+    FrameLoop.GlobalFrame -= origin.globalFrame;
+    SettingsAndProgress.ProgressData.playTimeFrames -= origin.playTime;
+    Results.ResultsTimer = 0;
     auto result = digest();
-    ReplayMode = mode;
-    ReplayIndex = index;
-    PlaybackContinues = continues;
-    GlobalFrame = globalFrame;
-    ProgressData.playTimeFrames = playTime;
-    ResultsTimer = resultsTimer;
+    Replay.ReplayMode = mode;
+    Replay.ReplayIndex = index;
+    Replay.PlaybackContinues = continues;
+    FrameLoop.GlobalFrame = globalFrame;
+    SettingsAndProgress.ProgressData.playTimeFrames = playTime;
+    Results.ResultsTimer = resultsTimer;
     return result;
 }
 

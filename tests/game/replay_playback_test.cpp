@@ -99,7 +99,7 @@ protected:
         savedHooks_ = GameHarness;
     }
     void TearDown() override {
-        EndReplay(&ReplayMode);
+        EndReplay(&Replay.ReplayMode);
         GameHarness = savedHooks_;
         g_padWords = nullptr;
         StageTest::TearDown();
@@ -109,16 +109,17 @@ protected:
     // the live pad; the digest of each pass. Saved into kSlot as the results would.
     std::vector<std::uint64_t> Record(const std::vector<std::uint32_t>& words) {
         standin::Reset();
-        FlashLength = 12;  // outlives a stage: every run starts from the same one
+        StageState.StageCamera.FlashLength =
+            12;  // outlives a stage: every run starts from the same one
         g_padWords = &words;
         g_padAt = 1;
         GameHarness.padInput = ScriptedPad;
-        InputWord = words[0];
-        StageIndex = kRecordedStage;
-        SceneId = SceneStage;
-        SceneFrame = 0;
-        ReplayMode = 1;
-        StartReplay(&ReplayMode, nullptr);
+        Input.InputWord = words[0];
+        FrameLoop.StageIndex = kRecordedStage;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 0;
+        Replay.ReplayMode = 1;
+        StartReplay(&Replay.ReplayMode, nullptr);
         const RunOrigin origin = OriginNow();
         EndStartingPass();
         std::vector<std::uint64_t> digests;
@@ -127,27 +128,27 @@ protected:
             digests.push_back(LessReplayState(origin, StageDigest));
             if (pass == 1) recordedDump_ = LessReplayState(origin, StageDigestText);
         }
-        EXPECT_EQ(SceneId, SceneStage) << "the recording must stay in play to compare";
-        ResultsName[0] = 41;
-        ResultsName[1] = 40;
-        ResultsName[2] = 38;
-        ReplaySlot = kSlot;
-        EndReplay(&ReplayMode);
+        EXPECT_EQ(FrameLoop.SceneId, SceneStage) << "the recording must stay in play to compare";
+        Results.ResultsName[0] = 41;
+        Results.ResultsName[1] = 40;
+        Results.ResultsName[2] = 38;
+        Replay.ReplaySlot = kSlot;
+        EndReplay(&Replay.ReplayMode);
         return digests;
     }
 
     // The browser's start of the slot's playback, then its passes until the stage leaves it.
     std::vector<std::uint64_t> PlayBack(int passes) {
         standin::Reset();
-        FlashLength = 12;
+        StageState.StageCamera.FlashLength = 12;
         GameHarness.padInput = IdlePad;
-        InputWord = 0;
-        SceneId = SceneStage;
-        SceneFrame = 0;
-        ReplayMode = 2;
-        StartReplay(&ReplayMode, "mxr_03.rep");
-        EXPECT_EQ(ReplayMode, 2);
-        EXPECT_EQ(StageIndex, kRecordedStage);
+        Input.InputWord = 0;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 0;
+        Replay.ReplayMode = 2;
+        StartReplay(&Replay.ReplayMode, "mxr_03.rep");
+        EXPECT_EQ(Replay.ReplayMode, 2);
+        EXPECT_EQ(FrameLoop.StageIndex, kRecordedStage);
         // After the start: the playback runs on the progress snapshot of the file.
         const RunOrigin origin = OriginNow();
         EndStartingPass();
@@ -185,7 +186,7 @@ protected:
 
 TEST_F(ReplayPlaybackTest, ALivePadRunPlaysBackBitForBitAndThenLeavesForTheTitle) {
     const std::vector<std::uint32_t> words = ScriptedWords(kRecordedPasses + 1);
-    ConfigData.eventsOn = 1;
+    SettingsAndProgress.ConfigData.eventsOn = 1;
     const std::vector<std::uint64_t> recorded = Record(words);
     ASSERT_EQ(recorded.size(), static_cast<std::size_t>(kRecordedPasses));
     const std::string file = qvtest::ReadFileBytes("Replay/mxr_03.rep");
@@ -195,9 +196,9 @@ TEST_F(ReplayPlaybackTest, ALivePadRunPlaysBackBitForBitAndThenLeavesForTheTitle
     EXPECT_EQ(SamePasses(recorded, played), recorded.size());
     // The pass after the last word leaves the stage for the title and ends the playback.
     GamePassSteps();
-    EXPECT_EQ(SceneId, SceneTitle);
-    EXPECT_EQ(ReplayMode, 0);
-    EXPECT_EQ(ReplayBuffer, nullptr);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
+    EXPECT_EQ(Replay.ReplayMode, 0);
+    EXPECT_EQ(Replay.ReplayBuffer, nullptr);
 }
 
 // The three ways a playback used to part from its recording, each alone and all together: a
@@ -221,23 +222,23 @@ TEST_F(ReplayPlaybackTest, PlaybackAgreesDespiteHoldsOptionAndAStageBetween) {
         std::vector<std::uint32_t> words = ScriptedWords(kPasses + 1);
         // Button 0 held since the title: the pick's word has it, and so do the first passes.
         for (int i = 0; i < 30; ++i) words[i] = c.heldAcrossStart ? kB0 : 0;
-        HoldButton[0][0] = c.heldAcrossStart ? 57 : 0;
-        HoldDown[0] = c.heldAcrossStart ? 12 : 0;
-        ConfigData.eventsOn = 1;
+        Input.HoldButton[0][0] = c.heldAcrossStart ? 57 : 0;
+        Input.HoldDown[0] = c.heldAcrossStart ? 12 : 0;
+        SettingsAndProgress.ConfigData.eventsOn = 1;
         const std::vector<std::uint64_t> recorded = Record(words);
 
         if (c.stageBetween) PlayAnotherStage();
-        ConfigData.eventsOn = c.optionSwitched ? 0 : 1;
+        SettingsAndProgress.ConfigData.eventsOn = c.optionSwitched ? 0 : 1;
         // The browser's pass has nothing held.
-        HoldButton[0][0] = 0;
-        HoldDown[0] = 0;
+        Input.HoldButton[0][0] = 0;
+        Input.HoldDown[0] = 0;
         const std::vector<std::uint64_t> played = PlayBack(kPasses);
         EXPECT_EQ(SamePasses(recorded, played), recorded.size())
             << c.what << ": " << FirstDifference(recordedDump_, playedDump_);
         GamePassSteps();
-        EXPECT_EQ(ReplayMode, 0) << c.what;
+        EXPECT_EQ(Replay.ReplayMode, 0) << c.what;
         // The live option is back after the playback.
-        EXPECT_EQ(ConfigData.eventsOn, c.optionSwitched ? 0 : 1) << c.what;
+        EXPECT_EQ(SettingsAndProgress.ConfigData.eventsOn, c.optionSwitched ? 0 : 1) << c.what;
     }
 }
 

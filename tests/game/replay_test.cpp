@@ -126,21 +126,21 @@ class ReplayTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        ConfigData.eventsOn = 1;
-        ResultsName[0] = 41;  // P
-        ResultsName[1] = 40;  // O
-        ResultsName[2] = 38;  // M
-        ResultsScore = 4321;
-        ReplaySlot = 3;
+        SettingsAndProgress.ConfigData.eventsOn = 1;
+        Results.ResultsName[0] = 41;  // P
+        Results.ResultsName[1] = 40;  // O
+        Results.ResultsName[2] = 38;  // M
+        Results.ResultsScore = 4321;
+        Replay.ReplaySlot = 3;
     }
     void TearDown() override {
-        EndReplay(&ReplayMode);
+        EndReplay(&Replay.ReplayMode);
         GameTest::TearDown();
     }
     // The passes of a recording: the replay step with each word as the pass's input.
     void Record(const std::vector<std::uint32_t>& words) {
         for (std::uint32_t word : words) {
-            InputWord = word;
+            Input.InputWord = word;
             RunReplayStep();
         }
     }
@@ -153,18 +153,18 @@ protected:
 
 TEST_F(ReplayTest, ARecordingOfAThousandPassesIsSavedAndPlaysBackToItsEnd) {
     std::filesystem::create_directory("Replay");
-    StageIndex = 4;
+    FrameLoop.StageIndex = 4;
     standin::S().now = 0x5EED;
-    ReplayMode = 1;
-    StartReplay(&ReplayMode, nullptr);
+    Replay.ReplayMode = 1;
+    StartReplay(&Replay.ReplayMode, nullptr);
     EXPECT_EQ(CallsOf("SeedRandom"), std::vector<std::string>{"SeedRandom(24301)"});
     std::vector<std::uint32_t> words;
     for (std::uint32_t i = 0; i < 1000; ++i) words.push_back(i * 7);
     Record(words);
-    ProgressData.points = 77;
-    EndReplay(&ReplayMode);
-    EXPECT_EQ(ReplayMode, 0);
-    EXPECT_EQ(ReplayBuffer, nullptr);
+    SettingsAndProgress.ProgressData.points = 77;
+    EndReplay(&Replay.ReplayMode);
+    EXPECT_EQ(Replay.ReplayMode, 0);
+    EXPECT_EQ(Replay.ReplayBuffer, nullptr);
 
     ReplayImage image;
     image.name[0] = 41;
@@ -180,50 +180,50 @@ TEST_F(ReplayTest, ARecordingOfAThousandPassesIsSavedAndPlaysBackToItsEnd) {
     EXPECT_EQ(file.size(), 4287u);
     EXPECT_EQ(file, ReplayBytes(image));
 
-    StageIndex = 0;
-    ReplayMode = 2;
-    StartReplay(&ReplayMode, "mxr_03.rep");
-    EXPECT_EQ(ReplayMode, 2);
-    EXPECT_EQ(StageIndex, 4);
-    EXPECT_EQ(ReplayFrameCount, 1000u);
+    FrameLoop.StageIndex = 0;
+    Replay.ReplayMode = 2;
+    StartReplay(&Replay.ReplayMode, "mxr_03.rep");
+    EXPECT_EQ(Replay.ReplayMode, 2);
+    EXPECT_EQ(FrameLoop.StageIndex, 4);
+    EXPECT_EQ(Replay.ReplayFrameCount, 1000u);
     for (int pass = 1; pass < 1000; ++pass) {
         RunReplayStep();
-        ASSERT_EQ(PlaybackContinues, 1) << pass;
+        ASSERT_EQ(Replay.PlaybackContinues, 1) << pass;
     }
     RunReplayStep();
-    EXPECT_EQ(ReplayIndex, 1000u);
-    EXPECT_EQ(PlaybackContinues, 0);
+    EXPECT_EQ(Replay.ReplayIndex, 1000u);
+    EXPECT_EQ(Replay.PlaybackContinues, 0);
 }
 
 TEST_F(ReplayTest, AnEmptyReplayEndsAtOnce) {
     std::filesystem::create_directory("Replay");
     qvtest::WriteFileBytes("Replay/empty.rep", ReplayBytes(ReplayImage{}));
-    ReplayMode = 2;
-    StartReplay(&ReplayMode, "empty.rep");
-    ASSERT_EQ(ReplayMode, 2);
+    Replay.ReplayMode = 2;
+    StartReplay(&Replay.ReplayMode, "empty.rep");
+    ASSERT_EQ(Replay.ReplayMode, 2);
     RunReplayStep();
-    EXPECT_EQ(PlaybackContinues, 0);
+    EXPECT_EQ(Replay.PlaybackContinues, 0);
     // A pass that runs after the end reads no word.
-    ReplayIndex = 5;
+    Replay.ReplayIndex = 5;
     SampleInput(0);
-    EXPECT_EQ(InputWord, 0u);
+    EXPECT_EQ(Input.InputWord, 0u);
 }
 
 TEST_F(ReplayTest, AnUnsavedRecordingLeavesNoFileAndDoesNotDisturbTheNext) {
     std::filesystem::create_directory("Replay");
-    ReplayMode = 1;
-    StartReplay(&ReplayMode, nullptr);
+    Replay.ReplayMode = 1;
+    StartReplay(&Replay.ReplayMode, nullptr);
     Record({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    ReplayOverflow = 1;  // the stage was left with F1
+    Replay.ReplayOverflow = 1;  // the stage was left with F1
     Record({11, 12});
     EXPECT_TRUE(std::filesystem::is_empty("Replay"));
 
-    ReplayMode = 1;
-    StartReplay(&ReplayMode, nullptr);
-    EXPECT_EQ(ReplayOverflow, 0);
-    EXPECT_EQ(ReplayFrameCount, 0u);
+    Replay.ReplayMode = 1;
+    StartReplay(&Replay.ReplayMode, nullptr);
+    EXPECT_EQ(Replay.ReplayOverflow, 0);
+    EXPECT_EQ(Replay.ReplayFrameCount, 0u);
     Record({21, 22});
-    EndReplay(&ReplayMode);
+    EndReplay(&Replay.ReplayMode);
     ReplayImage image;
     image.name[0] = 41;
     image.name[1] = 40;
@@ -240,10 +240,10 @@ TEST_F(ReplayTest, SavingIntoAUsedSlotReplacesTheWholeFile) {
     qvtest::WriteFileBytes(Slot(3), std::string(5000, 'x'));
     // A second name of the old file: an in-place rewrite would change what it shows.
     ASSERT_EQ(::link(Slot(3).c_str(), "old_slot_3"), 0);
-    ReplayMode = 1;
-    StartReplay(&ReplayMode, nullptr);
+    Replay.ReplayMode = 1;
+    StartReplay(&Replay.ReplayMode, nullptr);
     Record({9});
-    EndReplay(&ReplayMode);
+    EndReplay(&Replay.ReplayMode);
     EXPECT_EQ(qvtest::ReadFileBytes(Slot(3)).size(), 291u);
     EXPECT_EQ(qvtest::ReadFileBytes("old_slot_3"), std::string(5000, 'x'));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("Replay"),
@@ -255,8 +255,8 @@ TEST_F(ReplayTest, AFailedSaveKeepsTheOldReplayAndIsLogged) {
     std::filesystem::create_directory("Replay");
     const std::string old = ReplayBytes(ReplayImage{});
     qvtest::WriteFileBytes(Slot(3), old);
-    ReplayMode = 1;
-    StartReplay(&ReplayMode, nullptr);
+    Replay.ReplayMode = 1;
+    StartReplay(&Replay.ReplayMode, nullptr);
     std::vector<std::uint32_t> words(500, 3);
     Record(words);
 
@@ -267,11 +267,11 @@ TEST_F(ReplayTest, AFailedSaveKeepsTheOldReplayAndIsLogged) {
     rlimit small = saved;
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    EndReplay(&ReplayMode);
+    EndReplay(&Replay.ReplayMode);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
-    EXPECT_EQ(ReplayMode, 0);
+    EXPECT_EQ(Replay.ReplayMode, 0);
     EXPECT_EQ(qvtest::ReadFileBytes(Slot(3)), old);
     const std::vector<std::string> logged = CallsOf("WriteLog");
     ASSERT_EQ(logged.size(), 1u);
@@ -279,11 +279,11 @@ TEST_F(ReplayTest, AFailedSaveKeepsTheOldReplayAndIsLogged) {
 }
 
 TEST_F(ReplayTest, NoReplayFolderLogsAndTheResultsGoOn) {
-    ReplayMode = 1;
-    StartReplay(&ReplayMode, nullptr);
+    Replay.ReplayMode = 1;
+    StartReplay(&Replay.ReplayMode, nullptr);
     Record({1});
-    EndReplay(&ReplayMode);
-    EXPECT_EQ(ReplayMode, 0);
+    EndReplay(&Replay.ReplayMode);
+    EXPECT_EQ(Replay.ReplayMode, 0);
     EXPECT_EQ(standin::CountOf("WriteLog"), 1);
     EXPECT_FALSE(std::filesystem::exists("Replay"));
 }
@@ -305,20 +305,20 @@ TEST_F(ReplayTest, MissingAndBadFilesAreRefusedWithTheLiveStateUnchanged) {
     for (const Case& c : cases) {
         standin::Reset();
         if (!c.missing) qvtest::WriteFileBytes("Replay/bad.rep", c.bytes);
-        StageIndex = 3;
-        SceneId = SceneStage;
-        SceneFrame = 0;
-        ProgressData.points = 55;
-        KeyBindings[0] = 4096;
-        ReplaySeed = 42;
-        ReplayMode = 2;
-        StartReplay(&ReplayMode, c.name);
-        EXPECT_EQ(ReplayMode, 0) << c.what;
-        EXPECT_EQ(SceneId, SceneTitle) << c.what;
-        EXPECT_EQ(StageIndex, 3) << c.what;
-        EXPECT_EQ(ProgressData.points, 55u) << c.what;
-        EXPECT_EQ(KeyBindings[0], 4096u) << c.what;
-        EXPECT_EQ(ReplaySeed, 42u) << c.what;
+        FrameLoop.StageIndex = 3;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 0;
+        SettingsAndProgress.ProgressData.points = 55;
+        SettingsAndProgress.KeyBindings[0] = 4096;
+        Replay.ReplaySeed = 42;
+        Replay.ReplayMode = 2;
+        StartReplay(&Replay.ReplayMode, c.name);
+        EXPECT_EQ(Replay.ReplayMode, 0) << c.what;
+        EXPECT_EQ(FrameLoop.SceneId, SceneTitle) << c.what;
+        EXPECT_EQ(FrameLoop.StageIndex, 3) << c.what;
+        EXPECT_EQ(SettingsAndProgress.ProgressData.points, 55u) << c.what;
+        EXPECT_EQ(SettingsAndProgress.KeyBindings[0], 4096u) << c.what;
+        EXPECT_EQ(Replay.ReplaySeed, 42u) << c.what;
         EXPECT_EQ(standin::CountOf("SeedRandom"), 0) << c.what;
         const std::vector<std::string> logged = CallsOf("WriteLog");
         ASSERT_EQ(logged.size(), 1u) << c.what;
@@ -326,8 +326,8 @@ TEST_F(ReplayTest, MissingAndBadFilesAreRefusedWithTheLiveStateUnchanged) {
     }
     // The missing file's line names the reason in the game's own words.
     standin::Reset();
-    ReplayMode = 2;
-    StartReplay(&ReplayMode, "none.rep");
+    Replay.ReplayMode = 2;
+    StartReplay(&Replay.ReplayMode, "none.rep");
     EXPECT_EQ(CallsOf("WriteLog"),
               std::vector<std::string>{
                   "WriteLog(\"動作保存ファイルがありません : Replay\\none.rep\n\")"});
@@ -346,28 +346,30 @@ TEST_F(ReplayTest, APlaybackPutsBackTheLiveBindingsProgressAndEventsOption) {
         image.progress[39] = 1;  // recorded with events off
         qvtest::WriteFileBytes("Replay/run.rep", ReplayBytes(image));
 
-        ProgressData = ProgressRecord{};
-        ProgressData.achievements[7] = 1;  // unlocked in this session, never saved
-        ProgressData.points = 300;
-        ProgressData.playTimeFrames = 12345;
-        KeyBindings[0] = 2048;
-        ConfigData.eventsOn = 1;
-        const ProgressRecord before = ProgressData;
+        SettingsAndProgress.ProgressData = ProgressRecord{};
+        SettingsAndProgress.ProgressData.achievements[7] =
+            1;  // unlocked in this session, never saved
+        SettingsAndProgress.ProgressData.points = 300;
+        SettingsAndProgress.ProgressData.playTimeFrames = 12345;
+        SettingsAndProgress.KeyBindings[0] = 2048;
+        SettingsAndProgress.ConfigData.eventsOn = 1;
+        const ProgressRecord before = SettingsAndProgress.ProgressData;
 
-        ReplayMode = 2;
-        StartReplay(&ReplayMode, "run.rep");
-        ASSERT_EQ(ReplayMode, 2);
-        EXPECT_EQ(KeyBindings[0], 1u);
-        EXPECT_EQ(ProgressData.points, 9u);
-        EXPECT_EQ(ProgressData.achievements[0], 1);
-        EXPECT_EQ(ConfigData.eventsOn, 0);
-        ProgressData.playTimeFrames += 3;
+        Replay.ReplayMode = 2;
+        StartReplay(&Replay.ReplayMode, "run.rep");
+        ASSERT_EQ(Replay.ReplayMode, 2);
+        EXPECT_EQ(SettingsAndProgress.KeyBindings[0], 1u);
+        EXPECT_EQ(SettingsAndProgress.ProgressData.points, 9u);
+        EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[0], 1);
+        EXPECT_EQ(SettingsAndProgress.ConfigData.eventsOn, 0);
+        SettingsAndProgress.ProgressData.playTimeFrames += 3;
 
-        EndReplay(&ReplayMode);
-        EXPECT_EQ(ReplayMode, 0);
-        EXPECT_EQ(KeyBindings[0], 2048u) << dataFolder;
-        EXPECT_EQ(std::memcmp(&ProgressData, &before, sizeof before), 0) << dataFolder;
-        EXPECT_EQ(ConfigData.eventsOn, 1) << dataFolder;
+        EndReplay(&Replay.ReplayMode);
+        EXPECT_EQ(Replay.ReplayMode, 0);
+        EXPECT_EQ(SettingsAndProgress.KeyBindings[0], 2048u) << dataFolder;
+        EXPECT_EQ(std::memcmp(&SettingsAndProgress.ProgressData, &before, sizeof before), 0)
+            << dataFolder;
+        EXPECT_EQ(SettingsAndProgress.ConfigData.eventsOn, 1) << dataFolder;
     }
 }
 
@@ -380,25 +382,25 @@ TEST_F(ReplayTest, EndingWordsPlayedWithoutStartReplayPutsNothingBack) {
     image.words = {0, 0};
     image.keys[0] = 1;
     qvtest::WriteFileBytes("Replay/run.rep", ReplayBytes(image));
-    KeyBindings[0] = 2048;
-    ReplayMode = 2;
-    StartReplay(&ReplayMode, "run.rep");
-    ASSERT_EQ(ReplayMode, 2);
-    EndReplay(&ReplayMode);
-    ASSERT_EQ(KeyBindings[0], 2048u);
+    SettingsAndProgress.KeyBindings[0] = 2048;
+    Replay.ReplayMode = 2;
+    StartReplay(&Replay.ReplayMode, "run.rep");
+    ASSERT_EQ(Replay.ReplayMode, 2);
+    EndReplay(&Replay.ReplayMode);
+    ASSERT_EQ(SettingsAndProgress.KeyBindings[0], 2048u);
 
     std::uint32_t words[3] = {0, 0, 0};
-    KeyBindings[0] = 16;
-    ProgressData.points = 77;
-    ConfigData.eventsOn = 0;
-    ReplayMode = 2;
-    ReplayBuffer = words;
-    ReplayFrameCount = 3;
-    EndReplay(&ReplayMode);
-    EXPECT_EQ(ReplayMode, 0);
-    EXPECT_EQ(KeyBindings[0], 16u);
-    EXPECT_EQ(ProgressData.points, 77u);
-    EXPECT_EQ(ConfigData.eventsOn, 0);
+    SettingsAndProgress.KeyBindings[0] = 16;
+    SettingsAndProgress.ProgressData.points = 77;
+    SettingsAndProgress.ConfigData.eventsOn = 0;
+    Replay.ReplayMode = 2;
+    Replay.ReplayBuffer = words;
+    Replay.ReplayFrameCount = 3;
+    EndReplay(&Replay.ReplayMode);
+    EXPECT_EQ(Replay.ReplayMode, 0);
+    EXPECT_EQ(SettingsAndProgress.KeyBindings[0], 16u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.points, 77u);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.eventsOn, 0);
 }
 
 TEST_F(ReplayTest, TheEventsOptionByteChoosesThePlaybacksOption) {
@@ -412,19 +414,19 @@ TEST_F(ReplayTest, TheEventsOptionByteChoosesThePlaybacksOption) {
         ReplayImage image;
         image.progress[39] = static_cast<char>(c.byte);
         qvtest::WriteFileBytes("Replay/run.rep", ReplayBytes(image));
-        ConfigData.eventsOn = c.live;
-        ReplayMode = 2;
-        StartReplay(&ReplayMode, "run.rep");
-        EXPECT_EQ(ConfigData.eventsOn, c.during) << int(c.byte);
-        EndReplay(&ReplayMode);
-        EXPECT_EQ(ConfigData.eventsOn, c.live) << int(c.byte);
+        SettingsAndProgress.ConfigData.eventsOn = c.live;
+        Replay.ReplayMode = 2;
+        StartReplay(&Replay.ReplayMode, "run.rep");
+        EXPECT_EQ(SettingsAndProgress.ConfigData.eventsOn, c.during) << int(c.byte);
+        EndReplay(&Replay.ReplayMode);
+        EXPECT_EQ(SettingsAndProgress.ConfigData.eventsOn, c.live) << int(c.byte);
     }
     // The recording notes the option it ran with.
     for (int option : {0, 1, 5}) {
-        ConfigData.eventsOn = option;
-        ReplayMode = 1;
-        StartReplay(&ReplayMode, nullptr);
-        EndReplay(&ReplayMode);
+        SettingsAndProgress.ConfigData.eventsOn = option;
+        Replay.ReplayMode = 1;
+        StartReplay(&Replay.ReplayMode, nullptr);
+        EndReplay(&Replay.ReplayMode);
         EXPECT_EQ(qvtest::ReadFileBytes("Replay/mxr_03.rep")[19 + 39], option == 1 ? 2 : 1);
     }
     // data.sav never carries it.
@@ -436,45 +438,45 @@ TEST_F(ReplayTest, TheEventsOptionByteChoosesThePlaybacksOption) {
 // A key held across the starting pass counts the same in the recording and in the playback.
 TEST_F(ReplayTest, TheStartingPassSetsTheHoldCountersFromWordZero) {
     std::filesystem::create_directory("Replay");
-    HoldButton[0][0] = 57;  // held through the title
-    HoldDown[0] = 3;
-    HoldLeft[0] = 9;
-    ReplayMode = 1;
-    StartReplay(&ReplayMode, nullptr);
-    InputWord = 16 | 1;  // button 0 and down
+    Input.HoldButton[0][0] = 57;  // held through the title
+    Input.HoldDown[0] = 3;
+    Input.HoldLeft[0] = 9;
+    Replay.ReplayMode = 1;
+    StartReplay(&Replay.ReplayMode, nullptr);
+    Input.InputWord = 16 | 1;  // button 0 and down
     RunReplayStep();
-    EXPECT_EQ(HoldButton[0][0], 1);
-    EXPECT_EQ(HoldDown[0], 1);
-    EXPECT_EQ(HoldLeft[0], 0);
+    EXPECT_EQ(Input.HoldButton[0][0], 1);
+    EXPECT_EQ(Input.HoldDown[0], 1);
+    EXPECT_EQ(Input.HoldLeft[0], 0);
     // Later passes count on as usual.
-    HoldButton[0][0] = 5;
+    Input.HoldButton[0][0] = 5;
     RunReplayStep();
-    EXPECT_EQ(HoldButton[0][0], 5);
-    EndReplay(&ReplayMode);
+    EXPECT_EQ(Input.HoldButton[0][0], 5);
+    EndReplay(&Replay.ReplayMode);
 
     ReplayImage image;
     image.words = {16, 16, 0};
     qvtest::WriteFileBytes("Replay/run.rep", ReplayBytes(image));
-    HoldButton[0][0] = 0;  // not held in the browser's last pass
-    ReplayMode = 2;
-    StartReplay(&ReplayMode, "run.rep");
+    Input.HoldButton[0][0] = 0;  // not held in the browser's last pass
+    Replay.ReplayMode = 2;
+    StartReplay(&Replay.ReplayMode, "run.rep");
     RunReplayStep();
-    EXPECT_EQ(HoldButton[0][0], 1);
-    EXPECT_EQ(ReplayIndex, 1u);
+    EXPECT_EQ(Input.HoldButton[0][0], 1);
+    EXPECT_EQ(Replay.ReplayIndex, 1u);
     SampleInput(0);  // the first stage pass reads word 1
-    EXPECT_EQ(HoldButton[0][0], 2);
+    EXPECT_EQ(Input.HoldButton[0][0], 2);
 }
 
 TEST_F(ReplayTest, RecordingStopsAtItsLimit) {
-    ReplayMode = 1;
-    StartReplay(&ReplayMode, nullptr);
-    ReplayFrameCount = kReplayWordLimit - 1;
+    Replay.ReplayMode = 1;
+    StartReplay(&Replay.ReplayMode, nullptr);
+    Replay.ReplayFrameCount = kReplayWordLimit - 1;
     Record({7});
-    EXPECT_EQ(ReplayFrameCount, kReplayWordLimit);
-    EXPECT_EQ(ReplayBuffer[kReplayWordLimit - 1], 7u);
+    EXPECT_EQ(Replay.ReplayFrameCount, kReplayWordLimit);
+    EXPECT_EQ(Replay.ReplayBuffer[kReplayWordLimit - 1], 7u);
     Record({8});
-    EXPECT_EQ(ReplayFrameCount, kReplayWordLimit);
-    EXPECT_EQ(ReplayOverflow, 1);
+    EXPECT_EQ(Replay.ReplayFrameCount, kReplayWordLimit);
+    EXPECT_EQ(Replay.ReplayOverflow, 1);
 }
 
 }  // namespace

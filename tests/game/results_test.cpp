@@ -38,42 +38,42 @@ class ResultsTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
+        for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
         ResetScoreTable();
-        SceneId = SceneResults;
-        StageIndex = 2;
-        BaseFelledFlag = 1;
-        LapIndex = 0;
-        StageClearCounter = 0;
-        ResultsTimer = ResultsLeaveFrames = ResultsAfterFrames = 0;
-        ReplaySlotPickerActive = ReplaySlotPhase = ReplaySlotCursor = 0;
-        CurrentRunRecord.runScore = 0;
-        CurrentRunRecord.runBestGauge = 0;
-        CurrentRunRecord.runAverageGauge = 0;
+        FrameLoop.SceneId = SceneResults;
+        FrameLoop.StageIndex = 2;
+        StageState.HeroineSide.BaseFelledFlag = 1;
+        StageState.Laps.LapIndex = 0;
+        StageState.Laps.StageClearCounter = 0;
+        Results.ResultsTimer = Results.ResultsLeaveFrames = Results.ResultsAfterFrames = 0;
+        Results.ReplaySlotPickerActive = Results.ReplaySlotPhase = Results.ReplaySlotCursor = 0;
+        SettingsAndProgress.CurrentRunRecord.runScore = 0;
+        SettingsAndProgress.CurrentRunRecord.runBestGauge = 0;
+        SettingsAndProgress.CurrentRunRecord.runAverageGauge = 0;
         std::filesystem::create_directory("Data");
     }
     void TearDown() override {
-        EndReplay(&ReplayMode);
+        EndReplay(&Replay.ReplayMode);
         GameTest::TearDown();
     }
     // One pass: fresh presses as asked, the handler, SceneFrame + 1; the sounds it played.
     std::vector<std::string> Frame(const Press& p = kNone) {
         standin::Reset();
-        HoldUp[0] = p.up;
-        HoldDown[0] = p.down;
-        HoldLeft[0] = p.left;
-        HoldRight[0] = p.right;
-        HoldButton[0][0] = p.decide;
-        HoldButton[1][0] = p.cancel;
+        Input.HoldUp[0] = p.up;
+        Input.HoldDown[0] = p.down;
+        Input.HoldLeft[0] = p.left;
+        Input.HoldRight[0] = p.right;
+        Input.HoldButton[0][0] = p.decide;
+        Input.HoldButton[1][0] = p.cancel;
         ResultsFrame();
-        SceneFrame += 1;
+        FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");
     }
     // Starts the scene with the run's final score and waits for decide.
     void WaitingWith(std::uint32_t runScore) {
-        CurrentRunRecord.runScore = runScore;
+        SettingsAndProgress.CurrentRunRecord.runScore = runScore;
         Frame();  // timer 0: the score is counted (plus 10,000 for lap 1)
-        ResultsTimer = 500;
+        Results.ResultsTimer = 500;
     }
 };
 
@@ -98,7 +98,7 @@ constexpr std::uint32_t kLadder[7][11] = {
 
 TEST_F(ResultsTest, EachLadderRowGivesItsGradeAtAndBelowEveryThreshold) {
     for (int stage = 0; stage < 8; ++stage) {
-        StageIndex = stage;
+        FrameLoop.StageIndex = stage;
         const std::uint32_t* row = kLadder[stage < 6 ? stage : 6];
         for (int i = 0; i < 11; ++i) {
             EXPECT_EQ(GradeFromScore(row[i]), 12 - i) << stage << " " << i;
@@ -107,30 +107,30 @@ TEST_F(ResultsTest, EachLadderRowGivesItsGradeAtAndBelowEveryThreshold) {
         EXPECT_EQ(GradeFromScore(0xFFFFFFFFu), 12);
         EXPECT_EQ(GradeFromScore(0), 1);
     }
-    BaseFelledFlag = 0;
-    StageIndex = 0;
+    StageState.HeroineSide.BaseFelledFlag = 0;
+    FrameLoop.StageIndex = 0;
     EXPECT_EQ(GradeFromScore(20000000), 0);
-    BaseFelledFlag = 1;
+    StageState.HeroineSide.BaseFelledFlag = 1;
     for (int stage : {8, -1, 100}) {
-        StageIndex = stage;
+        FrameLoop.StageIndex = stage;
         EXPECT_EQ(GradeFromScore(20000000), 0) << stage;
     }
 }
 
 TEST_F(ResultsTest, TheFirstFrameCountsTheBonusesAndTheGrade) {
-    CurrentRunRecord.runScore = 1000;
-    CurrentRunRecord.runAverageGauge = 500;
-    CurrentRunRecord.runBestGauge = 700;
-    LapIndex = 2;
-    StageIndex = 0;
+    SettingsAndProgress.CurrentRunRecord.runScore = 1000;
+    SettingsAndProgress.CurrentRunRecord.runAverageGauge = 500;
+    SettingsAndProgress.CurrentRunRecord.runBestGauge = 700;
+    StageState.Laps.LapIndex = 2;
+    FrameLoop.StageIndex = 0;
     Frame();
     // 1000 + 10,000 x 3 + 80 x 500 + 50 x 700
-    EXPECT_EQ(ResultsScore, 106000u);
-    EXPECT_EQ(CurrentRunRecord.runGrade, 2);
-    EXPECT_EQ(ResultsTimer, 1);
-    EXPECT_EQ(ResultsName[0], 26);
-    EXPECT_EQ(ResultsName[1], 99);
-    EXPECT_EQ(ResultsName[2], 99);
+    EXPECT_EQ(Results.ResultsScore, 106000u);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runGrade, 2);
+    EXPECT_EQ(Results.ResultsTimer, 1);
+    EXPECT_EQ(Results.ResultsName[0], 26);
+    EXPECT_EQ(Results.ResultsName[1], 99);
+    EXPECT_EQ(Results.ResultsName[2], 99);
 }
 
 TEST_F(ResultsTest, DecideJumpsTheTallyOnlyBetweenFrames21And134) {
@@ -140,45 +140,45 @@ TEST_F(ResultsTest, DecideJumpsTheTallyOnlyBetweenFrames21And134) {
     };
     for (const Case c :
          {Case{20, 21}, Case{21, 136}, Case{134, 136}, Case{135, 136}, Case{150, 151}}) {
-        ResultsTimer = c.timer;
+        Results.ResultsTimer = c.timer;
         Frame(kDecide);
-        EXPECT_EQ(ResultsTimer, c.after) << c.timer;
-        EXPECT_EQ(ResultsAfterFrames, 0) << c.timer;
+        EXPECT_EQ(Results.ResultsTimer, c.after) << c.timer;
+        EXPECT_EQ(Results.ResultsAfterFrames, 0) << c.timer;
     }
 }
 
 TEST_F(ResultsTest, TheWaitAndTheNameEntryLoop) {
-    ResultsScore = 1;
-    ResultsTimer = 950;
+    Results.ResultsScore = 1;
+    Results.ResultsTimer = 950;
     Frame();
-    EXPECT_EQ(ResultsTimer, 951);
+    EXPECT_EQ(Results.ResultsTimer, 951);
     Frame();
-    EXPECT_EQ(ResultsTimer, 851);
-    ResultsTimer = 1950;
+    EXPECT_EQ(Results.ResultsTimer, 851);
+    Results.ResultsTimer = 1950;
     Frame();
-    EXPECT_EQ(ResultsTimer, 1951);
+    EXPECT_EQ(Results.ResultsTimer, 1951);
     Frame();
-    EXPECT_EQ(ResultsTimer, 1851);
+    EXPECT_EQ(Results.ResultsTimer, 1851);
 }
 
 TEST_F(ResultsTest, MisoSoundsAtFrame136) {
-    ResultsTimer = 136;
+    Results.ResultsTimer = 136;
     EXPECT_EQ(Frame(), std::vector<std::string>{"PlaySoundHandle(116,1,1)"});
 }
 
 TEST_F(ResultsTest, AnEqualScoreRanksBelowAndGradesStayInPlace) {
-    StageScoreRecord& table = ScoreTable[2];
+    StageScoreRecord& table = SettingsAndProgress.ScoreTable[2];
     const std::uint8_t grades[5] = {7, 6, 5, 4, 3};
     for (int k = 0; k < 5; ++k) {
         table.grades[k] = grades[k];
         table.names[k][0] = static_cast<std::uint8_t>(k);
         table.bestGauges[k] = 10 + k;
     }
-    CurrentRunRecord.runBestGauge = 99;
+    SettingsAndProgress.CurrentRunRecord.runBestGauge = 99;
     WaitingWith(65050);  // 80,000 with the lap bonus and 50 x 99
     Frame(kDecide);
-    EXPECT_EQ(ResultsRankPosition, 3);
-    EXPECT_EQ(ResultsTimer, 1001);
+    EXPECT_EQ(Results.ResultsRankPosition, 3);
+    EXPECT_EQ(Results.ResultsTimer, 1001);
     const std::uint32_t scores[5] = {100000, 90000, 80000, 80000, 70000};
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(table.scores[k], scores[k]) << k;
@@ -193,17 +193,17 @@ TEST_F(ResultsTest, AnEqualScoreRanksBelowAndGradesStayInPlace) {
 TEST_F(ResultsTest, AScoreEqualToTheFifthIsNotEnteredAndWritesNothing) {
     WaitingWith(50000);  // 60,000: the fifth score
     Frame(kDecide);
-    EXPECT_EQ(ResultsAfterFrames, 1);
-    EXPECT_EQ(ScoreTable[2].scores[4], 60000u);
+    EXPECT_EQ(Results.ResultsAfterFrames, 1);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[2].scores[4], 60000u);
     EXPECT_FALSE(std::filesystem::exists("Data/score.sav"));
     EXPECT_FALSE(std::filesystem::exists("Data/data.sav"));
 }
 
 TEST_F(ResultsTest, AClearedRunThatDoesNotEnterSetsTheFlagAndWrites) {
-    StageClearCounter = 5;
+    StageState.Laps.StageClearCounter = 5;
     WaitingWith(0);
     Frame(kDecide);
-    EXPECT_EQ(ResultsAfterFrames, 1);
+    EXPECT_EQ(Results.ResultsAfterFrames, 1);
     const std::string score = qvtest::ReadFileBytes("Data/score.sav");
     ASSERT_EQ(score.size(), 800u);
     EXPECT_EQ(score[200 + 96], 1);
@@ -212,35 +212,35 @@ TEST_F(ResultsTest, AClearedRunThatDoesNotEnterSetsTheFlagAndWrites) {
 }
 
 TEST_F(ResultsTest, ANewTopSetsTheGradeAndTheNameIsSavedWhenFinal) {
-    StageClearCounter = 1;
+    StageState.Laps.StageClearCounter = 1;
     WaitingWith(1590000);  // 1,600,000: grade 5 on stage 2
     Frame(kDecide);
-    EXPECT_EQ(ResultsRankPosition, 0);
-    EXPECT_EQ(ScoreTable[2].grades[0], 5);
-    EXPECT_EQ(ScoreTable[2].cleared, 1);
+    EXPECT_EQ(Results.ResultsRankPosition, 0);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[2].grades[0], 5);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[2].cleared, 1);
     EXPECT_FALSE(std::filesystem::exists("Data/score.sav"));
 
     EXPECT_EQ(Frame(kRight), std::vector<std::string>{kSelect});  // B
     EXPECT_EQ(Frame(kDecide), std::vector<std::string>{kEnter});
-    EXPECT_EQ(ResultsEntryCursor, 1);
-    EXPECT_EQ(ResultsName[1], 26);
+    EXPECT_EQ(Results.ResultsEntryCursor, 1);
+    EXPECT_EQ(Results.ResultsName[1], 26);
     Frame(kLeft);  // 26 back to the back mark
-    EXPECT_EQ(ResultsName[1], 74);
+    EXPECT_EQ(Results.ResultsName[1], 74);
     EXPECT_EQ(Frame(kDecide), std::vector<std::string>{kCancel});
-    EXPECT_EQ(ResultsEntryCursor, 0);
-    EXPECT_EQ(ResultsName[1], 99);
+    EXPECT_EQ(Results.ResultsEntryCursor, 0);
+    EXPECT_EQ(Results.ResultsName[1], 99);
     Frame(kDecide);
     Frame(kDecide);
     Frame(kDecide);
-    EXPECT_EQ(ResultsEntryCursor, 3);
-    EXPECT_EQ(ResultsName[3], 73);
+    EXPECT_EQ(Results.ResultsEntryCursor, 3);
+    EXPECT_EQ(Results.ResultsName[3], 73);
     Frame(kRight);
-    EXPECT_EQ(ResultsName[3], 74);
+    EXPECT_EQ(Results.ResultsName[3], 74);
     Frame(kRight);
-    EXPECT_EQ(ResultsName[3], 73);
+    EXPECT_EQ(Results.ResultsName[3], 73);
     EXPECT_EQ(Frame(kDecide), std::vector<std::string>{kEnter});
-    EXPECT_EQ(ResultsAfterFrames, 1);
-    EXPECT_EQ(ResultsTimer, 2001);
+    EXPECT_EQ(Results.ResultsAfterFrames, 1);
+    EXPECT_EQ(Results.ResultsTimer, 2001);
     const std::string score = qvtest::ReadFileBytes("Data/score.sav");
     ASSERT_EQ(score.size(), 800u);
     EXPECT_EQ(score.substr(200 + 81, 3), std::string({27, 26, 26}));
@@ -255,10 +255,10 @@ TEST_F(ResultsTest, ANameThatEndsEarlyKeepsSpaces) {
     Frame(kLeft);  // 74
     Frame(kLeft);  // 73, the end mark, in the first position
     Frame(kDecide);
-    EXPECT_EQ(ResultsAfterFrames, 1);
-    EXPECT_EQ(ScoreTable[2].names[0][0], 75);
-    EXPECT_EQ(ScoreTable[2].names[0][1], 75);
-    EXPECT_EQ(ScoreTable[2].names[0][2], 75);
+    EXPECT_EQ(Results.ResultsAfterFrames, 1);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[2].names[0][0], 75);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[2].names[0][1], 75);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[2].names[0][2], 75);
 }
 
 TEST_F(ResultsTest, TheEntryCycleBothWays) {
@@ -277,9 +277,9 @@ TEST_F(ResultsTest, TheEntryCycleBothWays) {
 }
 
 TEST_F(ResultsTest, TheAverageGaugeIsTakenEverySixtyFrames) {
-    SceneId = SceneStage;
+    FrameLoop.SceneId = SceneStage;
     ResetStageRunState();
-    EXPECT_EQ(CurrentRunRecord.runAverageGauge, 500u);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runAverageGauge, 500u);
     // Frames 61, 121 and 181 take the gauge in; the gauge of every other frame is not used.
     struct Step {
         std::uint32_t frame;
@@ -289,45 +289,47 @@ TEST_F(ResultsTest, TheAverageGaugeIsTakenEverySixtyFrames) {
     const Step steps[] = {{60, 9000, 500}, {61, 1000, 1000}, {120, 9000, 1000},
                           {121, 400, 700}, {180, 9000, 700}, {181, 100, 500}};
     for (const Step& step : steps) {
-        while (StageRun.StageStatisticsFrames + 1 < step.frame) {
-            HeroineRecord.value = 9000;
+        while (StageState.StageRun.StageStatisticsFrames + 1 < step.frame) {
+            StagePools.HeroineRecord.value = 9000;
             UpdateStageStatistics();
         }
-        HeroineRecord.value = step.gauge;
+        StagePools.HeroineRecord.value = step.gauge;
         UpdateStageStatistics();
-        EXPECT_EQ(CurrentRunRecord.runAverageGauge, step.average) << step.frame;
+        EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runAverageGauge, step.average) << step.frame;
     }
-    EXPECT_EQ(CurrentRunRecord.runBestGauge, 9000u);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runBestGauge, 9000u);
     // A gauge of 0 takes nothing in.
-    StageRun.StageStatisticsFrames = 240;
-    HeroineRecord.value = 0;
+    StageState.StageRun.StageStatisticsFrames = 240;
+    StagePools.HeroineRecord.value = 0;
     UpdateStageStatistics();
-    EXPECT_EQ(CurrentRunRecord.runAverageGauge, 500u);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runAverageGauge, 500u);
 
     // Past 32 bits the average still comes out right.
-    CurrentRunRecord.runAverageGauge = 4200000000u;
-    StageRun.StageStatisticsFrames = 180;
-    HeroineRecord.value = 100;
+    SettingsAndProgress.CurrentRunRecord.runAverageGauge = 4200000000u;
+    StageState.StageRun.StageStatisticsFrames = 180;
+    StagePools.HeroineRecord.value = 100;
     UpdateStageStatistics();
-    EXPECT_EQ(CurrentRunRecord.runAverageGauge, 2800000033u);  // (2 x 4.2e9 + 100) / 3
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runAverageGauge,
+              2800000033u);  // (2 x 4.2e9 + 100) / 3
 }
 
 TEST_F(ResultsTest, StatisticsStandStillInTheResultsAndDuringAFreeze) {
-    SceneId = SceneStage;
+    FrameLoop.SceneId = SceneStage;
     ResetStageRunState();
-    CurrentRunRecord.runScore = 1000000005u;
-    HeroineRecord.value = 60000;
-    EventState.freeze = 1;
+    SettingsAndProgress.CurrentRunRecord.runScore = 1000000005u;
+    StagePools.HeroineRecord.value = 60000;
+    StageState.Events.EventState.freeze = 1;
     UpdateStageStatistics();
-    SceneId = SceneResults;
-    EventState.freeze = 0;
+    FrameLoop.SceneId = SceneResults;
+    StageState.Events.EventState.freeze = 0;
     UpdateStageStatistics();
-    EXPECT_EQ(StageRun.StageStatisticsFrames, 0u);
-    SceneId = SceneStage;
+    EXPECT_EQ(StageState.StageRun.StageStatisticsFrames, 0u);
+    FrameLoop.SceneId = SceneStage;
     UpdateStageStatistics();
-    EXPECT_EQ(CurrentRunRecord.runScore, 999999999u);
-    EXPECT_EQ(CurrentRunRecord.scores[0], 1000000005u);  // the live high score, raised first
-    EXPECT_EQ(HeroineRecord.value, 51200);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, 999999999u);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.scores[0],
+              1000000005u);  // the live high score, raised first
+    EXPECT_EQ(StagePools.HeroineRecord.value, 51200);
 }
 
 TEST_F(ResultsTest, TheClosingFadeLeadsToTheThreeNextScenes) {
@@ -338,18 +340,18 @@ TEST_F(ResultsTest, TheClosingFadeLeadsToTheThreeNextScenes) {
     };
     for (const Case c :
          {Case{7, 1, SceneEnding}, Case{3, 1, SceneTitle}, Case{7, 0, SceneStageFailed}}) {
-        StageIndex = c.stage;
-        StageClearCounter = c.cleared;
-        SceneId = SceneResults;
-        BgmHandle = 55;
-        ResultsTimer = 3000;
-        ResultsAfterFrames = 30;
-        ResultsLeaveFrames = 46;
+        FrameLoop.StageIndex = c.stage;
+        StageState.Laps.StageClearCounter = c.cleared;
+        FrameLoop.SceneId = SceneResults;
+        Assets.BgmHandle = 55;
+        Results.ResultsTimer = 3000;
+        Results.ResultsAfterFrames = 30;
+        Results.ResultsLeaveFrames = 46;
         Frame();
-        EXPECT_EQ(SceneId, SceneResults);
+        EXPECT_EQ(FrameLoop.SceneId, SceneResults);
         Frame();
-        EXPECT_EQ(SceneId, c.scene) << c.stage;
-        EXPECT_EQ(ResultsTimer, 1);
+        EXPECT_EQ(FrameLoop.SceneId, c.scene) << c.stage;
+        EXPECT_EQ(Results.ResultsTimer, 1);
         if (c.scene == SceneEnding) {
             EXPECT_EQ(standin::CallsNamed({"DeleteSoundHandle", "LoadTwoPartSoundHandle"}),
                       (std::vector<std::string>{
@@ -371,42 +373,42 @@ TEST_F(ResultsTest, YesOpensTheSlotPickerAndTheNamedReplayGoesIntoItsSlot) {
     stored.score = 777;
     stored.stage = 6;
     qvtest::WriteFileBytes("Replay/mxr_02.rep", gametest::ReplayBytes(stored));
-    ReplayMode = 1;
-    StartReplay(&ReplayMode, nullptr);
-    InputWord = 0x30;
+    Replay.ReplayMode = 1;
+    StartReplay(&Replay.ReplayMode, nullptr);
+    Input.InputWord = 0x30;
     RunReplayStep();
 
     WaitingWith(0);
     Frame(kDecide);  // not entered: the question comes up
     for (int i = 0; i < 23; ++i) Frame(kRight);
-    EXPECT_EQ(ResultsEntryCursor, 0);  // no input for 24 frames
+    EXPECT_EQ(Results.ResultsEntryCursor, 0);  // no input for 24 frames
     Frame(kRight);
-    EXPECT_EQ(ResultsEntryCursor, 1);
+    EXPECT_EQ(Results.ResultsEntryCursor, 1);
     Frame(kDecide);
-    ASSERT_EQ(ReplaySlotPickerActive, 1);
-    EXPECT_EQ(ReplaySlotHeaders[0].nameChars[0], 99);
-    EXPECT_EQ(ReplaySlotHeaders[1].nameChars[0], 30);
-    EXPECT_EQ(ReplaySlotHeaders[1].score, 777u);
-    EXPECT_EQ(ReplaySlotHeaders[1].stageIndex, 6u);
-    EXPECT_EQ(ReplaySlotHeaders[2].nameChars[0], 99);
+    ASSERT_EQ(Results.ReplaySlotPickerActive, 1);
+    EXPECT_EQ(Results.ReplaySlotHeaders[0].nameChars[0], 99);
+    EXPECT_EQ(Results.ReplaySlotHeaders[1].nameChars[0], 30);
+    EXPECT_EQ(Results.ReplaySlotHeaders[1].score, 777u);
+    EXPECT_EQ(Results.ReplaySlotHeaders[1].stageIndex, 6u);
+    EXPECT_EQ(Results.ReplaySlotHeaders[2].nameChars[0], 99);
 
     Frame(kDown);
     Frame(kDown);
-    EXPECT_EQ(ReplaySlotCursor, 2);
+    EXPECT_EQ(Results.ReplaySlotCursor, 2);
     Frame(kDecide);
-    EXPECT_EQ(ReplaySlotPhase, 1);
+    EXPECT_EQ(Results.ReplaySlotPhase, 1);
     Frame(kCancelPress);  // at the first position: back to choosing
-    EXPECT_EQ(ReplaySlotPhase, 0);
+    EXPECT_EQ(Results.ReplaySlotPhase, 0);
     Frame(kDecide);
     Frame(kRight);  // B
     Frame(kDecide);
     Frame(kDecide);
     Frame(kDecide);
-    EXPECT_EQ(ResultsName[3], 73);
+    EXPECT_EQ(Results.ResultsName[3], 73);
     Frame(kDecide);
-    EXPECT_EQ(ResultsLeaveFrames, 1);
-    EXPECT_EQ(ReplaySlot, 3);
-    EXPECT_EQ(ReplayMode, 0);
+    EXPECT_EQ(Results.ResultsLeaveFrames, 1);
+    EXPECT_EQ(Replay.ReplaySlot, 3);
+    EXPECT_EQ(Replay.ReplayMode, 0);
     const std::string file = qvtest::ReadFileBytes("Replay/mxr_03.rep");
     ASSERT_EQ(file.size(), 291u);
     EXPECT_EQ(file.substr(0, 3), std::string({27, 26, 26}));
@@ -415,11 +417,11 @@ TEST_F(ResultsTest, YesOpensTheSlotPickerAndTheNamedReplayGoesIntoItsSlot) {
 }
 
 TEST_F(ResultsTest, HostileSlotHeadersDrawOnlyFramesOfTheSheets) {
-    for (int i = 0; i < kGlyphSheetLargeCount; ++i) GlyphSheetLarge[i] = 7000 + i;
-    ReplaySlotPickerActive = 1;
-    for (ReplaySlotHeader& slot : ReplaySlotHeaders) slot = {{255, 200, 72}, 5, 200};
-    ResultsTimer = 2100;
-    ResultsAfterFrames = 40;
+    for (int i = 0; i < kGlyphSheetLargeCount; ++i) TextHandles.GlyphSheetLarge[i] = 7000 + i;
+    Results.ReplaySlotPickerActive = 1;
+    for (ReplaySlotHeader& slot : Results.ReplaySlotHeaders) slot = {{255, 200, 72}, 5, 200};
+    Results.ResultsTimer = 2100;
+    Results.ResultsAfterFrames = 40;
     Frame();
     for (const std::string& call : CallsOf("PutGraph")) {
         const int handle = std::stoi(call.substr(call.find(',', call.find(',') + 1) + 1));

@@ -47,43 +47,43 @@ protected:
 };
 
 TEST_F(SaveFileTest, ConfigIsWrittenAsKindZeroAndReadAsKindThree) {
-    ConfigData = ConfigRecord{1, -2, 0x01020304, 0};
+    SettingsAndProgress.ConfigData = ConfigRecord{1, -2, 0x01020304, 0};
     WriteSaveFile("Data\\config.sav", 0);
     const std::string bytes = qvtest::ReadFileBytes("Data/config.sav");
     ASSERT_EQ(bytes.size(), 16u);
     EXPECT_EQ(U32At(bytes, 0), 1u);
     EXPECT_EQ(U32At(bytes, 4), 0xFFFFFFFEu);
     EXPECT_EQ(bytes.substr(8, 4), std::string("\x04\x03\x02\x01", 4));
-    ConfigData = ConfigRecord{};
+    SettingsAndProgress.ConfigData = ConfigRecord{};
     ReadSaveFile("Data\\config.sav", 3);
-    EXPECT_EQ(ConfigData.smoothDrawing, 1);
-    EXPECT_EQ(ConfigData.bgmVolume, -2);
-    EXPECT_EQ(ConfigData.seVolume, 0x01020304);
-    EXPECT_EQ(ConfigData.eventsOn, 0);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.smoothDrawing, 1);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.bgmVolume, -2);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.seVolume, 0x01020304);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.eventsOn, 0);
 }
 
 TEST_F(SaveFileTest, KeyBindingsRoundTripAsKindOne) {
     const std::uint32_t keys[5] = {0x100000, 2, 0, 0x8000000, 0xFFFFFFFF};
-    std::memcpy(KeyBindings, keys, sizeof keys);
+    std::memcpy(SettingsAndProgress.KeyBindings, keys, sizeof keys);
     WriteSaveFile("Data\\key.inf", 1);
     const std::string bytes = qvtest::ReadFileBytes("Data/key.inf");
     ASSERT_EQ(bytes.size(), 20u);
     EXPECT_EQ(U32At(bytes, 12), 0x8000000u);
-    std::memset(KeyBindings, 0, sizeof KeyBindings);
+    std::memset(SettingsAndProgress.KeyBindings, 0, sizeof SettingsAndProgress.KeyBindings);
     ReadSaveFile("Data\\key.inf", 1);
-    EXPECT_EQ(std::memcmp(KeyBindings, keys, sizeof keys), 0);
+    EXPECT_EQ(std::memcmp(SettingsAndProgress.KeyBindings, keys, sizeof keys), 0);
 }
 
 TEST_F(SaveFileTest, TheScoreTableKeepsItsRecordLayout) {
     ResetScoreTable();
-    ScoreTable[0].runScore = 0xAABBCCDD;
-    ScoreTable[0].runGrade = 9;
-    ScoreTable[2].scores[4] = 123456;
-    ScoreTable[2].bestGauges[0] = 7;
-    ScoreTable[2].averageGauges[4] = 8;
-    ScoreTable[2].grades[0] = 12;
-    ScoreTable[2].names[4][2] = 73;
-    ScoreTable[7].cleared = 1;
+    SettingsAndProgress.ScoreTable[0].runScore = 0xAABBCCDD;
+    SettingsAndProgress.ScoreTable[0].runGrade = 9;
+    SettingsAndProgress.ScoreTable[2].scores[4] = 123456;
+    SettingsAndProgress.ScoreTable[2].bestGauges[0] = 7;
+    SettingsAndProgress.ScoreTable[2].averageGauges[4] = 8;
+    SettingsAndProgress.ScoreTable[2].grades[0] = 12;
+    SettingsAndProgress.ScoreTable[2].names[4][2] = 73;
+    SettingsAndProgress.ScoreTable[7].cleared = 1;
     WriteSaveFile("Data\\score.sav", 2);
     const std::string bytes = qvtest::ReadFileBytes("Data/score.sav");
     ASSERT_EQ(bytes.size(), 800u);
@@ -100,25 +100,27 @@ TEST_F(SaveFileTest, TheScoreTableKeepsItsRecordLayout) {
     EXPECT_EQ(U8At(bytes, 700 + 96), 1);
     EXPECT_EQ(bytes.substr(797, 3), std::string(3, '\0'));
 
-    const StageScoreRecord written = ScoreTable[2];
-    std::memset(ScoreTable, 0, sizeof ScoreTable);
+    const StageScoreRecord written = SettingsAndProgress.ScoreTable[2];
+    std::memset(SettingsAndProgress.ScoreTable, 0, sizeof SettingsAndProgress.ScoreTable);
     ReadSaveFile("Data\\score.sav", 2);
-    EXPECT_EQ(std::memcmp(&ScoreTable[2].scores, &written.scores, sizeof written.scores), 0);
-    EXPECT_EQ(ScoreTable[2].names[4][2], 73);
-    EXPECT_EQ(ScoreTable[0].runScore, 0xAABBCCDDu);
-    EXPECT_EQ(ScoreTable[7].cleared, 1);
+    EXPECT_EQ(std::memcmp(&SettingsAndProgress.ScoreTable[2].scores, &written.scores,
+                          sizeof written.scores),
+              0);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[2].names[4][2], 73);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[0].runScore, 0xAABBCCDDu);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[7].cleared, 1);
 }
 
 TEST_F(SaveFileTest, ProgressRoundTripsAsKindFourWithItsOffsets) {
-    ProgressData.achievements[19] = 1;
-    ProgressData.points = 0x11223344;
-    ProgressData.wallpapers[9] = 1;
-    ProgressData.extraEntry2 = 1;
-    ProgressData.fastPlaySwitch = 2;
-    ProgressData.newsSwitch = 1;
-    ProgressData.playTimeFrames = 987654;
-    ProgressData.articlesRead[199] = 1;
-    ProgressData.articlesReadCount = 200;
+    SettingsAndProgress.ProgressData.achievements[19] = 1;
+    SettingsAndProgress.ProgressData.points = 0x11223344;
+    SettingsAndProgress.ProgressData.wallpapers[9] = 1;
+    SettingsAndProgress.ProgressData.extraEntry2 = 1;
+    SettingsAndProgress.ProgressData.fastPlaySwitch = 2;
+    SettingsAndProgress.ProgressData.newsSwitch = 1;
+    SettingsAndProgress.ProgressData.playTimeFrames = 987654;
+    SettingsAndProgress.ProgressData.articlesRead[199] = 1;
+    SettingsAndProgress.ProgressData.articlesReadCount = 200;
     WriteSaveFile("Data\\data.sav", 4);
     const std::string bytes = qvtest::ReadFileBytes("Data/data.sav");
     ASSERT_EQ(bytes.size(), 248u);
@@ -132,20 +134,20 @@ TEST_F(SaveFileTest, ProgressRoundTripsAsKindFourWithItsOffsets) {
     EXPECT_EQ(U32At(bytes, 40), 987654u);
     EXPECT_EQ(U8At(bytes, 243), 1);
     EXPECT_EQ(U32At(bytes, 244), 200u);
-    const ProgressRecord written = ProgressData;
-    ProgressData = ProgressRecord{};
+    const ProgressRecord written = SettingsAndProgress.ProgressData;
+    SettingsAndProgress.ProgressData = ProgressRecord{};
     ReadSaveFile("Data\\data.sav", 4);
-    EXPECT_EQ(std::memcmp(&ProgressData, &written, sizeof written), 0);
+    EXPECT_EQ(std::memcmp(&SettingsAndProgress.ProgressData, &written, sizeof written), 0);
 }
 
 TEST_F(SaveFileTest, CnfDatIsReadAsKindZeroAndNeverWritten) {
     qvtest::WriteFileBytes("Data/cnf.dat",
                            std::string("\x01\0\0\0\0\0\0\0\x01\0\0\0\x05\0\0\0", 16));
     ReadSaveFile("Data\\cnf.dat", 0);
-    EXPECT_EQ(ScreenSettings.windowMode, 1u);
-    EXPECT_EQ(ScreenSettings.color16, 0u);
-    EXPECT_EQ(ScreenSettings.noVSyncWait, 1u);
-    EXPECT_EQ(ScreenSettings.halfRate, 5u);
+    EXPECT_EQ(SettingsAndProgress.ScreenSettings.windowMode, 1u);
+    EXPECT_EQ(SettingsAndProgress.ScreenSettings.color16, 0u);
+    EXPECT_EQ(SettingsAndProgress.ScreenSettings.noVSyncWait, 1u);
+    EXPECT_EQ(SettingsAndProgress.ScreenSettings.halfRate, 5u);
     // Write kinds 3 and beyond write nothing, whatever the path.
     for (int kind : {3, 5, 6, -1}) WriteSaveFile("Data\\cnf2.dat", kind);
     EXPECT_EQ(FilesIn("Data"), std::vector<std::string>{"cnf.dat"});
@@ -154,9 +156,9 @@ TEST_F(SaveFileTest, CnfDatIsReadAsKindZeroAndNeverWritten) {
 // A 100-byte data.sav covers achievements, points, unlocks, switches, play time and the first
 // 56 read flags; the rest keeps its values.
 TEST_F(SaveFileTest, AShortDataSavFillsOnlyItsLeadingBytes) {
-    ProgressData.articlesRead[55] = 7;
-    ProgressData.articlesRead[56] = 7;
-    ProgressData.articlesReadCount = 42;
+    SettingsAndProgress.ProgressData.articlesRead[55] = 7;
+    SettingsAndProgress.ProgressData.articlesRead[56] = 7;
+    SettingsAndProgress.ProgressData.articlesReadCount = 42;
     std::string bytes(100, '\0');
     bytes[0] = 1;
     bytes[20] = 0x10;
@@ -165,29 +167,29 @@ TEST_F(SaveFileTest, AShortDataSavFillsOnlyItsLeadingBytes) {
     bytes[99] = 1;  // read flag 55
     qvtest::WriteFileBytes("Data/data.sav", bytes);
     ReadSaveFile("Data\\data.sav", 4);
-    EXPECT_EQ(ProgressData.achievements[0], 1);
-    EXPECT_EQ(ProgressData.points, 0x10u);
-    EXPECT_EQ(ProgressData.fastPlaySwitch, 1);
-    EXPECT_EQ(ProgressData.playTimeFrames, 0x20u);
-    EXPECT_EQ(ProgressData.articlesRead[55], 1);
-    EXPECT_EQ(ProgressData.articlesRead[56], 7);
-    EXPECT_EQ(ProgressData.articlesReadCount, 42u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.achievements[0], 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.points, 0x10u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.fastPlaySwitch, 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.playTimeFrames, 0x20u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesRead[55], 1);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesRead[56], 7);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesReadCount, 42u);
 }
 
 TEST_F(SaveFileTest, AFileEndingInsideAFieldFillsItsLeadingBytes) {
-    ProgressData.points = 0xAABBCCDD;
+    SettingsAndProgress.ProgressData.points = 0xAABBCCDD;
     std::string bytes(22, '\0');
     bytes[20] = 0x11;
     bytes[21] = 0x22;
     qvtest::WriteFileBytes("Data/data.sav", bytes);
     ReadSaveFile("Data\\data.sav", 4);
-    EXPECT_EQ(ProgressData.points, 0xAABB2211u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.points, 0xAABB2211u);
 
-    KeyBindings[0] = 0x12345678;
+    SettingsAndProgress.KeyBindings[0] = 0x12345678;
     qvtest::WriteFileBytes("Data/key.inf", std::string("\xFF", 1));
     ReadSaveFile("Data\\key.inf", 1);
-    EXPECT_EQ(KeyBindings[0], 0x123456FFu);
-    EXPECT_EQ(KeyBindings[1], 32u);
+    EXPECT_EQ(SettingsAndProgress.KeyBindings[0], 0x123456FFu);
+    EXPECT_EQ(SettingsAndProgress.KeyBindings[1], 32u);
 }
 
 TEST_F(SaveFileTest, BytesBeyondTheBlockAreIgnored) {
@@ -195,39 +197,42 @@ TEST_F(SaveFileTest, BytesBeyondTheBlockAreIgnored) {
     bytes[4] = 5;
     bytes += std::string(100, '\x7F');
     qvtest::WriteFileBytes("Data/config.sav", bytes);
-    ConfigData = ConfigRecord{9, 9, 9, 9};
+    SettingsAndProgress.ConfigData = ConfigRecord{9, 9, 9, 9};
     ReadSaveFile("Data\\config.sav", 3);
-    EXPECT_EQ(ConfigData.bgmVolume, 5);
-    EXPECT_EQ(ConfigData.eventsOn, 0);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.bgmVolume, 5);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.eventsOn, 0);
 }
 
 TEST_F(SaveFileTest, AMissingFileOrAnEmptyOneLeavesTheBlock) {
-    ConfigData = ConfigRecord{1, 2, 3, 4};
+    SettingsAndProgress.ConfigData = ConfigRecord{1, 2, 3, 4};
     ReadSaveFile("Data\\config.sav", 3);
     qvtest::WriteFileBytes("Data/config.sav", "");
     ReadSaveFile("Data\\config.sav", 3);
     std::filesystem::create_directory("Data/folder.sav");
     ReadSaveFile("Data\\folder.sav", 3);
-    EXPECT_EQ(ConfigData.seVolume, 3);
-    EXPECT_EQ(ConfigData.eventsOn, 4);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.seVolume, 3);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.eventsOn, 4);
 }
 
 TEST_F(SaveFileTest, PathsGoThroughTheTranslationInAnyLetterCase) {
     std::filesystem::rename("Data", "DATA");
     qvtest::WriteFileBytes("DATA/Key.Inf", std::string(20, '\x01'));
     ReadSaveFile("Data\\key.inf", 1);
-    EXPECT_EQ(KeyBindings[4], 0x01010101u);
-    KeyBindings[4] = 9;
+    EXPECT_EQ(SettingsAndProgress.KeyBindings[4], 0x01010101u);
+    SettingsAndProgress.KeyBindings[4] = 9;
     WriteSaveFile("Data\\key.inf", 1);
     EXPECT_EQ(FilesIn("DATA"), std::vector<std::string>{"Key.Inf"});
     EXPECT_EQ(U32At(qvtest::ReadFileBytes("DATA/Key.Inf"), 16), 9u);
 }
 
 TEST_F(SaveFileTest, ResetScoreTablePutsTheDefaultRanks) {
-    std::memset(ScoreTable, 0xEE, sizeof ScoreTable);
-    std::memset(&CurrentRunRecord, 0xEE, sizeof CurrentRunRecord);
+    std::memset(SettingsAndProgress.ScoreTable, 0xEE, sizeof SettingsAndProgress.ScoreTable);
+    std::memset(&SettingsAndProgress.CurrentRunRecord, 0xEE,
+                sizeof SettingsAndProgress.CurrentRunRecord);
     ResetScoreTable();
-    for (const StageScoreRecord* record : {&ScoreTable[0], &ScoreTable[7], &CurrentRunRecord}) {
+    for (const StageScoreRecord* record :
+         {&SettingsAndProgress.ScoreTable[0], &SettingsAndProgress.ScoreTable[7],
+          &SettingsAndProgress.CurrentRunRecord}) {
         EXPECT_EQ(record->runScore, 0u);
         EXPECT_EQ(record->runGrade, 0);
         EXPECT_EQ(record->cleared, 0);
@@ -239,9 +244,10 @@ TEST_F(SaveFileTest, ResetScoreTablePutsTheDefaultRanks) {
             EXPECT_EQ(record->grades[k], 0);
         }
     }
-    EXPECT_EQ(ScoreTable[3].names[2][0], 26 + 15);
-    EXPECT_EQ(ScoreTable[3].names[2][2], 26 + 12);
-    EXPECT_EQ(CurrentRunRecord.names[0][0], 0xEE);  // names of the run record are left alone
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[3].names[2][0], 26 + 15);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[3].names[2][2], 26 + 12);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.names[0][0],
+              0xEE);  // names of the run record are left alone
 }
 
 // A write that cannot finish (the disk refuses the bytes) leaves the old file whole and no
@@ -249,7 +255,7 @@ TEST_F(SaveFileTest, ResetScoreTablePutsTheDefaultRanks) {
 TEST_F(SaveFileTest, AFailedWriteKeepsTheOldFile) {
     const std::string old(248, '\x5A');
     qvtest::WriteFileBytes("Data/data.sav", old);
-    ProgressData.points = 1;
+    SettingsAndProgress.ProgressData.points = 1;
 
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
@@ -266,10 +272,10 @@ TEST_F(SaveFileTest, AFailedWriteKeepsTheOldFile) {
 
 TEST_F(GameTest, WithoutADataFolderTheGameStartsOnDefaultsAndSavesNothing) {
     ASSERT_EQ(GameStart(), 0);
-    EXPECT_EQ(ScreenSettings.windowMode, 0u);
-    EXPECT_EQ(KeyBindings[4], 256u);
-    EXPECT_EQ(ConfigData.bgmVolume, 20);
-    EXPECT_EQ(ScoreTable[0].scores[0], 100000u);
+    EXPECT_EQ(SettingsAndProgress.ScreenSettings.windowMode, 0u);
+    EXPECT_EQ(SettingsAndProgress.KeyBindings[4], 256u);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.bgmVolume, 20);
+    EXPECT_EQ(SettingsAndProgress.ScoreTable[0].scores[0], 100000u);
     for (int kind : {0, 1, 2, 4}) WriteSaveFile("Data\\any.sav", kind);
     WriteSaveFile("Data\\config.sav", 0);
     EXPECT_FALSE(std::filesystem::exists("Data"));
@@ -287,12 +293,12 @@ TEST_F(SaveFileTest, StartUpReadsTheFilesInTheirKinds) {
     qvtest::WriteFileBytes("Data/data.sav", data);
     qvtest::WriteFileBytes("Data/key.inf", std::string("\x01\0\0\0", 4));
     ASSERT_EQ(GameStart(), 0);
-    EXPECT_EQ(ConfigData.bgmVolume, 3);
-    EXPECT_EQ(ConfigData.eventsOn, 0);
-    EXPECT_EQ(ProgressData.points, 9u);
-    EXPECT_EQ(ProgressData.articlesReadCount, 4u);
-    EXPECT_EQ(KeyBindings[0], 1u);
-    EXPECT_EQ(KeyBindings[1], 32u);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.bgmVolume, 3);
+    EXPECT_EQ(SettingsAndProgress.ConfigData.eventsOn, 0);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.points, 9u);
+    EXPECT_EQ(SettingsAndProgress.ProgressData.articlesReadCount, 4u);
+    EXPECT_EQ(SettingsAndProgress.KeyBindings[0], 1u);
+    EXPECT_EQ(SettingsAndProgress.KeyBindings[1], 32u);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ constexpr float kShotY = 300.0f;
 class ShotsTest : public PlayerTest {
 protected:
     static ActorRecord& MakeShot(int slot, int kind, float x = kShotX, float y = kShotY) {
-        ActorRecord& s = ShotPool[slot];
+        ActorRecord& s = StagePools.ShotPool[slot];
         s = ActorRecord{};
         s.state = 1;
         s.kind = static_cast<std::uint8_t>(kind);
@@ -25,7 +25,7 @@ protected:
         return s;
     }
     static ActorRecord& MakeActor(int slot, float x, float y, int value) {
-        ActorRecord& a = ActorPool[slot];
+        ActorRecord& a = StagePools.ActorPool[slot];
         a = ActorRecord{};
         a.state = 1;
         a.kind = 1;
@@ -39,7 +39,7 @@ protected:
     static int UpdatesUntilFreed(int limit) {
         for (int n = 1; n <= limit; ++n) {
             UpdateShots();
-            if (ShotPool[0].state == 0) return n;
+            if (StagePools.ShotPool[0].state == 0) return n;
         }
         return -1;
     }
@@ -63,9 +63,9 @@ TEST_F(ShotsTest, EveryKindLivesItsNumberOfFrames) {
         s.state = static_cast<std::uint8_t>(c.state);
         s.owner = static_cast<std::uint16_t>(c.owner);
         s.link = static_cast<std::uint16_t>(c.link);
-        HeroineShotCount = c.kind == 1 ? 1 : 0;
+        StageState.HeroineSide.HeroineShotCount = c.kind == 1 ? 1 : 0;
         EXPECT_EQ(UpdatesUntilFreed(600), c.updates) << "kind " << c.kind;
-        EXPECT_EQ(HeroineShotCount, 0);
+        EXPECT_EQ(StageState.HeroineSide.HeroineShotCount, 0);
     }
 }
 
@@ -118,19 +118,19 @@ TEST_F(ShotsTest, TheShotCountFallsOnceHoweverABulletEnds) {
         s.vy = c.vy;
         s.link = static_cast<std::uint16_t>(c.link);
         if (c.actor) MakeActor(3, kShotX, kShotY, 5);
-        HeroineShotCount = 1;
+        StageState.HeroineSide.HeroineShotCount = 1;
         EXPECT_GT(UpdatesUntilFreed(60), 0) << c.how;
         for (int i = 0; i < 10; ++i) UpdateShots();
-        EXPECT_EQ(HeroineShotCount, 0) << c.how;
+        EXPECT_EQ(StageState.HeroineSide.HeroineShotCount, 0) << c.how;
     }
 }
 
 TEST_F(ShotsTest, ACatchTakesEveryOrdinaryCreatureWithin48PixelsInOneFrame) {
-    HeroineRecord.state = HeroineGroundAction;
-    HeroineRecord.kind = ActionGather;
+    StagePools.HeroineRecord.state = HeroineGroundAction;
+    StagePools.HeroineRecord.kind = ActionGather;
     // The field sits at (x + 28, y - 16) in front of her.
-    const float fx = HeroineRecord.x + 28.0f;
-    const float fy = HeroineRecord.y - 16.0f;
+    const float fx = StagePools.HeroineRecord.x + 28.0f;
+    const float fy = StagePools.HeroineRecord.y - 16.0f;
     MakeShot(0, 2, fx, fy);
     MakeActor(0, fx, fy + 30.0f, 5);      // 30 below
     MakeActor(1, fx + 47.0f, fy, 5);      // 47: inside
@@ -143,20 +143,20 @@ TEST_F(ShotsTest, ACatchTakesEveryOrdinaryCreatureWithin48PixelsInOneFrame) {
     UpdateShots();
     const int held[] = {0, 1, 5};
     for (int slot : held) {
-        EXPECT_EQ(ActorPool[slot].state, 8) << slot;
-        EXPECT_EQ(ActorPool[slot].link, 0);
-        EXPECT_EQ(ActorPool[slot].value, 5);
+        EXPECT_EQ(StagePools.ActorPool[slot].state, 8) << slot;
+        EXPECT_EQ(StagePools.ActorPool[slot].link, 0);
+        EXPECT_EQ(StagePools.ActorPool[slot].value, 5);
     }
-    EXPECT_EQ(ActorPool[2].state, 1);
-    EXPECT_EQ(ActorPool[3].state, 1);
-    EXPECT_EQ(HeroineRecord.cooldown, 3);
+    EXPECT_EQ(StagePools.ActorPool[2].state, 1);
+    EXPECT_EQ(StagePools.ActorPool[3].state, 1);
+    EXPECT_EQ(StagePools.HeroineRecord.cooldown, 3);
     EXPECT_EQ(Draws(), (std::vector<int>{255, 12, 1, 16, 12, 1, 16, 12, 1, 16}));
     // The first: speed 0.3 + 4.0; the shot lies straight up (192): 1 - 192 + (5 + 16) = 86.
-    const ActorRecord& first = ActorPool[0];
+    const ActorRecord& first = StagePools.ActorPool[0];
     EXPECT_FLOAT_EQ(first.speed, 4.3f);
     EXPECT_EQ(first.angle, 86);
     EXPECT_FLOAT_EQ(first.vx, CosineTable[86] / 256.0f * 4.3f / 2.0f);
-    EXPECT_EQ(ShotPool[0].state, 1);  // the field goes on
+    EXPECT_EQ(StagePools.ShotPool[0].state, 1);  // the field goes on
 }
 
 struct StrikeCase {
@@ -198,25 +198,25 @@ TEST_F(ShotsTest, EachKindStrikesByItsRule) {
     };
     for (const StrikeCase& c : cases) {
         SetUp();
-        LastLapState = c.lastLap;
+        StageState.Laps.LastLapState = c.lastLap;
         ActorRecord& shot = MakeShot(0, c.shotKind);
         shot.owner = c.shotKind >= 5 ? 1 : 0;
         shot.cooldown = static_cast<std::int16_t>(c.shotCooldown);
-        if (c.shotKind == 1) HeroineShotCount = 1;
+        if (c.shotKind == 1) StageState.HeroineSide.HeroineShotCount = 1;
         if (c.shotKind == 5) {
             // The punch sits 8 px in front of the companion.
-            CompanionRecord.x = kShotX - 8.0f;
-            CompanionRecord.y = kShotY;
+            StagePools.CompanionRecord.x = kShotX - 8.0f;
+            StagePools.CompanionRecord.y = kShotY;
         }
         if (c.shotKind == 8) {
             // It rides on the companion beside the launched heroine.
-            HeroineRecord.state = HeroineGroundAction;
-            HeroineRecord.kind = ActionLaunched;
-            CompanionRecord.x = kShotX;
-            CompanionRecord.y = kShotY + 4.0f;
-            CompanionRecord.state = 4;
-            CompanionRecord.kind = 6;
-            CarryMode = 1;
+            StagePools.HeroineRecord.state = HeroineGroundAction;
+            StagePools.HeroineRecord.kind = ActionLaunched;
+            StagePools.CompanionRecord.x = kShotX;
+            StagePools.CompanionRecord.y = kShotY + 4.0f;
+            StagePools.CompanionRecord.state = 4;
+            StagePools.CompanionRecord.kind = 6;
+            StageState.HeroineSide.CarryMode = 1;
         }
         ActorRecord& a = MakeActor(7, kShotX, kShotY, c.value);
         a.special = static_cast<std::uint8_t>(c.special);
@@ -225,17 +225,17 @@ TEST_F(ShotsTest, EachKindStrikesByItsRule) {
         UpdateShots();
         EXPECT_EQ(a.value, c.valueAfter) << c.name;
         EXPECT_EQ(a.state, c.stateAfter) << c.name;
-        EXPECT_EQ(ShotPool[0].state != 0, c.shotLives) << c.name;
-        EXPECT_EQ(CompanionRecord.timer, c.training) << c.name;
+        EXPECT_EQ(StagePools.ShotPool[0].state != 0, c.shotLives) << c.name;
+        EXPECT_EQ(StagePools.CompanionRecord.timer, c.training) << c.name;
         if (c.shotKind == 8) {
-            EXPECT_EQ(HeroineRecord.state, HeroineAir);
-            EXPECT_FLOAT_EQ(HeroineRecord.vy, -8.0f);
-            EXPECT_EQ(CarryMode, 0);
+            EXPECT_EQ(StagePools.HeroineRecord.state, HeroineAir);
+            EXPECT_FLOAT_EQ(StagePools.HeroineRecord.vy, -8.0f);
+            EXPECT_EQ(StageState.HeroineSide.CarryMode, 0);
             EXPECT_EQ(LiveShots(9), 1);
         }
         if (c.shotKind == 9) {
-            EXPECT_EQ(HitStopFrames, 8);
-            EXPECT_EQ(ShotPool[0].link, 1);
+            EXPECT_EQ(FrameLoop.HitStopFrames, 8);
+            EXPECT_EQ(StagePools.ShotPool[0].link, 1);
         }
     }
 }
@@ -257,14 +257,15 @@ TEST_F(ShotsTest, ShotsPassOverWhatCannotBeStruckAndFreeShotsAndCrystals) {
         SetUp();
         standin::Reset();
         MakeShot(0, 1);
-        HeroineShotCount = 1;
+        StageState.HeroineSide.HeroineShotCount = 1;
         ActorRecord& a = MakeActor(2, kShotX, kShotY, c.value);
         a.kind = static_cast<std::uint8_t>(c.actorKind);
         a.timer = static_cast<std::int16_t>(c.timer);
         UpdateShots();
         EXPECT_EQ(a.value, c.valueAfter) << c.name;
         EXPECT_EQ(a.state, c.stateAfter) << c.name;
-        EXPECT_EQ(ShotPool[0].state, 1) << c.name;  // a bullet goes only by the common ending
+        EXPECT_EQ(StagePools.ShotPool[0].state, 1)
+            << c.name;  // a bullet goes only by the common ending
         EXPECT_EQ(Draws(), c.draws) << c.name;
     }
 }
@@ -287,7 +288,7 @@ TEST_F(ShotsTest, AThrownCreatureThrowsWhatItMeetsOrWoundsABoss) {
     EXPECT_EQ(thrown.angle, 0);
     EXPECT_FLOAT_EQ(thrown.vx, 10.0f);
     EXPECT_EQ(thrown.timer, 64);
-    EXPECT_EQ(ShotPool[0].state, 1);
+    EXPECT_EQ(StagePools.ShotPool[0].state, 1);
     // Two sparks at the creature met, then the new throw's speed.
     EXPECT_EQ(Draws(), (std::vector<int>{255, 255, 16}));
 
@@ -303,12 +304,12 @@ TEST_F(ShotsTest, AThrownCreatureThrowsWhatItMeetsOrWoundsABoss) {
     EXPECT_EQ(boss.cooldown, 0);
     EXPECT_EQ(rider.state, 7);
     EXPECT_EQ(rider.timer, 64);
-    EXPECT_EQ(ShotPool[0].state, 0);
+    EXPECT_EQ(StagePools.ShotPool[0].state, 0);
     // The creature it rides is gone (or not thrown any more): the shot goes with it.
     SetUp();
     MakeShot(0, 3).link = 600;
     UpdateShots();
-    EXPECT_EQ(ShotPool[0].state, 0);
+    EXPECT_EQ(StagePools.ShotPool[0].state, 0);
 }
 
 TEST_F(ShotsTest, TheReachIsTheWrappingSquareOfTruncatedDifferences) {
@@ -322,7 +323,7 @@ TEST_F(ShotsTest, TheReachIsTheWrappingSquareOfTruncatedDifferences) {
                           Case{-22.5f, false}, Case{30000.0f, false}, Case{65536.0f, true}}) {
         SetUp();
         MakeShot(0, 1);
-        HeroineShotCount = 1;
+        StageState.HeroineSide.HeroineShotCount = 1;
         ActorRecord& a = MakeActor(1, kShotX + c.dx, kShotY, 5);
         UpdateShots();
         EXPECT_EQ(a.value == 4, c.struck) << c.dx;
@@ -334,10 +335,10 @@ TEST_F(ShotsTest, TheReachIsTheWrappingSquareOfTruncatedDifferences) {
 TEST_F(ShotsTest, APoweredBulletDownsABossItFinishes) {
     for (const int special : {1, 2}) {
         SetUp();
-        LastLapState = 2;
-        InvocationFrames = 100;
+        StageState.Laps.LastLapState = 2;
+        StageState.HeroineSide.InvocationFrames = 100;
         MakeShot(0, 1);
-        HeroineShotCount = 1;
+        StageState.HeroineSide.HeroineShotCount = 1;
         ActorRecord& a = MakeActor(7, kShotX, kShotY, 1);
         a.special = static_cast<std::uint8_t>(special);
         a.age = 30;
@@ -345,8 +346,8 @@ TEST_F(ShotsTest, APoweredBulletDownsABossItFinishes) {
         EXPECT_EQ(a.value, 0) << special;
         EXPECT_EQ(a.state, 7) << special;
         EXPECT_EQ(a.age, 0) << special;
-        EXPECT_EQ(ShotPool[0].state, 0) << special;
-        EXPECT_EQ(CurrentRunRecord.runScore, 10u) << special;
+        EXPECT_EQ(StagePools.ShotPool[0].state, 0) << special;
+        EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, 10u) << special;
     }
 }
 
@@ -357,23 +358,23 @@ TEST_F(ShotsTest, APoweredKillScoresTheSquareOfTheGaugeInSixtyFourBits) {
     };
     for (const Case& c : {Case{500, 26 + 10}, Case{9999, 10022 + 10}, Case{99999, 1000000 + 10}}) {
         SetUp();
-        InvocationFrames = 100;
-        HeroineRecord.value = c.gauge;
+        StageState.HeroineSide.InvocationFrames = 100;
+        StagePools.HeroineRecord.value = c.gauge;
         MakeShot(0, 1).link = 1;
-        HeroineShotCount = 1;
+        StageState.HeroineSide.HeroineShotCount = 1;
         ActorRecord& a = MakeActor(4, kShotX, kShotY, 1);
         UpdateShots();
         EXPECT_EQ(a.state, 0);
-        EXPECT_EQ(HeroineRecord.value, c.gauge + 12);
-        EXPECT_EQ(CurrentRunRecord.runScore, c.score) << c.gauge;
+        EXPECT_EQ(StagePools.HeroineRecord.value, c.gauge + 12);
+        EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, c.score) << c.gauge;
     }
     // The score stops at 999,999,999.
     SetUp();
-    CurrentRunRecord.runScore = 999999995;
+    SettingsAndProgress.CurrentRunRecord.runScore = 999999995;
     MakeShot(0, 1);
     MakeActor(4, kShotX, kShotY, 1);
     UpdateShots();
-    EXPECT_EQ(CurrentRunRecord.runScore, 999999999u);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, 999999999u);
 }
 
 TEST_F(ShotsTest, CompanionBlastsRaiseABasesBonusAndReleaseItsCreaturesAtHalfAndFull) {
@@ -391,10 +392,10 @@ TEST_F(ShotsTest, CompanionBlastsRaiseABasesBonusAndReleaseItsCreaturesAtHalfAnd
         SetUp();
         ActorRecord& shot = MakeShot(0, c.shotKind);
         shot.owner = 1;
-        if (c.shotKind == 8) HeroineRecord.state = HeroineGroundAction;
-        CompanionRecord.x = kShotX;
-        CompanionRecord.y = kShotY + 4.0f;
-        LiveBase& base = LiveBases[6];
+        if (c.shotKind == 8) StagePools.HeroineRecord.state = HeroineGroundAction;
+        StagePools.CompanionRecord.x = kShotX;
+        StagePools.CompanionRecord.y = kShotY + 4.0f;
+        LiveBase& base = StagePools.LiveBases[6];
         base.state = 2;
         base.slot = 6;
         base.x = kShotX;
@@ -404,7 +405,7 @@ TEST_F(ShotsTest, CompanionBlastsRaiseABasesBonusAndReleaseItsCreaturesAtHalfAnd
         UpdateShots();
         EXPECT_EQ(base.bonus, c.bonusAfter) << c.shotKind << " " << c.bonus;
         int released = 0;
-        for (const ActorRecord& e : EffectPool) {
+        for (const ActorRecord& e : StagePools.EffectPool) {
             if (e.state == 0 || (e.kind != 24 && e.kind != 25)) continue;
             released += 1;
             EXPECT_EQ(e.angle, c.releaseAngle);
@@ -434,38 +435,38 @@ TEST_F(ShotsTest, SpawnedBulletsAimByTheHeldDirections) {
         SetUp();
         standin::Reset();
         Hold(c.mask);
-        HeroineRecord.facing = static_cast<std::uint8_t>(c.facing);
-        HeroineRecord.flag = c.airborne ? 1 : 0;
+        StagePools.HeroineRecord.facing = static_cast<std::uint8_t>(c.facing);
+        StagePools.HeroineRecord.flag = c.airborne ? 1 : 0;
         ScriptDraws({6});
-        SpawnShot(&ShotPool[3], &HeroineRecord, 1, 0);
-        const ActorRecord& s = ShotPool[3];
+        SpawnShot(&StagePools.ShotPool[3], &StagePools.HeroineRecord, 1, 0);
+        const ActorRecord& s = StagePools.ShotPool[3];
         EXPECT_EQ(s.angle, c.angle) << c.mask;
-        EXPECT_FLOAT_EQ(s.x, HeroineRecord.x + c.dx) << c.mask;
-        EXPECT_FLOAT_EQ(s.y, HeroineRecord.y + c.dy) << c.mask;
-        EXPECT_EQ(HeroineRecord.facing, c.facingAfter);
-        EXPECT_EQ(HeroineShotCount, 1);
+        EXPECT_FLOAT_EQ(s.x, StagePools.HeroineRecord.x + c.dx) << c.mask;
+        EXPECT_FLOAT_EQ(s.y, StagePools.HeroineRecord.y + c.dy) << c.mask;
+        EXPECT_EQ(StagePools.HeroineRecord.facing, c.facingAfter);
+        EXPECT_EQ(StageState.HeroineSide.HeroineShotCount, 1);
         EXPECT_EQ(Draws(), std::vector<int>{11});
     }
 }
 
 TEST_F(ShotsTest, PoweredAndHomingSpawnsAndTheThrownRider) {
     // Powered, n = 0 at InvocationFrames 8: 246 - trunc(-4 sin 64) = 246 - 4.
-    InvocationFrames = 8;
-    SpawnShot(&ShotPool[0], &HeroineRecord, 1, 0);
-    EXPECT_EQ(ShotPool[0].angle, 242);
-    EXPECT_EQ(ShotPool[0].link, 1);
-    EXPECT_FLOAT_EQ(ShotPool[0].vx, CosineTable[242] / 256.0f * 12.0f);
+    StageState.HeroineSide.InvocationFrames = 8;
+    SpawnShot(&StagePools.ShotPool[0], &StagePools.HeroineRecord, 1, 0);
+    EXPECT_EQ(StagePools.ShotPool[0].angle, 242);
+    EXPECT_EQ(StagePools.ShotPool[0].link, 1);
+    EXPECT_FLOAT_EQ(StagePools.ShotPool[0].vx, CosineTable[242] / 256.0f * 12.0f);
     EXPECT_TRUE(Draws().empty());
     // Homing, n = 1, level: 60 + 226 = 286, plus the draw 8 minus 8, mod 256.
     ScriptDraws({8});
-    SpawnShot(&ShotPool[1], &HeroineRecord, 4, 1);
-    EXPECT_EQ(ShotPool[1].angle, 30);
-    EXPECT_FLOAT_EQ(ShotPool[1].speed, 12.0f);
+    SpawnShot(&StagePools.ShotPool[1], &StagePools.HeroineRecord, 4, 1);
+    EXPECT_EQ(StagePools.ShotPool[1].angle, 30);
+    EXPECT_FLOAT_EQ(StagePools.ShotPool[1].speed, 12.0f);
     EXPECT_EQ(Draws(), std::vector<int>{16});
     // Other kinds change nothing.
-    ShotPool[2] = ActorRecord{};
-    SpawnShot(&ShotPool[2], &HeroineRecord, 5, 0);
-    EXPECT_EQ(ShotPool[2].state, 0);
+    StagePools.ShotPool[2] = ActorRecord{};
+    SpawnShot(&StagePools.ShotPool[2], &StagePools.HeroineRecord, 5, 0);
+    EXPECT_EQ(StagePools.ShotPool[2].state, 0);
 
     struct Rider {
         int catcherSlot;
@@ -474,45 +475,46 @@ TEST_F(ShotsTest, PoweredAndHomingSpawnsAndTheThrownRider) {
     };
     // The creature's holder and its owner are looked up; past the pool or the pair: no shot.
     for (const Rider& r : {Rider{7, 1, true}, Rider{300, 0, false}, Rider{7, 5, false}}) {
-        ShotPool[9] = ActorRecord{};
-        ShotPool[7].owner = static_cast<std::uint16_t>(r.catcherOwner);
+        StagePools.ShotPool[9] = ActorRecord{};
+        StagePools.ShotPool[7].owner = static_cast<std::uint16_t>(r.catcherOwner);
         ActorRecord creature = MakeActor(42, 100.0f, 200.0f, 5);
         creature.link = static_cast<std::uint16_t>(r.catcherSlot);
-        SpawnShot(&ShotPool[9], &creature, 3, 0);
-        EXPECT_EQ(ShotPool[9].state != 0, r.made) << r.catcherSlot << " " << r.catcherOwner;
+        SpawnShot(&StagePools.ShotPool[9], &creature, 3, 0);
+        EXPECT_EQ(StagePools.ShotPool[9].state != 0, r.made)
+            << r.catcherSlot << " " << r.catcherOwner;
         if (!r.made) continue;
-        EXPECT_EQ(ShotPool[9].link, 42);
-        EXPECT_EQ(ShotPool[9].owner, 1);
-        EXPECT_FLOAT_EQ(ShotPool[9].x, 100.0f);
+        EXPECT_EQ(StagePools.ShotPool[9].link, 42);
+        EXPECT_EQ(StagePools.ShotPool[9].owner, 1);
+        EXPECT_FLOAT_EQ(StagePools.ShotPool[9].x, 100.0f);
     }
 }
 
 TEST_F(ShotsTest, TheCatchFadesWhenSheStopsAndTheLaunchStrikeEndsInABlast) {
-    HeroineRecord.state = HeroineGroundAction;
-    HeroineRecord.kind = ActionGather;
+    StagePools.HeroineRecord.state = HeroineGroundAction;
+    StagePools.HeroineRecord.kind = ActionGather;
     ActorRecord& field = MakeShot(0, 2);
     UpdateShots();
     EXPECT_EQ(field.state, 1);
-    EXPECT_FLOAT_EQ(field.x, HeroineRecord.x + 28.0f);
-    HeroineRecord.state = HeroineStand;
+    EXPECT_FLOAT_EQ(field.x, StagePools.HeroineRecord.x + 28.0f);
+    StagePools.HeroineRecord.state = HeroineStand;
     UpdateShots();
     EXPECT_EQ(field.state, 2);
     EXPECT_EQ(field.age, 0);
 
     SetUp();
-    CompanionRecord.x = 700.0f;
-    CompanionRecord.y = 200.0f;
-    HeroineRecord.state = HeroineGroundAction;
+    StagePools.CompanionRecord.x = 700.0f;
+    StagePools.CompanionRecord.y = 200.0f;
+    StagePools.HeroineRecord.state = HeroineGroundAction;
     ActorRecord& strike = MakeShot(0, 8);
     strike.owner = 1;
     UpdateShots();
     EXPECT_FLOAT_EQ(strike.y, 196.0f);
-    HeroineRecord.state = HeroineAir;
+    StagePools.HeroineRecord.state = HeroineAir;
     UpdateShots();
     // Freed, and the blast takes the first free slot: the same one.
-    EXPECT_EQ(ShotPool[0].kind, 9);
-    EXPECT_EQ(ShotPool[0].state, 1);
-    EXPECT_FLOAT_EQ(ShotPool[0].y, 196.0f);
+    EXPECT_EQ(StagePools.ShotPool[0].kind, 9);
+    EXPECT_EQ(StagePools.ShotPool[0].state, 1);
+    EXPECT_FLOAT_EQ(StagePools.ShotPool[0].y, 196.0f);
 }
 
 }  // namespace

@@ -23,26 +23,26 @@ class SmallScenesTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        ColorBlack = 0xFF000000u;
-        ColorWhite = 0xFFFFFFFFu;
+        TextHandles.ColorBlack = 0xFF000000u;
+        TextHandles.ColorWhite = 0xFFFFFFFFu;
         // Distinct frames for the sheets these scenes draw.
         const int rows[] = {AssetCLogo, AssetCLogo2, AssetEd, AssetXx, AssetXx2, AssetXx3};
         for (int row : rows) {
-            for (int k = 0; k < 12; ++k) AssetGraphs[row][k] = row * 100 + k;
+            for (int k = 0; k < 12; ++k) Assets.AssetGraphs[row][k] = row * 100 + k;
         }
-        BgmHandle = 77;
+        Assets.BgmHandle = 77;
     }
     // One pass of the scene: the hold counter of decide as given, the handler, the loop's step.
     std::vector<std::string> Frame(void (*handler)(), int decideHold = 0) {
         standin::Reset();
-        HoldButton[0][0] = decideHold;
+        Input.HoldButton[0][0] = decideHold;
         handler();
         std::vector<std::string> calls = standin::CallsNamed(kDrawNames);
-        SceneFrame += 1;
+        FrameLoop.SceneFrame += 1;
         return calls;
     }
     std::vector<std::string> FrameAt(void (*handler)(), int f, int decideHold = 0) {
-        SceneFrame = f;
+        FrameLoop.SceneFrame = f;
         return Frame(handler, decideHold);
     }
 };
@@ -69,33 +69,33 @@ TEST_F(SmallScenesTest, LogoFadesInAndOutOnBlack) {
                                                    Centred(320, 260, 3100), Centred(320, 225, 3000),
                                                    Blend(0, 255)};
         EXPECT_EQ(FrameAt(OpeningLogoFrame, c.f), expected) << c.f;
-        EXPECT_EQ(SceneId, SceneOpeningLogo);
+        EXPECT_EQ(FrameLoop.SceneId, SceneOpeningLogo);
     }
 }
 
 TEST_F(SmallScenesTest, LogoSkipsOnlyBetween21And349AndHandsOverAt450) {
     FrameAt(OpeningLogoFrame, 20, 1);
-    EXPECT_EQ(SceneFrame, 21);
+    EXPECT_EQ(FrameLoop.SceneFrame, 21);
     FrameAt(OpeningLogoFrame, 21, 2);  // held, not fresh
-    EXPECT_EQ(SceneFrame, 22);
+    EXPECT_EQ(FrameLoop.SceneFrame, 22);
     FrameAt(OpeningLogoFrame, 21, 1);
-    EXPECT_EQ(SceneFrame, 351);
+    EXPECT_EQ(FrameLoop.SceneFrame, 351);
     FrameAt(OpeningLogoFrame, 350, 1);
-    EXPECT_EQ(SceneFrame, 351);
+    EXPECT_EQ(FrameLoop.SceneFrame, 351);
     FrameAt(OpeningLogoFrame, 449);
-    EXPECT_EQ(SceneId, SceneOpeningLogo);
-    EXPECT_EQ(TransitionCaptureRequest, 0);
+    EXPECT_EQ(FrameLoop.SceneId, SceneOpeningLogo);
+    EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 0);
     Frame(OpeningLogoFrame);
-    EXPECT_EQ(SceneId, SceneTitle);
-    EXPECT_EQ(SceneFrame, 1);  // 0, then the loop's step
-    EXPECT_EQ(TransitionCaptureRequest, 1);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneFrame, 1);  // 0, then the loop's step
+    EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 1);
 
     // From the skip at 21 the title follows 100 frames later.
-    SceneId = SceneOpeningLogo;
-    SceneFrame = 21;
+    FrameLoop.SceneId = SceneOpeningLogo;
+    FrameLoop.SceneFrame = 21;
     Frame(OpeningLogoFrame, 1);
     int passes = 1;
-    while (SceneId == SceneOpeningLogo && passes < 1000) {
+    while (FrameLoop.SceneId == SceneOpeningLogo && passes < 1000) {
         Frame(OpeningLogoFrame);
         ++passes;
     }
@@ -104,13 +104,13 @@ TEST_F(SmallScenesTest, LogoSkipsOnlyBetween21And349AndHandsOverAt450) {
 
 TEST_F(SmallScenesTest, FailedStageWaitsForAFreshPressThenFadesToTheTitle) {
     const std::vector<std::string> waiting = {kBlack, "PutGraph(0,0,11700,1)"};
-    SceneId = SceneStageFailed;
-    SceneFrame = 0;
+    FrameLoop.SceneId = SceneStageFailed;
+    FrameLoop.SceneFrame = 0;
     for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(Frame(StageFailedFrame, 5), waiting);
-    EXPECT_EQ(SceneFrame, 1);
+    EXPECT_EQ(FrameLoop.SceneFrame, 1);
     // The press frame still shows the picture fully.
     EXPECT_EQ(Frame(StageFailedFrame, 1), waiting);
-    EXPECT_EQ(SceneFrame, 11);
+    EXPECT_EQ(FrameLoop.SceneFrame, 11);
 
     struct Case {
         int f;
@@ -125,54 +125,54 @@ TEST_F(SmallScenesTest, FailedStageWaitsForAFreshPressThenFadesToTheTitle) {
         {99, {kBlack}},
     };
     for (const Case& c : cases) EXPECT_EQ(FrameAt(StageFailedFrame, c.f), c.calls) << c.f;
-    EXPECT_EQ(SceneId, SceneStageFailed);
+    EXPECT_EQ(FrameLoop.SceneId, SceneStageFailed);
 
-    SceneFrame = 100;
+    FrameLoop.SceneFrame = 100;
     standin::Reset();
     StageFailedFrame();
-    EXPECT_EQ(SceneId, SceneTitle);
-    EXPECT_EQ(SceneFrame, 0);
-    EXPECT_EQ(TransitionCaptureRequest, 1);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneFrame, 0);
+    EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 1);
     EXPECT_EQ(standin::CountOf("ChangeTransColor"), 1);  // the assets were reloaded
     EXPECT_EQ(standin::CountOf("PutGraph"), 0);
 }
 
 TEST_F(SmallScenesTest, EndingMusicStartsOnlyWhenFrameOneIsSeen) {
-    SceneId = SceneEnding;
-    SceneFrame = 0;
+    FrameLoop.SceneId = SceneEnding;
+    FrameLoop.SceneFrame = 0;
     Frame(EndingFrame);
     EXPECT_EQ(CallsOf("PlaySoundHandle"), std::vector<std::string>{});
     Frame(EndingFrame);
     EXPECT_EQ(CallsOf("PlaySoundHandle"), std::vector<std::string>{"PlaySoundHandle(77,1,1)"});
 
     // Decide held from the start skips frame 1.
-    SceneFrame = 0;
+    FrameLoop.SceneFrame = 0;
     Frame(EndingFrame, 1);
-    EXPECT_EQ(SceneFrame, 4);
+    EXPECT_EQ(FrameLoop.SceneFrame, 4);
     Frame(EndingFrame, 2);
     EXPECT_EQ(CallsOf("PlaySoundHandle"), std::vector<std::string>{});
-    EXPECT_EQ(SceneFrame, 8);
+    EXPECT_EQ(FrameLoop.SceneFrame, 8);
     Frame(EndingFrame, 0);  // released: normal speed at once
-    EXPECT_EQ(SceneFrame, 9);
+    EXPECT_EQ(FrameLoop.SceneFrame, 9);
 }
 
 TEST_F(SmallScenesTest, EndingWithDecideHeldEndsInAThousandPasses) {
-    SceneId = SceneEnding;
-    SceneFrame = 0;
+    FrameLoop.SceneId = SceneEnding;
+    FrameLoop.SceneFrame = 0;
     int passes = 0;
-    while (SceneId == SceneEnding && passes < 5000) {
+    while (FrameLoop.SceneId == SceneEnding && passes < 5000) {
         Frame(EndingFrame, passes + 1);
         ++passes;
     }
     // Four frames a pass: the pass starting at 4000 ends it.
     EXPECT_EQ(passes, 1001);
-    EXPECT_EQ(SceneFrame, 1);
-    EXPECT_EQ(TransitionCaptureRequest, 1);
+    EXPECT_EQ(FrameLoop.SceneFrame, 1);
+    EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 1);
 
-    SceneId = SceneEnding;
-    SceneFrame = 0;
+    FrameLoop.SceneId = SceneEnding;
+    FrameLoop.SceneFrame = 0;
     passes = 0;
-    while (SceneId == SceneEnding && passes < 5000) {
+    while (FrameLoop.SceneId == SceneEnding && passes < 5000) {
         Frame(EndingFrame);
         ++passes;
     }

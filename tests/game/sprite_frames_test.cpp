@@ -14,7 +14,7 @@ class SpriteFramesTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        AirStopMode = CarryMode = 0;
+        StageState.HeroineSide.AirStopMode = StageState.HeroineSide.CarryMode = 0;
     }
 };
 
@@ -35,16 +35,16 @@ TEST_F(SpriteFramesTest, HeroineOnTheGroundAndInTheAir) {
     EXPECT_EQ(HeroineFrame(air), 0);
     air.vy = 5.6f;
     EXPECT_EQ(HeroineFrame(air), 1);
-    AirStopMode = 1;  // hanging
+    StageState.HeroineSide.AirStopMode = 1;  // hanging
     EXPECT_EQ(HeroineFrame(air), 2);
-    HoldLeft[0] = 3;
+    Input.HoldLeft[0] = 3;
     EXPECT_EQ(HeroineFrame(air), 4);
-    EventState.freeze = 1;
+    StageState.Events.EventState.freeze = 1;
     EXPECT_EQ(HeroineFrame(air), 2);
-    EventState.freeze = 0;
-    HoldLeft[0] = 0;
-    AirStopMode = 0;
-    CarryMode = 2;
+    StageState.Events.EventState.freeze = 0;
+    Input.HoldLeft[0] = 0;
+    StageState.HeroineSide.AirStopMode = 0;
+    StageState.HeroineSide.CarryMode = 2;
     EXPECT_EQ(HeroineFrame(air), 2);
     EXPECT_EQ(HeroineFrame(Record(HeroineKnockback, 25)), 0);
     EXPECT_EQ(HeroineFrame(Record(HeroineDefeat, 25)), 0);
@@ -72,13 +72,13 @@ TEST_F(SpriteFramesTest, HeroineActions) {
         {12, 5, 0, 0},
     };
     for (const Case& c : cases) {
-        SceneFrame = c.sceneFrame;
+        FrameLoop.SceneFrame = c.sceneFrame;
         EXPECT_EQ(HeroineFrame(Record(HeroineGroundAction, c.age, c.kind)), c.frame) << c.kind;
     }
     ActorRecord give = Record(HeroineAirAction, 0, ActionGiveOrder);
     give.flag = 1;
     EXPECT_EQ(HeroineFrame(give), 3);
-    AirStopMode = 1;
+    StageState.HeroineSide.AirStopMode = 1;
     EXPECT_EQ(HeroineFrame(give), 21);
 }
 
@@ -89,7 +89,7 @@ TEST_F(SpriteFramesTest, RapidShotReadsTheOwnersHolds) {
         int owner;
         int frame;
     };
-    SceneFrame = 13;  // (13 / 6) mod 6 = 2
+    FrameLoop.SceneFrame = 13;  // (13 / 6) mod 6 = 2
     const Case cases[] = {
         {1, 1, 0, 0, 0, 0, 3},
         {1, 1, 0, 0, 1, 0, 1},
@@ -104,10 +104,10 @@ TEST_F(SpriteFramesTest, RapidShotReadsTheOwnersHolds) {
         {0, 1, 0, 0, 0, 7, 0},
     };
     for (const Case& c : cases) {
-        HoldUp[0] = c.up;
-        HoldDown[0] = c.down;
-        HoldLeft[0] = c.left;
-        HoldRight[0] = c.right;
+        Input.HoldUp[0] = c.up;
+        Input.HoldDown[0] = c.down;
+        Input.HoldLeft[0] = c.left;
+        Input.HoldRight[0] = c.right;
         ActorRecord h = Record(HeroineGroundAction, 0, ActionRapidShot);
         h.flag = static_cast<std::uint8_t>(c.airborne);
         h.owner = static_cast<std::uint16_t>(c.owner);
@@ -115,9 +115,9 @@ TEST_F(SpriteFramesTest, RapidShotReadsTheOwnersHolds) {
             << c.airborne << c.up << c.down << c.left << c.right << " " << c.owner;
     }
     // Carried: no walking frames.
-    HoldRight[0] = 1;
-    HoldUp[0] = 0;
-    CarryMode = 1;
+    Input.HoldRight[0] = 1;
+    Input.HoldUp[0] = 0;
+    StageState.HeroineSide.CarryMode = 1;
     EXPECT_EQ(HeroineFrame(Record(HeroineGroundAction, 0, ActionRapidShot)), 0);
 }
 
@@ -224,7 +224,7 @@ TEST_F(SpriteFramesTest, GuardianFrames) {
         {-1, 1, 0, 35, 0},
     };
     for (const Case& c : cases) {
-        StageIndex = c.stage;
+        FrameLoop.StageIndex = c.stage;
         ActorRecord r = Record(c.state, c.age);
         r.link = static_cast<std::uint16_t>(c.link);
         EXPECT_EQ(StageActorFrame(r), c.frame)
@@ -233,7 +233,7 @@ TEST_F(SpriteFramesTest, GuardianFrames) {
 }
 
 TEST_F(SpriteFramesTest, StageSixGuardianMovingOrStill) {
-    StageIndex = 6;
+    FrameLoop.StageIndex = 6;
     ActorRecord r = Record(4, 13);
     EXPECT_EQ(StageActorFrame(r), 11);  // link 0
     r.link = 1;

@@ -22,14 +22,15 @@ class StageDrawTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        SceneId = SceneStage;
-        SceneFrame = 200;
-        GlobalFrame = 0;
-        InvocationFrames = GraceFrames = CarryMode = 0;
-        StageClearCounter = 0;
-        LapTimer = 500;
-        StageIndex = 0;
-        FieldCreatureLive = 0;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 200;
+        FrameLoop.GlobalFrame = 0;
+        StageState.HeroineSide.InvocationFrames = StageState.HeroineSide.GraceFrames =
+            StageState.HeroineSide.CarryMode = 0;
+        StageState.Laps.StageClearCounter = 0;
+        StageState.Laps.LapTimer = 500;
+        FrameLoop.StageIndex = 0;
+        StageState.ActorSide.FieldCreatureLive = 0;
         stagedraw::ResetState();
         stagedraw::Trace = &rows_;
     }
@@ -66,8 +67,8 @@ protected:
 // ---- culling ----
 
 TEST_F(StageDrawTest, ActorsAreCulledBeyond480And330FromTheViewCentre) {
-    CameraX = 1000;
-    CameraY = 500;
+    StageState.StageCamera.CameraX = 1000;
+    StageState.StageCamera.CameraY = 500;
     struct Case {
         float dx, dy;
         bool drawn;
@@ -77,7 +78,7 @@ TEST_F(StageDrawTest, ActorsAreCulledBeyond480And330FromTheViewCentre) {
                           {0, 330, true}, {0, 331, false}, {0, -330, true}, {0, -331, false}};
     for (const Case& c : cases) {
         rows_.clear();
-        ActorPool[0] = Live(1, 1000 + 272 + c.dx, 500 + 240 + c.dy);
+        StagePools.ActorPool[0] = Live(1, 1000 + 272 + c.dx, 500 + 240 + c.dy);
         DrawActors(0);
         EXPECT_EQ(Of(SheetEn01).size(), c.drawn ? 1u : 0u) << c.dx << "," << c.dy;
     }
@@ -95,16 +96,16 @@ TEST_F(StageDrawTest, ShotsCullAt450And280EffectsAt550And320OnlyInTheFirstPass) 
                           {2, 0, -4000, true}};
     for (const Case& c : cases) {
         rows_.clear();
-        Zero(ShotPool);
-        Zero(EffectPool);
+        Zero(StagePools.ShotPool);
+        Zero(StagePools.EffectPool);
         const float x = 272 + c.dx;
         const float y = 240 + c.dy;
         if (c.pool == 0) {
-            ShotPool[3] = Live(1, x, y);
+            StagePools.ShotPool[3] = Live(1, x, y);
             DrawShots(0);
         } else {
-            EffectPool[7] = Live(c.pool == 1 ? 0 : 9, x, y);
-            EffectPool[7].age = 7;
+            StagePools.EffectPool[7] = Live(c.pool == 1 ? 0 : 9, x, y);
+            StagePools.EffectPool[7].age = 7;
             DrawEffects(1, 0);
             DrawEffects(2, 0);
         }
@@ -120,10 +121,10 @@ TEST_F(StageDrawTest, EachEffectKindBelongsToOnePass) {
     const Case cases[] = {{0, 1},  {9, 2},  {5, 2},  {10, 2}, {16, 2}, {19, 2}, {20, 2},
                           {21, 2}, {25, 2}, {29, 2}, {30, 2}, {33, 2}, {8, 1},  {39, 1}};
     for (const Case& c : cases) {
-        Zero(EffectPool);
-        EffectPool[0] = Live(c.kind, 272, 240);
-        EffectPool[0].age = 4;
-        EffectPool[0].cooldown = SheetEf03;
+        Zero(StagePools.EffectPool);
+        StagePools.EffectPool[0] = Live(c.kind, 272, 240);
+        StagePools.EffectPool[0].age = 4;
+        StagePools.EffectPool[0].cooldown = SheetEf03;
         for (int pass = 1; pass <= 2; ++pass) {
             rows_.clear();
             DrawEffects(pass, 0);
@@ -135,8 +136,8 @@ TEST_F(StageDrawTest, EachEffectKindBelongsToOnePass) {
 // ---- emotes ----
 
 TEST_F(StageDrawTest, EmoteBalloonsShowFromCountdown67WithTheirKindsFrames) {
-    HeroineRecord.x = 300;
-    HeroineRecord.y = 200;
+    StagePools.HeroineRecord.x = 300;
+    StagePools.HeroineRecord.y = 200;
     struct Case {
         int kind, countdown;
         int frame;  // -1: not drawn
@@ -149,10 +150,10 @@ TEST_F(StageDrawTest, EmoteBalloonsShowFromCountdown67WithTheirKindsFrames) {
                           {3, 15, 5, 1, 239}};
     for (const Case& c : cases) {
         rows_.clear();
-        EmoteSlots[0] = ActorRecord{};
-        EmoteSlots[0].state = 1;
-        EmoteSlots[0].kind = static_cast<std::uint8_t>(c.kind);
-        EmoteSlots[0].age = c.countdown;
+        StagePools.EmoteSlots[0] = ActorRecord{};
+        StagePools.EmoteSlots[0].state = 1;
+        StagePools.EmoteSlots[0].kind = static_cast<std::uint8_t>(c.kind);
+        StagePools.EmoteSlots[0].age = c.countdown;
         DrawEmotes(3);
         if (c.frame < 0) {
             EXPECT_TRUE(rows_.empty()) << c.kind << " " << c.countdown;
@@ -170,7 +171,7 @@ TEST_F(StageDrawTest, EmoteBalloonsShowFromCountdown67WithTheirKindsFrames) {
 }
 
 TEST_F(StageDrawTest, TheThirdEmoteFollowsItsActorAndSkipsAnOwnerOutsideThePool) {
-    ActorPool[40] = Live(1, 900, 700);
+    StagePools.ActorPool[40] = Live(1, 900, 700);
     struct Case {
         int owner;
         bool drawn;
@@ -178,10 +179,10 @@ TEST_F(StageDrawTest, TheThirdEmoteFollowsItsActorAndSkipsAnOwnerOutsideThePool)
     const Case cases[] = {{40, true}, {511, true}, {512, false}, {9999, false}};
     for (const Case& c : cases) {
         rows_.clear();
-        EmoteSlots[2] = ActorRecord{};
-        EmoteSlots[2].state = 1;
-        EmoteSlots[2].age = 40;
-        EmoteSlots[2].owner = static_cast<std::uint16_t>(c.owner);
+        StagePools.EmoteSlots[2] = ActorRecord{};
+        StagePools.EmoteSlots[2].state = 1;
+        StagePools.EmoteSlots[2].age = 40;
+        StagePools.EmoteSlots[2].owner = static_cast<std::uint16_t>(c.owner);
         DrawEmotes(0);
         ASSERT_EQ(rows_.size(), c.drawn ? 1u : 0u) << c.owner;
         if (c.owner == 40) {
@@ -194,8 +195,8 @@ TEST_F(StageDrawTest, TheThirdEmoteFollowsItsActorAndSkipsAnOwnerOutsideThePool)
 // ---- bases ----
 
 TEST_F(StageDrawTest, BaseStatesOneToThreeGlowAndShowTheirLevel) {
-    SceneFrame = 100;  // (100 / 2) even: the second glow's frames
-    HeroineRecord.x = 5000;
+    FrameLoop.SceneFrame = 100;  // (100 / 2) even: the second glow's frames
+    StagePools.HeroineRecord.x = 5000;
     struct Case {
         int state, counter;
         std::vector<int> strengths;  // of the ef11 glows in order
@@ -211,12 +212,12 @@ TEST_F(StageDrawTest, BaseStatesOneToThreeGlowAndShowTheirLevel) {
                           {3, 4, {32, 128}, {2.2, 2.4}, false}};
     for (const Case& c : cases) {
         rows_.clear();
-        LiveBases[5] = LiveBase{};
-        LiveBases[5].state = static_cast<std::uint8_t>(c.state);
-        LiveBases[5].timer = c.counter;
-        LiveBases[5].x = 400;
-        LiveBases[5].y = 300;
-        LiveBases[5].bonus = 2000;
+        StagePools.LiveBases[5] = LiveBase{};
+        StagePools.LiveBases[5].state = static_cast<std::uint8_t>(c.state);
+        StagePools.LiveBases[5].timer = c.counter;
+        StagePools.LiveBases[5].x = 400;
+        StagePools.LiveBases[5].y = 300;
+        StagePools.LiveBases[5].bonus = 2000;
         DrawLiveBases(2);
         const auto glows = Of(SheetEf11);
         ASSERT_EQ(glows.size(), c.strengths.size()) << c.state << " " << c.counter;
@@ -240,11 +241,11 @@ TEST_F(StageDrawTest, BaseStatesOneToThreeGlowAndShowTheirLevel) {
 }
 
 TEST_F(StageDrawTest, AStandingBaseGlowsTwiceOnlyWithTheHeroineWithin42) {
-    SceneFrame = 100;
-    LiveBases[0].state = 2;
-    LiveBases[0].timer = 30;
-    LiveBases[0].x = 400;
-    LiveBases[0].y = 300;
+    FrameLoop.SceneFrame = 100;
+    StagePools.LiveBases[0].state = 2;
+    StagePools.LiveBases[0].timer = 30;
+    StagePools.LiveBases[0].x = 400;
+    StagePools.LiveBases[0].y = 300;
     struct Case {
         float heroineX;
         int sceneFrame;
@@ -254,18 +255,18 @@ TEST_F(StageDrawTest, AStandingBaseGlowsTwiceOnlyWithTheHeroineWithin42) {
     const Case cases[] = {{442, 100, 2}, {443, 100, 1}, {442, 102, 1}};
     for (const Case& c : cases) {
         rows_.clear();
-        SceneFrame = c.sceneFrame;
-        HeroineRecord.x = c.heroineX;
-        HeroineRecord.y = 300;
+        FrameLoop.SceneFrame = c.sceneFrame;
+        StagePools.HeroineRecord.x = c.heroineX;
+        StagePools.HeroineRecord.y = 300;
         DrawLiveBases(0);
         EXPECT_EQ(Of(SheetEf11).size(), c.glows) << c.heroineX << " " << c.sceneFrame;
     }
 }
 
 TEST_F(StageDrawTest, FallingBasesRaiseTheirThreePiecesThenStand) {
-    LiveBases[0].x = 400;
-    LiveBases[0].y = 300;
-    LiveBases[0].state = 4;
+    StagePools.LiveBases[0].x = 400;
+    StagePools.LiveBases[0].y = 300;
+    StagePools.LiveBases[0].state = 4;
     struct Piece {
         int frame;
         int blend, strength;
@@ -287,7 +288,7 @@ TEST_F(StageDrawTest, FallingBasesRaiseTheirThreePiecesThenStand) {
         {72, {{2, 0, 255, 285, 0}, {1, 0, 255, 285, 0}, {0, 0, 255, 285, 0}}}};
     for (const Case& c : cases) {
         rows_.clear();
-        LiveBases[0].timer = c.counter;
+        StagePools.LiveBases[0].timer = c.counter;
         DrawLiveBases(0);
         const auto pieces = Of(SheetKy);
         ASSERT_EQ(pieces.size(), 3u);
@@ -303,9 +304,9 @@ TEST_F(StageDrawTest, FallingBasesRaiseTheirThreePiecesThenStand) {
 }
 
 TEST_F(StageDrawTest, GoneAndSpentBasesShowTheirStandingPictures) {
-    LiveBases[0].x = 400;
-    LiveBases[0].y = 300;
-    LiveBases[0].state = 5;
+    StagePools.LiveBases[0].x = 400;
+    StagePools.LiveBases[0].y = 300;
+    StagePools.LiveBases[0].state = 5;
     DrawLiveBases(0);
     ASSERT_EQ(rows_.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -314,7 +315,7 @@ TEST_F(StageDrawTest, GoneAndSpentBasesShowTheirStandingPictures) {
         EXPECT_EQ(rows_[i].y, 285);
     }
     rows_.clear();
-    LiveBases[0].state = 6;
+    StagePools.LiveBases[0].state = 6;
     DrawLiveBases(0);
     ASSERT_EQ(rows_.size(), 1u);
     EXPECT_EQ(rows_[0].row, SheetKy2);
@@ -324,10 +325,10 @@ TEST_F(StageDrawTest, GoneAndSpentBasesShowTheirStandingPictures) {
 // ---- tiles ----
 
 TEST_F(StageDrawTest, TheMapDrawsTheVisibleCellsMovedByTheOffsets) {
-    SizeX = SizeY = 30;
-    CameraX = 40;  // first column 1, last 21
-    CameraY = 0;
-    SceneFrame = 13;
+    StageMap.SizeX = StageMap.SizeY = 30;
+    StageState.StageCamera.CameraX = 40;  // first column 1, last 21
+    StageState.StageCamera.CameraY = 0;
+    FrameLoop.SceneFrame = 13;
     SetTile(0, 0, 5);
     SetTile(1, 0, 5);
     SetTile(21, 15, 6);
@@ -361,9 +362,9 @@ TEST_F(StageDrawTest, TheMapDrawsTheVisibleCellsMovedByTheOffsets) {
 }
 
 TEST_F(StageDrawTest, AnimatedTilesWrapTheirFourFrames) {
-    SizeX = SizeY = 20;
+    StageMap.SizeX = StageMap.SizeY = 20;
     SetTile(0, 0, 92);
-    SceneFrame = 31;  // step 3: frame 95, then 92
+    FrameLoop.SceneFrame = 31;  // step 3: frame 95, then 92
     DrawStageMap(0, 0);
     ASSERT_EQ(rows_.size(), 2u);
     EXPECT_EQ(rows_[0].frame, 95);
@@ -372,9 +373,9 @@ TEST_F(StageDrawTest, AnimatedTilesWrapTheirFourFrames) {
 }
 
 TEST_F(StageDrawTest, TheEditorMarksTheLapsBasePlacesInTheirGroupsColours) {
-    SizeX = SizeY = 20;
-    GlobalFrame = 37;  // alpha (37 mod 32) x 2 + 160 = 170
-    LapIndex = 1;
+    StageMap.SizeX = StageMap.SizeY = 20;
+    FrameLoop.GlobalFrame = 37;  // alpha (37 mod 32) x 2 + 160 = 170
+    StageState.Laps.LapIndex = 1;
     BaseRecord& box = StageMap.BaseRecords[1][3][0];
     box = BaseRecord{1, 64, 96, BaseBox, 100, 100, 40, 20};
     BaseRecord& ring = StageMap.BaseRecords[1][7][2];
@@ -395,10 +396,10 @@ TEST_F(StageDrawTest, TheEditorMarksTheLapsBasePlacesInTheirGroupsColours) {
                               {DrawCall::Box, 0, 0, 32, 32, 170, orange},
                               {DrawCall::Circle, 50, 60, 30, 0, 48, orange},
                               {DrawCall::Circle, 50, 60, 45, 0, 48, orange}};
-    SceneId = SceneStage;
+    FrameLoop.SceneId = SceneStage;
     DrawStageMap(0, 0);
     EXPECT_TRUE(rows_.empty());
-    SceneId = SceneMapEditor;
+    FrameLoop.SceneId = SceneMapEditor;
     DrawStageMap(0, 0);
     ASSERT_EQ(rows_.size(), std::size(expected));
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -421,9 +422,9 @@ TEST_F(StageDrawTest, TheEditorMarksTheLapsBasePlacesInTheirGroupsColours) {
 // ---- heroine, companion, shots ----
 
 TEST_F(StageDrawTest, TheHeroineGlowsAndBlinksThroughHerGrace) {
-    HeroineRecord.state = HeroineStand;
-    HeroineRecord.x = 300;
-    HeroineRecord.y = 200;
+    StagePools.HeroineRecord.state = HeroineStand;
+    StagePools.HeroineRecord.x = 300;
+    StagePools.HeroineRecord.y = 200;
     struct Case {
         int grace, timer, sceneFrame;
         int glow;  // -1: none
@@ -433,9 +434,9 @@ TEST_F(StageDrawTest, TheHeroineGlowsAndBlinksThroughHerGrace) {
                           {0, 30, 200, 128, true},  {0, 6, 200, 32, true},   {0, 0, 200, -1, true}};
     for (const Case& c : cases) {
         rows_.clear();
-        GraceFrames = c.grace;
-        HeroineRecord.timer = static_cast<std::int16_t>(c.timer);
-        SceneFrame = c.sceneFrame;
+        StageState.HeroineSide.GraceFrames = c.grace;
+        StagePools.HeroineRecord.timer = static_cast<std::int16_t>(c.timer);
+        FrameLoop.SceneFrame = c.sceneFrame;
         DrawHeroine(0);
         const auto glow = Of(SheetEf05);
         ASSERT_EQ(glow.size(), c.glow < 0 ? 0u : 1u) << c.grace << " " << c.timer;
@@ -475,13 +476,13 @@ TEST_F(StageDrawTest, TheHeroinesSheetFollowsHerStateAndHowSheHangs) {
                           {7, 0, 0, 0, 0, 0, -1}};
     for (const Case& c : cases) {
         rows_.clear();
-        HeroineRecord = ActorRecord{};
-        HeroineRecord.state = static_cast<std::uint8_t>(c.state);
-        HeroineRecord.kind = static_cast<std::uint8_t>(c.kind);
-        AirStopMode = c.hanging;
-        CarryMode = c.carry;
-        HoldRight[0] = c.holdRight;
-        EventState.freeze = static_cast<std::uint8_t>(c.freeze);
+        StagePools.HeroineRecord = ActorRecord{};
+        StagePools.HeroineRecord.state = static_cast<std::uint8_t>(c.state);
+        StagePools.HeroineRecord.kind = static_cast<std::uint8_t>(c.kind);
+        StageState.HeroineSide.AirStopMode = c.hanging;
+        StageState.HeroineSide.CarryMode = c.carry;
+        Input.HoldRight[0] = c.holdRight;
+        StageState.Events.EventState.freeze = static_cast<std::uint8_t>(c.freeze);
         DrawHeroine(0);
         std::vector<DrawTraceRow> body;
         for (const DrawTraceRow& r : rows_) {
@@ -492,22 +493,22 @@ TEST_F(StageDrawTest, TheHeroinesSheetFollowsHerStateAndHowSheHangs) {
             EXPECT_EQ(body[0].row, c.sheet) << c.state << " " << c.hanging;
         }
     }
-    HoldRight[0] = 0;
-    EventState.freeze = 0;
+    Input.HoldRight[0] = 0;
+    StageState.Events.EventState.freeze = 0;
 }
 
 TEST_F(StageDrawTest, ALaunchedHeroineIsHiddenAndTheCompanionTurnsWithHer) {
-    HeroineRecord.state = HeroineGroundAction;
-    HeroineRecord.kind = ActionLaunched;
-    HeroineRecord.age = 42;
-    HeroineRecord.angle = 20;
-    HeroineRecord.facing = 1;
-    CompanionRecord.state = 4;
-    CompanionRecord.kind = 6;
-    CompanionRecord.age = 50;
-    CompanionRecord.facing = 1;
-    CompanionRecord.x = 500;
-    CompanionRecord.y = 300;
+    StagePools.HeroineRecord.state = HeroineGroundAction;
+    StagePools.HeroineRecord.kind = ActionLaunched;
+    StagePools.HeroineRecord.age = 42;
+    StagePools.HeroineRecord.angle = 20;
+    StagePools.HeroineRecord.facing = 1;
+    StagePools.CompanionRecord.state = 4;
+    StagePools.CompanionRecord.kind = 6;
+    StagePools.CompanionRecord.age = 50;
+    StagePools.CompanionRecord.facing = 1;
+    StagePools.CompanionRecord.x = 500;
+    StagePools.CompanionRecord.y = 300;
     DrawHeroine(0);
     EXPECT_TRUE(Of(SheetPl00 + 3).empty());
     DrawCompanion(0);
@@ -519,7 +520,7 @@ TEST_F(StageDrawTest, ALaunchedHeroineIsHiddenAndTheCompanionTurnsWithHer) {
 }
 
 TEST_F(StageDrawTest, TheHeroinesBulletShowsItsFrameAndGlow) {
-    SceneFrame = 200;
+    FrameLoop.SceneFrame = 200;
     struct Case {
         int link;
         int frame, glow;
@@ -528,9 +529,9 @@ TEST_F(StageDrawTest, TheHeroinesBulletShowsItsFrameAndGlow) {
     const Case cases[] = {{1, 1, 160, 1.0}, {0, 0, 192, 0.6}};
     for (const Case& c : cases) {
         rows_.clear();
-        ShotPool[0] = Live(1, 300, 200);
-        ShotPool[0].age = 3;
-        ShotPool[0].link = static_cast<std::uint16_t>(c.link);
+        StagePools.ShotPool[0] = Live(1, 300, 200);
+        StagePools.ShotPool[0].age = 3;
+        StagePools.ShotPool[0].link = static_cast<std::uint16_t>(c.link);
         DrawShots(0);
         ASSERT_EQ(rows_.size(), 2u);
         // Spin 200 + 8 x 3 = 224: angle byte 32.
@@ -570,17 +571,17 @@ TEST_F(StageDrawTest, DebrisDrawsFromTheSheetItsSpawnerKeptAndSkipsStaleOnes) {
                           {6, 5000, 10, 0, 7, false, {}},
                           {7, -1, 10, 0, 7, false, {}},
                           {6, 128, 10, 0, 7, false, {}}};
-    FieldCreatureBase = 9;
+    StageState.ActorSide.FieldCreatureBase = 9;
     for (const Case& c : cases) {
         rows_.clear();
-        LapIndex = static_cast<std::uint8_t>(c.lap);
-        FieldCreatureLive = c.fieldBase ? 1 : 0;
-        EffectPool[0] = Live(c.kind, 300, 200);
-        EffectPool[0].age = c.age;
-        EffectPool[0].value = c.value;
-        EffectPool[0].cooldown = static_cast<std::int16_t>(c.sheet);
-        EffectPool[0].owner = 9;
-        EffectPool[0].link = 70;  // never read for the sheet
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
+        StageState.ActorSide.FieldCreatureLive = c.fieldBase ? 1 : 0;
+        StagePools.EffectPool[0] = Live(c.kind, 300, 200);
+        StagePools.EffectPool[0].age = c.age;
+        StagePools.EffectPool[0].value = c.value;
+        StagePools.EffectPool[0].cooldown = static_cast<std::int16_t>(c.sheet);
+        StagePools.EffectPool[0].owner = 9;
+        StagePools.EffectPool[0].link = 70;  // never read for the sheet
         DrawEffects(1, 0);
         ASSERT_EQ(rows_.size(), c.strengths.size()) << c.kind << " " << c.sheet << " " << c.age;
         for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -594,9 +595,9 @@ TEST_F(StageDrawTest, DebrisDrawsFromTheSheetItsSpawnerKeptAndSkipsStaleOnes) {
     }
     // Kind 20 draws as kind 6, in the second pass.
     rows_.clear();
-    EffectPool[0] = Live(20, 300, 200);
-    EffectPool[0].age = 12;
-    EffectPool[0].cooldown = SheetEf06;
+    StagePools.EffectPool[0] = Live(20, 300, 200);
+    StagePools.EffectPool[0].age = 12;
+    StagePools.EffectPool[0].cooldown = SheetEf06;
     DrawEffects(2, 0);
     ASSERT_EQ(rows_.size(), 2u);
     EXPECT_EQ(rows_[0].row, SheetEf06);
@@ -610,9 +611,9 @@ TEST_F(StageDrawTest, SparklesShowTheSecondFrameForAnyValueButZero) {
     const Case cases[] = {{0, 0}, {1, 1}, {77, 1}, {-5, 1}};
     for (const Case& c : cases) {
         rows_.clear();
-        EffectPool[0] = Live(11, 300, 200);
-        EffectPool[0].age = 20;
-        EffectPool[0].value = c.value;
+        StagePools.EffectPool[0] = Live(11, 300, 200);
+        StagePools.EffectPool[0].age = 20;
+        StagePools.EffectPool[0].value = c.value;
         DrawEffects(1, 0);
         ASSERT_EQ(rows_.size(), 1u);
         EXPECT_EQ(rows_[0].row, SheetEf13);
@@ -622,7 +623,7 @@ TEST_F(StageDrawTest, SparklesShowTheSecondFrameForAnyValueButZero) {
 }
 
 TEST_F(StageDrawTest, PopUpNumbersPlaceTheirGlyphAndDigits) {
-    SceneFrame = 200;  // (200 / 2) even: tinted
+    FrameLoop.SceneFrame = 200;  // (200 / 2) even: tinted
     struct Case {
         int kind, value, age;
         float glyphX;
@@ -640,9 +641,9 @@ TEST_F(StageDrawTest, PopUpNumbersPlaceTheirGlyphAndDigits) {
                           {5, 45, 4, 300 - 8 - 8, 61, 308, 450, 5, 0xFFFFFF, 1, 63}};
     for (const Case& c : cases) {
         rows_.clear();
-        EffectPool[0] = Live(c.kind, 300, 200);
-        EffectPool[0].value = c.value;
-        EffectPool[0].age = c.age;
+        StagePools.EffectPool[0] = Live(c.kind, 300, 200);
+        StagePools.EffectPool[0].value = c.value;
+        StagePools.EffectPool[0].age = c.age;
         DrawEffects(2, 0);
         ASSERT_EQ(rows_.size(), 2u) << c.kind;
         EXPECT_EQ(rows_[0].row, kSheetGlyphLarge);
@@ -672,10 +673,10 @@ TEST_F(StageDrawTest, ThePanelSlidesInAfter140AndOutInDefeatAndClear) {
                           {400, -1, 71, 500}, {400, -1, 60, 40}, {100, -1, 41, 0},
                           {100, -1, 40, 500}, {400, 71, 41, 0}};
     for (const Case& c : cases) {
-        SceneFrame = c.sceneFrame;
-        HeroineRecord.state = c.defeatAge >= 0 ? HeroineDefeat : HeroineStand;
-        HeroineRecord.age = c.defeatAge;
-        StageClearCounter = c.clear;
+        FrameLoop.SceneFrame = c.sceneFrame;
+        StagePools.HeroineRecord.state = c.defeatAge >= 0 ? HeroineDefeat : HeroineStand;
+        StagePools.HeroineRecord.age = c.defeatAge;
+        StageState.Laps.StageClearCounter = c.clear;
         EXPECT_EQ(PanelOffset(), c.offset) << c.sceneFrame << " " << c.defeatAge << " " << c.clear;
     }
 }
@@ -690,8 +691,8 @@ TEST_F(StageDrawTest, TheGaugeTurnsDarkAndRedAsItRunsLow) {
                           {150, 204, 0xFFFFFF}, {150, 200, 0xFFFFFF}, {200, 208, 0xFFFFFF}};
     for (const Case& c : cases) {
         rows_.clear();
-        SceneFrame = c.sceneFrame;
-        HeroineRecord.value = c.gauge;
+        FrameLoop.SceneFrame = c.sceneFrame;
+        StagePools.HeroineRecord.value = c.gauge;
         DrawInterface(0);
         std::vector<DrawTraceRow> gauge;
         for (const DrawTraceRow& r : Calls(DrawCall::Number)) {
@@ -710,7 +711,7 @@ TEST_F(StageDrawTest, TheGaugeTurnsDarkAndRedAsItRunsLow) {
 }
 
 TEST_F(StageDrawTest, PanelShowsScoreWithATrailingZeroAndTheLap) {
-    CurrentRunRecord.runScore = 123;
+    SettingsAndProgress.CurrentRunRecord.runScore = 123;
     struct Case {
         int lap;
         bool glyph;
@@ -718,7 +719,7 @@ TEST_F(StageDrawTest, PanelShowsScoreWithATrailingZeroAndTheLap) {
     const Case cases[] = {{0, false}, {6, false}, {7, true}};
     for (const Case& c : cases) {
         rows_.clear();
-        LapIndex = static_cast<std::uint8_t>(c.lap);
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
         DrawInterface(0);
         std::vector<DrawTraceRow> score;
         std::vector<DrawTraceRow> lap;
@@ -762,10 +763,10 @@ TEST_F(StageDrawTest, ThePanelPictureFollowsTheGauge) {
         {9000, 0, SceneMapEditor, SheetWin1 + 2}};
     for (const Case& c : cases) {
         rows_.clear();
-        HeroineRecord.value = c.gauge;
-        InvocationFrames = c.invocation;
-        SceneId = c.scene;
-        SceneFrame = 150;  // offset 20^3 / 200 = 40
+        StagePools.HeroineRecord.value = c.gauge;
+        StageState.HeroineSide.InvocationFrames = c.invocation;
+        FrameLoop.SceneId = c.scene;
+        FrameLoop.SceneFrame = 150;  // offset 20^3 / 200 = 40
         DrawInterface(0);
         std::vector<DrawTraceRow> panel;
         for (const DrawTraceRow& r : Calls(DrawCall::PutGraph)) {
@@ -780,7 +781,7 @@ TEST_F(StageDrawTest, ThePanelPictureFollowsTheGauge) {
 }
 
 TEST_F(StageDrawTest, TheGuardianGaugeIsAsWideAsItsShareOfFullLife) {
-    LastLapState = 2;
+    StageState.Laps.LastLapState = 2;
     struct Case {
         int slot, life, stage;
         int width;  // -1: no gauge
@@ -791,9 +792,9 @@ TEST_F(StageDrawTest, TheGuardianGaugeIsAsWideAsItsShareOfFullLife) {
                           {kNoGuardian, 1800, 0, -1}, {511, 1, 0, 0}};
     for (const Case& c : cases) {
         rows_.clear();
-        GuardianSlot = c.slot;
-        StageIndex = c.stage;
-        if (c.slot < kActorCount) ActorPool[c.slot].value = c.life;
+        StageState.ActorSide.GuardianSlot = c.slot;
+        FrameLoop.StageIndex = c.stage;
+        if (c.slot < kActorCount) StagePools.ActorPool[c.slot].value = c.life;
         DrawInterface(0);
         const auto parts = Calls(DrawCall::Part);
         ASSERT_EQ(parts.size(), c.width < 0 ? 0u : 1u) << c.slot;
@@ -808,11 +809,11 @@ TEST_F(StageDrawTest, TheGuardianGaugeIsAsWideAsItsShareOfFullLife) {
 }
 
 TEST_F(StageDrawTest, AGuardianlessLastLapDrawsNoChargeNorGauge) {
-    LastLapState = 5;
-    GuardianSlot = kNoGuardian;
-    HeroineRecord.state = HeroineGroundAction;
-    HeroineRecord.kind = ActionDrainBase;
-    HeroineRecord.baseLink = 200;  // outside the table
+    StageState.Laps.LastLapState = 5;
+    StageState.ActorSide.GuardianSlot = kNoGuardian;
+    StagePools.HeroineRecord.state = HeroineGroundAction;
+    StagePools.HeroineRecord.kind = ActionDrainBase;
+    StagePools.HeroineRecord.baseLink = 200;  // outside the table
     DrawActionOverlays(0);
     DrawInterface(0);
     EXPECT_TRUE(Of(SheetEf37).empty());
@@ -827,8 +828,8 @@ TEST_F(StageDrawTest, AFlashOfLengthZeroIsFull) {
     const Case cases[] = {{5, 0, 255}, {5, 10, 127}, {12, 10, 255}, {10, 10, 255}, {0, 0, -1}};
     for (const Case& c : cases) {
         rows_.clear();
-        FlashTimer = c.timer;
-        FlashLength = c.length;
+        StageState.StageCamera.FlashTimer = c.timer;
+        StageState.StageCamera.FlashLength = c.length;
         DrawInterface(0);
         const auto boxes = Calls(DrawCall::Box);
         const DrawTraceRow* flash = nullptr;
@@ -874,7 +875,7 @@ protected:
 };
 
 TEST_F(BannerTest, TheOpeningTitlesSlideInStayAndLeave) {
-    ShakeAmplitude = 0;
+    StageState.StageCamera.ShakeAmplitude = 0;
     struct Case {
         int frame;
         std::vector<Placed> placed;
@@ -887,29 +888,29 @@ TEST_F(BannerTest, TheOpeningTitlesSlideInStayAndLeave) {
         {170, {{SheetFont04, 0, 860, 228, 1, 102, 1.0}, {SheetFont05, 3, 860, 273, 1, 102, 1.0}}}};
     for (const Case& c : cases) {
         rows_.clear();
-        SceneFrame = c.frame;
+        FrameLoop.SceneFrame = c.frame;
         DrawInterface(3);
         ExpectPlaced(c.placed, "opening");
     }
     rows_.clear();
-    SceneFrame = 50;
+    FrameLoop.SceneFrame = 50;
     DrawInterface(3);
     EXPECT_TRUE(Of(SheetFont04).empty());
     EXPECT_TRUE(Of(SheetWin8).empty());  // the band opens after 50
 }
 
 TEST_F(BannerTest, TheDefeatAndClearBannersTrembleAndSpinIntoPlace) {
-    SceneFrame = 400;
-    HeroineRecord.state = HeroineDefeat;
-    HeroineRecord.age = 100;
+    FrameLoop.SceneFrame = 400;
+    StagePools.HeroineRecord.state = HeroineDefeat;
+    StagePools.HeroineRecord.age = 100;
     DrawInterface(0);
     // K = (4700 / 4) mod 2 = 1, J = (14700 / 4) mod 2 = 1; font04 at 310 + 25 / 4 = 316.
     ExpectPlaced({{SheetFont04, 2, 316, 225, 0, 255, 1.0}, {SheetFont05, 5, 321, 271, 0, 255, 1.0}},
                  "defeat");
 
     rows_.clear();
-    HeroineRecord.state = HeroineStand;
-    StageClearCounter = 60;
+    StagePools.HeroineRecord.state = HeroineStand;
+    StageState.Laps.StageClearCounter = 60;
     DrawInterface(0);
     // Alphas 10 x 5.1, 10 x 2.56, 10 x 1.28; scales 1 + 15 x 0.1, 0.11, 0.12; font05 at
     // 320 - 0.0244 x 3375 = 237.65.
@@ -927,10 +928,10 @@ TEST_F(BannerTest, TheDefeatAndClearBannersTrembleAndSpinIntoPlace) {
 }
 
 TEST_F(BannerTest, TheLapBannerRevealsThenFlashesItsDigit) {
-    SceneFrame = 400;
-    LapIndex = 3;
-    BlendImages[1] = 0x0BADF00D;
-    LapTimer = 50;
+    FrameLoop.SceneFrame = 400;
+    StageState.Laps.LapIndex = 3;
+    Assets.BlendImages[1] = 0x0BADF00D;
+    StageState.Laps.LapTimer = 50;
     DrawInterface(3);
     const auto revealed = Calls(DrawCall::Blended);
     ASSERT_EQ(revealed.size(), 1u);
@@ -943,7 +944,7 @@ TEST_F(BannerTest, TheLapBannerRevealsThenFlashesItsDigit) {
     EXPECT_EQ(revealed[0].c, 128);
 
     rows_.clear();
-    LapTimer = 60;
+    StageState.Laps.LapTimer = 60;
     DrawInterface(3);
     // Glow ((60 / 2) mod 2) x 64 = 0; flashes 255 x 2 / 12 = 42 at 3.0 and 64 x 2 / 12 = 10
     // at 9.0.
@@ -958,7 +959,7 @@ TEST_F(BannerTest, TheLapBannerRevealsThenFlashesItsDigit) {
     EXPECT_TRUE(label);
 
     rows_.clear();
-    LapIndex = 7;
+    StageState.Laps.LapIndex = 7;
     DrawInterface(3);
     EXPECT_TRUE(Of(SheetFont02).empty());
     ExpectPlaced({{SheetFont03, 0, 310, 243, 2, 21, 2.0},
@@ -967,13 +968,13 @@ TEST_F(BannerTest, TheLapBannerRevealsThenFlashesItsDigit) {
                  "last lap");
 
     rows_.clear();
-    LapIndex = 0;
+    StageState.Laps.LapIndex = 0;
     DrawInterface(3);
     EXPECT_TRUE(Of(SheetFont03).empty());
 }
 
 TEST_F(BannerTest, TheBandOpensInsideItsStripAndTheWhiteFadeEndsAt16) {
-    SceneFrame = 60;
+    FrameLoop.SceneFrame = 60;
     DrawInterface(0);
     // Inset 0.16 x 10^2 = 16: the strip 192 to 288, win8 at (28 - 32, 28 - 32).
     const auto band = Of(SheetWin8);
@@ -985,7 +986,7 @@ TEST_F(BannerTest, TheBandOpensInsideItsStripAndTheWhiteFadeEndsAt16) {
     EXPECT_EQ(band[0].strength, 96);
 
     rows_.clear();
-    SceneFrame = 4;
+    FrameLoop.SceneFrame = 4;
     DrawInterface(0);
     const auto boxes = Calls(DrawCall::Box);
     ASSERT_FALSE(boxes.empty());
@@ -997,32 +998,32 @@ TEST_F(BannerTest, TheBandOpensInsideItsStripAndTheWhiteFadeEndsAt16) {
 // ---- the frame ----
 
 TEST_F(StageDrawTest, TheLayersComeInTheirFrameOrder) {
-    SizeX = SizeY = 40;
-    SceneFrame = 200;
+    StageMap.SizeX = StageMap.SizeY = 40;
+    FrameLoop.SceneFrame = 200;
     auto place = [](ActorRecord& r, int kind, int state) {
         r.kind = static_cast<std::uint8_t>(kind);
         r.state = static_cast<std::uint8_t>(state);
         r.x = 400;
         r.y = 400;
     };
-    place(BackgroundParticlePool[0], 0, 1);
-    BackgroundParticlePool[0].cooldown = 300;
-    BackgroundParticlePool[0].age = 100;
-    BackgroundParticlePool[0].value = 3;
+    place(StagePools.BackgroundParticlePool[0], 0, 1);
+    StagePools.BackgroundParticlePool[0].cooldown = 300;
+    StagePools.BackgroundParticlePool[0].age = 100;
+    StagePools.BackgroundParticlePool[0].value = 3;
     SetTile(12, 12, 7);
-    LiveBases[0].state = 6;
-    LiveBases[0].x = LiveBases[0].y = 400;
-    place(CompanionRecord, 2, 4);
-    CompanionRecord.age = 20;
-    place(EmoteSlots[0], 0, 1);
-    EmoteSlots[0].age = 30;
-    place(ItemPool[0], 0, 1);
-    place(ActorPool[0], 1, 1);
-    place(HeroineRecord, 0, HeroineStand);
-    place(ShotPool[0], 1, 1);
-    place(EffectPool[0], 3, 1);
-    EffectPool[0].age = 3;
-    place(EffectPool[1], 9, 1);
+    StagePools.LiveBases[0].state = 6;
+    StagePools.LiveBases[0].x = StagePools.LiveBases[0].y = 400;
+    place(StagePools.CompanionRecord, 2, 4);
+    StagePools.CompanionRecord.age = 20;
+    place(StagePools.EmoteSlots[0], 0, 1);
+    StagePools.EmoteSlots[0].age = 30;
+    place(StagePools.ItemPool[0], 0, 1);
+    place(StagePools.ActorPool[0], 1, 1);
+    place(StagePools.HeroineRecord, 0, HeroineStand);
+    place(StagePools.ShotPool[0], 1, 1);
+    place(StagePools.EffectPool[0], 3, 1);
+    StagePools.EffectPool[0].age = 3;
+    place(StagePools.EffectPool[1], 9, 1);
     DrawStage();
     const int order[] = {kSheetBackground, -2 /* particle */, SheetBlock, SheetKy2,  SheetEf23,
                          SheetEmo01,       SheetIt,           SheetEn01,  SheetPl00, SheetPl50 + 3,
@@ -1047,19 +1048,19 @@ TEST_F(StageDrawTest, TheLayersComeInTheirFrameOrder) {
 
 TEST_F(StageDrawTest, F1LeavesTheStageWithABlackScreenAndNothingElse) {
     standin::S().keysHeld.insert(0x3B);
-    ActorPool[0] = Live(1, 300, 300);
+    StagePools.ActorPool[0] = Live(1, 300, 300);
     DrawStage();
-    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
     ASSERT_EQ(rows_.size(), 1u);
     EXPECT_EQ(rows_[0].call, DrawCall::Box);
-    EXPECT_EQ(rows_[0].c, static_cast<int>(ColorBlack));
+    EXPECT_EQ(rows_[0].c, static_cast<int>(TextHandles.ColorBlack));
 }
 
 // Records whose indices went stale (kinds, states, sheets, frames, links, owners and slots
 // outside their tables) are drawn or skipped without reading past any table; under the
 // sanitizers this also proves no read out of bounds.
 TEST_F(StageDrawTest, StaleIndicesInEveryRecordStayInsideTheTables) {
-    SizeX = SizeY = 40;
+    StageMap.SizeX = StageMap.SizeY = 40;
     std::uint32_t seed = 12345;
     auto next = [&seed](std::uint32_t limit) {
         seed = seed * 1103515245u + 12345u;
@@ -1088,31 +1089,31 @@ TEST_F(StageDrawTest, StaleIndicesInEveryRecordStayInsideTheTables) {
         }
     };
     for (int round = 0; round < 40; ++round) {
-        for (ActorRecord& r : ActorPool) scramble(r, 1000);
-        for (ActorRecord& r : ShotPool) scramble(r, 600);
-        for (ActorRecord& r : EffectPool) scramble(r, 64);
-        for (ActorRecord& r : ItemPool) scramble(r, 4000);
-        for (ActorRecord& r : BackgroundParticlePool) scramble(r, 600);
-        for (ActorRecord& r : EmoteSlots) scramble(r, 97);
-        scramble(HeroineRecord, 1000);
-        scramble(CompanionRecord, 1000);
-        HeroineRecord.state = static_cast<std::uint8_t>(next(9));
-        CompanionRecord.state = static_cast<std::uint8_t>(next(6));
-        for (LiveBase& b : LiveBases) {
+        for (ActorRecord& r : StagePools.ActorPool) scramble(r, 1000);
+        for (ActorRecord& r : StagePools.ShotPool) scramble(r, 600);
+        for (ActorRecord& r : StagePools.EffectPool) scramble(r, 64);
+        for (ActorRecord& r : StagePools.ItemPool) scramble(r, 4000);
+        for (ActorRecord& r : StagePools.BackgroundParticlePool) scramble(r, 600);
+        for (ActorRecord& r : StagePools.EmoteSlots) scramble(r, 97);
+        scramble(StagePools.HeroineRecord, 1000);
+        scramble(StagePools.CompanionRecord, 1000);
+        StagePools.HeroineRecord.state = static_cast<std::uint8_t>(next(9));
+        StagePools.CompanionRecord.state = static_cast<std::uint8_t>(next(6));
+        for (LiveBase& b : StagePools.LiveBases) {
             b.state = static_cast<std::uint8_t>(next(9));
             b.timer = next(200);
             b.x = static_cast<float>(next(900));
             b.y = static_cast<float>(next(700));
             b.strength = static_cast<std::uint8_t>(next(256));
         }
-        GuardianSlot = next(2) == 0 ? kNoGuardian : next(600);
-        LastLapState = next(4);
-        LapIndex = static_cast<std::uint8_t>(next(9));
-        LapTimer = next(140);
-        StageClearCounter = next(200);
-        InvocationFrames = next(1400);
-        GraceFrames = next(40);
-        SceneFrame = next(400);
+        StageState.ActorSide.GuardianSlot = next(2) == 0 ? kNoGuardian : next(600);
+        StageState.Laps.LastLapState = next(4);
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(next(9));
+        StageState.Laps.LapTimer = next(140);
+        StageState.Laps.StageClearCounter = next(200);
+        StageState.HeroineSide.InvocationFrames = next(1400);
+        StageState.HeroineSide.GraceFrames = next(40);
+        FrameLoop.SceneFrame = next(400);
         rows_.clear();
         DrawStage();
         for (const DrawTraceRow& r : rows_) {
@@ -1126,10 +1127,10 @@ TEST_F(StageDrawTest, StaleIndicesInEveryRecordStayInsideTheTables) {
 // ---- the companion's backdrop and the overlays ----
 
 TEST_F(StageDrawTest, TheCompanionsBackdropOpensGlowsAndCountsDownInTheRitual) {
-    SceneFrame = 200;  // P = 0: the glow is 180
-    CompanionRecord.state = 4;
-    CompanionRecord.x = 500;
-    CompanionRecord.y = 300;
+    FrameLoop.SceneFrame = 200;  // P = 0: the glow is 180
+    StagePools.CompanionRecord.state = 4;
+    StagePools.CompanionRecord.x = 500;
+    StagePools.CompanionRecord.y = 300;
     struct Sprite {
         int sheet, frame, strength;
         double scale;
@@ -1169,14 +1170,14 @@ TEST_F(StageDrawTest, TheCompanionsBackdropOpensGlowsAndCountsDownInTheRitual) {
                           {4, 30, false, {}}};
     for (const Case& c : cases) {
         rows_.clear();
-        CompanionRecord.kind = static_cast<std::uint8_t>(c.kind);
-        CompanionRecord.age = c.age;
+        StagePools.CompanionRecord.kind = static_cast<std::uint8_t>(c.kind);
+        StagePools.CompanionRecord.age = c.age;
         DrawCompanionBackdrop(0);
         const auto boxes = Calls(DrawCall::Box);
         EXPECT_EQ(boxes.size(), c.darkened ? 1u : 0u) << c.kind << " " << c.age;
         if (c.darkened && !boxes.empty()) {
             EXPECT_EQ(boxes[0].strength, 144);
-            EXPECT_EQ(boxes[0].c, static_cast<int>(ColorBlack));
+            EXPECT_EQ(boxes[0].c, static_cast<int>(TextHandles.ColorBlack));
         }
         const auto sprites = Calls(DrawCall::Sprite);
         ASSERT_EQ(sprites.size(), c.sprites.size()) << c.kind << " " << c.age;
@@ -1231,10 +1232,10 @@ TEST_F(StageDrawTest, TheInvocationSlidesInThenFliesItsPanelsOut) {
         {-1, 0, {}}};
     for (const Case& c : cases) {
         rows_.clear();
-        InvocationFrames = c.frames;
-        HeroineRecord.state = c.frames == 0 ? HeroineGroundAction : HeroineStand;
-        HeroineRecord.kind = ActionInvoke;
-        HeroineRecord.age = c.heroineAge;
+        StageState.HeroineSide.InvocationFrames = c.frames;
+        StagePools.HeroineRecord.state = c.frames == 0 ? HeroineGroundAction : HeroineStand;
+        StagePools.HeroineRecord.kind = ActionInvoke;
+        StagePools.HeroineRecord.age = c.heroineAge;
         DrawActionOverlays(0);
         ASSERT_EQ(rows_.size(), c.placed.size()) << c.frames;
         for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -1256,11 +1257,11 @@ TEST_F(StageDrawTest, TheInvocationSlidesInThenFliesItsPanelsOut) {
 }
 
 TEST_F(StageDrawTest, TheOrderWheelShowsTheChoiceItsNeighboursAndWhetherItIsOpen) {
-    SceneFrame = 200;
-    HeroineRecord.state = HeroineGroundAction;
-    HeroineRecord.kind = ActionChooseOrder;
-    HeroineRecord.x = 300;
-    HeroineRecord.y = 200;
+    FrameLoop.SceneFrame = 200;
+    StagePools.HeroineRecord.state = HeroineGroundAction;
+    StagePools.HeroineRecord.kind = ActionChooseOrder;
+    StagePools.HeroineRecord.x = 300;
+    StagePools.HeroineRecord.y = 200;
     struct Case {
         int choice, companionCooldown;
         int left, right;  // ef27 frames of the neighbours
@@ -1272,8 +1273,8 @@ TEST_F(StageDrawTest, TheOrderWheelShowsTheChoiceItsNeighboursAndWhetherItIsOpen
         {2, 0, 3, 1, false}, {4, 0, 1, 3, false}, {3, 7, 0, 2, true}, {5, 0, 2, 0, true}};
     for (const Case& c : cases) {
         rows_.clear();
-        CompanionRecord.baseLink = static_cast<std::uint8_t>(c.choice);
-        CompanionRecord.cooldown = static_cast<std::int16_t>(c.companionCooldown);
+        StagePools.CompanionRecord.baseLink = static_cast<std::uint8_t>(c.choice);
+        StagePools.CompanionRecord.cooldown = static_cast<std::int16_t>(c.companionCooldown);
         DrawActionOverlays(0);
         ASSERT_GE(rows_.size(), 4u);
         EXPECT_EQ(rows_[0].row, SheetEf26);
@@ -1301,7 +1302,7 @@ TEST_F(StageDrawTest, TheOrderWheelShowsTheChoiceItsNeighboursAndWhetherItIsOpen
 // ---- actors and items ----
 
 TEST_F(StageDrawTest, ACapturableCreaturesAuraFadesAndBlinksWhenFlung) {
-    SceneFrame = 102;
+    FrameLoop.SceneFrame = 102;
     struct Case {
         int state, age;
         bool drawn;
@@ -1315,8 +1316,8 @@ TEST_F(StageDrawTest, ACapturableCreaturesAuraFadesAndBlinksWhenFlung) {
                           {7, 503, false, {}}};
     for (const Case& c : cases) {
         rows_.clear();
-        ActorPool[0] = Live(8, 300, 200, c.state);
-        ActorPool[0].age = c.age;
+        StagePools.ActorPool[0] = Live(8, 300, 200, c.state);
+        StagePools.ActorPool[0].age = c.age;
         DrawActors(0);
         if (!c.drawn) {
             EXPECT_TRUE(rows_.empty());
@@ -1348,9 +1349,10 @@ TEST_F(StageDrawTest, EnemyShotGhostsAppearAsTheShotAges) {
     const Case cases[] = {{0, {}}, {1, {32}}, {3, {19, 25, 32}}, {9, {6, 12, 19, 25, 32}}};
     for (const Case& c : cases) {
         rows_.clear();
-        ActorPool[0] = Live(9, 300, 200);
-        ActorPool[0].age = c.age;
-        for (int t = 0; t < 8; ++t) ActorPool[0].trailX[t] = static_cast<std::int16_t>(100 + t);
+        StagePools.ActorPool[0] = Live(9, 300, 200);
+        StagePools.ActorPool[0].age = c.age;
+        for (int t = 0; t < 8; ++t)
+            StagePools.ActorPool[0].trailX[t] = static_cast<std::int16_t>(100 + t);
         DrawActors(0);
         ASSERT_EQ(rows_.size(), c.ghostStrengths.size() + 1) << c.age;
         const std::size_t first = 5 - c.ghostStrengths.size();
@@ -1373,10 +1375,10 @@ TEST_F(StageDrawTest, ItemsBlinkWhenOldAndGlowOnEvenPairs) {
         {0, 3120, 203, 1}, {0, 3121, 203, 1}, {0, 3123, 203, 0}, {0, 10, 200, 2}, {1, 10, 200, 0}};
     for (const Case& c : cases) {
         rows_.clear();
-        SceneFrame = c.sceneFrame;
-        ItemPool[4] = Live(c.kind, 300, 200);
-        ItemPool[4].age = c.age;
-        ItemPool[4].phase = 2;
+        FrameLoop.SceneFrame = c.sceneFrame;
+        StagePools.ItemPool[4] = Live(c.kind, 300, 200);
+        StagePools.ItemPool[4].age = c.age;
+        StagePools.ItemPool[4].phase = 2;
         DrawItems(1);
         ASSERT_EQ(rows_.size(), c.draws) << c.kind << " " << c.age;
         if (c.draws == 2) {

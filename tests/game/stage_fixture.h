@@ -30,24 +30,24 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         BuildTrigTables();
-        Zero(ActorPool);
-        Zero(ShotPool);
-        Zero(ItemPool);
-        Zero(EffectPool);
-        Zero(BackgroundParticlePool);
-        Zero(EmoteSlots);
-        Zero(LiveBases);
-        HeroineRecord = CompanionRecord = ActorRecord{};
+        Zero(StagePools.ActorPool);
+        Zero(StagePools.ShotPool);
+        Zero(StagePools.ItemPool);
+        Zero(StagePools.EffectPool);
+        Zero(StagePools.BackgroundParticlePool);
+        Zero(StagePools.EmoteSlots);
+        Zero(StagePools.LiveBases);
+        StagePools.HeroineRecord = StagePools.CompanionRecord = ActorRecord{};
         StageMap = StageMapBlock{};
         Zero(TileHitLayer);
-        LapIndex = 0;
-        LastLapState = 0;
-        GuardianSlot = kNoGuardian;
-        AirStopMode = 0;
-        ShakeAmplitude = 0;
-        FlashTimer = FlashLength = 0;
-        CameraX = CameraY = 0;
-        CurrentRunRecord = StageScoreRecord{};
+        StageState.Laps.LapIndex = 0;
+        StageState.Laps.LastLapState = 0;
+        StageState.ActorSide.GuardianSlot = kNoGuardian;
+        StageState.HeroineSide.AirStopMode = 0;
+        StageState.StageCamera.ShakeAmplitude = 0;
+        StageState.StageCamera.FlashTimer = StageState.StageCamera.FlashLength = 0;
+        StageState.StageCamera.CameraX = StageState.StageCamera.CameraY = 0;
+        SettingsAndProgress.CurrentRunRecord = StageScoreRecord{};
     }
 
     // The limits of the RandomUpTo calls made so far, in order.
@@ -67,7 +67,7 @@ protected:
     static int Tile(int column, int row) { return StageMap.Tiles[column + kMapCells * row]; }
     static int LiveEffects() {
         int live = 0;
-        for (const ActorRecord& e : EffectPool) live += e.state != 0;
+        for (const ActorRecord& e : StagePools.EffectPool) live += e.state != 0;
         return live;
     }
 };

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "game/frame_loop.h"
@@ -32,12 +34,12 @@ protected:
         StageTest::SetUp();
         std::filesystem::create_directory(scratch_->File("MapData"));
         for (int stage = 0; stage < 8; ++stage) WriteMap(stage, std::string(30984, '\0'));
-        SceneId = SceneStage;
-        BgmHandle = 0x10000042;
-        SpecialMusicHandle = 0x10000043;
-        InvocationFrames = 0;
-        StageClearCounter = 0;
-        HeroineRecord.value = 500;
+        FrameLoop.SceneId = SceneStage;
+        Assets.BgmHandle = 0x10000042;
+        SpecialTune.SpecialMusicHandle = 0x10000043;
+        StageState.HeroineSide.InvocationFrames = 0;
+        StageState.Laps.StageClearCounter = 0;
+        StagePools.HeroineRecord.value = 500;
     }
     void WriteMap(int stage, const std::string& bytes) {
         char name[32];
@@ -48,33 +50,36 @@ protected:
 
 void PoisonEveryGlobal() {
     for (auto* pool :
-         {&ActorPool[0], &ShotPool[0], &ItemPool[0], &EffectPool[0], &BackgroundParticlePool[0],
-          &EmoteSlots[0], &HeroineRecord, &CompanionRecord}) {
+         {&StagePools.ActorPool[0], &StagePools.ShotPool[0], &StagePools.ItemPool[0],
+          &StagePools.EffectPool[0], &StagePools.BackgroundParticlePool[0],
+          &StagePools.EmoteSlots[0], &StagePools.HeroineRecord, &StagePools.CompanionRecord}) {
         pool->state = 7;
         pool->x = 99;
         pool->age = 5;
     }
-    ActorPool[511].state = 1;
-    EffectPool[2047].state = 1;
-    LiveBases[79].state = 3;
-    RadarBlip[549].type = 2;
-    JumpHoldFrames = 20;
-    HeroineShotCount = AirStopMode = CarryMode = InvocationFrames = GraceFrames = 3;
-    StageClearCounter = 50;
-    StageRun.StageStatisticsFrames = 9;
-    MarkedSpawnCounter = 4;
-    LastLapState = 2;
-    GuardianSlot = 12;
-    ShakeAmplitude = 9;
-    HitStopFrames = 6;
-    LapTimer = 700;
-    LapIndex = 5;
-    EventState.freeze = 1;
-    FieldCreatureLive = 1;
-    BaseFelledFlag = 1;
-    HurtThisStage = 1;
-    CameraFocusMode = 3;
-    StageRun.IntroMusicStarted = 1;
+    StagePools.ActorPool[511].state = 1;
+    StagePools.EffectPool[2047].state = 1;
+    StagePools.LiveBases[79].state = 3;
+    StagePools.RadarBlip[549].type = 2;
+    StageState.HeroineSide.JumpHoldFrames = 20;
+    StageState.HeroineSide.HeroineShotCount = StageState.HeroineSide.AirStopMode =
+        StageState.HeroineSide.CarryMode = StageState.HeroineSide.InvocationFrames =
+            StageState.HeroineSide.GraceFrames = 3;
+    StageState.Laps.StageClearCounter = 50;
+    StageState.StageRun.StageStatisticsFrames = 9;
+    StageState.ActorSide.MarkedSpawnCounter = 4;
+    StageState.Laps.LastLapState = 2;
+    StageState.ActorSide.GuardianSlot = 12;
+    StageState.StageCamera.ShakeAmplitude = 9;
+    FrameLoop.HitStopFrames = 6;
+    StageState.Laps.LapTimer = 700;
+    StageState.Laps.LapIndex = 5;
+    StageState.Events.EventState.freeze = 1;
+    StageState.ActorSide.FieldCreatureLive = 1;
+    StageState.HeroineSide.BaseFelledFlag = 1;
+    StageState.ActorSide.HurtThisStage = 1;
+    StageState.StageCamera.CameraFocusMode = 3;
+    StageState.StageRun.IntroMusicStarted = 1;
 }
 
 // Walks the blocks' field lists: changes each field in turn and notes the ones whose change
@@ -176,6 +181,77 @@ TEST(StageBlocks, TheBlockListNamesEveryBlockOfTheStageState) {
     EXPECT_EQ(miscounted, std::vector<std::string>{});
 }
 
+// Hands each block of the stage's state to f with its name, found from the record's layout and
+// not from any list. A block added to the record fails this binding until it is named here too.
+template <class F>
+void ForEachStageBlock(F&& f) {
+    auto& [camera, heroine, actors, laps, events, run] = StageState;
+    f("StageCamera", camera);
+    f("HeroineSide", heroine);
+    f("ActorSide", actors);
+    f("Laps", laps);
+    f("Events", events);
+    f("StageRun", run);
+}
+
+using NamedBlock = std::pair<std::string, const void*>;
+
+// Notes the records that the stage's walk visits at its top level, and the fields it visits
+// outside any block.
+struct TopLevelWalk {
+    std::vector<NamedBlock> blocks;
+    std::size_t looseFields = 0;
+    template <class T, class U>
+    void Reset(const char*, T&, const U&) {
+        ++looseFields;
+    }
+    template <class T>
+    void Kept(const char*, T&) {
+        ++looseFields;
+    }
+    template <class R>
+    void Record(const char* name, R& record) {
+        blocks.emplace_back(name, &record);
+    }
+};
+
+void FillBytes(void* block, std::size_t size) {
+    std::memset(block, 0xA5, size);
+}
+
+bool AllBytesFilled(const void* block, std::size_t size) {
+    const std::vector<unsigned char> filled(size, 0xA5);
+    return std::memcmp(block, filled.data(), size) == 0;
+}
+
+TEST(StageBlocks, TheStageWalkTheResetAndTheDigestReachEveryBlock) {
+    // A block left out of the walk (VisitStageBlocks) or of the reset would keep its fields
+    // from both with every block's own list still complete: here each block is found without
+    // the lists, and must be visited, read by the digest and reached by the reset.
+    std::vector<NamedBlock> blocks;
+    ForEachStageBlock([&](const char* name, auto& block) { blocks.emplace_back(name, &block); });
+    TopLevelWalk walk;
+    VisitStageBlocks(walk);
+    EXPECT_EQ(walk.blocks, blocks);
+    EXPECT_EQ(walk.looseFields, 0u);
+
+    const StageStateBlocks kept = StageState;
+    const std::uint64_t before = StageDigest();
+    ForEachStageBlock([&](const char* name, auto& block) {
+        FillBytes(&block, sizeof block);
+        EXPECT_NE(StageDigest(), before) << name;
+        StageState = kept;
+    });
+
+    // Every block has a field its list marks Reset.
+    ForEachStageBlock([](const char*, auto& block) { FillBytes(&block, sizeof block); });
+    ResetStageBlocks();
+    ForEachStageBlock([](const char* name, auto& block) {
+        EXPECT_FALSE(AllBytesFilled(&block, sizeof block)) << name;
+    });
+    StageState = kept;
+}
+
 TEST(StageBlocks, TheDigestSeesEveryFieldOfThePoolsAndTheirListCoversTheBlock) {
     std::vector<std::string> unseen;
     std::vector<std::string> miscounted;
@@ -202,19 +278,19 @@ TEST(StageBlocks, TheDigestSeesTheEventEnginesState) {
         void (*apply)();
     };
     const Change changes[] = {
-        {"timer", [] { EventState.timer += 1; }},
-        {"kind", [] { EventState.kind ^= 1; }},
-        {"index", [] { EventState.index ^= 1; }},
-        {"lineIndex", [] { EventState.lineIndex ^= 1; }},
-        {"nextKind", [] { EventState.nextKind ^= 1; }},
-        {"nextIndex", [] { EventState.nextIndex ^= 1; }},
-        {"EventLineTimer", [] { EventLineTimer += 1; }},
+        {"timer", [] { StageState.Events.EventState.timer += 1; }},
+        {"kind", [] { StageState.Events.EventState.kind ^= 1; }},
+        {"index", [] { StageState.Events.EventState.index ^= 1; }},
+        {"lineIndex", [] { StageState.Events.EventState.lineIndex ^= 1; }},
+        {"nextKind", [] { StageState.Events.EventState.nextKind ^= 1; }},
+        {"nextIndex", [] { StageState.Events.EventState.nextIndex ^= 1; }},
+        {"EventLineTimer", [] { StageState.Events.EventLineTimer += 1; }},
     };
     for (const Change& change : changes) {
-        const EventsBlock kept = Events;
+        const EventsBlock kept = StageState.Events;
         change.apply();
         EXPECT_NE(StageDigest(), before) << change.field;
-        Events = kept;
+        StageState.Events = kept;
         EXPECT_EQ(StageDigest(), before) << change.field;
     }
 }
@@ -233,48 +309,53 @@ TEST_F(StageFrameTest, StartStagePlacesAndResetsForEveryStage) {
     for (int stage = 0; stage < 8; ++stage) {
         standin::Reset();
         PoisonEveryGlobal();
-        StageIndex = stage;
+        FrameLoop.StageIndex = stage;
         StartStage();
         const Place& p = places[stage];
-        EXPECT_EQ(HeroineRecord.x, p.hx) << stage;
-        EXPECT_EQ(HeroineRecord.y, p.hy) << stage;
-        EXPECT_EQ(HeroineRecord.facing, p.facing) << stage;
-        EXPECT_EQ(HeroineRecord.value, 500);
-        EXPECT_EQ(HeroineRecord.state, 0);
-        EXPECT_EQ(HeroineRecord.age, 0);
-        EXPECT_EQ(CompanionRecord.x, p.cx) << stage;
-        EXPECT_EQ(CompanionRecord.y, p.cy) << stage;
-        EXPECT_EQ(CompanionRecord.state, 1);
-        EXPECT_EQ(CompanionRecord.owner, 1);
-        EXPECT_EQ(CompanionRecord.age, 0);
-        for (const ActorRecord* r : {&ActorPool[0], &ActorPool[511], &ShotPool[0], &ItemPool[0],
-                                     &EffectPool[0], &EffectPool[2047], &EmoteSlots[0]}) {
+        EXPECT_EQ(StagePools.HeroineRecord.x, p.hx) << stage;
+        EXPECT_EQ(StagePools.HeroineRecord.y, p.hy) << stage;
+        EXPECT_EQ(StagePools.HeroineRecord.facing, p.facing) << stage;
+        EXPECT_EQ(StagePools.HeroineRecord.value, 500);
+        EXPECT_EQ(StagePools.HeroineRecord.state, 0);
+        EXPECT_EQ(StagePools.HeroineRecord.age, 0);
+        EXPECT_EQ(StagePools.CompanionRecord.x, p.cx) << stage;
+        EXPECT_EQ(StagePools.CompanionRecord.y, p.cy) << stage;
+        EXPECT_EQ(StagePools.CompanionRecord.state, 1);
+        EXPECT_EQ(StagePools.CompanionRecord.owner, 1);
+        EXPECT_EQ(StagePools.CompanionRecord.age, 0);
+        for (const ActorRecord* r :
+             {&StagePools.ActorPool[0], &StagePools.ActorPool[511], &StagePools.ShotPool[0],
+              &StagePools.ItemPool[0], &StagePools.EffectPool[0], &StagePools.EffectPool[2047],
+              &StagePools.EmoteSlots[0]}) {
             EXPECT_EQ(r->state, 0);
             EXPECT_EQ(r->x, 0);
         }
-        EXPECT_EQ(LiveBases[79].state, 0);
-        EXPECT_EQ(RadarBlip[549].type, 0);
-        EXPECT_EQ(JumpHoldFrames, 0);
-        EXPECT_EQ(HeroineShotCount + AirStopMode + CarryMode + InvocationFrames + GraceFrames, 0);
-        EXPECT_EQ(StageClearCounter, 0);
-        EXPECT_EQ(StageRun.StageStatisticsFrames, 0);
-        EXPECT_EQ(MarkedSpawnCounter, 0);
-        EXPECT_EQ(LastLapState, 0);
-        EXPECT_EQ(GuardianSlot, 9999);
-        EXPECT_EQ(ShakeAmplitude, 0);
-        EXPECT_EQ(HitStopFrames, 0);
-        EXPECT_EQ(LapTimer, 48);
-        EXPECT_EQ(LapIndex, 0);
-        EXPECT_EQ(EventState.freeze, 0);
-        EXPECT_EQ(FieldCreatureLive, 0);
-        EXPECT_EQ(BaseFelledFlag, 0);
-        EXPECT_EQ(HurtThisStage, 0);
-        EXPECT_EQ(CameraFocusMode, 0);
-        EXPECT_EQ(StageRun.IntroMusicStarted, 0);
-        EXPECT_EQ(StageRun.StageLeaveRequested, 0);
+        EXPECT_EQ(StagePools.LiveBases[79].state, 0);
+        EXPECT_EQ(StagePools.RadarBlip[549].type, 0);
+        EXPECT_EQ(StageState.HeroineSide.JumpHoldFrames, 0);
+        EXPECT_EQ(StageState.HeroineSide.HeroineShotCount + StageState.HeroineSide.AirStopMode +
+                      StageState.HeroineSide.CarryMode + StageState.HeroineSide.InvocationFrames +
+                      StageState.HeroineSide.GraceFrames,
+                  0);
+        EXPECT_EQ(StageState.Laps.StageClearCounter, 0);
+        EXPECT_EQ(StageState.StageRun.StageStatisticsFrames, 0);
+        EXPECT_EQ(StageState.ActorSide.MarkedSpawnCounter, 0);
+        EXPECT_EQ(StageState.Laps.LastLapState, 0);
+        EXPECT_EQ(StageState.ActorSide.GuardianSlot, 9999);
+        EXPECT_EQ(StageState.StageCamera.ShakeAmplitude, 0);
+        EXPECT_EQ(FrameLoop.HitStopFrames, 0);
+        EXPECT_EQ(StageState.Laps.LapTimer, 48);
+        EXPECT_EQ(StageState.Laps.LapIndex, 0);
+        EXPECT_EQ(StageState.Events.EventState.freeze, 0);
+        EXPECT_EQ(StageState.ActorSide.FieldCreatureLive, 0);
+        EXPECT_EQ(StageState.HeroineSide.BaseFelledFlag, 0);
+        EXPECT_EQ(StageState.ActorSide.HurtThisStage, 0);
+        EXPECT_EQ(StageState.StageCamera.CameraFocusMode, 0);
+        EXPECT_EQ(StageState.StageRun.IntroMusicStarted, 0);
+        EXPECT_EQ(StageState.StageRun.StageLeaveRequested, 0);
         // Sixteen stage particles, layer i aged 600 - 32 i, the rest free.
         for (int i = 0; i < 64; ++i) {
-            const ActorRecord& particle = BackgroundParticlePool[i];
+            const ActorRecord& particle = StagePools.BackgroundParticlePool[i];
             if (i < 16) {
                 EXPECT_EQ(particle.state, 1);
                 EXPECT_EQ(particle.kind, 0);
@@ -301,63 +382,63 @@ TEST_F(StageFrameTest, StartStagePlacesAndResetsForEveryStage) {
 
 TEST_F(StageFrameTest, AnEventLeftFromTheLastStageDoesNotReachTheNext) {
     // A conversation cut off mid-line, sliding out, when the last stage was left.
-    EventState = EventStateRecord{5, 1, 9, 2, 1, 77, 6, 3};
-    EventLineTimer = 40;
-    EventSlideIn = 0;
-    EventSlideOut = 12;
-    StageIndex = 2;
+    StageState.Events.EventState = EventStateRecord{5, 1, 9, 2, 1, 77, 6, 3};
+    StageState.Events.EventLineTimer = 40;
+    StageState.Events.EventSlideIn = 0;
+    StageState.Events.EventSlideOut = 12;
+    FrameLoop.StageIndex = 2;
     StartStage();
-    EXPECT_EQ(EventState.kind, 0);
-    EXPECT_EQ(EventState.active, 0);
-    EXPECT_EQ(EventState.index, 0);
-    EXPECT_EQ(EventState.freeze, 0);
-    EXPECT_EQ(EventState.lineIndex, 0);
-    EXPECT_EQ(EventLineTimer, 0u);
-    EXPECT_EQ(EventSlideIn, 0u);
-    EXPECT_EQ(EventSlideOut, 0u);
+    EXPECT_EQ(StageState.Events.EventState.kind, 0);
+    EXPECT_EQ(StageState.Events.EventState.active, 0);
+    EXPECT_EQ(StageState.Events.EventState.index, 0);
+    EXPECT_EQ(StageState.Events.EventState.freeze, 0);
+    EXPECT_EQ(StageState.Events.EventState.lineIndex, 0);
+    EXPECT_EQ(StageState.Events.EventLineTimer, 0u);
+    EXPECT_EQ(StageState.Events.EventSlideIn, 0u);
+    EXPECT_EQ(StageState.Events.EventSlideOut, 0u);
     // The stage's own first event: an article, 30 minutes plus the draw away.
-    EXPECT_EQ(EventState.nextKind, 4);
-    EXPECT_EQ(EventState.timer % 60, 0u);
-    EXPECT_GE(EventState.timer, 30u * 60);
+    EXPECT_EQ(StageState.Events.EventState.nextKind, 4);
+    EXPECT_EQ(StageState.Events.EventState.timer % 60, 0u);
+    EXPECT_GE(StageState.Events.EventState.timer, 30u * 60);
 }
 
 TEST_F(StageFrameTest, AMissingMapOrAnUnknownStageLeavesForTheTitleLogged) {
     for (int stage : {3, 8, -1}) {
         standin::Reset();
         std::filesystem::remove(scratch_->File("MapData/03.lhm"));
-        SceneId = SceneStage;
-        SceneFrame = 1;
-        StageIndex = stage;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 1;
+        FrameLoop.StageIndex = stage;
         StageFrame();
-        EXPECT_EQ(SceneId, SceneTitle) << stage;
-        EXPECT_EQ(SceneFrame, 0);
+        EXPECT_EQ(FrameLoop.SceneId, SceneTitle) << stage;
+        EXPECT_EQ(FrameLoop.SceneFrame, 0);
         // A missing map logs once; an unknown stage also gets one line from each of the event
         // engine's two per-stage tables, which it leaves empty.
         EXPECT_EQ(standin::CountOf("WriteLog"), stage == 3 ? 1 : 3) << stage;
         EXPECT_EQ(standin::CallsOf("PaintBox").size(), 1u);
-        EXPECT_EQ(TransitionCaptureRequest, 1);
-        EXPECT_EQ(StageRun.StageLeaveRequested, 0);
+        EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 1);
+        EXPECT_EQ(StageState.StageRun.StageLeaveRequested, 0);
     }
     // The editor keeps its empty map and skips the intro.
     standin::Reset();
-    SceneId = SceneMapEditor;
-    SceneFrame = 1;
-    StageIndex = 3;
+    FrameLoop.SceneId = SceneMapEditor;
+    FrameLoop.SceneFrame = 1;
+    FrameLoop.StageIndex = 3;
     StageFrame();
-    EXPECT_EQ(SceneId, SceneMapEditor);
-    EXPECT_EQ(SceneFrame, 180);
-    EXPECT_EQ(SizeX, 0);
+    EXPECT_EQ(FrameLoop.SceneId, SceneMapEditor);
+    EXPECT_EQ(FrameLoop.SceneFrame, 180);
+    EXPECT_EQ(StageMap.SizeX, 0);
 }
 
 TEST_F(StageFrameTest, TheIntroMusicStartsOnceAtFrameSixtyThroughAHitStop) {
-    SceneFrame = 1;
-    StageIndex = 0;
+    FrameLoop.SceneFrame = 1;
+    FrameLoop.StageIndex = 0;
     for (int pass = 0; pass < 70; ++pass) {
         // A hit-stop set at frame 60 holds SceneFrame there for four passes.
-        if (SceneFrame == 60 && pass < 62) HitStopFrames = 4;
+        if (FrameLoop.SceneFrame == 60 && pass < 62) FrameLoop.HitStopFrames = 4;
         RunGameSteps(nullptr);
     }
-    EXPECT_GE(SceneFrame, 64);
+    EXPECT_GE(FrameLoop.SceneFrame, 64);
     EXPECT_EQ(standin::CallsOf("PlaySoundHandle"),
               std::vector<std::string>{"PlaySoundHandle(268435522,1,1)"});
 }
@@ -373,18 +454,18 @@ TEST_F(StageFrameTest, InvocationEndTakesTheGaugeAndResumesTheMusic) {
     for (const Case& c : {Case{700, 0, 0}, Case{1500, 500, 76}}) {
         standin::Reset();
         PlaySpecialTune(kInvocationTune);
-        const int tuneHandle = SpecialMusicHandle;
+        const int tuneHandle = SpecialTune.SpecialMusicHandle;
         standin::Reset();
-        SceneFrame = 300;
-        InvocationFrames = 1;
-        GraceFrames = 77;
-        HeroineRecord.timer = 5;
-        HeroineRecord.value = c.gauge;
+        FrameLoop.SceneFrame = 300;
+        StageState.HeroineSide.InvocationFrames = 1;
+        StageState.HeroineSide.GraceFrames = 77;
+        StagePools.HeroineRecord.timer = 5;
+        StagePools.HeroineRecord.value = c.gauge;
         StageFrame();
-        EXPECT_EQ(HeroineRecord.value, c.expectedGauge);
-        EXPECT_EQ(GraceFrames, c.expectedGrace);
-        EXPECT_EQ(HeroineRecord.timer, c.gauge < 1000 ? 0 : 15);
-        EXPECT_EQ(InvocationFrames, -1);
+        EXPECT_EQ(StagePools.HeroineRecord.value, c.expectedGauge);
+        EXPECT_EQ(StageState.HeroineSide.GraceFrames, c.expectedGrace);
+        EXPECT_EQ(StagePools.HeroineRecord.timer, c.gauge < 1000 ? 0 : 15);
+        EXPECT_EQ(StageState.HeroineSide.InvocationFrames, -1);
         EXPECT_EQ(standin::CallsNamed({"StopSoundHandle", "PlaySoundHandle"}),
                   (std::vector<std::string>{"StopSoundHandle(" + std::to_string(tuneHandle) + ")",
                                             "PlaySoundHandle(268435522,1,0)"}));
@@ -393,91 +474,91 @@ TEST_F(StageFrameTest, InvocationEndTakesTheGaugeAndResumesTheMusic) {
     // neither stops it nor restarts the stage music.
     PlaySpecialTune(kClearTune);
     standin::Reset();
-    InvocationFrames = 1;
+    StageState.HeroineSide.InvocationFrames = 1;
     StageFrame();
-    EXPECT_EQ(InvocationFrames, -1);
+    EXPECT_EQ(StageState.HeroineSide.InvocationFrames, -1);
     EXPECT_TRUE(standin::CallsNamed({"StopSoundHandle", "PlaySoundHandle"}).empty());
     // Counting down without ending it.
-    InvocationFrames = 5;
+    StageState.HeroineSide.InvocationFrames = 5;
     StageFrame();
-    EXPECT_EQ(InvocationFrames, 4);
+    EXPECT_EQ(StageState.HeroineSide.InvocationFrames, 4);
     // -1 stays.
-    InvocationFrames = -1;
+    StageState.HeroineSide.InvocationFrames = -1;
     StageFrame();
-    EXPECT_EQ(InvocationFrames, -1);
+    EXPECT_EQ(StageState.HeroineSide.InvocationFrames, -1);
 }
 
 TEST_F(StageFrameTest, StageClearReachesTheResultsAfter179UnfrozenFrames) {
-    SceneFrame = 400;
-    StageClearCounter = 1;
+    FrameLoop.SceneFrame = 400;
+    StageState.Laps.StageClearCounter = 1;
     int passes = 0;
-    while (SceneId == SceneStage && passes < 400) {
+    while (FrameLoop.SceneId == SceneStage && passes < 400) {
         // One hit-stop on the way holds the counter for its frames.
-        if (passes == 10) HitStopFrames = 3;
+        if (passes == 10) FrameLoop.HitStopFrames = 3;
         RunGameSteps(nullptr);
         ++passes;
     }
-    EXPECT_EQ(SceneId, SceneResults);
-    EXPECT_EQ(StageClearCounter, 180);
+    EXPECT_EQ(FrameLoop.SceneId, SceneResults);
+    EXPECT_EQ(StageState.Laps.StageClearCounter, 180);
     EXPECT_EQ(passes, 179 + 3);
-    EXPECT_EQ(ResultsTimer, 0);
+    EXPECT_EQ(Results.ResultsTimer, 0);
 
     // In playback the playback ends instead, and that frame's draw leaves for the title: no
     // results scene.
-    SceneId = SceneStage;
-    SceneFrame = 400;
-    StageClearCounter = 179;
-    ReplayMode = 2;
-    ReplayOverflow = 0;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 400;
+    StageState.Laps.StageClearCounter = 179;
+    Replay.ReplayMode = 2;
+    Replay.ReplayOverflow = 0;
     StageFrame();
-    EXPECT_EQ(SceneId, SceneTitle);
-    EXPECT_EQ(ReplayOverflow, 1);
-    EXPECT_EQ(PlaybackContinues, 1);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
+    EXPECT_EQ(Replay.ReplayOverflow, 1);
+    EXPECT_EQ(Replay.PlaybackContinues, 1);
 }
 
 TEST_F(StageFrameTest, PlayTimersAndTheHitStop) {
-    SceneFrame = 300;
-    FlashTimer = 8;
-    LastLapState = 2;
-    HitStopFrames = 2;
+    FrameLoop.SceneFrame = 300;
+    StageState.StageCamera.FlashTimer = 8;
+    StageState.Laps.LastLapState = 2;
+    FrameLoop.HitStopFrames = 2;
     StageFrame();
-    EXPECT_EQ(FlashTimer, 8);
-    EXPECT_EQ(LastLapState, 2);
-    HitStopFrames = 0;
+    EXPECT_EQ(StageState.StageCamera.FlashTimer, 8);
+    EXPECT_EQ(StageState.Laps.LastLapState, 2);
+    FrameLoop.HitStopFrames = 0;
     StageFrame();
-    EXPECT_EQ(FlashTimer, 7);
-    EXPECT_EQ(LastLapState, 3);
-    LastLapState = 1;  // 1 waits for the guardian; only above 1 counts
+    EXPECT_EQ(StageState.StageCamera.FlashTimer, 7);
+    EXPECT_EQ(StageState.Laps.LastLapState, 3);
+    StageState.Laps.LastLapState = 1;  // 1 waits for the guardian; only above 1 counts
     StageFrame();
-    EXPECT_EQ(LastLapState, 1);
+    EXPECT_EQ(StageState.Laps.LastLapState, 1);
     // The editor with the heroine following the mouse runs no play update.
-    SceneId = SceneMapEditor;
-    EditorLocked = 0;
+    FrameLoop.SceneId = SceneMapEditor;
+    MapEditor.locked = 0;
     StageFrame();
-    EXPECT_EQ(FlashTimer, 6);  // the frame above counted; this one did not
-    EditorLocked = 1;
+    EXPECT_EQ(StageState.StageCamera.FlashTimer, 6);  // the frame above counted; this one did not
+    MapEditor.locked = 1;
     StageFrame();
-    EXPECT_EQ(FlashTimer, 5);
-    EditorLocked = 0;
+    EXPECT_EQ(StageState.StageCamera.FlashTimer, 5);
+    MapEditor.locked = 0;
 }
 
 TEST_F(StageFrameTest, DrawStartCountsTheShakeDownAndF1LeavesForTheTitle) {
-    SceneFrame = 300;
-    ShakeAmplitude = 3;
+    FrameLoop.SceneFrame = 300;
+    StageState.StageCamera.ShakeAmplitude = 3;
     StageFrame();
-    EXPECT_EQ(ShakeAmplitude, 2);
-    EXPECT_EQ(SceneId, SceneStage);
+    EXPECT_EQ(StageState.StageCamera.ShakeAmplitude, 2);
+    EXPECT_EQ(FrameLoop.SceneId, SceneStage);
     standin::Reset();
     standin::S().keysHeld = {0x3B};
-    HitStopFrames = 4;
-    ReplayOverflow = 0;
-    ColorBlack = 0x123;
+    FrameLoop.HitStopFrames = 4;
+    Replay.ReplayOverflow = 0;
+    TextHandles.ColorBlack = 0x123;
     StageFrame();
-    EXPECT_EQ(SceneId, SceneTitle);
-    EXPECT_EQ(SceneFrame, 0);
-    EXPECT_EQ(HitStopFrames, 0);
-    EXPECT_EQ(ReplayOverflow, 1);
-    EXPECT_EQ(PlaybackContinues, 1);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneFrame, 0);
+    EXPECT_EQ(FrameLoop.HitStopFrames, 0);
+    EXPECT_EQ(Replay.ReplayOverflow, 1);
+    EXPECT_EQ(Replay.PlaybackContinues, 1);
     EXPECT_EQ(standin::CallsNamed({"StopSoundHandle", "StopSoundFromFile", "PaintBox"}),
               (std::vector<std::string>{"StopSoundHandle(268435522)", "StopSoundFromFile()",
                                         "PaintBox(0,0,640,480,291,1)"}));
@@ -521,11 +602,11 @@ TEST_F(StageFrameTest, HostileMapsLoadClampedAndPlay600PassesThroughTheDriver) {
         WriteMap(0, map);
         StartStageRun(0, 5, {4, 4, 4, 32, 16, 0, 2, 2, 8, 1}, 600);
         for (int pass = 0; pass < 600; ++pass) StepStageRun();
-        EXPECT_EQ(SceneId, SceneStage) << map.size();
-        EXPECT_EQ(SceneFrame, 601);
+        EXPECT_EQ(FrameLoop.SceneId, SceneStage) << map.size();
+        EXPECT_EQ(FrameLoop.SceneFrame, 601);
         EXPECT_GE(standin::CountOf("WriteLog"), 1) << map.size();
-        EXPECT_LE(SizeX, 120);
-        EXPECT_GE(SizeY, 0);
+        EXPECT_LE(StageMap.SizeX, 120);
+        EXPECT_GE(StageMap.SizeY, 0);
         EndStageRun();
     }
     // A missing map leaves for the title at the stage's first pass, logged.
@@ -533,12 +614,12 @@ TEST_F(StageFrameTest, HostileMapsLoadClampedAndPlay600PassesThroughTheDriver) {
     std::filesystem::remove(scratch_->File("MapData/00.lhm"));
     StartStageRun(0, 5, {}, 10);
     StepStageRun();
-    EXPECT_EQ(SceneId, SceneTitle);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
     EXPECT_EQ(standin::CallsOf("WriteLog"),
               std::vector<std::string>{
                   "WriteLog(\"MapData\\00.lhm: the stage map could not be opened\")"});
     EndStageRun();
-    EXPECT_EQ(ReplayMode, 0);
+    EXPECT_EQ(Replay.ReplayMode, 0);
 }
 
 }  // namespace

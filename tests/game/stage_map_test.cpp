@@ -17,7 +17,7 @@ class StageMapTest : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        SizeX = SizeY = 4;
+        StageMap.SizeX = StageMap.SizeY = 4;
     }
 };
 
@@ -72,13 +72,13 @@ TEST_F(StageMapTest, BoxBoundsAndTheRightAndBottomEdgeRule) {
 
     // A box whose right or bottom cell lies outside the used area touches nothing, even with a
     // solid cell under it.
-    SizeX = 2;
+    StageMap.SizeX = 2;
     EXPECT_EQ(ProbeMapTiles(48, 48, 24, 24, 0, 0), 2);  // right cell 1 < 2
     EXPECT_EQ(ProbeMapTiles(60, 48, 24, 24, 0, 0), 0);  // x 48 to 71: right cell 2
-    SizeX = 4;
-    SizeY = 2;
+    StageMap.SizeX = 4;
+    StageMap.SizeY = 2;
     EXPECT_EQ(ProbeMapTiles(48, 60, 24, 24, 0, 0), 0);  // bottom cell 2
-    SizeY = 4;
+    StageMap.SizeY = 4;
     // Cells left of or above the map are empty; the cells inside still count.
     SetTile(0, 0, 5);
     // x -32 to -9: right = -9 / 32 = 0 by truncation, so column 0 is visited.
@@ -89,7 +89,7 @@ TEST_F(StageMapTest, BoxBoundsAndTheRightAndBottomEdgeRule) {
     EXPECT_EQ(ProbeMapTiles(2147483647, 2147483647, 24, 54, 0, 0), 0);
     EXPECT_EQ(ProbeMapTiles(-2147483647 - 1, 16, 24, 54, 0, 0), 0);
     // An empty map answers 0 to everything.
-    SizeX = SizeY = 0;
+    StageMap.SizeX = StageMap.SizeY = 0;
     EXPECT_EQ(ProbeMapTiles(16, 16, 24, 24, 0, 0), 0);
 }
 
@@ -121,7 +121,7 @@ TEST_F(StageMapTest, CellsAreVisitedColumnByColumn) {
 }
 
 TEST_F(StageMapTest, HitsCountAndBreakableTilesBreakAtTwelve) {
-    SoundEffectHandles[30] = 777;
+    Assets.SoundEffectHandles[30] = 777;
     SetTile(1, 1, 16);
     SetTile(2, 1, 5);
     for (int hit = 1; hit <= 11; ++hit) EXPECT_EQ(ProbeCell(1, 1, 5), 0);
@@ -130,15 +130,15 @@ TEST_F(StageMapTest, HitsCountAndBreakableTilesBreakAtTwelve) {
     EXPECT_EQ(LiveEffects(), 0);
     ProbeCell(1, 1, 5);
     EXPECT_EQ(Tile(1, 1), 0);
-    EXPECT_EQ(CurrentRunRecord.runScore, 50u);
+    EXPECT_EQ(SettingsAndProgress.CurrentRunRecord.runScore, 50u);
     EXPECT_EQ(standin::CallsOf("PlaySoundHandle"),
               std::vector<std::string>{"PlaySoundHandle(777,1,1)"});
     // The break: four shards of kind 32 and one burst of kind 31 at the cell, 16, 16, 1 per
     // shard and 255 for the burst.
     EXPECT_EQ(LiveEffects(), 5);
-    EXPECT_EQ(EffectPool[0].kind, 32);
-    EXPECT_EQ(EffectPool[0].value, 16);  // the tile's code, taken before it was cleared
-    EXPECT_EQ(EffectPool[4].kind, 31);
+    EXPECT_EQ(StagePools.EffectPool[0].kind, 32);
+    EXPECT_EQ(StagePools.EffectPool[0].value, 16);  // the tile's code, taken before it was cleared
+    EXPECT_EQ(StagePools.EffectPool[4].kind, 31);
     EXPECT_EQ(Draws(), (std::vector<int>{16, 16, 1, 16, 16, 1, 16, 16, 1, 16, 16, 1, 255}));
 
     // A heavy hit breaks at once; non-breakable solid cells count hits and stay.
@@ -166,7 +166,7 @@ TEST_F(StageMapTest, NoBreakableTilesLeftLooksOnlyInTheUsedArea) {
 }
 
 TEST_F(StageMapTest, MoveAndSlide) {
-    SizeX = SizeY = 20;
+    StageMap.SizeX = StageMap.SizeY = 20;
     for (int c = 0; c < 12; ++c) {
         SetTile(c, 10, 5);  // floor, y 320 to 351
         SetTile(c, 2, 5);   // ceiling, y 64 to 95
@@ -206,7 +206,7 @@ TEST_F(StageMapTest, MoveAndSlide) {
 }
 
 TEST_F(StageMapTest, GatesOpenByStageLapAndLiveBases) {
-    SizeX = SizeY = 4;
+    StageMap.SizeX = StageMap.SizeY = 4;
     struct Case {
         int stage, lap, liveBases;
         int gate;  // -1 none
@@ -225,14 +225,14 @@ TEST_F(StageMapTest, GatesOpenByStageLapAndLiveBases) {
         SetTile(2, 0, 66);
         SetTile(3, 3, 64);
         SetTile(0, 3, 1);
-        Zero(LiveBases);
+        Zero(StagePools.LiveBases);
         // Bases falling or gone do not count.
-        LiveBases[10].state = 4;
-        LiveBases[11].state = 5;
+        StagePools.LiveBases[10].state = 4;
+        StagePools.LiveBases[11].state = 5;
         for (int i = 0; i < c.liveBases; ++i)
-            LiveBases[i].state = static_cast<std::uint8_t>(1 + i % 3);
-        StageIndex = c.stage;
-        LapIndex = static_cast<std::uint8_t>(c.lap);
+            StagePools.LiveBases[i].state = static_cast<std::uint8_t>(1 + i % 3);
+        FrameLoop.StageIndex = c.stage;
+        StageState.Laps.LapIndex = static_cast<std::uint8_t>(c.lap);
         OpenLapGateTiles();
         for (int g = 0; g < 3; ++g) {
             EXPECT_EQ(Tile(g, 0), g == c.gate ? 208 + g : 64 + g)
@@ -247,20 +247,22 @@ class LastLapGateTest : public StageMapTest {
 protected:
     void SetUp() override {
         StageMapTest::SetUp();
-        SizeX = SizeY = 10;
+        StageMap.SizeX = StageMap.SizeY = 10;
         // The heroine's box (20 x 54) at (48, 60): x 38 to 57, y 33 to 86: column 1, rows 1, 2.
-        HeroineRecord.x = 48;
-        HeroineRecord.y = 60;
+        StagePools.HeroineRecord.x = 48;
+        StagePools.HeroineRecord.y = 60;
         SetTile(1, 2, 215);
         SetTile(5, 5, 211);
         SetTile(6, 5, 214);
         SetTile(7, 5, 178);
         SetTile(8, 5, 215);
-        LapIndex = 7;
-        LastLapState = 0;
-        StageIndex = 3;
+        StageState.Laps.LapIndex = 7;
+        StageState.Laps.LastLapState = 0;
+        FrameLoop.StageIndex = 3;
     }
-    bool Untouched() { return Tile(1, 2) == 215 && Tile(5, 5) == 211 && LastLapState == 0; }
+    bool Untouched() {
+        return Tile(1, 2) == 215 && Tile(5, 5) == 211 && StageState.Laps.LastLapState == 0;
+    }
 };
 
 TEST_F(LastLapGateTest, PassingTheGateClosesTheBarriers) {
@@ -270,11 +272,11 @@ TEST_F(LastLapGateTest, PassingTheGateClosesTheBarriers) {
     EXPECT_EQ(Tile(5, 5), 166);
     EXPECT_EQ(Tile(6, 5), 169);
     EXPECT_EQ(Tile(7, 5), 178);  // only stage index 7 opens these
-    EXPECT_EQ(LastLapState, 1);
+    EXPECT_EQ(StageState.Laps.LastLapState, 1);
 }
 
 TEST_F(LastLapGateTest, StageSevenAlsoOpensItsWalls) {
-    StageIndex = 7;
+    FrameLoop.StageIndex = 7;
     CheckLastLapGate();
     EXPECT_EQ(Tile(7, 5), 216);
 }
@@ -285,16 +287,16 @@ TEST_F(LastLapGateTest, RefusedCases) {
         void (*set)();
     };
     const Case cases[] = {
-        {"lap 6", [] { LapIndex = 6; }},
-        {"already passed", [] { LastLapState = 1; }},
+        {"lap 6", [] { StageState.Laps.LapIndex = 6; }},
+        {"already passed", [] { StageState.Laps.LastLapState = 1; }},
         {"the companion's ritual",
          [] {
-             CompanionRecord.state = 4;
-             CompanionRecord.kind = 5;
+             StagePools.CompanionRecord.state = 4;
+             StagePools.CompanionRecord.kind = 5;
          }},
         {"a barrier under her", [] { SetTile(1, 1, 213); }},
         {"a solid cell first", [] { SetTile(1, 1, 5); }},
-        {"not on the gate", [] { HeroineRecord.x = 200; }},
+        {"not on the gate", [] { StagePools.HeroineRecord.x = 200; }},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -302,39 +304,39 @@ TEST_F(LastLapGateTest, RefusedCases) {
         CheckLastLapGate();
         EXPECT_EQ(Tile(1, 2), 215) << c.what;
         EXPECT_EQ(Tile(5, 5), 211) << c.what;
-        EXPECT_LE(LastLapState, 1) << c.what;
+        EXPECT_LE(StageState.Laps.LastLapState, 1) << c.what;
         if (std::string(c.what) != "already passed") {
-            EXPECT_EQ(LastLapState, 0) << c.what;
+            EXPECT_EQ(StageState.Laps.LastLapState, 0) << c.what;
         }
     }
     // The companion in state 4 with another action does not hold the gate.
     SetUp();
-    CompanionRecord.state = 4;
-    CompanionRecord.kind = 4;
+    StagePools.CompanionRecord.state = 4;
+    StagePools.CompanionRecord.kind = 4;
     CheckLastLapGate();
-    EXPECT_EQ(LastLapState, 1);
+    EXPECT_EQ(StageState.Laps.LastLapState, 1);
 }
 
 // A full actor pool refuses the guardian at the gate; it must come once a slot frees, or the
 // last lap never ends and the last base stays out of reach for good.
 TEST_F(LastLapGateTest, AGuardianRefusedByAFullPoolComesWhenASlotFrees) {
-    for (ActorRecord& actor : ActorPool) actor.state = 1;
+    for (ActorRecord& actor : StagePools.ActorPool) actor.state = 1;
     CheckLastLapGate();
-    EXPECT_EQ(LastLapState, 1);
-    EXPECT_EQ(GuardianSlot, kNoGuardian);
+    EXPECT_EQ(StageState.Laps.LastLapState, 1);
+    EXPECT_EQ(StageState.ActorSide.GuardianSlot, kNoGuardian);
     CheckLastLapGate();  // still full: still none
-    EXPECT_EQ(GuardianSlot, kNoGuardian);
-    ActorPool[300].state = 0;
+    EXPECT_EQ(StageState.ActorSide.GuardianSlot, kNoGuardian);
+    StagePools.ActorPool[300].state = 0;
     CheckLastLapGate();
-    EXPECT_EQ(GuardianSlot, 300);
-    EXPECT_EQ(ActorPool[300].special, kGuardianActor);
-    EXPECT_EQ(ActorPool[300].kind, 30 + 3);
-    EXPECT_EQ(ActorPool[300].value, 1800 + 100 * 3);
+    EXPECT_EQ(StageState.ActorSide.GuardianSlot, 300);
+    EXPECT_EQ(StagePools.ActorPool[300].special, kGuardianActor);
+    EXPECT_EQ(StagePools.ActorPool[300].kind, 30 + 3);
+    EXPECT_EQ(StagePools.ActorPool[300].value, 1800 + 100 * 3);
     // Once it stands, nothing more is spawned.
-    ActorPool[301].state = 0;
+    StagePools.ActorPool[301].state = 0;
     CheckLastLapGate();
-    EXPECT_EQ(ActorPool[301].state, 0);
-    EXPECT_EQ(LastLapState, 1);
+    EXPECT_EQ(StagePools.ActorPool[301].state, 0);
+    EXPECT_EQ(StageState.Laps.LastLapState, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -391,8 +393,8 @@ TEST_F(MapFileTest, AValidMapLoadsFieldByFieldAndSavesBackByteForByte) {
     TileHitLayer[5] = 9;
     ASSERT_TRUE(LoadStageMap(3));
     EXPECT_EQ(Logs(), std::vector<std::string>{});
-    EXPECT_EQ(SizeX, 100);
-    EXPECT_EQ(SizeY, 64);
+    EXPECT_EQ(StageMap.SizeX, 100);
+    EXPECT_EQ(StageMap.SizeY, 64);
     EXPECT_EQ(StageMap.Tiles[251 + 7], 7);
     EXPECT_EQ(StageMap.BaseCount[1][2], 10 % 9);
     EXPECT_EQ(StageMap.GroupCount[1][1], 200);
@@ -448,8 +450,8 @@ TEST_F(MapFileTest, HostileHeadersAreClampedAndLogged) {
         ASSERT_EQ(logs.size(), 1u) << c.what;
         EXPECT_NE(logs[0].find("MapData\\00.lhm: "), std::string::npos) << logs[0];
         EXPECT_NE(logs[0].find(c.log), std::string::npos) << logs[0];
-        EXPECT_EQ(SizeX, c.sizeX) << c.what;
-        EXPECT_EQ(SizeY, c.sizeY) << c.what;
+        EXPECT_EQ(StageMap.SizeX, c.sizeX) << c.what;
+        EXPECT_EQ(StageMap.SizeY, c.sizeY) << c.what;
     }
     // The clamped values themselves.
     Write(0, count9);
@@ -470,10 +472,10 @@ TEST_F(MapFileTest, HostileHeadersAreClampedAndLogged) {
 }
 
 TEST_F(MapFileTest, AMissingMapIsEmptyLoggedAndKeepsTheHitCounts) {
-    SizeX = 5;
+    StageMap.SizeX = 5;
     TileHitLayer[7] = 3;
     EXPECT_FALSE(LoadStageMap(6));
-    EXPECT_EQ(SizeX, 0);
+    EXPECT_EQ(StageMap.SizeX, 0);
     EXPECT_EQ(TileHitLayer[7], 3);
     EXPECT_EQ(Logs(), std::vector<std::string>{
                           "WriteLog(\"MapData\\06.lhm: the stage map could not be opened\")"});
@@ -483,7 +485,7 @@ TEST_F(MapFileTest, AFailedSaveKeepsTheOldFileAndLogs) {
     // A folder where the file should be: the rename over it fails.
     std::filesystem::create_directory(scratch_->File("MapData/02.lhm"));
     qvtest::WriteFileBytes(scratch_->File("MapData/02.lhm/keep"), "old");
-    SizeX = 7;
+    StageMap.SizeX = 7;
     EXPECT_FALSE(SaveStageMap(2));
     EXPECT_EQ(qvtest::ReadFileBytes(scratch_->File("MapData/02.lhm/keep")), "old");
     ASSERT_EQ(Logs().size(), 1u);

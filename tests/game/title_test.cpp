@@ -35,88 +35,89 @@ class TitleTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        SceneId = SceneTitle;
-        for (int id = 0; id < kSoundEffectCount; ++id) SoundEffectHandles[id] = 100 + id;
-        BgmHandle = 90;
-        MenuCursor = kMenuPrompt;
-        MenuDecideDelay = MenuCursorAge = MenuCursorSlide = TitleIdleFrames = 0;
-        ReplayListCount = 0;
-        for (StageScoreRecord& record : ScoreTable) record.cleared = 0;
+        FrameLoop.SceneId = SceneTitle;
+        for (int id = 0; id < kSoundEffectCount; ++id) Assets.SoundEffectHandles[id] = 100 + id;
+        Assets.BgmHandle = 90;
+        Title.MenuCursor = kMenuPrompt;
+        Title.MenuDecideDelay = Title.MenuCursorAge = Title.MenuCursorSlide =
+            Title.TitleIdleFrames = 0;
+        Title.ReplayListCount = 0;
+        for (StageScoreRecord& record : SettingsAndProgress.ScoreTable) record.cleared = 0;
     }
     // One pass as the frame loop runs it: hold counters (1 for a press, 0 otherwise), the
     // handler, then SceneFrame + 1 while the title is still the scene.
     std::vector<std::string> Frame(const Press& p = {}) {
         standin::Reset();
-        HoldUp[0] = p.up;
-        HoldDown[0] = p.down;
-        HoldLeft[0] = p.left;
-        HoldRight[0] = p.right;
-        HoldButton[0][0] = p.decide;
-        HoldButton[1][0] = p.cancel;
+        Input.HoldUp[0] = p.up;
+        Input.HoldDown[0] = p.down;
+        Input.HoldLeft[0] = p.left;
+        Input.HoldRight[0] = p.right;
+        Input.HoldButton[0][0] = p.decide;
+        Input.HoldButton[1][0] = p.cancel;
         TitleFrame();
-        SceneFrame += 1;
+        FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");
     }
     // Puts the title on the open menu at item `cursor`.
     void OnMenu(int cursor) {
-        SceneFrame = 500;
-        MenuCursor = cursor;
+        FrameLoop.SceneFrame = 500;
+        Title.MenuCursor = cursor;
     }
 };
 
 TEST_F(TitleTest, FrameOneStartsTheSceneAndItsMusic) {
-    BackgroundParticlePool[5] = ActorRecord{};
-    BackgroundParticlePool[5].state = 1;
-    BackgroundParticlePool[5].cooldown = 7;
-    MenuCursor = 3;
-    MenuCursorAge = 40;
-    MenuCursorSlide = 5;
-    SceneFrame = 1;
+    StagePools.BackgroundParticlePool[5] = ActorRecord{};
+    StagePools.BackgroundParticlePool[5].state = 1;
+    StagePools.BackgroundParticlePool[5].cooldown = 7;
+    Title.MenuCursor = 3;
+    Title.MenuCursorAge = 40;
+    Title.MenuCursorSlide = 5;
+    FrameLoop.SceneFrame = 1;
     EXPECT_EQ(Frame(), std::vector<std::string>{"PlaySoundHandle(90,1,1)"});
     EXPECT_EQ(CallsOf("ChangeCursorVisible"), std::vector<std::string>{"ChangeCursorVisible(0)"});
     // The pool is cleared and refilled: slot 5 holds the title particle of layer 5.
-    EXPECT_EQ(BackgroundParticlePool[5].state, 1);
-    EXPECT_EQ(BackgroundParticlePool[5].kind, 1);
-    EXPECT_EQ(BackgroundParticlePool[5].cooldown, 600 - 32 * 5);
-    EXPECT_EQ(BackgroundParticlePool[16].state, 0);
-    EXPECT_EQ(MenuCursor, kMenuPrompt);
-    EXPECT_EQ(MenuCursorAge, 1);  // reset, then aged by the frame
-    EXPECT_EQ(MenuCursorSlide, 0);
+    EXPECT_EQ(StagePools.BackgroundParticlePool[5].state, 1);
+    EXPECT_EQ(StagePools.BackgroundParticlePool[5].kind, 1);
+    EXPECT_EQ(StagePools.BackgroundParticlePool[5].cooldown, 600 - 32 * 5);
+    EXPECT_EQ(StagePools.BackgroundParticlePool[16].state, 0);
+    EXPECT_EQ(Title.MenuCursor, kMenuPrompt);
+    EXPECT_EQ(Title.MenuCursorAge, 1);  // reset, then aged by the frame
+    EXPECT_EQ(Title.MenuCursorSlide, 0);
     // Frame 2 neither restarts the music nor the scene.
-    MenuCursorAge = 40;
+    Title.MenuCursorAge = 40;
     EXPECT_EQ(Frame(), std::vector<std::string>{});
-    EXPECT_EQ(MenuCursorAge, 41);
+    EXPECT_EQ(Title.MenuCursorAge, 41);
 }
 
 TEST_F(TitleTest, NoInputDuringTheFirst180Frames) {
-    SceneFrame = 2;
+    FrameLoop.SceneFrame = 2;
     Press decide;
     decide.decide = true;
     for (int f = 2; f <= 180; ++f) EXPECT_EQ(Frame(decide), std::vector<std::string>{}) << f;
-    EXPECT_EQ(TitleIdleFrames, 0);
+    EXPECT_EQ(Title.TitleIdleFrames, 0);
     EXPECT_EQ(Frame(decide), std::vector<std::string>{kEnter});
-    EXPECT_EQ(TitleIdleFrames, 1);
-    EXPECT_EQ(MenuDecideDelay, 31);
+    EXPECT_EQ(Title.TitleIdleFrames, 1);
+    EXPECT_EQ(Title.MenuDecideDelay, 31);
 }
 
 TEST_F(TitleTest, ThePromptTakesOnlyDecideAndOpensTheMenuInTheThirtySecondFrame) {
-    SceneFrame = 300;
+    FrameLoop.SceneFrame = 300;
     Press moves;
     moves.up = moves.down = moves.cancel = true;
     EXPECT_EQ(Frame(moves), std::vector<std::string>{});
-    EXPECT_EQ(MenuCursor, kMenuPrompt);
-    EXPECT_EQ(MenuCursorSlide, 0);
+    EXPECT_EQ(Title.MenuCursor, kMenuPrompt);
+    EXPECT_EQ(Title.MenuCursorSlide, 0);
     Press decide;
     decide.decide = true;
     Frame(decide);  // the first of 32 frames
     for (int frame = 2; frame < 32; ++frame) {
         Frame(decide);  // no decide is taken while the delay runs
-        EXPECT_EQ(MenuCursor, kMenuPrompt) << frame;
+        EXPECT_EQ(Title.MenuCursor, kMenuPrompt) << frame;
     }
     Frame();
-    EXPECT_EQ(MenuCursor, 0);
-    EXPECT_EQ(MenuDecideDelay, 0);
-    EXPECT_EQ(MenuCursorAge, 1);
+    EXPECT_EQ(Title.MenuCursor, 0);
+    EXPECT_EQ(Title.MenuDecideDelay, 0);
+    EXPECT_EQ(Title.MenuCursorAge, 1);
 }
 
 TEST_F(TitleTest, MovesWrapOverTheSixItems) {
@@ -124,24 +125,24 @@ TEST_F(TitleTest, MovesWrapOverTheSixItems) {
     Press up;
     up.up = true;
     EXPECT_EQ(Frame(up), std::vector<std::string>{kSelect});
-    EXPECT_EQ(MenuCursor, 5);
-    EXPECT_EQ(MenuCursorSlide, -11);  // -12, one step back toward 0 in the same frame
+    EXPECT_EQ(Title.MenuCursor, 5);
+    EXPECT_EQ(Title.MenuCursorSlide, -11);  // -12, one step back toward 0 in the same frame
     Press right;
     right.right = true;
     Frame(right);
-    EXPECT_EQ(MenuCursor, 0);
-    EXPECT_EQ(MenuCursorSlide, 11);
+    EXPECT_EQ(Title.MenuCursor, 0);
+    EXPECT_EQ(Title.MenuCursorSlide, 11);
     Press left;
     left.left = true;
     Frame(left);
-    EXPECT_EQ(MenuCursor, 5);
+    EXPECT_EQ(Title.MenuCursor, 5);
     // Up and down in one frame: down and back, the slide left at +12 (11 after its step).
     Press both;
     both.up = both.down = true;
     EXPECT_EQ(Frame(both), (std::vector<std::string>{kSelect, kSelect}));
-    EXPECT_EQ(MenuCursor, 5);
-    EXPECT_EQ(MenuCursorSlide, 11);
-    EXPECT_EQ(TitleIdleFrames, 0);
+    EXPECT_EQ(Title.MenuCursor, 5);
+    EXPECT_EQ(Title.MenuCursorSlide, 11);
+    EXPECT_EQ(Title.TitleIdleFrames, 0);
 }
 
 TEST_F(TitleTest, CancelJumpsToExitOrBackToStart) {
@@ -149,11 +150,11 @@ TEST_F(TitleTest, CancelJumpsToExitOrBackToStart) {
     Press cancel;
     cancel.cancel = true;
     EXPECT_EQ(Frame(cancel), std::vector<std::string>{kCancel});
-    EXPECT_EQ(MenuCursor, 5);
-    EXPECT_EQ(SceneId, SceneTitle);
-    MenuCursor = kMenuStagePick;
+    EXPECT_EQ(Title.MenuCursor, 5);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
+    Title.MenuCursor = kMenuStagePick;
     Frame(cancel);
-    EXPECT_EQ(MenuCursor, 0);
+    EXPECT_EQ(Title.MenuCursor, 0);
 }
 
 TEST_F(TitleTest, StagePickRange) {
@@ -178,19 +179,19 @@ TEST_F(TitleTest, StagePickRange) {
         {0, 6, false, 0},
     };
     for (const Case& c : cases) {
-        for (int s = 0; s < 8; ++s) ScoreTable[s].cleared = s < c.cleared;
+        for (int s = 0; s < 8; ++s) SettingsAndProgress.ScoreTable[s].cleared = s < c.cleared;
         OnMenu(kMenuStagePick);
-        StageIndex = c.start;
+        FrameLoop.StageIndex = c.start;
         Press press;
         (c.up ? press.up : press.down) = true;
         EXPECT_EQ(Frame(press), std::vector<std::string>{kSelect});
-        EXPECT_EQ(StageIndex, c.after) << c.cleared << " " << c.start << " " << c.up;
-        EXPECT_EQ(MenuCursor, kMenuStagePick);
+        EXPECT_EQ(FrameLoop.StageIndex, c.after) << c.cleared << " " << c.start << " " << c.up;
+        EXPECT_EQ(Title.MenuCursor, kMenuStagePick);
     }
     // A gap stops the count: 0 and 2 cleared offers 0 and 1.
-    ScoreTable[0].cleared = 1;
-    ScoreTable[1].cleared = 0;
-    ScoreTable[2].cleared = 1;
+    SettingsAndProgress.ScoreTable[0].cleared = 1;
+    SettingsAndProgress.ScoreTable[1].cleared = 0;
+    SettingsAndProgress.ScoreTable[2].cleared = 1;
     EXPECT_EQ(HighestSelectableStage(), 1);
 }
 
@@ -202,20 +203,20 @@ TEST_F(TitleTest, DecidedItemsActAfterTheirDelay) {
     const Case cases[] = {
         {1, SceneRanking}, {2, SceneReplayBrowser}, {3, SceneOptions}, {4, SceneExtrasRoom}};
     for (const Case& c : cases) {
-        SceneId = SceneTitle;
+        FrameLoop.SceneId = SceneTitle;
         OnMenu(c.item);
-        MenuCursorAge = 7;
-        MenuCursorSlide = 3;
+        Title.MenuCursorAge = 7;
+        Title.MenuCursorSlide = 3;
         Press decide;
         decide.decide = true;
         EXPECT_EQ(Frame(decide), std::vector<std::string>{kEnter});
         for (int frame = 2; frame < 12; ++frame) Frame();
-        EXPECT_EQ(SceneId, SceneTitle) << c.item;
+        EXPECT_EQ(FrameLoop.SceneId, SceneTitle) << c.item;
         Frame();
-        EXPECT_EQ(SceneId, c.scene) << c.item;
-        EXPECT_EQ(MenuCursor, c.item);
-        EXPECT_EQ(MenuCursorAge, 0);
-        EXPECT_EQ(MenuCursorSlide, 0);
+        EXPECT_EQ(FrameLoop.SceneId, c.scene) << c.item;
+        EXPECT_EQ(Title.MenuCursor, c.item);
+        EXPECT_EQ(Title.MenuCursorAge, 0);
+        EXPECT_EQ(Title.MenuCursorSlide, 0);
         EXPECT_GT(standin::CountOf("ChangeBrightColor"), 0);  // drawn, then the frame ends
     }
 }
@@ -234,52 +235,52 @@ TEST_F(TitleTest, ExitTakesEffectAtThePress) {
     Press decide;
     decide.decide = true;
     EXPECT_EQ(Frame(decide), std::vector<std::string>{kEnter});
-    EXPECT_EQ(SceneId, SceneExit);
-    EXPECT_EQ(SceneFrame, 1);
-    EXPECT_EQ(TransitionCaptureRequest, 1);
-    EXPECT_EQ(MenuDecideDelay, 0);
+    EXPECT_EQ(FrameLoop.SceneId, SceneExit);
+    EXPECT_EQ(FrameLoop.SceneFrame, 1);
+    EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 1);
+    EXPECT_EQ(Title.MenuDecideDelay, 0);
 }
 
 TEST_F(TitleTest, StagePickStartsTheStageWithItsMusicAndARecording) {
     OnMenu(kMenuStagePick);
-    StageIndex = 2;
-    ScoreTable[0].cleared = ScoreTable[1].cleared = 1;
+    FrameLoop.StageIndex = 2;
+    SettingsAndProgress.ScoreTable[0].cleared = SettingsAndProgress.ScoreTable[1].cleared = 1;
     Press decide;
     decide.decide = true;
     Frame(decide);
     for (int frame = 2; frame < 31; ++frame) {
         Frame();
-        EXPECT_EQ(TransitionCaptureRequest, 0) << frame;
+        EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 0) << frame;
     }
     Frame();  // the delay becomes 1: the capture one frame before the stage
-    EXPECT_EQ(TransitionCaptureRequest, 1);
-    EXPECT_EQ(SceneId, SceneTitle);
-    TransitionCaptureRequest = 0;
+    EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 1);
+    EXPECT_EQ(FrameLoop.SceneId, SceneTitle);
+    FrameLoop.TransitionCaptureRequest = 0;
     Frame();
-    EXPECT_EQ(SceneId, SceneStage);
-    EXPECT_EQ(SceneFrame, 1);
-    EXPECT_EQ(StageIndex, 2);
+    EXPECT_EQ(FrameLoop.SceneId, SceneStage);
+    EXPECT_EQ(FrameLoop.SceneFrame, 1);
+    EXPECT_EQ(FrameLoop.StageIndex, 2);
     EXPECT_EQ(CallsOf("LoadTwoPartSoundHandle"),
               std::vector<std::string>{
                   "LoadTwoPartSoundHandle(\"Resource\\BGM\\03a.bgm\",\"Resource\\BGM\\03b.bgm\")"});
-    EXPECT_EQ(ReplayMode, 1);
-    EXPECT_EQ(ReplayFrameCount, 0u);
+    EXPECT_EQ(Replay.ReplayMode, 1);
+    EXPECT_EQ(Replay.ReplayFrameCount, 0u);
 }
 
 TEST_F(TitleTest, EighteenHundredIdleFramesStartTheDemo) {
     std::filesystem::create_directory("Replay");
     qvtest::WriteFileBytes("Replay/demo1.dat", ReplayBytes(ReplayImage{}));
-    SceneFrame = 0;
+    FrameLoop.SceneFrame = 0;
     int passes = 0;
-    while (SceneId == SceneTitle && passes < 5000) {
+    while (FrameLoop.SceneId == SceneTitle && passes < 5000) {
         Frame();
         ++passes;
     }
     // Idle frames count from frame 181: the 1800th is frame 1980, the 1981st pass.
     EXPECT_EQ(passes, 1981);
-    EXPECT_EQ(SceneId, SceneStage);
-    EXPECT_EQ(SceneFrame, 1);
-    EXPECT_EQ(TitleIdleFrames, 0);
+    EXPECT_EQ(FrameLoop.SceneId, SceneStage);
+    EXPECT_EQ(FrameLoop.SceneFrame, 1);
+    EXPECT_EQ(Title.TitleIdleFrames, 0);
     EXPECT_EQ(CallsOf("PlaySoundHandle"), std::vector<std::string>{kEnter});
     EXPECT_EQ(standin::CountOf("ChangeTransColor"), 1);
 }
@@ -288,14 +289,14 @@ TEST_F(TitleTest, DecideDoesNotResetTheIdleCount) {
     std::filesystem::create_directory("Replay");
     qvtest::WriteFileBytes("Replay/demo1.dat", ReplayBytes(ReplayImage{}));
     OnMenu(0);
-    TitleIdleFrames = 1798;
+    Title.TitleIdleFrames = 1798;
     Press decide;
     decide.decide = true;
     Frame(decide);
-    EXPECT_EQ(TitleIdleFrames, 1799);
-    EXPECT_EQ(MenuDecideDelay, 11);
+    EXPECT_EQ(Title.TitleIdleFrames, 1799);
+    EXPECT_EQ(Title.MenuDecideDelay, 11);
     Frame();  // the demo starts though a choice is pending
-    EXPECT_EQ(SceneId, SceneStage);
+    EXPECT_EQ(FrameLoop.SceneId, SceneStage);
 }
 
 // A choice whose delay runs out in the very pass the demo starts must not take effect under the
@@ -309,36 +310,36 @@ TEST_F(TitleTest, TheDemoStartsFromTheTitleAloneAndDropsAPendingChoice) {
     };
     const Case cases[] = {{0, 12}, {1, 12}, {2, 12}, {3, 12}, {4, 12}, {kMenuStagePick, 32}};
     for (const Case& c : cases) {
-        SceneId = SceneTitle;
-        ReplayMode = 0;
+        FrameLoop.SceneId = SceneTitle;
+        Replay.ReplayMode = 0;
         OnMenu(c.cursor);
         // Decided so that the delay runs out in the pass where the idle count reaches 1800.
-        TitleIdleFrames = 1800 - c.delay;
+        Title.TitleIdleFrames = 1800 - c.delay;
         Press decide;
         decide.decide = true;
         Frame(decide);
         for (int pass = 1; pass < c.delay - 1; ++pass) {
             Frame();
-            ASSERT_EQ(SceneId, SceneTitle) << c.cursor << " pass " << pass;
+            ASSERT_EQ(FrameLoop.SceneId, SceneTitle) << c.cursor << " pass " << pass;
         }
         Frame();
-        EXPECT_EQ(SceneId, SceneStage) << c.cursor;
-        EXPECT_EQ(ReplayMode, 2) << c.cursor;
-        EXPECT_EQ(MenuDecideDelay, 0) << c.cursor;
-        EXPECT_EQ(MenuCursor, c.cursor) << c.cursor;
+        EXPECT_EQ(FrameLoop.SceneId, SceneStage) << c.cursor;
+        EXPECT_EQ(Replay.ReplayMode, 2) << c.cursor;
+        EXPECT_EQ(Title.MenuDecideDelay, 0) << c.cursor;
+        EXPECT_EQ(Title.MenuCursor, c.cursor) << c.cursor;
     }
     // Nor does a decide in the demo's own pass: exit would end the program.
-    SceneId = SceneTitle;
-    ReplayMode = 0;
-    TransitionCaptureRequest = 0;
+    FrameLoop.SceneId = SceneTitle;
+    Replay.ReplayMode = 0;
+    FrameLoop.TransitionCaptureRequest = 0;
     OnMenu(5);
-    TitleIdleFrames = 1799;
+    Title.TitleIdleFrames = 1799;
     Press decide;
     decide.decide = true;
     Frame(decide);
-    EXPECT_EQ(SceneId, SceneStage);
-    EXPECT_EQ(ReplayMode, 2);
-    EXPECT_EQ(TransitionCaptureRequest, 0);
+    EXPECT_EQ(FrameLoop.SceneId, SceneStage);
+    EXPECT_EQ(Replay.ReplayMode, 2);
+    EXPECT_EQ(FrameLoop.TransitionCaptureRequest, 0);
 }
 
 // Replay folder fixtures -----------------------------------------------------------------------
@@ -352,14 +353,14 @@ std::string Header(char a, char b, char c, std::uint32_t score, std::uint32_t st
 }
 
 TEST_F(TitleTest, ScanWithoutAFolderOrWithAnEmptyOneListsNothing) {
-    ReplayListCount = 7;
+    Title.ReplayListCount = 7;
     ScanReplayFolder();
-    EXPECT_EQ(ReplayListCount, 0);
+    EXPECT_EQ(Title.ReplayListCount, 0);
     std::filesystem::create_directory("Replay");
     qvtest::WriteFileBytes("Replay/other.rep", Header(1, 2, 3, 4, 5));
-    ReplayListCount = 7;
+    Title.ReplayListCount = 7;
     ScanReplayFolder();
-    EXPECT_EQ(ReplayListCount, 0);
+    EXPECT_EQ(Title.ReplayListCount, 0);
 }
 
 TEST_F(TitleTest, ScanReadsHeadersInNameOrderIgnoringCase) {
@@ -368,18 +369,18 @@ TEST_F(TitleTest, ScanReadsHeadersInNameOrderIgnoringCase) {
     qvtest::WriteFileBytes("Replay/MXR_01.REP", Header(10, 11, 12, 100, 0));
     qvtest::WriteFileBytes("Replay/mxr_02.rep", Header(20, 21, 22, 0xFFFFFFFFu, 0x01020304));
     ScanReplayFolder();
-    ASSERT_EQ(ReplayListCount, 3);
-    EXPECT_STREQ(ReplayList[0].fileName, "MXR_01.REP");
-    EXPECT_STREQ(ReplayList[1].fileName, "mxr_02.rep");
-    EXPECT_STREQ(ReplayList[2].fileName, "mxr_03.rep");
-    EXPECT_EQ(ReplayList[0].nameChars[0], 10);
-    EXPECT_EQ(ReplayList[0].nameChars[2], 12);
-    EXPECT_EQ(ReplayList[0].score, 100u);
-    EXPECT_EQ(ReplayList[1].score, 0xFFFFFFFFu);
-    EXPECT_EQ(ReplayList[1].stageIndex, 0x01020304u);
-    EXPECT_EQ(ReplayList[2].nameChars[1], 31);
-    EXPECT_EQ(ReplayList[2].score, 300000u);
-    EXPECT_EQ(ReplayList[2].stageIndex, 7u);
+    ASSERT_EQ(Title.ReplayListCount, 3);
+    EXPECT_STREQ(Title.ReplayList[0].fileName, "MXR_01.REP");
+    EXPECT_STREQ(Title.ReplayList[1].fileName, "mxr_02.rep");
+    EXPECT_STREQ(Title.ReplayList[2].fileName, "mxr_03.rep");
+    EXPECT_EQ(Title.ReplayList[0].nameChars[0], 10);
+    EXPECT_EQ(Title.ReplayList[0].nameChars[2], 12);
+    EXPECT_EQ(Title.ReplayList[0].score, 100u);
+    EXPECT_EQ(Title.ReplayList[1].score, 0xFFFFFFFFu);
+    EXPECT_EQ(Title.ReplayList[1].stageIndex, 0x01020304u);
+    EXPECT_EQ(Title.ReplayList[2].nameChars[1], 31);
+    EXPECT_EQ(Title.ReplayList[2].score, 300000u);
+    EXPECT_EQ(Title.ReplayList[2].stageIndex, 7u);
 }
 
 TEST_F(TitleTest, ScanSkipsShortUnreadableAndOverlongNames) {
@@ -396,11 +397,11 @@ TEST_F(TitleTest, ScanSkipsShortUnreadableAndOverlongNames) {
     std::filesystem::create_directory("Replay/mxr_05.rep");  // a folder
     ScanReplayFolder();
     const bool root = ::geteuid() == 0;
-    ASSERT_EQ(ReplayListCount, root ? 4 : 3);
-    EXPECT_STREQ(ReplayList[0].fileName, "mxr_01.rep");
-    EXPECT_STREQ(ReplayList[1].fileName, "mxr_03.rep");
-    EXPECT_EQ(ReplayList[1].stageIndex, 3u);
-    EXPECT_STREQ(ReplayList[root ? 3 : 2].fileName, fits.c_str());
+    ASSERT_EQ(Title.ReplayListCount, root ? 4 : 3);
+    EXPECT_STREQ(Title.ReplayList[0].fileName, "mxr_01.rep");
+    EXPECT_STREQ(Title.ReplayList[1].fileName, "mxr_03.rep");
+    EXPECT_EQ(Title.ReplayList[1].stageIndex, 3u);
+    EXPECT_STREQ(Title.ReplayList[root ? 3 : 2].fileName, fits.c_str());
     ::chmod("Replay/mxr_04.rep", 0644);
 }
 
@@ -412,10 +413,10 @@ TEST_F(TitleTest, ScanKeepsTheFirstThirtyByName) {
         qvtest::WriteFileBytes(name, Header(static_cast<char>(i), 0, 0, i, 0));
     }
     ScanReplayFolder();
-    ASSERT_EQ(ReplayListCount, 30);
-    EXPECT_STREQ(ReplayList[0].fileName, "mxr_01.rep");
-    EXPECT_STREQ(ReplayList[29].fileName, "mxr_30.rep");
-    EXPECT_EQ(ReplayList[29].score, 30u);
+    ASSERT_EQ(Title.ReplayListCount, 30);
+    EXPECT_STREQ(Title.ReplayList[0].fileName, "mxr_01.rep");
+    EXPECT_STREQ(Title.ReplayList[29].fileName, "mxr_30.rep");
+    EXPECT_EQ(Title.ReplayList[29].score, 30u);
 }
 
 TEST_F(TitleTest, ChoosingReplaysScansTheFolderBeforeTheBrowserOpens) {
@@ -426,9 +427,9 @@ TEST_F(TitleTest, ChoosingReplaysScansTheFolderBeforeTheBrowserOpens) {
     decide.decide = true;
     Frame(decide);
     for (int frame = 2; frame <= 12; ++frame) Frame();
-    EXPECT_EQ(SceneId, SceneReplayBrowser);
-    EXPECT_EQ(ReplayListCount, 1);
-    EXPECT_EQ(ReplayList[0].score, 4u);
+    EXPECT_EQ(FrameLoop.SceneId, SceneReplayBrowser);
+    EXPECT_EQ(Title.ReplayListCount, 1);
+    EXPECT_EQ(Title.ReplayList[0].score, 4u);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ std::string CheckLoadedSet(int stage, bool inPlay) {
         for (int frame = 0; frame < entry.count; ++frame) {
             int width = 0;
             int height = 0;
-            if (QueryGraphSize(AssetGraphs[row][frame], &width, &height) != 0 ||
+            if (QueryGraphSize(Assets.AssetGraphs[row][frame], &width, &height) != 0 ||
                 width != wantWidth || height != wantHeight) {
                 problems += std::string(where) + entry.name + " frame " + std::to_string(frame) +
                             " is " + std::to_string(width) + "x" + std::to_string(height) + "\n";
@@ -49,17 +49,17 @@ std::string CheckLoadedSet(int stage, bool inPlay) {
     }
     int width = 0;
     int height = 0;
-    if (QueryGraphSize(StageBackground, &width, &height) != 0 || width <= 0) {
+    if (QueryGraphSize(Assets.StageBackground, &width, &height) != 0 || width <= 0) {
         problems += std::string(where) + "no stage background\n";
     }
     for (int blend = 0; blend < 2; ++blend) {
-        if (QueryGraphSize(BlendImages[blend], &width, &height) != 0 || width <= 0) {
+        if (QueryGraphSize(Assets.BlendImages[blend], &width, &height) != 0 || width <= 0) {
             problems += std::string(where) + "no blend image " + std::to_string(blend) + "\n";
         }
     }
-    if (GetSoundLengthMs(BgmHandle) <= 0) problems += std::string(where) + "no music\n";
+    if (GetSoundLengthMs(Assets.BgmHandle) <= 0) problems += std::string(where) + "no music\n";
     for (int id = 0; id < kSoundEffectCount; ++id) {
-        if (GetSoundLengthMs(SoundEffectHandles[id]) <= 0) {
+        if (GetSoundLengthMs(Assets.SoundEffectHandles[id]) <= 0) {
             problems += std::string(where) + "no sound effect " + kSoundEffectNames[id] + "\n";
         }
     }
@@ -83,13 +83,13 @@ TEST(GameHeadlessAssets, EveryStageLoadsTheWholeGeneratedSet) {
             }
             for (int stage = 0; stage < 8; ++stage) {
                 for (bool inPlay : {false, true}) {
-                    SceneId = inPlay ? SceneStage : SceneTitle;
-                    StageIndex = stage;
+                    FrameLoop.SceneId = inPlay ? SceneStage : SceneTitle;
+                    FrameLoop.StageIndex = stage;
                     LoadAssets(1);
                     file << CheckLoadedSet(stage, inPlay);
                 }
             }
-            SceneId = SceneTitle;
+            FrameLoop.SceneId = SceneTitle;
             file << (gamerun::Teardown() == 0 ? "" : "teardown failed\n");
             file.close();
             _exit(0);

@@ -84,7 +84,7 @@ int Start(const RunOptions& options) {
 
 int Step(PassDigest* digest) {
     // As the program's loop: it also ends before the next pass once the quit flag is set.
-    const int result = GamePass() != 0 || QuitRequested != 0 ? 1 : 0;
+    const int result = GamePass() != 0 || FrameLoop.QuitRequested != 0 ? 1 : 0;
     ++g_pass;
     if (digest) *digest = Digest();
     return result;
@@ -115,12 +115,12 @@ int Screenshot(const char* path) {
 
 PassDigest Digest() {
     PassDigest d{};
-    d.sceneId = SceneId;
-    d.sceneFrame = SceneFrame;
-    d.globalFrame = GlobalFrame;
-    const int holds[9] = {HoldDown[0],      HoldLeft[0],      HoldRight[0],
-                          HoldUp[0],        HoldButton[0][0], HoldButton[1][0],
-                          HoldButton[2][0], HoldButton[3][0], HoldButton[4][0]};
+    d.sceneId = FrameLoop.SceneId;
+    d.sceneFrame = FrameLoop.SceneFrame;
+    d.globalFrame = FrameLoop.GlobalFrame;
+    const int holds[9] = {Input.HoldDown[0],      Input.HoldLeft[0],      Input.HoldRight[0],
+                          Input.HoldUp[0],        Input.HoldButton[0][0], Input.HoldButton[1][0],
+                          Input.HoldButton[2][0], Input.HoldButton[3][0], Input.HoldButton[4][0]};
     std::memcpy(d.holds, holds, sizeof holds);
 
     // The save blocks in their file images, and the frame loop's state that is not a clock.
@@ -132,21 +132,23 @@ PassDigest Digest() {
         EncodeSaveBlock(block, image);
         hash.Add(image, SaveBlockFileSize(block));
     }
-    for (int value : {SceneId, SceneFrame, GlobalFrame, StageIndex, HitStopFrames, SlowDownFrames,
-                      QuitRequested, PauseKeyHold, PauseCount, TransitionFadeFrames, ReplayMode,
-                      ReplayOverflow, PlaybackContinues}) {
+    for (int value :
+         {FrameLoop.SceneId, FrameLoop.SceneFrame, FrameLoop.GlobalFrame, FrameLoop.StageIndex,
+          FrameLoop.HitStopFrames, FrameLoop.SlowDownFrames, FrameLoop.QuitRequested,
+          FrameLoop.PauseKeyHold, FrameLoop.PauseCount, FrameLoop.TransitionFadeFrames,
+          Replay.ReplayMode, Replay.ReplayOverflow, Replay.PlaybackContinues}) {
         hash.AddValue(value);
     }
-    hash.AddValue(DoubleSpeedActive);
-    hash.AddValue(TransitionCaptureRequest);
-    hash.AddValue(InputWord);
-    hash.Add(SoundEffectCooldowns, sizeof SoundEffectCooldowns);
-    hash.AddValue(ReplayFrameCount);
-    hash.AddValue(ReplayIndex);
-    hash.AddValue(EventState.freeze);
-    hash.AddValue(EventState.active);
-    for (int value : {MenuCursor, MenuDecideDelay, MenuCursorAge, MenuCursorSlide, TitleIdleFrames,
-                      ReplayListCount}) {
+    hash.AddValue(FrameLoop.DoubleSpeedActive);
+    hash.AddValue(FrameLoop.TransitionCaptureRequest);
+    hash.AddValue(Input.InputWord);
+    hash.Add(Input.SoundEffectCooldowns, sizeof Input.SoundEffectCooldowns);
+    hash.AddValue(Replay.ReplayFrameCount);
+    hash.AddValue(Replay.ReplayIndex);
+    hash.AddValue(StageState.Events.EventState.freeze);
+    hash.AddValue(StageState.Events.EventState.active);
+    for (int value : {Title.MenuCursor, Title.MenuDecideDelay, Title.MenuCursorAge,
+                      Title.MenuCursorSlide, Title.TitleIdleFrames, Title.ReplayListCount}) {
         hash.AddValue(value);
     }
     d.stateHash = hash.value;

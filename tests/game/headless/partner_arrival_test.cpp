@@ -54,10 +54,10 @@ std::uint32_t PadWord(int) {
 // 4 all bases but the first are set so until the story frame, which leaves the one base the
 // director wants for the lap's story. The same state at the same pass on both paths.
 void FellBasesBeforePass() {
-    if (SceneId != SceneStage || LapIndex > kPartnerLap) return;
-    if (LapIndex == kPartnerLap && LapTimer > kStoryFrame) return;
-    bool keepOne = LapIndex == kPartnerLap;
-    for (LiveBase& base : LiveBases) {
+    if (FrameLoop.SceneId != SceneStage || StageState.Laps.LapIndex > kPartnerLap) return;
+    if (StageState.Laps.LapIndex == kPartnerLap && StageState.Laps.LapTimer > kStoryFrame) return;
+    bool keepOne = StageState.Laps.LapIndex == kPartnerLap;
+    for (LiveBase& base : StagePools.LiveBases) {
         if (base.state < 1 || base.state > 4) continue;  // live: breeding to falling
         if (keepOne) {
             keepOne = false;
@@ -68,8 +68,8 @@ void FellBasesBeforePass() {
 }
 
 bool Failed(const char* what) {
-    std::printf("walk failed (%s): scene %d frame %d lap %d\n", what, SceneId, SceneFrame,
-                LapIndex);
+    std::printf("walk failed (%s): scene %d frame %d lap %d\n", what, FrameLoop.SceneId,
+                FrameLoop.SceneFrame, StageState.Laps.LapIndex);
     std::fflush(stdout);
     return false;
 }
@@ -87,15 +87,16 @@ gamerun::Picture BoxStrip(const gamerun::Picture& screen) {
 }
 
 bool StoryOfPartnerLap() {
-    return EventState.active && EventState.kind == 0 && EventState.index == kPartnerLap;
+    return StageState.Events.EventState.active && StageState.Events.EventState.kind == 0 &&
+           StageState.Events.EventState.index == kPartnerLap;
 }
 
 // The child: stage 0 from its start to the partner's line; the digest of every pass.
 bool WalkToPartner(std::vector<std::uint64_t>& digests, const std::string& shot) {
-    ConfigData.eventsOn = 1;
-    StageIndex = 0;
-    SceneId = SceneStage;
-    SceneFrame = 0;
+    SettingsAndProgress.ConfigData.eventsOn = 1;
+    FrameLoop.StageIndex = 0;
+    FrameLoop.SceneId = SceneStage;
+    FrameLoop.SceneFrame = 0;
     LoadAssets(1);
     auto step = [&](std::uint32_t word) {
         g_word = word;
@@ -108,19 +109,20 @@ bool WalkToPartner(std::vector<std::uint64_t>& digests, const std::string& shot)
     // The lap's story slid fully in, on its first line (a frozen line's timer stands still).
     int pass = 0;
     for (; pass < kPassLimit; ++pass) {
-        if (StoryOfPartnerLap() && EventSlideIn == 0) break;
+        if (StoryOfPartnerLap() && StageState.Events.EventSlideIn == 0) break;
         FellBasesBeforePass();
         if (!step(0)) return Failed("step");
     }
     if (pass == kPassLimit) return Failed("no lap story");
-    if (LapIndex != kPartnerLap || EventState.freeze != 1) return Failed("story not frozen");
+    if (StageState.Laps.LapIndex != kPartnerLap || StageState.Events.EventState.freeze != 1)
+        return Failed("story not frozen");
     // A frozen line waits for decide: the next line is the partner's.
     if (!step(kDecide) || !step(0)) return Failed("decide");
     for (int i = 0; i < 20; ++i) {
         if (!step(0)) return Failed("step");
     }
-    const EventLine* line = EventLineAt(0, kPartnerLap, EventState.lineIndex);
-    if (!StoryOfPartnerLap() || EventState.lineIndex != 1 || line == nullptr ||
+    const EventLine* line = EventLineAt(0, kPartnerLap, StageState.Events.EventState.lineIndex);
+    if (!StoryOfPartnerLap() || StageState.Events.EventState.lineIndex != 1 || line == nullptr ||
         line->portrait != kPartnerPortrait) {
         return Failed("partner's line");
     }

@@ -157,14 +157,15 @@ void ExpectPathsAgree(const std::string& name, const std::vector<std::string>& l
 
 TEST(ResultsScreens, EventBoxOverStageZeroOnBothPaths) {
     RunOnBothPaths("events", [](Walk& walk) {
-        ConfigData.eventsOn = 1;
-        StageIndex = 0;
-        SceneId = SceneStage;
-        SceneFrame = 0;
+        SettingsAndProgress.ConfigData.eventsOn = 1;
+        FrameLoop.StageIndex = 0;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 0;
         LoadAssets(1);
         // The opening story's first line, slid fully in.
         for (int pass = 0; pass < 900; ++pass) {
-            if (EventState.active && EventSlideIn == 0 && EventLineTimer > 10) {
+            if (StageState.Events.EventState.active && StageState.Events.EventSlideIn == 0 &&
+                StageState.Events.EventLineTimer > 10) {
                 return walk.Shot("story-line") && walk.Idle(2);
             }
             if (!walk.Idle(1)) return false;
@@ -191,49 +192,49 @@ TEST(ResultsScreens, TallyNameEntrySlotPickerRankingAndBrowserOnBothPaths) {
         qvtest::WriteFileBytes("Replay/mxr_07.rep", std::string(10, '\x01'));
 
         // A run of stage 2 ending at lap 3 that ranks third in a table of five.
-        StageIndex = 2;
-        LapIndex = 3;
-        CurrentRunRecord = StageScoreRecord{};
-        CurrentRunRecord.runScore = 150000;
-        CurrentRunRecord.runBestGauge = 900;
-        CurrentRunRecord.runAverageGauge = 400;
-        StageScoreRecord& table = ScoreTable[2];
+        FrameLoop.StageIndex = 2;
+        StageState.Laps.LapIndex = 3;
+        SettingsAndProgress.CurrentRunRecord = StageScoreRecord{};
+        SettingsAndProgress.CurrentRunRecord.runScore = 150000;
+        SettingsAndProgress.CurrentRunRecord.runBestGauge = 900;
+        SettingsAndProgress.CurrentRunRecord.runAverageGauge = 400;
+        StageScoreRecord& table = SettingsAndProgress.ScoreTable[2];
         const std::uint32_t scores[5] = {900000, 400000, 100000, 50000, 20000};
         for (int i = 0; i < 5; ++i) {
             table.scores[i] = scores[i];
             table.grades[i] = static_cast<std::uint8_t>(10 - 2 * i);
             for (int c = 0; c < 3; ++c) table.names[i][c] = static_cast<std::uint8_t>(i + 2 * c);
         }
-        SceneId = SceneResults;
-        SceneFrame = 0;
-        ResultsTimer = 0;
+        FrameLoop.SceneId = SceneResults;
+        FrameLoop.SceneFrame = 0;
+        Results.ResultsTimer = 0;
         LoadAssets(1);
         if (!walk.Idle(160) || !walk.Shot("tally")) return false;
         // Decide after the tally: the run enters the table; three letters, then the end mark.
-        if (!walk.Press(kDecide) || ResultsTimer < 1000) return false;
+        if (!walk.Press(kDecide) || Results.ResultsTimer < 1000) return false;
         for (int i = 0; i < 3; ++i) {
             if (!walk.Press(kRight)) return false;
         }
         if (!walk.Press(kDecide) || !walk.Press(kRight) || !walk.Idle(60)) return false;
         if (!walk.Shot("name-entry")) return false;
-        for (int i = 0; i < 6 && ResultsAfterFrames == 0; ++i) {
+        for (int i = 0; i < 6 && Results.ResultsAfterFrames == 0; ++i) {
             if (!walk.Press(kDecide)) return false;
         }
-        if (ResultsAfterFrames == 0) return false;
+        if (Results.ResultsAfterFrames == 0) return false;
         // "Save the replay?": yes, then the slot picker over the slots' headers.
         if (!walk.Idle(30) || !walk.Press(kRight) || !walk.Press(kDecide)) return false;
-        if (ReplaySlotPickerActive == 0 || !walk.Idle(30) || !walk.Shot("slot-picker")) {
+        if (Results.ReplaySlotPickerActive == 0 || !walk.Idle(30) || !walk.Shot("slot-picker")) {
             return false;
         }
 
-        SceneId = SceneRanking;
-        SceneFrame = 0;
-        RankingStage = 2;
+        FrameLoop.SceneId = SceneRanking;
+        FrameLoop.SceneFrame = 0;
+        Ranking.RankingStage = 2;
         LoadAssets(1);
         if (!walk.Idle(40) || !walk.Shot("ranking")) return false;
 
-        SceneId = SceneReplayBrowser;
-        SceneFrame = 0;
+        FrameLoop.SceneId = SceneReplayBrowser;
+        FrameLoop.SceneFrame = 0;
         ScanReplayFolder();
         LoadAssets(1);
         return walk.Idle(40) && walk.Shot("browser");
@@ -246,15 +247,15 @@ TEST(ResultsScreens, TallyNameEntrySlotPickerRankingAndBrowserOnBothPaths) {
 constexpr int kDefeatFrame = 400;
 
 void DefeatAtItsFrame() {
-    if (SceneId != SceneStage || SceneFrame != kDefeatFrame) return;
-    HeroineRecord.value = 50;
-    ActorRecord& a = ActorPool[0];
+    if (FrameLoop.SceneId != SceneStage || FrameLoop.SceneFrame != kDefeatFrame) return;
+    StagePools.HeroineRecord.value = 50;
+    ActorRecord& a = StagePools.ActorPool[0];
     a = ActorRecord{};
     a.state = 1;
     a.kind = 1;
     a.value = 5;
-    a.x = HeroineRecord.x;
-    a.y = HeroineRecord.y;
+    a.x = StagePools.HeroineRecord.x;
+    a.y = StagePools.HeroineRecord.y;
 }
 
 int g_dumpPass = 0;
@@ -273,10 +274,10 @@ std::uint32_t PlayWord(int frame) {
 std::vector<std::uint64_t> PlayStage(Walk& walk, bool recording) {
     std::vector<std::uint64_t> digests;
     const gametest::RunOrigin origin = gametest::OriginNow();
-    for (int pass = 0; pass < 2000 && SceneId == SceneStage; ++pass) {
+    for (int pass = 0; pass < 2000 && FrameLoop.SceneId == SceneStage; ++pass) {
         DefeatAtItsFrame();
-        if (!walk.Hold(recording ? PlayWord(SceneFrame) : 0)) return {};
-        if (SceneId == SceneStage) {
+        if (!walk.Hold(recording ? PlayWord(FrameLoop.SceneFrame) : 0)) return {};
+        if (FrameLoop.SceneId == SceneStage) {
             digests.push_back(gametest::LessReplayState(origin, StageDigest));
         }
         if (pass == g_dumpPass) {
@@ -289,7 +290,8 @@ std::vector<std::uint64_t> PlayStage(Walk& walk, bool recording) {
 
 // Which step of a walk failed, on the child's output.
 bool Failed(int line) {
-    std::printf("walk failed at line %d: scene %d frame %d\n", line, SceneId, SceneFrame);
+    std::printf("walk failed at line %d: scene %d frame %d\n", line, FrameLoop.SceneId,
+                FrameLoop.SceneFrame);
     std::fflush(stdout);
     return false;
 }
@@ -314,52 +316,59 @@ TEST(ResultsScreens, EndToEndRecordSaveBrowseAndPlayBackOnBothPaths) {
             return Failed(__LINE__);
         }
         // The pick starts the stage 32 frames after the press.
-        if (!walk.Press(kDecide) || !Until(walk, 60, [] { return SceneId == SceneStage; })) {
+        if (!walk.Press(kDecide) ||
+            !Until(walk, 60, [] { return FrameLoop.SceneId == SceneStage; })) {
             return Failed(__LINE__);
         }
-        if (ReplayMode != 1) return Failed(__LINE__);
-        const int stage = StageIndex;
+        if (Replay.ReplayMode != 1) return Failed(__LINE__);
+        const int stage = FrameLoop.StageIndex;
         const std::vector<std::uint64_t> recorded = PlayStage(walk, true);
-        if (SceneId != SceneResults || recorded.size() < kDefeatFrame) return Failed(__LINE__);
+        if (FrameLoop.SceneId != SceneResults || recorded.size() < kDefeatFrame)
+            return Failed(__LINE__);
         if (!walk.Shot("defeat-tally")) return Failed(__LINE__);
 
         // The tally, then the table's name if the run ranks, then "yes" and slot 3.
         if (!walk.Idle(160)) return Failed(__LINE__);
-        for (int i = 0; i < 8 && ResultsAfterFrames == 0; ++i) {
+        for (int i = 0; i < 8 && Results.ResultsAfterFrames == 0; ++i) {
             if (!walk.Press(kDecide)) return Failed(__LINE__);
         }
         if (!walk.Idle(30) || !walk.Press(kRight) || !walk.Press(kDecide)) return Failed(__LINE__);
-        if (ReplaySlotPickerActive == 0 || !walk.Idle(20)) return Failed(__LINE__);
+        if (Results.ReplaySlotPickerActive == 0 || !walk.Idle(20)) return Failed(__LINE__);
         if (!walk.Press(kDown) || !walk.Press(kDown) || !walk.Press(kDecide))
             return Failed(__LINE__);
         // The slot's name: three letters and the end mark.
-        for (int i = 0; i < 8 && SceneId == SceneResults; ++i) {
+        for (int i = 0; i < 8 && FrameLoop.SceneId == SceneResults; ++i) {
             if (!walk.Press(kDecide) || !walk.Idle(4)) return Failed(__LINE__);
         }
         // A defeat leaves through the failed stage's picture, which waits for a press.
-        if (!Until(walk, 100, [] { return SceneId == SceneStageFailed; })) return Failed(__LINE__);
+        if (!Until(walk, 100, [] { return FrameLoop.SceneId == SceneStageFailed; }))
+            return Failed(__LINE__);
         if (!walk.Idle(10) || !walk.Shot("stage-failed") || !walk.Press(kDecide)) {
             return Failed(__LINE__);
         }
-        if (!Until(walk, 400, [] { return SceneId == SceneTitle; })) return Failed(__LINE__);
+        if (!Until(walk, 400, [] { return FrameLoop.SceneId == SceneTitle; }))
+            return Failed(__LINE__);
         if (!fs::exists("Replay/mxr_03.rep")) return Failed(__LINE__);
 
         // The title's menu: from wherever its cursor stands to the replays item (2), then the
         // browser's only entry after its delay.
         if (!walk.Idle(200)) return Failed(__LINE__);
-        for (int i = 0; i < 12 && MenuCursor != 2; ++i) {
-            const std::uint32_t word = MenuCursor == kMenuPrompt ? kDecide
-                                       : MenuCursor == 6         ? kJump  // cancel the stage pick
-                                       : MenuCursor < 2          ? kDown
-                                                                 : kUp;
+        for (int i = 0; i < 12 && Title.MenuCursor != 2; ++i) {
+            const std::uint32_t word = Title.MenuCursor == kMenuPrompt ? kDecide
+                                       : Title.MenuCursor == 6 ? kJump  // cancel the stage pick
+                                       : Title.MenuCursor < 2  ? kDown
+                                                               : kUp;
             if (!walk.Press(word) || !walk.Idle(40)) return Failed(__LINE__);
         }
-        if (MenuCursor != 2 || !walk.Press(kDecide)) return Failed(__LINE__);
-        if (!Until(walk, 30, [] { return SceneId == SceneReplayBrowser; })) return Failed(__LINE__);
+        if (Title.MenuCursor != 2 || !walk.Press(kDecide)) return Failed(__LINE__);
+        if (!Until(walk, 30, [] { return FrameLoop.SceneId == SceneReplayBrowser; }))
+            return Failed(__LINE__);
         if (!walk.Idle(40)) return Failed(__LINE__);
         if (!walk.Shot("browser") || !walk.Press(kDecide)) return Failed(__LINE__);
-        if (!Until(walk, 60, [] { return SceneId == SceneStage; })) return Failed(__LINE__);
-        if (SceneId != SceneStage || ReplayMode != 2 || StageIndex != stage)
+        if (!Until(walk, 60, [] { return FrameLoop.SceneId == SceneStage; }))
+            return Failed(__LINE__);
+        if (FrameLoop.SceneId != SceneStage || Replay.ReplayMode != 2 ||
+            FrameLoop.StageIndex != stage)
             return Failed(__LINE__);
         const std::vector<std::uint64_t> played = PlayStage(walk, false);
         // The playback stays on the stage for the pass or two the recording spent leaving it
@@ -374,7 +383,8 @@ TEST(ResultsScreens, EndToEndRecordSaveBrowseAndPlayBackOnBothPaths) {
                         played.size(), at, FirstDifference(g_dumps[0], g_dumps[1]).c_str());
             return Failed(__LINE__);
         }
-        return Until(walk, 200, [] { return SceneId == SceneTitle && ReplayMode == 0; });
+        return Until(walk, 200,
+                     [] { return FrameLoop.SceneId == SceneTitle && Replay.ReplayMode == 0; });
     });
     ExpectPathsAgree("endtoend", {"defeat-tally", "stage-failed", "browser"});
 }

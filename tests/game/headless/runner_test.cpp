@@ -196,7 +196,8 @@ TEST(GameHeadless, InjectedKeysReachTheInputWord) {
         gamerun::Step(nullptr);
         gamerun::Step(nullptr);
         gamerun::Step(nullptr);
-        file << HoldButton[0][0] << " " << HoldRight[0] << " " << InputWord << "\n";
+        file << Input.HoldButton[0][0] << " " << Input.HoldRight[0] << " " << Input.InputWord
+             << "\n";
         gamerun::Teardown();
         file.close();
         _exit(0);
@@ -260,11 +261,11 @@ TEST(GameHeadless, EscapeEndsTheProgramWithStatusZero) {
     const pid_t child = fork();
     if (child == 0) {
         GameHarness.padInput = [](int) -> std::uint32_t {
-            if (GlobalFrame == 0) platform::InjectKey(kEscape, true);
+            if (FrameLoop.GlobalFrame == 0) platform::InjectKey(kEscape, true);
             return 0;
         };
         const int status = GameMain();
-        _exit(status == 0 && GlobalFrame == 1 ? 0 : 3);
+        _exit(status == 0 && FrameLoop.GlobalFrame == 1 ? 0 : 3);
     }
     int status = 0;
     waitpid(child, &status, 0);

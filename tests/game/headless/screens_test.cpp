@@ -139,11 +139,11 @@ TEST(GameHeadlessScreens, LogoTitleMenuAndStagePickLookAlikeOnBothPaths) {
 // with the camera moved (world draws shift by the camera; screen draws stay).
 TEST(GameHeadlessScreens, NumbersAndWrappersLookAlikeOnBothPaths) {
     RunOnBothPaths("wrappers", {}, [](const std::string& prefix) {
-        SceneId = SceneTitle;
-        StageIndex = 0;
+        FrameLoop.SceneId = SceneTitle;
+        FrameLoop.StageIndex = 0;
         LoadAssets(1);
-        CameraX = 40;
-        CameraY = 24;
+        StageState.StageCamera.CameraX = 40;
+        StageState.StageCamera.CameraY = 24;
         ClearDrawTarget();
         for (int style = 0; style < 7; ++style) {
             DrawNumber(300, 20.0f + 40 * style, 1234567u + 1111u * style, 2, style, 0);
@@ -151,15 +151,16 @@ TEST(GameHeadlessScreens, NumbersAndWrappersLookAlikeOnBothPaths) {
         }
         for (int world = 0; world < 2; ++world) {
             const float y = 310.0f + 80 * world;
-            DrawGraphAt(20, y, AssetGraphs[AssetCsl][0], 1, world);
-            DrawRotatedGraphAt(110, y + 20, 1.5, 0.5, AssetGraphs[AssetCsl][1], 1, world, world);
+            DrawGraphAt(20, y, Assets.AssetGraphs[AssetCsl][0], 1, world);
+            DrawRotatedGraphAt(110, y + 20, 1.5, 0.5, Assets.AssetGraphs[AssetCsl][1], 1, world,
+                               world);
             DrawBoxAt(160, static_cast<int>(y), 220, static_cast<int>(y) + 40, 0xFF4080, 1, world);
             DrawBoxAt(230, static_cast<int>(y), 290, static_cast<int>(y) + 40, 0x40FF80, 0, world);
             DrawCircleAt(330, static_cast<int>(y) + 20, 18, 0x8080FF, 1, world);
             DrawCircleAt(380, static_cast<int>(y) + 20, 18, 0xFFFF40, 0, world);
-            DrawPrimitiveAt(440, y + 20, 62.5, AssetGraphs[AssetCsl][0], world);
+            DrawPrimitiveAt(440, y + 20, 62.5, Assets.AssetGraphs[AssetCsl][0], world);
         }
-        DrawParallaxGraph(500, 330, AssetGraphs[AssetCsl][0], 1, 2);
+        DrawParallaxGraph(500, 330, Assets.AssetGraphs[AssetCsl][0], 1, 2);
         return gamerun::Screenshot((prefix + "frame.png").c_str()) == 0;
     });
     ExpectPathsAgree("wrappers", {"frame"});
@@ -191,9 +192,9 @@ TEST(GameHeadlessScreens, MapEditorModesAndOverviewLookAlikeOnBothPaths) {
             g_editorMouse.x = x;
             g_editorMouse.y = y;
         };
-        StageIndex = 0;
-        SceneId = SceneMapEditor;
-        SceneFrame = 0;
+        FrameLoop.StageIndex = 0;
+        FrameLoop.SceneId = SceneMapEditor;
+        FrameLoop.SceneFrame = 0;
         LoadAssets(1);
         const auto steps = [](int count) {
             for (int i = 0; i < count; ++i) {
@@ -234,7 +235,7 @@ TEST(GameHeadlessScreens, MapEditorModesAndOverviewLookAlikeOnBothPaths) {
         MapEditor.field = 1;
         for (int g = 0; g < 8; ++g) StageMap.GroupBaseType[0][g] = static_cast<std::uint8_t>(g);
         // An even 4-frame step of the pass counter shows the blinking mark.
-        while ((GlobalFrame / 4) % 2 != 0) {
+        while ((FrameLoop.GlobalFrame / 4) % 2 != 0) {
             if (!steps(1)) return false;
         }
         if (!steps(1) || !shot("grouppick")) return false;
@@ -268,28 +269,29 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
             return gamerun::Screenshot((prefix + label + ".png").c_str()) == 0;
         };
         fs::create_directory("Wallpaper");
-        ConfigData = ConfigRecord{1, 14, 20, 1};
-        ProgressData = ProgressRecord{};
-        for (int n : {0, 1, 2, 7, 12}) ProgressData.achievements[n] = 1;
-        ProgressData.points = 4;
-        ProgressData.wallpapers[2] = ProgressData.wallpapers[6] = 1;
-        ProgressData.extraEntry1 = 1;
-        ProgressData.baseBonusSwitch = 2;
-        ProgressData.fastPlaySwitch = 1;
-        ProgressData.playTimeFrames = 1080000 + 3723 * 60;
-        for (int a = 0; a < 200; a += 3) ProgressData.articlesRead[a] = 1;
-        ProgressData.articlesReadCount = 70;
+        SettingsAndProgress.ConfigData = ConfigRecord{1, 14, 20, 1};
+        SettingsAndProgress.ProgressData = ProgressRecord{};
+        for (int n : {0, 1, 2, 7, 12}) SettingsAndProgress.ProgressData.achievements[n] = 1;
+        SettingsAndProgress.ProgressData.points = 4;
+        SettingsAndProgress.ProgressData.wallpapers[2] =
+            SettingsAndProgress.ProgressData.wallpapers[6] = 1;
+        SettingsAndProgress.ProgressData.extraEntry1 = 1;
+        SettingsAndProgress.ProgressData.baseBonusSwitch = 2;
+        SettingsAndProgress.ProgressData.fastPlaySwitch = 1;
+        SettingsAndProgress.ProgressData.playTimeFrames = 1080000 + 3723 * 60;
+        for (int a = 0; a < 200; a += 3) SettingsAndProgress.ProgressData.articlesRead[a] = 1;
+        SettingsAndProgress.ProgressData.articlesReadCount = 70;
 
-        SceneId = SceneOptions;
-        SceneFrame = 0;
+        FrameLoop.SceneId = SceneOptions;
+        FrameLoop.SceneFrame = 0;
         LoadAssets(1);
-        OptionsCursor = 1;
+        Options.OptionsCursor = 1;
         if (!steps(3) || !shot("options")) return false;
-        SceneId = SceneKeyConfig;
-        OptionsCursor = 2;
+        FrameLoop.SceneId = SceneKeyConfig;
+        Options.OptionsCursor = 2;
         if (!steps(3) || !shot("keyconfig")) return false;
 
-        SceneId = SceneExtrasRoom;
+        FrameLoop.SceneId = SceneExtrasRoom;
         struct Page {
             int cursor, sub, dialog;
             const char* label;
@@ -301,24 +303,24 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
             {13, 4, 0, "extras-music"},
         };
         for (const Page& page : pages) {
-            ExtrasCursor = page.cursor;
-            ExtrasSubCursor = page.sub;
-            ExtrasDialogState = page.dialog;
+            ExtrasRoom.ExtrasCursor = page.cursor;
+            ExtrasRoom.ExtrasSubCursor = page.sub;
+            ExtrasRoom.ExtrasDialogState = page.dialog;
             if (!steps(2) || !shot(page.label)) return false;
         }
         // The view of wallpaper 6: half-way through the fade, then open.
-        ExtrasCursor = 11;
-        ExtrasSubCursor = 6;
-        ExtrasDialogState = 0;
-        ExtrasViewTimer = 30;
+        ExtrasRoom.ExtrasCursor = 11;
+        ExtrasRoom.ExtrasSubCursor = 6;
+        ExtrasRoom.ExtrasDialogState = 0;
+        ExtrasRoom.ExtrasViewTimer = 30;
         if (!steps(22) || !shot("extras-fade") || !steps(10) || !shot("extras-view")) return false;
-        if (ExtrasDialogState != 4) return false;
+        if (ExtrasRoom.ExtrasDialogState != 4) return false;
 
         // Buying wallpaper 0 exports it; the pass's decide is set by hand, as held for one frame.
-        ExtrasDialogState = 1;
-        ExtrasSubCursor = 0;
-        ExtrasViewTimer = 0;
-        HoldButton[0][0] = 1;
+        ExtrasRoom.ExtrasDialogState = 1;
+        ExtrasRoom.ExtrasSubCursor = 0;
+        ExtrasRoom.ExtrasViewTimer = 0;
+        Input.HoldButton[0][0] = 1;
         ExtrasRoomFrame();
         struct Size {
             const char* name;
@@ -331,11 +333,13 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
         }
         if (fs::exists("Wallpaper/w00_1600_1200.png")) return false;
         fs::remove_all("Wallpaper");
-        ExtrasDialogState = 1;
-        ExtrasSubCursor = 1;
+        ExtrasRoom.ExtrasDialogState = 1;
+        ExtrasRoom.ExtrasSubCursor = 1;
         ExtrasRoomFrame();
-        HoldButton[0][0] = 0;
-        if (ProgressData.wallpapers[1] != 1 || ProgressData.points != 2) return false;
+        Input.HoldButton[0][0] = 0;
+        if (SettingsAndProgress.ProgressData.wallpapers[1] != 1 ||
+            SettingsAndProgress.ProgressData.points != 2)
+            return false;
         if (fs::exists("Wallpaper")) return false;
 
         // The notice over play: stage 0 with its sample map, an unlock after the intro.
@@ -343,14 +347,14 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
         const std::vector<unsigned char> map = sampledata::MakeStageMap(0);
         std::ofstream("MapData/00.lhm", std::ios::binary)
             .write(reinterpret_cast<const char*>(map.data()), static_cast<long>(map.size()));
-        StageIndex = 0;
-        SceneId = SceneStage;
-        SceneFrame = 0;
+        FrameLoop.StageIndex = 0;
+        FrameLoop.SceneId = SceneStage;
+        FrameLoop.SceneFrame = 0;
         LoadAssets(1);
         // The notice counts down from the end of the 180-frame intro.
         if (!steps(200)) return false;
         UnlockAchievement(3);
-        return steps(60) && AchievementNoticeTimer == 240 && shot("notice");
+        return steps(60) && AchievementNotice.AchievementNoticeTimer == 240 && shot("notice");
     });
     const std::vector<std::string> labels = {
         "options",        "keyconfig",     "extras-menu",     "extras-buy",   "extras-achievements",

@@ -55,10 +55,10 @@ Levels RunTitleAndDemo() {
         for (int pass = 0; pass < kPasses; ++pass) {
             gamerun::PassDigest digest;
             if (gamerun::Step(&digest) != 0) break;
-            if (SceneId == SceneStage) ++levels.demoPasses;
+            if (FrameLoop.SceneId == SceneStage) ++levels.demoPasses;
             // The sound thread refills the music on its own clock; here the passes run faster
             // than real time, so the streams are refilled after every pass as well.
-            for (int handle : {BgmHandle, SpecialMusicHandle}) {
+            for (int handle : {Assets.BgmHandle, SpecialTune.SpecialMusicHandle}) {
                 if (handle != -1) RefillStreamSound(handle);
             }
             platform::RenderAudio(out.data(), frames);

@@ -99,14 +99,14 @@ TEST(StageDrawPaths, DigestsAgreeOnBothPathsWithSmoothDrawingOnAndOff) {
                 out / ("stage-digests-" + std::to_string(hardware) + std::to_string(smooth));
             ASSERT_TRUE(InChild(hardware,
                                 [&] {
-                                    ConfigData.smoothDrawing = smooth;
+                                    SettingsAndProgress.ConfigData.smoothDrawing = smooth;
                                     StartStageRun(kStage, kSeed, Words(), kPasses);
                                     std::ofstream digests(file);
                                     for (int pass = 0; pass < kPasses; ++pass) {
                                         StepStageRun();
                                         digests << StageDigest() << "\n";
                                     }
-                                    const bool inStage = SceneId == SceneStage;
+                                    const bool inStage = FrameLoop.SceneId == SceneStage;
                                     EndStageRun();
                                     return inStage;
                                 }))
@@ -133,10 +133,10 @@ using gamerun::ReadPng;
 // Pools filled across the view: creatures in every state, the heroine's bullets, effects of
 // every drawn kind, items, particles and the three balloons.
 void FillPools() {
-    const float left = CameraX + 24;
-    const float top = CameraY + 24;
+    const float left = StageState.StageCamera.CameraX + 24;
+    const float top = StageState.StageCamera.CameraY + 24;
     for (int i = 0; i < kActorCount; ++i) {
-        ActorRecord& a = ActorPool[i];
+        ActorRecord& a = StagePools.ActorPool[i];
         a = ActorRecord{};
         a.state = static_cast<std::uint8_t>(i % 3 == 0 ? 7 : i % 3 == 1 ? 8 : 1);
         a.kind = static_cast<std::uint8_t>(i % 9 == 0 ? 9 + i % 15 : 1 + i % 8);
@@ -152,7 +152,7 @@ void FillPools() {
         }
     }
     for (int i = 0; i < kShotCount; ++i) {
-        ActorRecord& s = ShotPool[i];
+        ActorRecord& s = StagePools.ShotPool[i];
         s = ActorRecord{};
         s.state = 1;
         s.kind = static_cast<std::uint8_t>(i % 3 == 0 ? 7 : i % 3 == 1 ? 1 : 4);
@@ -164,7 +164,7 @@ void FillPools() {
     const int kinds[] = {0,  1,  2,  3,  4,  5,  11, 12, 13, 14, 17, 18, 22, 23, 26, 28,
                          29, 30, 31, 32, 34, 35, 36, 37, 38, 39, 16, 19, 21, 25, 33};
     for (int i = 0; i < kEffectCount; ++i) {
-        ActorRecord& e = EffectPool[i];
+        ActorRecord& e = StagePools.EffectPool[i];
         e = ActorRecord{};
         e.state = 1;
         e.kind = static_cast<std::uint8_t>(kinds[i % std::size(kinds)]);
@@ -176,7 +176,7 @@ void FillPools() {
         e.speed = 0.3f;
     }
     for (int i = 0; i < kItemCount; ++i) {
-        ActorRecord& it = ItemPool[i];
+        ActorRecord& it = StagePools.ItemPool[i];
         it = ActorRecord{};
         it.state = 1;
         it.phase = static_cast<std::uint8_t>(i % 5);
@@ -184,7 +184,7 @@ void FillPools() {
         it.y = top + 380;
     }
     for (int i = 0; i < kBackgroundParticleCount; ++i) {
-        ActorRecord& p = BackgroundParticlePool[i];
+        ActorRecord& p = StagePools.BackgroundParticlePool[i];
         p = ActorRecord{};
         p.state = 1;
         p.x = left + static_cast<float>(i * 7);
@@ -194,11 +194,11 @@ void FillPools() {
         p.age = 100;
     }
     for (int slot = 0; slot < kEmoteSlotCount; ++slot) {
-        EmoteSlots[slot] = ActorRecord{};
-        EmoteSlots[slot].state = 1;
-        EmoteSlots[slot].kind = static_cast<std::uint8_t>(slot * 2);
-        EmoteSlots[slot].age = 40;
-        EmoteSlots[slot].owner = 100;
+        StagePools.EmoteSlots[slot] = ActorRecord{};
+        StagePools.EmoteSlots[slot].state = 1;
+        StagePools.EmoteSlots[slot].kind = static_cast<std::uint8_t>(slot * 2);
+        StagePools.EmoteSlots[slot].age = 40;
+        StagePools.EmoteSlots[slot].owner = 100;
     }
 }
 
@@ -222,32 +222,35 @@ void SaveDifference(const Picture& a, const Picture& b, const std::string& path)
 
 // What a dressing changes, put back after its picture so the run goes on as it was.
 struct Saved {
-    ActorRecord heroine = HeroineRecord;
-    ActorRecord companion = CompanionRecord;
-    int invocation = InvocationFrames;
-    std::uint8_t lap = LapIndex;
-    std::int32_t lapTimer = LapTimer;
-    int clear = StageClearCounter;
-    std::vector<ActorRecord> actors{std::begin(ActorPool), std::end(ActorPool)};
-    std::vector<ActorRecord> shots{std::begin(ShotPool), std::end(ShotPool)};
-    std::vector<ActorRecord> effects{std::begin(EffectPool), std::end(EffectPool)};
-    std::vector<ActorRecord> items{std::begin(ItemPool), std::end(ItemPool)};
-    std::vector<ActorRecord> particles{std::begin(BackgroundParticlePool),
-                                       std::end(BackgroundParticlePool)};
-    std::vector<ActorRecord> emotes{std::begin(EmoteSlots), std::end(EmoteSlots)};
+    ActorRecord heroine = StagePools.HeroineRecord;
+    ActorRecord companion = StagePools.CompanionRecord;
+    int invocation = StageState.HeroineSide.InvocationFrames;
+    std::uint8_t lap = StageState.Laps.LapIndex;
+    std::int32_t lapTimer = StageState.Laps.LapTimer;
+    int clear = StageState.Laps.StageClearCounter;
+    std::vector<ActorRecord> actors{std::begin(StagePools.ActorPool),
+                                    std::end(StagePools.ActorPool)};
+    std::vector<ActorRecord> shots{std::begin(StagePools.ShotPool), std::end(StagePools.ShotPool)};
+    std::vector<ActorRecord> effects{std::begin(StagePools.EffectPool),
+                                     std::end(StagePools.EffectPool)};
+    std::vector<ActorRecord> items{std::begin(StagePools.ItemPool), std::end(StagePools.ItemPool)};
+    std::vector<ActorRecord> particles{std::begin(StagePools.BackgroundParticlePool),
+                                       std::end(StagePools.BackgroundParticlePool)};
+    std::vector<ActorRecord> emotes{std::begin(StagePools.EmoteSlots),
+                                    std::end(StagePools.EmoteSlots)};
     void Restore() const {
-        HeroineRecord = heroine;
-        CompanionRecord = companion;
-        InvocationFrames = invocation;
-        LapIndex = lap;
-        LapTimer = lapTimer;
-        StageClearCounter = clear;
-        std::copy(actors.begin(), actors.end(), ActorPool);
-        std::copy(shots.begin(), shots.end(), ShotPool);
-        std::copy(effects.begin(), effects.end(), EffectPool);
-        std::copy(items.begin(), items.end(), ItemPool);
-        std::copy(particles.begin(), particles.end(), BackgroundParticlePool);
-        std::copy(emotes.begin(), emotes.end(), EmoteSlots);
+        StagePools.HeroineRecord = heroine;
+        StagePools.CompanionRecord = companion;
+        StageState.HeroineSide.InvocationFrames = invocation;
+        StageState.Laps.LapIndex = lap;
+        StageState.Laps.LapTimer = lapTimer;
+        StageState.Laps.StageClearCounter = clear;
+        std::copy(actors.begin(), actors.end(), StagePools.ActorPool);
+        std::copy(shots.begin(), shots.end(), StagePools.ShotPool);
+        std::copy(effects.begin(), effects.end(), StagePools.EffectPool);
+        std::copy(items.begin(), items.end(), StagePools.ItemPool);
+        std::copy(particles.begin(), particles.end(), StagePools.BackgroundParticlePool);
+        std::copy(emotes.begin(), emotes.end(), StagePools.EmoteSlots);
     }
 };
 
@@ -269,19 +272,19 @@ const Frame kFrames[] = {
     {400, "pools", FillPools, 0.08, 8.0},
     {420, "ritual",
      [] {
-         CompanionRecord.state = 4;
-         CompanionRecord.kind = 5;
-         CompanionRecord.age = 290;
+         StagePools.CompanionRecord.state = 4;
+         StagePools.CompanionRecord.kind = 5;
+         StagePools.CompanionRecord.age = 290;
      },
      0.04, 4.5},
-    {440, "invocation", [] { InvocationFrames = 1320; }, 0.03, 3.0},
+    {440, "invocation", [] { StageState.HeroineSide.InvocationFrames = 1320; }, 0.03, 3.0},
     {460, "lap",
      [] {
-         LapIndex = 3;
-         LapTimer = 60;
+         StageState.Laps.LapIndex = 3;
+         StageState.Laps.LapTimer = 60;
      },
      0.03, 3.0},
-    {480, "clear", [] { StageClearCounter = 100; }, 0.03, 3.0},
+    {480, "clear", [] { StageState.Laps.StageClearCounter = 100; }, 0.03, 3.0},
 };
 
 std::string PicturePath(bool hardware, const char* label) {
@@ -294,7 +297,7 @@ TEST(StageDrawPaths, ChosenFramesLookAlikeOnBothPaths) {
     fs::create_directories(BuildFolder() / "test-screens");
     for (bool hardware : {true, false}) {
         ASSERT_TRUE(InChild(hardware, [hardware] {
-            ConfigData.smoothDrawing = 1;
+            SettingsAndProgress.ConfigData.smoothDrawing = 1;
             StartStageRun(kStage, kSeed, Words(), kPasses);
             bool saved = true;
             for (int pass = 0; pass <= 480; ++pass) {
@@ -303,16 +306,17 @@ TEST(StageDrawPaths, ChosenFramesLookAlikeOnBothPaths) {
                     if (frame.pass != pass) continue;
                     // The dressed frame is drawn again over a cleared screen, then undressed.
                     const Saved before;
-                    const std::int32_t shake = ShakeAmplitude;
-                    const float camera[2] = {CameraX, CameraY};
+                    const std::int32_t shake = StageState.StageCamera.ShakeAmplitude;
+                    const float camera[2] = {StageState.StageCamera.CameraX,
+                                             StageState.StageCamera.CameraY};
                     frame.dress();
                     ClearDrawTarget();
                     DrawStage();
                     saved &= gamerun::Screenshot(PicturePath(hardware, frame.label).c_str()) == 0;
                     before.Restore();
-                    ShakeAmplitude = shake;
-                    CameraX = camera[0];
-                    CameraY = camera[1];
+                    StageState.StageCamera.ShakeAmplitude = shake;
+                    StageState.StageCamera.CameraX = camera[0];
+                    StageState.StageCamera.CameraY = camera[1];
                 }
             }
             EndStageRun();

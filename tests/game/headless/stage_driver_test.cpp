@@ -57,7 +57,7 @@ RunSummary Run(int stage, std::uint32_t seed, int passes, std::vector<std::strin
             if (dumpAt100) *dumpAt100 = StageDigestText();
         }
     }
-    summary.finalScene = SceneId;
+    summary.finalScene = FrameLoop.SceneId;
     EndStageRun();
     return summary;
 }
