@@ -9,18 +9,13 @@
 // (t q + d (63 - q)) / 63.
 #include "softrender/blit_fast.h"
 
-#include <cstdlib>
 #include <iterator>
 
 #include "softrender/simd_lanes.h"
+#include "system/fast_paths.h"
 
 namespace softblit {
 namespace {
-
-bool g_fastPaths = [] {
-    const char* value = std::getenv("QV_NO_FAST_PATHS");
-    return !(value && value[0] == '1');
-}();
 
 #if defined(__SSE2__)
 
@@ -492,15 +487,7 @@ BlitFn LookupAll(const BlitConfig&) {
 }  // namespace
 
 BlitFn FindFastBlit(const BlitConfig& config) {
-    return g_fastPaths ? LookupAll(config) : nullptr;
-}
-
-bool BlitFastPathsOn() {
-    return g_fastPaths;
-}
-
-void SetBlitFastPaths(bool on) {
-    g_fastPaths = on;
+    return FastPathsOn() ? LookupAll(config) : nullptr;
 }
 
 }  // namespace softblit

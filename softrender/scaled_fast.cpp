@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "softrender/blit_fast.h"
 #include "softrender/simd_lanes.h"
+#include "system/fast_paths.h"
 
 namespace softblit {
 namespace {
@@ -545,15 +545,15 @@ RotateFn LookupRotate(Target, Source, int, bool, bool) {
 }  // namespace
 
 StretchFn FindStretchWide(Target target, Source source, int mode, bool bright, bool keyed) {
-    return BlitFastPathsOn() ? LookupStretch(target, source, mode, bright, keyed) : nullptr;
+    return FastPathsOn() ? LookupStretch(target, source, mode, bright, keyed) : nullptr;
 }
 
 StretchFn FindStretchFastWide(Target target, Source source, bool keyed, FastLeaf leaf) {
-    return BlitFastPathsOn() ? LookupStretchFast(target, source, keyed, leaf) : nullptr;
+    return FastPathsOn() ? LookupStretchFast(target, source, keyed, leaf) : nullptr;
 }
 
 RotateFn FindRotateWide(Target target, Source source, int mode, bool bright, bool keyed) {
-    return BlitFastPathsOn() ? LookupRotate(target, source, mode, bright, keyed) : nullptr;
+    return FastPathsOn() ? LookupRotate(target, source, mode, bright, keyed) : nullptr;
 }
 
 }  // namespace softblit

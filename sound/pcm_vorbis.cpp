@@ -14,6 +14,7 @@
 #include "sound/pcm_convert_internal.h"
 #include "sound/pcm_sample_pack.h"
 #include "system/alloc.h"
+#include "system/fast_paths.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ std::uint32_t RefillVorbisPacked(PcmConvertState* state) {
 std::uint32_t RefillVorbis(PcmConvertState* state) {
     // The packed samples are in the processor's byte order, which must be the output's.
     if (std::endian::native == std::endian::little &&
-        state->vorbis.bytesPerSample == kVorbisSampleWidth && SamplePackFastOn())
+        state->vorbis.bytesPerSample == kVorbisSampleWidth && FastPathsOn())
         return RefillVorbisPacked(state);
     OggVorbis_File* file = &state->vorbis.file->file;
     for (;;) {
