@@ -52,10 +52,6 @@ inline Texels4 Gather4(const std::uint8_t* const at[4], const std::uint8_t* pale
     }
 }
 
-inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
-    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-}
-
 // Each pixel's alpha byte in all four 16-bit lanes of that pixel (from widened pixels).
 inline __m128i AlphaLanes(__m128i s16) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
