@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/scratch_dir.h"
+#include "tool_names.h"  // made from the tools' list at configure time
 
 namespace {
 
@@ -18,10 +19,7 @@ std::string ToolPath(const std::string& name) {
 }
 
 TEST(ToolsHelp, EveryToolPrintsItsUsageAndDoesNothingElse) {
-    const char* tools[] = {"blit_card",   "drawscene",  "eventtext", "img2png",
-                           "lhdpack",     "mapedit",    "movie2png", "sampledata",
-                           "screen_card", "shaderpack", "stagerun",  "text_card"};
-    for (const char* name : tools) {
+    for (const char* name : kToolNames) {
         qvtest::ScratchDir scratch;
         const std::string path = ToolPath(name);
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
