@@ -79,17 +79,61 @@ struct Reference {
     std::size_t size;
 };
 
+// The distance field of `fieldSize` bytes at the low end of `bytes`, counted into the
+// reference's size. False for the size that does not occur. A branch for each size rather than
+// a shift by the size: the decoder meets the same few shapes over and over.
+inline bool ReadDistance(std::uint64_t bytes, unsigned int fieldSize, Reference& reference) {
+    switch (fieldSize) {
+        case 1:
+            reference.distance = (bytes & 0xFF) + 1;
+            break;
+        case 2:
+            reference.distance = (bytes & 0xFFFF) + 1;
+            break;
+        case 3:
+            reference.distance = (bytes & 0xFFFFFF) + 1;
+            break;
+        default:
+            return false;
+    }
+    reference.size += fieldSize;
+    return true;
+}
+
 // The reference whose stored code byte is the low byte of `bytes` (not the escape), the bytes
 // after it following in order. False for a field size that does not occur.
 inline bool ReadReference(std::uint64_t bytes, unsigned char escape, Reference& reference) {
     const unsigned int code = CodeFromStored(bytes & 0xFF, escape);
-    const unsigned int extension = HasExtension(code) ? 1 : 0;
-    const unsigned int fieldSize = FieldSizeOfCode(code);
-    reference.length = ((extension ? ((bytes >> 8) & 0xFF) << 5 : 0) | (code >> 3)) + kMinLength;
-    const std::uint64_t field = bytes >> (8 * (1 + extension));
-    reference.distance = (field & ((std::uint64_t{1} << (8 * fieldSize)) - 1)) + 1;
-    reference.size = 1 + extension + fieldSize;
-    return fieldSize != 4;
+    reference.length = ShortLengthOf(code);
+    reference.size = 1;
+    if (HasExtension(code)) {
+        reference.length += ((bytes >> 8) & 0xFF) << 5;
+        reference.size = 2;
+    }
+    return ReadDistance(bytes >> (8 * reference.size), FieldSizeOfCode(code), reference);
+}
+
+// ReadReference for a code without an extension byte; false for the others. One branch on
+// the shape, as the decoder's inner loop wants it.
+inline bool ReadShortReference(std::uint64_t bytes, unsigned char escape, Reference& reference) {
+    const unsigned int code = CodeFromStored(bytes & 0xFF, escape);
+    reference.length = ShortLengthOf(code);
+    switch (code & 7) {
+        case 0:
+            reference.distance = ((bytes >> 8) & 0xFF) + 1;
+            reference.size = 2;
+            return true;
+        case 1:
+            reference.distance = ((bytes >> 8) & 0xFFFF) + 1;
+            reference.size = 3;
+            return true;
+        case 2:
+            reference.distance = ((bytes >> 8) & 0xFFFFFF) + 1;
+            reference.size = 4;
+            return true;
+        default:
+            return false;
+    }
 }
 
 // Appends a reference's bytes, the escape first.

@@ -18,11 +18,10 @@ using namespace archive_lz;
 namespace {
 
 constexpr std::size_t kStep = 16;
-// The inner loop copies references of up to three steps (every one without an extension
-// byte). With a literal run of up to seven bytes before it: 7 + 48 bytes written at most.
-constexpr std::size_t kShortCopyMax = 3 * kStep;
+// The longest reference without an extension byte is 35 bytes; its copy writes three steps.
+// With a literal run of up to seven bytes before it: 7 + 48 bytes written at most.
 constexpr std::size_t kFastRoom = 4 * kStep;
-static_assert(kShortCopyMax >= kShortMaxLength && 7 + kShortCopyMax <= kFastRoom);
+static_assert(7 + 3 * kStep <= kFastRoom && kShortMaxLength <= 3 * kStep);
 // A literal run's eight-byte search and the code after it.
 constexpr std::size_t kFastCodeRoom = 16;
 
@@ -101,9 +100,9 @@ void MakeUsualCodes(UsualCodes& usual, unsigned char escape) {
     }
 }
 
-// Copies a reference of up to kShortCopyMax bytes with room for three steps behind it: whole steps
-// when the distance is at least one step (each step then reads only bytes already final), else by
-// its repeating pattern.
+// Copies a reference of up to 48 bytes with room for three steps behind it: whole steps when
+// the distance is at least one step (each step then reads only bytes already final), else
+// by its repeating pattern.
 void CopyShortReference(unsigned char* to, std::size_t length, std::size_t distance) {
     if (distance < kStep) {
         CopyBackReferenceWide(to, length, distance);
@@ -115,7 +114,7 @@ void CopyShortReference(unsigned char* to, std::size_t length, std::size_t dista
     if (length > 2 * kStep) Copy16(to + 2 * kStep, from + 2 * kStep);
 }
 
-// Decodes back-references of up to kShortCopyMax bytes, each with a literal run of up to seven
+// Decodes back-references without an extension byte, each with a literal run of up to seven
 // bytes before it, while a code starts before `codeStop` and the output position is before
 // `toStop`; stops at the first other code, leaving it to the exact path. False when a
 // reference reaches before the start of the output. Each code's shape is a branch, not
@@ -162,13 +161,13 @@ bool DecodeUsualCodes(const unsigned char*& codeAt, const unsigned char* codeSto
         }
         if (((word >> 8) & 0xFF) == escape) break;
         Reference reference;
-        if (!ReadReference(word >> 8, escape, reference) || reference.length > kShortCopyMax) break;
+        if (!ReadShortReference(word >> 8, escape, reference)) break;
+        code += 1 + reference.size;
         if (reference.distance > static_cast<std::size_t>(to - out)) {
             wellFormed = false;
             break;
         }
         CopyShortReference(to, reference.length, reference.distance);
-        code += 1 + reference.size;
         to += reference.length;
     }
     codeAt = code;
