@@ -14,8 +14,8 @@
 #include <string>
 
 #include "softrender/blend_tables.h"
-#include "softrender/blit_fast.h"
 #include "softrender/render_state.h"
+#include "system/fast_paths.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ constexpr PutCase kPutCases[] = {
 };
 
 void PutMemImgCase(benchmark::State& state, bool fast) {
-    softblit::SetBlitFastPaths(fast);
+    SetFastPaths(fast);
     const PutCase& c = kPutCases[state.range(0)];
     const int kind = static_cast<int>(state.range(1));
     const int w = kSizes[state.range(2)][0], h = kSizes[state.range(2)][1];
@@ -107,7 +107,7 @@ void PutMemImgCase(benchmark::State& state, bool fast) {
         benchmark::DoNotOptimize(scene.dst.pixels);
     }
     Report(state, w, h, fast ? c.name : std::string(c.name) + "_scalar", kind);
-    softblit::SetBlitFastPaths(true);
+    SetFastPaths(true);
 }
 
 void BM_PutMemImg(benchmark::State& state) {

@@ -9,18 +9,13 @@
 // (t q + d (63 - q)) / 63.
 #include "softrender/blit_fast.h"
 
-#include <cstdlib>
 #include <iterator>
 
 #include "softrender/simd_lanes.h"
+#include "system/fast_paths.h"
 
 namespace softblit {
 namespace {
-
-bool g_fastPaths = [] {
-    const char* value = std::getenv("QV_NO_FAST_PATHS");
-    return !(value && value[0] == '1');
-}();
 
 #if defined(__SSE2__)
 
@@ -41,7 +36,7 @@ void Wide32(const BlitCall& k, Op op) {
             __m128i r = op(sv, dv);
             if constexpr (C.walk == Walk::kKeyed && C.source == Source::kDirect) {
                 const __m128i skip = _mm_cmpeq_epi32(sv, key);
-                r = _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, r));
+                r = Select(skip, dv, r);
             }
             _mm_storeu_si128(dx, r);
         }
@@ -81,8 +76,7 @@ void AlphaCopy32(const BlitCall& k) {
             const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
             return Step16(d16, SourceLanes32<C>(s16, bright), a);
         });
-        return _mm_or_si128(_mm_and_si128(opaque, full),
-                            _mm_andnot_si128(opaque, KeepFourthByte(stepped, d)));
+        return Select(opaque, full, KeepFourthByte(stepped, d));
     });
 }
 
@@ -174,10 +168,6 @@ inline Fields Split(__m128i v) {
 inline __m128i Join(const Fields& f) {
     return _mm_or_si128(_mm_or_si128(f.v[0], _mm_slli_epi16(f.v[1], 5)),
                         _mm_slli_epi16(f.v[2], 11));
-}
-
-inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
-    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
 // The source fields as the mode reads them: inverted for mode 10, then through the bright
@@ -492,15 +482,7 @@ BlitFn LookupAll(const BlitConfig&) {
 }  // namespace
 
 BlitFn FindFastBlit(const BlitConfig& config) {
-    return g_fastPaths ? LookupAll(config) : nullptr;
-}
-
-bool BlitFastPathsOn() {
-    return g_fastPaths;
-}
-
-void SetBlitFastPaths(bool on) {
-    g_fastPaths = on;
+    return FastPathsOn() ? LookupAll(config) : nullptr;
 }
 
 }  // namespace softblit

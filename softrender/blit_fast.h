@@ -1,8 +1,8 @@
 // Fast paths of the plain blit: wide loops for the commonest configurations, consulted before
 // the generated scalar dispatch (a configuration without a row takes its scalar member). Each
 // writes exactly the bytes its scalar member writes; the scalar members stay the reference.
-// Setting QV_NO_FAST_PATHS=1 in the environment (read once) turns every fast path off, and so
-// does SetBlitFastPaths(false), so that tests can compare both on the same inputs.
+// The library's fast-path switch (system/fast_paths.h) turns every fast path off, so that tests
+// can compare both on the same inputs.
 // Internal to softrender/.
 #pragma once
 
@@ -12,9 +12,5 @@ namespace softblit {
 
 // The fast path of `config`, or null when it has none or the fast paths are off.
 BlitFn FindFastBlit(const BlitConfig& config);
-
-// On by default, unless QV_NO_FAST_PATHS=1 was set when the program started.
-bool BlitFastPathsOn();
-void SetBlitFastPaths(bool on);
 
 }  // namespace softblit

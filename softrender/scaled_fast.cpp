@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "softrender/blit_fast.h"
 #include "softrender/simd_lanes.h"
+#include "system/fast_paths.h"
 
 namespace softblit {
 namespace {
@@ -50,10 +50,6 @@ inline Texels4 Gather4(const std::uint8_t* const at[4], const std::uint8_t* pale
                                               static_cast<int>(LoadPixel<Target::k32>(at[3])));
         return {colour, colour};
     }
-}
-
-inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
-    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
 // Each pixel's alpha byte in all four 16-bit lanes of that pixel (from widened pixels).
@@ -545,15 +541,15 @@ RotateFn LookupRotate(Target, Source, int, bool, bool) {
 }  // namespace
 
 StretchFn FindStretchWide(Target target, Source source, int mode, bool bright, bool keyed) {
-    return BlitFastPathsOn() ? LookupStretch(target, source, mode, bright, keyed) : nullptr;
+    return FastPathsOn() ? LookupStretch(target, source, mode, bright, keyed) : nullptr;
 }
 
 StretchFn FindStretchFastWide(Target target, Source source, bool keyed, FastLeaf leaf) {
-    return BlitFastPathsOn() ? LookupStretchFast(target, source, keyed, leaf) : nullptr;
+    return FastPathsOn() ? LookupStretchFast(target, source, keyed, leaf) : nullptr;
 }
 
 RotateFn FindRotateWide(Target target, Source source, int mode, bool bright, bool keyed) {
-    return BlitFastPathsOn() ? LookupRotate(target, source, mode, bright, keyed) : nullptr;
+    return FastPathsOn() ? LookupRotate(target, source, mode, bright, keyed) : nullptr;
 }
 
 }  // namespace softblit

@@ -2,8 +2,8 @@
 // most: no blend image; 32-bit targets in modes 0 to 4 from every source kind, with and without
 // the bright colour and the transparency flag; 16-bit targets in the plain copy. Each draws
 // exactly what its scalar loop draws (same texels, same skips, same per-pixel rule); the scalar
-// loops stay the reference, and QV_NO_FAST_PATHS=1 (or SetBlitFastPaths(false)) turns these off
-// as it does the plain blit's. Internal to softrender/.
+// loops stay the reference, and the library's fast-path switch (system/fast_paths.h) turns these
+// off as it does the plain blit's. Internal to softrender/.
 #pragma once
 
 #include "softrender/rotate_loops.h"

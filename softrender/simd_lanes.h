@@ -32,10 +32,14 @@ inline __m128i Step16(__m128i d, __m128i t, __m128i w) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d, inverse), _mm_mullo_epi16(t, w)), 8);
 }
 
+// `yes` where the mask's bits are set, `no` elsewhere.
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
 // Blue, green and red from `colour`, the fourth byte from `d`.
 inline __m128i KeepFourthByte(__m128i colour, __m128i d) {
-    const __m128i fourth = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    return _mm_or_si128(_mm_andnot_si128(fourth, colour), _mm_and_si128(fourth, d));
+    return Select(_mm_set1_epi32(static_cast<int>(0xFF000000u)), d, colour);
 }
 
 // Applies `lanes(d16, s16)` to the 16-bit lanes of both halves and packs the bytes back.

@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,11 +16,6 @@
 namespace pcm {
 
 namespace {
-
-bool g_samplePackFast = [] {
-    const char* value = std::getenv("QV_NO_FAST_PATHS");
-    return !(value && value[0] == '1');
-}();
 
 std::int16_t PackOne(float sample) {
     const float scaled = sample * 32768.f;
@@ -112,14 +106,6 @@ void PackFloatSamples(const float* const* channels, int channelCount, int frames
     (void)bypassCache;
 #endif
     PackScalar(channels, channelCount, done, frames, out);
-}
-
-bool SamplePackFastOn() {
-    return g_samplePackFast;
-}
-
-void SetSamplePackFast(bool on) {
-    g_samplePackFast = on;
 }
 
 }  // namespace pcm

@@ -15,10 +15,4 @@ namespace pcm {
 void PackFloatSamples(const float* const* channels, int channelCount, int frames, std::int16_t* out,
                       bool bypassCache);
 
-// Whether the Vorbis decoder packs its float output itself (wide loops) rather than asking
-// the library for 16-bit samples. On by default, unless QV_NO_FAST_PATHS=1 was set when the
-// program started; the bytes are the same either way.
-bool SamplePackFastOn();
-void SetSamplePackFast(bool on);
-
 }  // namespace pcm

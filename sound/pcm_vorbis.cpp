@@ -14,6 +14,7 @@
 #include "sound/pcm_convert_internal.h"
 #include "sound/pcm_sample_pack.h"
 #include "system/alloc.h"
+#include "system/fast_paths.h"
 
 namespace {
 
@@ -174,48 +175,55 @@ bool BuildPageView(PcmConvertState* state) {
 constexpr ov_callbacks kCallbacks = {OggVorbisReadCallback, OggVorbisSeekCallback,
                                      OggVorbisCloseCallback, OggVorbisTellCallback};
 
-// The decoder's float samples packed here, in wide loops, to the bytes its own 16-bit read
-// gives. Fills the read buffer as RefillVorbis does.
-std::uint32_t RefillVorbisPacked(PcmConvertState* state) {
+// Reads until a read gives samples: `read(file, &stream)` reads once and returns what
+// vorbisfile's reads return (a count of samples, OV_HOLE, 0 at the end or below 0 on an
+// error), `bytes(got)` the bytes it left in the read buffer. A gap in the data is stepped over
+// (the samples after it follow); a chained stream that changes its channel count cannot
+// continue this format and ends the sound.
+template <class Read, class Bytes>
+std::uint32_t RefillVorbisBy(PcmConvertState* state, Read read, Bytes bytes) {
     OggVorbis_File* file = &state->vorbis.file->file;
-    const int channels = state->outputFormat.channels;
-    const int frameBytes = channels * kVorbisSampleWidth;
     for (;;) {
         int stream = 0;
-        float** samples = nullptr;
-        const long got = ov_read_float(
-            file, &samples, static_cast<int>(state->readBufferSize) / frameBytes, &stream);
-        if (got == OV_HOLE) continue;  // a gap in the data: the samples after it follow
+        const long got = read(file, &stream);
+        if (got == OV_HOLE) continue;
         if (got <= 0) return 0;
-        // A chained stream that changes its channel count cannot continue this format.
         const vorbis_info* info = ov_info(file, stream);
-        if (!info || info->channels != channels) return 0;
-        PackFloatSamples(samples, channels, static_cast<int>(got),
-                         reinterpret_cast<std::int16_t*>(state->readBuffer),
-                         state->fillingBlock != 0);
-        return static_cast<std::uint32_t>(got * frameBytes);
+        if (!info || info->channels != state->outputFormat.channels) return 0;
+        return bytes(got);
     }
 }
 
 std::uint32_t RefillVorbis(PcmConvertState* state) {
     // The packed samples are in the processor's byte order, which must be the output's.
     if (std::endian::native == std::endian::little &&
-        state->vorbis.bytesPerSample == kVorbisSampleWidth && SamplePackFastOn())
-        return RefillVorbisPacked(state);
-    OggVorbis_File* file = &state->vorbis.file->file;
-    for (;;) {
-        int stream = 0;
-        const long got =
-            ov_read(file, reinterpret_cast<char*>(state->readBuffer),
-                    static_cast<int>(state->readBufferSize), 0, state->vorbis.bytesPerSample,
-                    state->vorbis.bytesPerSample != 1, &stream);
-        if (got == OV_HOLE) continue;  // a gap in the data: the samples after it follow
-        if (got <= 0) return 0;
-        // A chained stream that changes its channel count cannot continue this format.
-        const vorbis_info* info = ov_info(file, stream);
-        if (!info || info->channels != state->outputFormat.channels) return 0;
-        return static_cast<std::uint32_t>(got);
+        state->vorbis.bytesPerSample == kVorbisSampleWidth && FastPathsOn()) {
+        // The decoder's float samples packed here, in wide loops, to the bytes its own 16-bit
+        // read gives.
+        const int channels = state->outputFormat.channels;
+        const int frameBytes = channels * kVorbisSampleWidth;
+        float** samples = nullptr;
+        return RefillVorbisBy(
+            state,
+            [&](OggVorbis_File* file, int* stream) {
+                return ov_read_float(file, &samples,
+                                     static_cast<int>(state->readBufferSize) / frameBytes, stream);
+            },
+            [&](long frames) {
+                PackFloatSamples(samples, channels, static_cast<int>(frames),
+                                 reinterpret_cast<std::int16_t*>(state->readBuffer),
+                                 state->fillingBlock != 0);
+                return static_cast<std::uint32_t>(frames * frameBytes);
+            });
     }
+    return RefillVorbisBy(
+        state,
+        [&](OggVorbis_File* file, int* stream) {
+            return ov_read(file, reinterpret_cast<char*>(state->readBuffer),
+                           static_cast<int>(state->readBufferSize), 0, state->vorbis.bytesPerSample,
+                           state->vorbis.bytesPerSample != 1, stream);
+        },
+        [](long bytes) { return static_cast<std::uint32_t>(bytes); });
 }
 
 void SeekVorbis(PcmConvertState* state, std::int64_t, std::int64_t frame, std::uint32_t) {

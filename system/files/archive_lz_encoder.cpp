@@ -14,23 +14,19 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 #include <limits>
+
+#include "system/files/archive_lz_format.h"
+
+using namespace archive_lz;
 
 namespace {
 
-constexpr std::size_t kMinLength = 4;
-constexpr std::size_t kMaxLength = 8195;
-constexpr std::size_t kMaxDistance = 1u << 24;
 constexpr int kHashBits = 16;
 constexpr int kChainDepth = 48;
 // A match this long is taken as found: the positions inside it are not searched again but
 // given the same match, shortened (long repeats would otherwise search every position).
 constexpr std::size_t kLongMatch = 256;
-// The longest reference without an extension byte. The parse weighs every length up to it
-// and, beyond it, only the longest: longer references differ little in cost.
-constexpr std::size_t kShortMaxLength = kMinLength + 31;
 // The parse finds the cheapest path through this many bytes at a time (references reach back
 // across spans, not forward out of one), which bounds its memory.
 constexpr std::size_t kParseSpan = std::size_t{1} << 20;
@@ -56,46 +52,16 @@ void PutU32(std::vector<unsigned char>& out, std::size_t at, std::uint32_t value
 }
 
 // How many bytes from `a` and `b` on are equal, up to `limit`: eight at a time, the first
-// difference found from the lowest differing byte of the two words (read little-endian).
+// difference found from the lowest differing byte of the two words.
 std::size_t MatchLength(const unsigned char* a, const unsigned char* b, std::size_t limit) {
-    static_assert(std::endian::native == std::endian::little, "eight-byte compares assume it");
     std::size_t length = 0;
     while (limit - length >= 8) {
-        std::uint64_t x;
-        std::uint64_t y;
-        std::memcpy(&x, a + length, 8);
-        std::memcpy(&y, b + length, 8);
-        if (x != y) return length + (std::countr_zero(x ^ y) >> 3);
+        const std::uint64_t differ = Load64(a + length) ^ Load64(b + length);
+        if (differ) return length + LowestNonZeroByte(differ);
         length += 8;
     }
     while (length < limit && a[length] == b[length]) ++length;
     return length;
-}
-
-unsigned int FieldSize(std::size_t distance) {
-    const std::size_t field = distance - 1;
-    return field <= 0xFF ? 1 : field <= 0xFFFF ? 2 : 3;
-}
-
-std::size_t ReferenceSize(std::size_t length, std::size_t distance) {
-    return 2 + (length > kShortMaxLength ? 1 : 0) + FieldSize(distance);
-}
-
-void PutReference(std::vector<unsigned char>& out, unsigned char escape, std::size_t length,
-                  std::size_t distance) {
-    const std::size_t lengthCode = length - kMinLength;
-    const std::size_t field = distance - 1;
-    const unsigned int fieldSize = FieldSize(distance);
-    unsigned int c = static_cast<unsigned int>((lengthCode & 31) << 3) | (fieldSize - 1);
-    if (lengthCode >= 32) c |= 4;
-    // The escape value itself is never a code: codes from it up are stored one higher.
-    const unsigned int stored = c >= escape ? c + 1 : c;
-    out.push_back(escape);
-    out.push_back(static_cast<unsigned char>(stored));
-    if (lengthCode >= 32) out.push_back(static_cast<unsigned char>(lengthCode >> 5));
-    for (unsigned int i = 0; i < fieldSize; ++i) {
-        out.push_back(static_cast<unsigned char>(field >> (8 * i)));
-    }
 }
 
 unsigned char LeastFrequentByte(const unsigned char* in, std::size_t size) {
@@ -142,7 +108,7 @@ void FindMatches(const unsigned char* in, std::size_t size, HashChain& chain, Sp
         const std::size_t at = 3 * (position - span.begin);
         if (position < longEnd) {
             if (longEnd - position >= kMinLength) {
-                const unsigned int field = FieldSize(longDistance) - 1;
+                const unsigned int field = FieldSizeForDistance(longDistance) - 1;
                 span.matchLength[at + field] = static_cast<std::uint16_t>(longEnd - position);
                 span.matchDistance[at + field] = static_cast<std::uint32_t>(longDistance);
             }
@@ -157,7 +123,7 @@ void FindMatches(const unsigned char* in, std::size_t size, HashChain& chain, Sp
             const std::size_t from = candidate;
             const std::size_t distance = position - from;
             if (distance > kMaxDistance) break;
-            const unsigned int field = FieldSize(distance) - 1;
+            const unsigned int field = FieldSizeForDistance(distance) - 1;
             // A candidate that differs where its field size's best match ends cannot beat it.
             const std::size_t toBeat = span.matchLength[at + field];
             if (toBeat >= kMinLength && toBeat < maxLength &&
@@ -258,12 +224,10 @@ std::size_t CheapestParse(const Span& span, std::uint32_t scale, ParseSteps& ste
     steps.endingInLiteral[0] = 0;
 
     auto offerReference = [&](std::size_t at, std::size_t length, std::size_t distance) {
-        const unsigned int fieldSize = FieldSize(distance);
-        const bool extension = length > kShortMaxLength;
         std::uint32_t cost =
             kByte * static_cast<std::uint32_t>(ReferenceSize(length, distance)) + referenceCharge;
-        if (extension || fieldSize != 2) cost += unusualShapeCharge;
-        if (fieldSize == 3) cost += threeByteFieldCharge;
+        if (!IsUsualShape(CodeOf(length, distance))) cost += unusualShapeCharge;
+        if (FieldSizeForDistance(distance) == 3) cost += threeByteFieldCharge;
         const bool afterReference = steps.endingInReference[at] <= steps.endingInLiteral[at];
         cost += afterReference ? steps.endingInReference[at] : steps.endingInLiteral[at];
         if (cost < steps.endingInReference[at + length]) {
@@ -285,6 +249,8 @@ std::size_t CheapestParse(const Span& span, std::uint32_t scale, ParseSteps& ste
         for (unsigned int field = 0; field < 3; ++field) {
             const std::size_t longest = span.matchLength[3 * at + field];
             const std::size_t distance = span.matchDistance[3 * at + field];
+            // Every length without an extension byte and, beyond them, only the longest:
+            // longer references differ little in cost.
             const std::size_t shortest = longest < kShortMaxLength ? longest : kShortMaxLength;
             for (std::size_t length = kMinLength; length <= shortest; ++length)
                 offerReference(at, length, distance);
@@ -341,7 +307,7 @@ void PackSpan(const Span& span, const HashChain& chain, ParseSteps& steps,
     std::size_t position = span.begin;
     for (const Code& code : best) {
         if (code.distance) {
-            PutReference(out, span.escape, code.length, code.distance);
+            WriteReference(out, span.escape, code.length, code.distance);
         } else {
             out.push_back(span.in[position]);
             if (span.in[position] == span.escape) out.push_back(span.escape);
@@ -354,14 +320,14 @@ void PackSpan(const Span& span, const HashChain& chain, ParseSteps& steps,
 
 std::vector<unsigned char> EncodeArchiveLz(const void* data, std::size_t size) {
     const auto* in = static_cast<const unsigned char*>(data);
-    std::vector<unsigned char> out(9, 0);
+    std::vector<unsigned char> out(kArchiveLzHeadSize, 0);
     HashChain chain;
     chain.head.assign(std::size_t{1} << kHashBits, kNoPosition);
     chain.previous.assign(size, kNoPosition);
     Span span;
     span.in = in;
     span.escape = LeastFrequentByte(in, size);
-    out[8] = span.escape;
+    out[kEscapeAt] = span.escape;
     ParseSteps steps;
     for (std::size_t begin = 0; begin < size; begin += kParseSpan) {
         span.begin = begin;
@@ -369,7 +335,7 @@ std::vector<unsigned char> EncodeArchiveLz(const void* data, std::size_t size) {
         FindMatches(in, size, chain, span);
         PackSpan(span, chain, steps, out);
     }
-    PutU32(out, 0, static_cast<std::uint32_t>(size));
-    PutU32(out, 4, static_cast<std::uint32_t>(out.size()));
+    PutU32(out, kUnpackedSizeAt, static_cast<std::uint32_t>(size));
+    PutU32(out, kPackedSizeAt, static_cast<std::uint32_t>(out.size()));
     return out;
 }

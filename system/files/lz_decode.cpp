@@ -9,10 +9,11 @@
 // run before any of them, and leaves every other code to the general loop.
 #include "system/files/lz_decode.h"
 
-#include <bit>
 #include <cstring>
 
 #include "system/files/archive_bytes.h"
+
+using namespace archive_lz;
 
 namespace {
 
@@ -20,34 +21,22 @@ constexpr std::size_t kStep = 16;
 // The longest reference without an extension byte is 35 bytes; its copy writes three steps.
 // With a literal run of up to seven bytes before it: 7 + 48 bytes written at most.
 constexpr std::size_t kFastRoom = 4 * kStep;
+static_assert(7 + 3 * kStep <= kFastRoom && kShortMaxLength <= 3 * kStep);
 // A literal run's eight-byte search and the code after it.
 constexpr std::size_t kFastCodeRoom = 16;
-static_assert(std::endian::native == std::endian::little, "eight-byte reads assume it");
-
-// Little-endian: the first byte in the low bits (the codes' fields are little-endian too).
-std::uint64_t Load64(const unsigned char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
 
 void Copy16(unsigned char* to, const unsigned char* from) {
     std::memcpy(to, from, kStep);  // one unaligned load and store
 }
 
-// Bytes before the first `escape` in [code, end), or end - code when there is none. Eight
-// bytes at a time: a byte of x = word ^ escapes is zero where the escape is; (x - 0x01..) &
-// ~x & 0x80.. flags the lowest such byte exactly (a borrow only flags bytes above a zero).
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-
+// Bytes before the first `escape` in [code, end), or end - code when there is none; eight
+// bytes at a time.
 std::size_t LiteralRun(const unsigned char* code, const unsigned char* end, unsigned char escape) {
-    const std::uint64_t escapes = kOnes * escape;
+    const std::uint64_t escapes = EscapeInEveryByte(escape);
     const unsigned char* p = code;
     while (end - p >= 8) {
-        const std::uint64_t x = Load64(p) ^ escapes;
-        const std::uint64_t flags = (x - kOnes) & ~x & kHighs;
-        if (flags) return static_cast<std::size_t>(p - code) + (__builtin_ctzll(flags) >> 3);
+        const std::uint64_t flags = EscapeFlags(Load64(p), escapes);
+        if (flags) return static_cast<std::size_t>(p - code) + LowestNonZeroByte(flags);
         p += 8;
     }
     while (p < end && *p != escape) ++p;
@@ -104,9 +93,10 @@ struct UsualCodes {
 
 void MakeUsualCodes(UsualCodes& usual, unsigned char escape) {
     for (unsigned int stored = 0; stored < 256; ++stored) {
-        const unsigned int c = stored > escape ? stored - 1 : stored;
-        const unsigned int length = (c >> 3) + 4;
-        usual.length[stored] = stored != escape && (c & 7) == 1 && length <= 2 * kStep ? length : 0;
+        const unsigned int code = CodeFromStored(stored, escape);
+        const std::size_t length = ShortLengthOf(code);
+        const bool usualShape = stored != escape && IsUsualShape(code) && length <= 2 * kStep;
+        usual.length[stored] = static_cast<unsigned char>(usualShape ? length : 0);
     }
 }
 
@@ -133,7 +123,7 @@ void CopyShortReference(unsigned char* to, std::size_t length, std::size_t dista
 bool DecodeUsualCodes(const unsigned char*& codeAt, const unsigned char* codeStop,
                       unsigned char*& toAt, const unsigned char* toStop, const unsigned char* out,
                       unsigned char escape, const UsualCodes& usual) {
-    const std::uint64_t escapes = kOnes * escape;
+    const std::uint64_t escapes = EscapeInEveryByte(escape);
     const unsigned char* const stepIntoOut = out + kStep;
     const unsigned char* code = codeAt;
     unsigned char* to = toAt;
@@ -141,10 +131,9 @@ bool DecodeUsualCodes(const unsigned char*& codeAt, const unsigned char* codeSto
     while (code <= codeStop && to <= toStop) {
         std::uint64_t word = Load64(code);
         if (static_cast<unsigned char>(word) != escape) [[unlikely]] {
-            const std::uint64_t x = word ^ escapes;
-            const std::uint64_t flags = (x - kOnes) & ~x & kHighs;
+            const std::uint64_t flags = EscapeFlags(word, escapes);
             if (!flags) break;
-            const std::size_t run = __builtin_ctzll(flags) >> 3;
+            const std::size_t run = LowestNonZeroByte(flags);
             Copy16(to, code);
             to += run;
             code += run;
@@ -152,8 +141,8 @@ bool DecodeUsualCodes(const unsigned char*& codeAt, const unsigned char* codeSto
         }
         const std::size_t length = usual.length[(word >> 8) & 0xFF];
         if (length) [[likely]] {
-            // field = distance - 1. One test for both rare cases: a distance below one step
-            // and one reaching before the output.
+            // The escape, the code byte, then the two-byte field = distance - 1. One test for
+            // both rare cases: a distance below one step and one reaching before the output.
             const std::size_t field = (word >> 16) & 0xFFFF;
             if (field - (kStep - 1) > static_cast<std::size_t>(to - stepIntoOut)) [[unlikely]] {
                 if (field >= static_cast<std::size_t>(to - out)) {
@@ -170,29 +159,16 @@ bool DecodeUsualCodes(const unsigned char*& codeAt, const unsigned char* codeSto
             to += length;
             continue;
         }
-        unsigned int c = (word >> 8) & 0xFF;
-        if (c == escape) break;
-        if (c > escape) c -= 1;
-        std::size_t distance;
-        if ((c & 7) == 0) {
-            distance = ((word >> 16) & 0xFF) + 1;
-            code += 3;
-        } else if ((c & 7) == 1) {
-            distance = ((word >> 16) & 0xFFFF) + 1;
-            code += 4;
-        } else if ((c & 7) == 2) {
-            distance = ((word >> 16) & 0xFFFFFF) + 1;
-            code += 5;
-        } else {
-            break;
-        }
-        if (distance > static_cast<std::size_t>(to - out)) {
+        if (((word >> 8) & 0xFF) == escape) break;
+        Reference reference;
+        if (!ReadShortReference(word >> 8, escape, reference)) break;
+        code += 1 + reference.size;
+        if (reference.distance > static_cast<std::size_t>(to - out)) {
             wellFormed = false;
             break;
         }
-        const std::size_t otherLength = (c >> 3) + 4;
-        CopyShortReference(to, otherLength, distance);
-        to += otherLength;
+        CopyShortReference(to, reference.length, reference.distance);
+        to += reference.length;
     }
     codeAt = code;
     toAt = to;
@@ -205,12 +181,12 @@ std::int64_t DecodeArchiveLz(const void* block, std::size_t blockSize, void* out
                              std::size_t outputCapacity) {
     if (!block || blockSize < kArchiveLzHeadSize) return -1;
     const auto* head = static_cast<const unsigned char*>(block);
-    const std::uint32_t unpacked = ReadLe32(head);
-    const std::uint32_t packed = ReadLe32(head + 4);
+    const std::uint32_t unpacked = ReadLe32(head + kUnpackedSizeAt);
+    const std::uint32_t packed = ReadLe32(head + kPackedSizeAt);
     if (packed < kArchiveLzHeadSize || packed > blockSize) return -1;
     if (!output) return unpacked;
 
-    const unsigned char escape = head[8];
+    const unsigned char escape = head[kEscapeAt];
     const unsigned char* code = head + kArchiveLzHeadSize;
     const unsigned char* const codeEnd = head + packed;
     auto* const out = static_cast<unsigned char*>(output);
@@ -252,49 +228,27 @@ std::int64_t DecodeArchiveLz(const void* block, std::size_t blockSize, void* out
             continue;
         }
         ++code;
-        std::size_t length;
-        std::size_t distance;
-        if (codeEnd - code >= 8) {
-            // A whole code fits in the next eight bytes (at most five): read them at once.
-            const std::uint64_t word = Load64(code);
-            unsigned int c = word & 0xFF;
-            if (c == escape) {
-                if (position >= limit) return -1;
-                out[position++] = escape;
-                ++code;
-                continue;
-            }
-            if (c > escape) c -= 1;
-            const unsigned int extension = (c >> 2) & 1;
-            const unsigned int fieldSize = (c & 3) + 1;
-            if (fieldSize == 4) return -1;
-            length = ((extension ? ((word >> 8) & 0xFF) << 5 : 0) | (c >> 3)) + 4;
-            const unsigned int at = 8 * (1 + extension);
-            distance = ((word >> at) & ((std::uint64_t{1} << (8 * fieldSize)) - 1)) + 1;
-            code += 1 + extension + fieldSize;
+        if (code >= codeEnd) return -1;
+        // A whole code lies in the next eight bytes (at most five): read them at once, and
+        // near the block's end only what is left, the rest read as zeros.
+        const std::size_t left = static_cast<std::size_t>(codeEnd - code);
+        std::uint64_t bytes = 0;
+        if (left >= 8) {
+            bytes = Load64(code);
         } else {
-            if (code >= codeEnd) return -1;
-            unsigned int c = *code++;
-            if (c == escape) {
-                if (position >= limit) return -1;
-                out[position++] = escape;
-                continue;
-            }
-            // Codes from the escape value up are stored one higher.
-            if (c > escape) c -= 1;
-            length = (c >> 3) + 4;
-            if (c & 4) {
-                if (code >= codeEnd) return -1;
-                length = ((static_cast<std::size_t>(*code++) << 5) | (c >> 3)) + 4;
-            }
-            const unsigned int fieldSize = (c & 3) + 1;
-            if (fieldSize == 4 || static_cast<std::size_t>(codeEnd - code) < fieldSize) return -1;
-            distance = code[0];
-            if (fieldSize >= 2) distance |= static_cast<std::size_t>(code[1]) << 8;
-            if (fieldSize == 3) distance |= static_cast<std::size_t>(code[2]) << 16;
-            code += fieldSize;
-            distance += 1;
+            std::memcpy(&bytes, code, left);
         }
+        if ((bytes & 0xFF) == escape) {
+            if (position >= limit) return -1;
+            out[position++] = escape;
+            ++code;
+            continue;
+        }
+        Reference reference;
+        if (!ReadReference(bytes, escape, reference) || reference.size > left) return -1;
+        code += reference.size;
+        const std::size_t length = reference.length;
+        const std::size_t distance = reference.distance;
         if (distance > position || length > limit - position) return -1;
         // Room for the last step's overrun, and a first step's worth for a short distance.
         const std::size_t wide = (length + kStep - 1) / kStep * kStep;

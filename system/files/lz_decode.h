@@ -1,16 +1,12 @@
 // The archive LZ decoder: packed archive members, the embedded archive image and the shader
 // pack are blocks of literal bytes and back-references, one escape byte per block marking
-// every back-reference.
-//
-// Block: u32 unpacked size, u32 packed size (these 9 head bytes included), u8 escape, codes.
+// every back-reference. The block's format is in archive_lz_format.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::size_t kArchiveLzHeadSize = 9;
-// The most bytes one code byte can unpack to: a 4-byte back-reference of length 8195.
-constexpr std::size_t kArchiveLzMaxExpansion = 2049;
+#include "system/files/archive_lz_format.h"
 
 // With an output buffer: decodes the block (blockSize bytes readable at `block`) into at most
 // `outputCapacity` bytes and returns the bytes produced; -1 when the block is malformed (head

@@ -16,6 +16,7 @@
 #include "softrender/blend_tables.h"
 #include "softrender/blit_put.h"
 #include "softrender/render_state.h"
+#include "system/fast_paths.h"
 
 namespace {
 
@@ -65,9 +66,9 @@ protected:
     void SetUp() override {
         BuildBlendTables();
         BuildBlendGraphRamp(128, 255);
-        softblit::SetBlitFastPaths(true);
+        SetFastPaths(true);
     }
-    void TearDown() override { softblit::SetBlitFastPaths(true); }
+    void TearDown() override { SetFastPaths(true); }
 };
 
 TEST_F(BlitFastPaths, EveryRowWritesTheBytesOfItsScalarMember) {
@@ -135,9 +136,9 @@ TEST_F(BlitFastPaths, EveryRowWritesTheBytesOfItsScalarMember) {
                     SetSoftMmx(mmx);
                     const int x = 1 + (shift + static_cast<int>(rnd() % 3)) % 8;
                     const int flag = c.walk == Walk::kKeyed ? 2 : 0;
-                    softblit::SetBlitFastPaths(false);
+                    SetFastPaths(false);
                     PutMemImg(&scalar.view, &source, x, 1, flag, nullptr);
-                    softblit::SetBlitFastPaths(true);
+                    SetFastPaths(true);
                     PutMemImg(&fast.view, &source, x, 1, flag, nullptr);
                     ReleaseMemImg(&source);
                     ASSERT_EQ(fast.All(), scalar.All())
@@ -153,13 +154,13 @@ TEST_F(BlitFastPaths, EveryRowWritesTheBytesOfItsScalarMember) {
 // blit suites run a second time with QV_NO_FAST_PATHS=1.
 TEST(BlitFastPathSwitch, TheEnvironmentTurnsTheFastPathsOffAtStart) {
     const char* value = std::getenv("QV_NO_FAST_PATHS");
-    EXPECT_EQ(softblit::BlitFastPathsOn(), !(value && value[0] == '1'));
+    EXPECT_EQ(FastPathsOn(), !(value && value[0] == '1'));
 }
 
 TEST_F(BlitFastPaths, TheSwitchTurnsEveryRowOff) {
     ASSERT_FALSE(TableRows().empty());
-    softblit::SetBlitFastPaths(false);
-    EXPECT_FALSE(softblit::BlitFastPathsOn());
+    SetFastPaths(false);
+    EXPECT_FALSE(FastPathsOn());
     EXPECT_TRUE(TableRows().empty());
 }
 

@@ -14,9 +14,9 @@
 
 #include "scaled_test_support.h"
 #include "softrender/blend_tables.h"
-#include "softrender/blit_fast.h"
 #include "softrender/blit_rotate.h"
 #include "softrender/blit_stretch.h"
+#include "system/fast_paths.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ class ScaledWide : public testing::TestWithParam<std::tuple<int, int, int>> {
 protected:
     void SetUp() override {
         BuildBlendTables();
-        softblit::SetBlitFastPaths(true);
+        SetFastPaths(true);
     }
-    void TearDown() override { softblit::SetBlitFastPaths(true); }
+    void TearDown() override { SetFastPaths(true); }
 };
 
 // Draws with the fast paths off and on into two copies of one destination; the bytes of both.
@@ -40,9 +40,9 @@ void ExpectSameBothWays(RandomDraw& draw, const RefSettings& s, Draw drawInto,
     for (int y = 0; y < kDstH; ++y)
         for (int x = 0; x < kDstW; ++x) scalar.Set(x, y, draw.dst.Get(x, y));
     ApplySettings(s);
-    softblit::SetBlitFastPaths(false);
+    SetFastPaths(false);
     drawInto(&scalar.view);
-    softblit::SetBlitFastPaths(true);
+    SetFastPaths(true);
     drawInto(&draw.dst.view);
     ASSERT_EQ(draw.dst.All(), scalar.All()) << what << (is32 ? " xrgb" : " rgb565");
 }
@@ -122,19 +122,19 @@ INSTANTIATE_TEST_SUITE_P(AllModes, ScaledWide,
 TEST(ScaledWideSwitch, TheSwitchTurnsEveryWideLoopOff) {
     using softblit::Source;
     using softblit::Target;
-    softblit::SetBlitFastPaths(true);
+    SetFastPaths(true);
     EXPECT_NE(softblit::FindStretchWide(Target::k32, Source::kAlpha, 0, false, true), nullptr);
     EXPECT_NE(softblit::FindRotateWide(Target::k32, Source::kDirect, 2, false, false), nullptr);
     EXPECT_NE(softblit::FindStretchFastWide(Target::k16, Source::kDirect, true,
                                             softblit::FastLeaf::kCopy),
               nullptr);
-    softblit::SetBlitFastPaths(false);
+    SetFastPaths(false);
     EXPECT_EQ(softblit::FindStretchWide(Target::k32, Source::kAlpha, 0, false, true), nullptr);
     EXPECT_EQ(softblit::FindRotateWide(Target::k32, Source::kDirect, 2, false, false), nullptr);
     EXPECT_EQ(softblit::FindStretchFastWide(Target::k16, Source::kDirect, true,
                                             softblit::FastLeaf::kCopy),
               nullptr);
-    softblit::SetBlitFastPaths(true);
+    SetFastPaths(true);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "sound/pcm_convert.h"
 #include "sound/pcm_sample_pack.h"
+#include "system/fast_paths.h"
 #include "tests/sound/pcm_expect.h"
 #include "tests/sound/sound_fixtures.h"
 
@@ -59,7 +60,7 @@ TEST(PcmVorbis, PackedSamplesEqualOvReadWhereTheyClip) {
         const auto* samplesEnd = samples + reference.size() / 2;
         ASSERT_NE(std::find(samples, samplesEnd, 32767), samplesEnd);
         ASSERT_NE(std::find(samples, samplesEnd, -32768), samplesEnd);
-        pcm::SetSamplePackFast(true);
+        SetFastPaths(true);
         const auto converted = soundtest::ConvertAll(ogg);
         ASSERT_EQ(converted.result, 0);
         ASSERT_EQ(converted.pcm.size(), reference.size());

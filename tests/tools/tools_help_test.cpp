@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/scratch_dir.h"
+#include "tool_names.h"  // made from the tools' list at configure time
 
 namespace {
 
@@ -18,10 +20,9 @@ std::string ToolPath(const std::string& name) {
 }
 
 TEST(ToolsHelp, EveryToolPrintsItsUsageAndDoesNothingElse) {
-    const char* tools[] = {"blit_card",  "drawscene", "eventtext", "img2png",    "lhdpack",
-                           "mapedit",    "movie2png", "rudur",     "sampledata", "screen_card",
-                           "shaderpack", "stagerun",  "text_card"};
-    for (const char* name : tools) {
+    std::vector<std::string> programs(std::begin(kToolNames), std::end(kToolNames));
+    programs.push_back("rudur");
+    for (const std::string& name : programs) {
         qvtest::ScratchDir scratch;
         const std::string path = ToolPath(name);
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
