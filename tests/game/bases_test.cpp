@@ -9,7 +9,7 @@
 
 #include "tests/game/stage_fixture.h"
 
-namespace gametest {
+namespace gametest::bases_test {
 namespace {
 
 class BasesTest : public StageTest {
@@ -755,4 +755,4 @@ TEST_F(BasesTest, LastBaseOfTheLastLapIsOutOfReachUntilAnActorEndsTheLap) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::bases_test

@@ -8,7 +8,7 @@
 #include "game/stage/special_tune.h"
 #include "tests/game/player_fixture.h"
 
-namespace gametest {
+namespace gametest::heroine_test {
 namespace {
 
 using HeroineTest = PlayerTest;
@@ -175,9 +175,9 @@ TEST_F(HeroineTest, TheMapEdgesHoldHer) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::heroine_test
 
-namespace gametest {
+namespace gametest::heroine_test {
 namespace {
 
 class HeroineActionTest : public PlayerTest {
@@ -424,9 +424,9 @@ TEST_F(HeroineActionTest, TheGaugeDrainsOnTicksUnlessProtectedAndDefeatComesAtZe
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::heroine_test
 
-namespace gametest {
+namespace gametest::heroine_test {
 namespace {
 
 using HeroineLaterActionTest = PlayerTest;
@@ -538,9 +538,9 @@ TEST_F(HeroineLaterActionTest, FusingTheRitualScoresTheGatheredCountIntoScoreAnd
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::heroine_test
 
-namespace gametest {
+namespace gametest::heroine_test {
 namespace {
 
 using HeroineRitualTest = PlayerTest;
@@ -584,4 +584,4 @@ TEST_F(HeroineRitualTest, WithAKindEightActorAliveOrderFiveIsGivenAndTheRitualCa
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::heroine_test

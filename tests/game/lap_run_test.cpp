@@ -18,7 +18,7 @@
 #include "game/stage/stage_driver.h"
 #include "tests/game/stage_fixture.h"
 
-namespace gametest {
+namespace gametest::lap_run_test {
 namespace {
 
 constexpr int kStage = 0;
@@ -353,4 +353,4 @@ TEST_F(LapRunTest, BotFellsEveryBaseAndTheGuardianAndTheStageClearsIntoTheResult
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::lap_run_test

@@ -16,6 +16,7 @@
 #include "tests/game/game_fixture.h"
 #include "tests/game/replay_bytes.h"
 
+namespace ranking_test {
 namespace {
 
 using gametest::GameTest;
@@ -231,3 +232,4 @@ TEST_F(MenuPageTest, AChosenReplayThatIsGoneLeadsBackToTheTitle) {
 }
 
 }  // namespace
+}  // namespace ranking_test

@@ -23,7 +23,7 @@
 #include "tests/game/member_count.h"
 #include "tests/game/stage_fixture.h"
 
-namespace gametest {
+namespace gametest::stage_frame_test {
 namespace {
 
 class StageFrameTest : public StageTest {
@@ -542,4 +542,4 @@ TEST_F(StageFrameTest, HostileMapsLoadClampedAndPlay600PassesThroughTheDriver) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::stage_frame_test

@@ -15,6 +15,7 @@
 #include "tests/game/game_fixture.h"
 #include "tests/game/replay_bytes.h"
 
+namespace title_test {
 namespace {
 
 using gametest::GameTest;
@@ -432,3 +433,4 @@ TEST_F(TitleTest, ChoosingReplaysScansTheFolderBeforeTheBrowserOpens) {
 }
 
 }  // namespace
+}  // namespace title_test

@@ -35,6 +35,7 @@
 #include "tests/graphics/screen_support.h"
 #include "tools/drawscene/scene.h"
 
+namespace draw_calls_test {
 namespace {
 
 using qvtest::CallsStartingWith;
@@ -1036,3 +1037,5 @@ TEST_P(DrawScene, EveryCallInItsCellAgreesOnBothPaths) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DrawScene, ::testing::Values(32, 16));
+
+}  // namespace draw_calls_test

@@ -26,6 +26,7 @@
 #include "tests/graphics/image_draw_support.h"
 #include "tests/graphics/screen_support.h"
 
+namespace image_draw_gl_test {
 namespace {
 
 struct Rgba {
@@ -607,3 +608,4 @@ TEST_F(ImageDrawGl, TilesOfAWideHandleMeetWithoutGaps) {
 }
 
 }  // namespace
+}  // namespace image_draw_gl_test

@@ -19,6 +19,7 @@
 #include "system/upper_layer_calls.h"
 #include "tests/graphics/screen_support.h"
 
+namespace screen_start_test {
 namespace {
 
 using qvtest::LogContains;
@@ -182,3 +183,4 @@ TEST_F(ScreenStart, PresentIsRefusedBeforeStartAndOnceAQuitIsPending) {
 }
 
 }  // namespace
+}  // namespace screen_start_test

@@ -7,6 +7,7 @@
 
 #include "tests/platform/gpu_gl_fixture.h"
 
+namespace gpu_gl_surfaces_test {
 namespace {
 
 using namespace gputest;
@@ -863,3 +864,4 @@ TEST_F(GlDeviceTest, FormatsWithoutAPixelLayoutAreRefused) {
 }
 
 }  // namespace
+}  // namespace gpu_gl_surfaces_test

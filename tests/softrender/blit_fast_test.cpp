@@ -17,6 +17,7 @@
 #include "softrender/blit_put.h"
 #include "softrender/render_state.h"
 
+namespace blit_fast_test {
 namespace {
 
 using softblit::BlitConfig;
@@ -164,3 +165,4 @@ TEST_F(BlitFastPaths, TheSwitchTurnsEveryRowOff) {
 }
 
 }  // namespace
+}  // namespace blit_fast_test

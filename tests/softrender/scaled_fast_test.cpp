@@ -18,6 +18,7 @@
 #include "softrender/blit_rotate.h"
 #include "softrender/blit_stretch.h"
 
+namespace scaled_fast_test {
 namespace {
 
 constexpr int kDstW = 70, kDstH = 40;
@@ -138,3 +139,4 @@ TEST(ScaledWideSwitch, TheSwitchTurnsEveryWideLoopOff) {
 }
 
 }  // namespace
+}  // namespace scaled_fast_test

@@ -17,6 +17,7 @@
 #include "system/files/archive_table.h"
 #include "tests/system/archive_fixture.h"
 
+namespace lhdpack_test {
 namespace {
 
 using qvtest::Bytes;
@@ -252,3 +253,4 @@ TEST_F(Lhdpack, ExtractSaysWhichFolderItCannotMake) {
 }
 
 }  // namespace
+}  // namespace lhdpack_test

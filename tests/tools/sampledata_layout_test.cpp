@@ -16,6 +16,7 @@
 #include "game/asset_table.h"
 #include "tests/tools/sampledata_set.h"
 
+namespace sampledata_layout_test {
 namespace {
 
 constexpr std::uint32_t kKey = 0x00FF00;  // the transparent colour of keyed pictures
@@ -325,3 +326,4 @@ TEST_F(Layout, GalleryThumbnailsAreSmallCopiesOfTheirWallpapers) {
 }
 
 }  // namespace
+}  // namespace sampledata_layout_test

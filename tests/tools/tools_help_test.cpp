@@ -9,6 +9,7 @@
 
 #include "tests/support/scratch_dir.h"
 
+namespace tools_help_test {
 namespace {
 
 std::string ToolPath(const std::string& name) {
@@ -42,3 +43,4 @@ TEST(ToolsHelp, EveryToolPrintsItsUsageAndDoesNothingElse) {
 }
 
 }  // namespace
+}  // namespace tools_help_test

@@ -27,6 +27,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tools/sampledata/stage_maps.h"
 
+namespace partner_arrival_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -189,3 +190,4 @@ TEST(PartnerArrival, StageZeroToLapFourStoryOnBothPaths) {
 }
 
 }  // namespace
+}  // namespace partner_arrival_test

@@ -22,6 +22,7 @@
 #include "tools/sampledata/demo_replay.h"
 #include "tools/sampledata/stage_maps.h"
 
+namespace runner_test {
 namespace {
 
 struct RunResult {
@@ -373,3 +374,4 @@ TEST(GameHeadless, TheGeneratedDemoStartsAfterEighteenHundredIdleFrames) {
 }
 
 }  // namespace
+}  // namespace runner_test
