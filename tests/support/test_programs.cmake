@@ -13,7 +13,8 @@
 # (tests/tools/unity_namespaces_test.cpp). A fixture file (NAME.cpp beside the NAME.h whose
 # namespace it defines) and a source from outside tests/ compile on their own instead: their
 # helpers sit in a shared namespace, where a namespace of the file's own would hide them from
-# the definitions beside them. They are few and short, so leaving them out costs next to nothing.
+# the definitions beside them. They are few and short: compiled apart they cost a few seconds
+# of a kind's build.
 #
 # Tests: after a program links, its test suites are listed (list_suites.cmake); CTest runs one
 # program per suite, named CONFIG/LAYER/SUITE, and the program runs each test of the suite in a
