@@ -10,6 +10,7 @@
 
 #include "tests/game/game_fixture.h"
 
+namespace achievements_test {
 namespace {
 
 using gametest::GameTest;
@@ -270,3 +271,4 @@ TEST_F(AchievementsTest, TextsFitTheirFieldsAndOutsideNumbersLeaveTheBuffer) {
 }
 
 }  // namespace
+}  // namespace achievements_test

@@ -11,7 +11,7 @@
 #include "game/stage/event_engine.h"
 #include "tests/game/stage_fixture.h"
 
-namespace gametest {
+namespace gametest::actors_test {
 namespace {
 
 constexpr int kOpenMapCells = 120;  // an open map 3840 pixels square
@@ -1269,9 +1269,9 @@ TEST_F(ActorsTest, CooldownFreezesBehaviourButNotTimerOrHurt) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::actors_test
 
-namespace gametest {
+namespace gametest::actors_test {
 namespace {
 
 // Records with any kind, state, link and base link, guardians and bases with any fields, and
@@ -1327,4 +1327,4 @@ TEST_F(ActorsTest, AnyFieldValuesRunWithoutFault) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::actors_test

@@ -10,6 +10,7 @@
 #include "game/game_math.h"
 #include "tests/game/game_fixture.h"
 
+namespace assets_test {
 namespace {
 
 using gametest::GameTest;
@@ -215,3 +216,4 @@ TEST(AssetTable, NamedRowsPointAtTheirSheets) {
 }
 
 }  // namespace
+}  // namespace assets_test

@@ -9,7 +9,7 @@
 
 #include "tests/game/stage_fixture.h"
 
-namespace gametest {
+namespace gametest::bases_test {
 namespace {
 
 class BasesTest : public StageTest {
@@ -757,4 +757,4 @@ TEST_F(BasesTest, LastBaseOfTheLastLapIsOutOfReachUntilAnActorEndsTheLap) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::bases_test

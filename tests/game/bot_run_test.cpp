@@ -11,7 +11,7 @@
 #include "tests/game/player_fixture.h"
 #include "tests/support/scratch_dir.h"
 
-namespace gametest {
+namespace gametest::bot_run_test {
 namespace {
 
 constexpr int kBotStage = 3;    // starts her at (1750, 420)
@@ -226,4 +226,4 @@ TEST_F(BotRunTest, AScriptedRunReplaysToTheSameDigestsAlsoAfterAnotherStage) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::bot_run_test

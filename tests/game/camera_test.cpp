@@ -14,6 +14,7 @@
 #include "game/stage/stage_map.h"
 #include "tests/game/game_fixture.h"
 
+namespace camera_test {
 namespace {
 
 using gametest::GameTest;
@@ -341,3 +342,4 @@ TEST_F(NumberTest, ParallaxFollowsTheCameraOverTheScrollingRange) {
 }
 
 }  // namespace
+}  // namespace camera_test

@@ -5,7 +5,7 @@
 
 #include "tests/game/player_fixture.h"
 
-namespace gametest {
+namespace gametest::companion_test {
 namespace {
 
 class CompanionTest : public PlayerTest {
@@ -277,4 +277,4 @@ TEST_F(CompanionTest, TheHeroineDrainsTheRitualOnlyCloseByWhileAKindEightActorLi
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::companion_test

@@ -7,7 +7,7 @@
 #include "game/stage/steering.h"
 #include "tests/game/stage_fixture.h"
 
-namespace gametest {
+namespace gametest::effects_test {
 namespace {
 
 class EffectsTest : public StageTest {
@@ -466,4 +466,4 @@ TEST_F(EffectsTest, SteeringWindowsAndBlends) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::effects_test

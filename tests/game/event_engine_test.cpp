@@ -13,6 +13,7 @@
 #include "game/text/event_tables.h"
 #include "tests/game/game_fixture.h"
 
+namespace event_engine_test {
 namespace {
 
 using gametest::GameTest;
@@ -666,3 +667,4 @@ TEST_F(EventEngineTest, ArticleTitles) {
 }
 
 }  // namespace
+}  // namespace event_engine_test

@@ -18,6 +18,7 @@
 #include "game/game_state.h"
 #include "tests/game/game_fixture.h"
 
+namespace event_tables_test {
 namespace {
 
 using gametest::GameTest;
@@ -401,3 +402,4 @@ TEST_F(EventTablesTest, ArticlesEachHaveAHeadline) {
 }
 
 }  // namespace
+}  // namespace event_tables_test

@@ -8,6 +8,7 @@
 
 #include "tests/support/scratch_dir.h"
 
+namespace event_text_generator_test {
 namespace {
 
 using qvtest::Utf8;
@@ -140,3 +141,4 @@ TEST(EventTextGenerator, ListWritesTextsInIndexOrder) {
 }
 
 }  // namespace
+}  // namespace event_text_generator_test

@@ -15,6 +15,7 @@
 #include "game/stage/heroine.h"
 #include "tests/game/game_fixture.h"
 
+namespace extras_room_test {
 namespace {
 
 using gametest::GameTest;
@@ -567,3 +568,4 @@ TEST_F(ExtrasRoomTest, HeaderShowsPlayTimeAndPoints) {
 }
 
 }  // namespace
+}  // namespace extras_room_test

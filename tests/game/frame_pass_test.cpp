@@ -11,6 +11,7 @@
 #include "game/scene_handlers.h"
 #include "tests/game/game_fixture.h"
 
+namespace frame_pass_test {
 namespace {
 
 using gametest::GameTest;
@@ -399,3 +400,4 @@ TEST_F(GameTest, IsInPlayOnlyInTheStageOrEditorWithoutAFreezingEvent) {
 }
 
 }  // namespace
+}  // namespace frame_pass_test

@@ -9,6 +9,7 @@
 #include "game/window_title.h"
 #include "tests/game/game_fixture.h"
 
+namespace frame_start_test {
 namespace {
 
 using gametest::GameTest;
@@ -209,3 +210,4 @@ TEST(WindowTitle, EveryDrawGivesAFramedTitleWithinItsSize) {
 }
 
 }  // namespace
+}  // namespace frame_start_test

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+namespace game_math_test {
 namespace {
 
 class GameMathTest : public ::testing::Test {
@@ -112,3 +113,4 @@ TEST(TruncToInt32, TowardZeroWithTheIndefiniteValueOutsideTheRange) {
 }
 
 }  // namespace
+}  // namespace game_math_test

@@ -8,7 +8,7 @@
 
 #include "tests/game/stage_fixture.h"
 
-namespace gametest {
+namespace gametest::guardian_test {
 namespace {
 
 float Cos(int angle) {
@@ -482,4 +482,4 @@ TEST_F(GuardianTest, FlungGuardianFirstRisesAwayFromTheHeroine) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::guardian_test

@@ -8,7 +8,7 @@
 #include "game/stage/special_tune.h"
 #include "tests/game/player_fixture.h"
 
-namespace gametest {
+namespace gametest::heroine_test {
 namespace {
 
 using HeroineTest = PlayerTest;
@@ -176,9 +176,9 @@ TEST_F(HeroineTest, TheMapEdgesHoldHer) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::heroine_test
 
-namespace gametest {
+namespace gametest::heroine_test {
 namespace {
 
 class HeroineActionTest : public PlayerTest {
@@ -425,9 +425,9 @@ TEST_F(HeroineActionTest, TheGaugeDrainsOnTicksUnlessProtectedAndDefeatComesAtZe
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::heroine_test
 
-namespace gametest {
+namespace gametest::heroine_test {
 namespace {
 
 using HeroineLaterActionTest = PlayerTest;
@@ -539,9 +539,9 @@ TEST_F(HeroineLaterActionTest, FusingTheRitualScoresTheGatheredCountIntoScoreAnd
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::heroine_test
 
-namespace gametest {
+namespace gametest::heroine_test {
 namespace {
 
 using HeroineRitualTest = PlayerTest;
@@ -586,4 +586,4 @@ TEST_F(HeroineRitualTest, WithAKindEightActorAliveOrderFiveIsGivenAndTheRitualCa
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::heroine_test

@@ -6,6 +6,7 @@
 
 #include "tests/game/game_fixture.h"
 
+namespace input_word_test {
 namespace {
 
 using gametest::GameTest;
@@ -179,3 +180,4 @@ TEST_F(GameTest, TheReplayStepEndsPlaybackAfterTheLastWord) {
 }
 
 }  // namespace
+}  // namespace input_word_test

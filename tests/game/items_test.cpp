@@ -11,7 +11,7 @@
 #include "game/text/event_tables.h"
 #include "tests/game/stage_fixture.h"
 
-namespace gametest {
+namespace gametest::items_test {
 namespace {
 
 class ItemsTest : public StageTest {
@@ -285,4 +285,4 @@ TEST_F(ItemsTest, UntouchedItemExpiresAfter3600Frames) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::items_test

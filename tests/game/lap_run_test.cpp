@@ -19,7 +19,7 @@
 #include "tests/game/stage_fixture.h"
 #include "tests/support/process_per_test.h"
 
-namespace gametest {
+namespace gametest::lap_run_test {
 namespace {
 
 constexpr int kStage = 0;
@@ -365,4 +365,4 @@ TEST_F(LapRunTest, BotFellsEveryBaseAndTheGuardianAndTheStageClearsIntoTheResult
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::lap_run_test

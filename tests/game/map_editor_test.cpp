@@ -15,6 +15,7 @@
 #include "game/stage/stage_start.h"
 #include "tests/game/stage_fixture.h"
 
+namespace map_editor_test {
 namespace {
 
 using gametest::StageTest;
@@ -920,3 +921,4 @@ TEST_F(MapEditorSceneTest, WhileLockedTheHeroineIsLeftToPlayAndTheCameraFollowsH
 }
 
 }  // namespace
+}  // namespace map_editor_test

@@ -14,6 +14,7 @@
 #include "game/stage/effects.h"
 #include "tests/game/game_fixture.h"
 
+namespace menu_background_test {
 namespace {
 
 using gametest::GameTest;
@@ -478,3 +479,4 @@ TEST_F(MenuBackgroundTest, SparklesOfLiveTitleParticles) {
 }
 
 }  // namespace
+}  // namespace menu_background_test

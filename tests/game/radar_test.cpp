@@ -9,6 +9,7 @@
 #include "game/stage/stage_draw.h"
 #include "tests/game/stage_fixture.h"
 
+namespace radar_test {
 namespace {
 
 using gametest::StageTest;
@@ -184,3 +185,4 @@ TEST_F(RadarTest, TheGuardiansPulseGrowsAndFadesEvery32Frames) {
 }
 
 }  // namespace
+}  // namespace radar_test

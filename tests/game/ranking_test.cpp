@@ -16,6 +16,7 @@
 #include "tests/game/game_fixture.h"
 #include "tests/game/replay_bytes.h"
 
+namespace ranking_test {
 namespace {
 
 using gametest::GameTest;
@@ -232,3 +233,4 @@ TEST_F(MenuPageTest, AChosenReplayThatIsGoneLeadsBackToTheTitle) {
 }
 
 }  // namespace
+}  // namespace ranking_test

@@ -14,7 +14,7 @@
 #include "tests/game/player_fixture.h"
 #include "tests/game/replay_digest.h"
 
-namespace gametest {
+namespace gametest::replay_playback_test {
 namespace {
 
 constexpr int kRecordedStage = 0;
@@ -243,4 +243,4 @@ TEST_F(ReplayPlaybackTest, PlaybackAgreesDespiteHoldsOptionAndAStageBetween) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::replay_playback_test

@@ -18,6 +18,7 @@
 #include "tests/game/game_fixture.h"
 #include "tests/game/replay_bytes.h"
 
+namespace replay_test {
 namespace {
 
 using gametest::AppendU32;
@@ -480,3 +481,4 @@ TEST_F(ReplayTest, RecordingStopsAtItsLimit) {
 }
 
 }  // namespace
+}  // namespace replay_test

@@ -13,6 +13,7 @@
 #include "tests/game/game_fixture.h"
 #include "tests/game/member_count.h"
 
+namespace save_files_test {
 namespace {
 
 using gametest::GameTest;
@@ -302,8 +303,6 @@ TEST_F(SaveFileTest, StartUpReadsTheFilesInTheirKinds) {
 }
 
 }  // namespace
-
-namespace save_files_test {
 
 // Walks the settings and progress list: the members it names, the save block of each Saved
 // field, and whether changing that field changes its block's file image.

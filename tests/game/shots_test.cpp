@@ -5,7 +5,7 @@
 
 #include "tests/game/player_fixture.h"
 
-namespace gametest {
+namespace gametest::shots_test {
 namespace {
 
 constexpr float kShotX = 600.0f;
@@ -518,4 +518,4 @@ TEST_F(ShotsTest, TheCatchFadesWhenSheStopsAndTheLaunchStrikeEndsInABlast) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::shots_test

@@ -9,6 +9,7 @@
 #include "game/scene_handlers.h"
 #include "tests/game/game_fixture.h"
 
+namespace small_scenes_test {
 namespace {
 
 using gametest::GameTest;
@@ -238,3 +239,4 @@ TEST_F(SmallScenesTest, EndingPicturesAndCreditsAtTheirEdges) {
 }
 
 }  // namespace
+}  // namespace small_scenes_test

@@ -6,6 +6,7 @@
 #include "game/stage/heroine.h"
 #include "tests/game/game_fixture.h"
 
+namespace sprite_frames_test {
 namespace {
 
 using gametest::GameTest;
@@ -243,3 +244,4 @@ TEST_F(SpriteFramesTest, StageSixGuardianMovingOrStill) {
 }
 
 }  // namespace
+}  // namespace sprite_frames_test

@@ -11,6 +11,7 @@
 #include "game/stage/stage_start.h"
 #include "tests/game/stage_fixture.h"
 
+namespace stage_draw_test {
 namespace {
 
 using gametest::StageTest;
@@ -1393,3 +1394,4 @@ TEST_F(StageDrawTest, ItemsBlinkWhenOldAndGlowOnEvenPairs) {
 }
 
 }  // namespace
+}  // namespace stage_draw_test

@@ -25,7 +25,7 @@
 #include "tests/game/member_count.h"
 #include "tests/game/stage_fixture.h"
 
-namespace gametest {
+namespace gametest::stage_frame_test {
 namespace {
 
 class StageFrameTest : public StageTest {
@@ -623,4 +623,4 @@ TEST_F(StageFrameTest, HostileMapsLoadClampedAndPlay600PassesThroughTheDriver) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::stage_frame_test

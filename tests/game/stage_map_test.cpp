@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "tests/game/stage_fixture.h"
 
-namespace gametest {
+namespace gametest::stage_map_test {
 namespace {
 
 class StageMapTest : public StageTest {
@@ -500,4 +500,4 @@ TEST_F(MapFileTest, AFailedSaveKeepsTheOldFileAndLogs) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace gametest::stage_map_test

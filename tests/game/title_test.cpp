@@ -15,6 +15,7 @@
 #include "tests/game/game_fixture.h"
 #include "tests/game/replay_bytes.h"
 
+namespace title_test {
 namespace {
 
 using gametest::GameTest;
@@ -433,3 +434,4 @@ TEST_F(TitleTest, ChoosingReplaysScansTheFolderBeforeTheBrowserOpens) {
 }
 
 }  // namespace
+}  // namespace title_test

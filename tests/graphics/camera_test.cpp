@@ -16,6 +16,7 @@
 #include "graphics/matrix.h"
 #include "tests/graphics/screen_support.h"
 
+namespace camera_test {
 namespace {
 
 using qvtest::g_recording;
@@ -185,3 +186,4 @@ TEST_F(Camera, EverySetterMakesTheCombinedMatricesFollowIt) {
 }
 
 }  // namespace
+}  // namespace camera_test

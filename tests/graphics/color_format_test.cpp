@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 
+namespace color_format_test {
 namespace {
 
 struct Fields {
@@ -241,3 +242,4 @@ TEST(ColorFormat, SplitColorValue) {
 }
 
 }  // namespace
+}  // namespace color_format_test

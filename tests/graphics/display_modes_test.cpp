@@ -8,12 +8,7 @@
 #include "graphics/screen.h"
 #include "tests/graphics/screen_support.h"
 
-// In the record's own namespace, for the comparisons of the standard containers.
-static bool operator==(const DisplayModeRecord& a, const DisplayModeRecord& b) {
-    return a.width == b.width && a.height == b.height && a.bits == b.bits &&
-           a.refreshRate == b.refreshRate;
-}
-
+namespace display_modes_test {
 namespace {
 
 std::vector<platform::DisplayMode> g_table;
@@ -91,3 +86,4 @@ TEST_F(DisplayModes, ListIsFreedWithTheDeviceAndBuiltAgain) {
 }
 
 }  // namespace
+}  // namespace display_modes_test

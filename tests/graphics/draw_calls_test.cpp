@@ -36,6 +36,7 @@
 #include "tests/support/process_per_test.h"
 #include "tools/drawscene/scene.h"
 
+namespace draw_calls_test {
 namespace {
 
 using qvtest::CallsStartingWith;
@@ -1042,3 +1043,5 @@ TEST_P(DrawScene, EveryCallInItsCellAgreesOnBothPaths) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DrawScene, ::testing::Values(32, 16));
+
+}  // namespace draw_calls_test

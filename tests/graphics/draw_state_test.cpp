@@ -17,6 +17,7 @@
 #include "softrender/render_state.h"
 #include "tests/graphics/screen_support.h"
 
+namespace draw_state_test {
 namespace {
 
 using qvtest::CallsStartingWith;
@@ -456,3 +457,4 @@ TEST_F(Recorded, TargetOf640By480GetsItsCameraProjection) {
 }
 
 }  // namespace
+}  // namespace draw_state_test

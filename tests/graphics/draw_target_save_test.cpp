@@ -25,6 +25,7 @@
 #include "softrender/render_state.h"
 #include "tests/graphics/screen_support.h"
 
+namespace draw_target_save_test {
 namespace {
 
 using qvtest::g_recording;
@@ -425,3 +426,4 @@ TEST_F(DrawTargetSave, BlendImageHeldInTexturesGivesItsFirstTile) {
 }
 
 }  // namespace
+}  // namespace draw_target_save_test

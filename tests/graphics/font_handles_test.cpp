@@ -9,6 +9,7 @@
 #include "system/alloc.h"
 #include "tests/graphics/font_fixture.h"
 
+namespace font_handles_test {
 namespace {
 
 class FontHandles : public fonttest::FixedBoxFonts {};
@@ -199,3 +200,4 @@ TEST_F(FontHandles, StartKeepsTheDefaultFontsSettingsAndEndLeavesNothing) {
 }
 
 }  // namespace
+}  // namespace font_handles_test

@@ -15,6 +15,7 @@
 #include "tests/graphics/font_fixture.h"
 #include "tests/graphics/screen_support.h"
 
+namespace font_texture_cache_test {
 namespace {
 
 class FontTextureCache : public qvtest::ScreenTest {
@@ -192,3 +193,4 @@ TEST_F(FontTextureCache, WithoutTheTextureTheFontKeepsTheSoftwareCache) {
 }
 
 }  // namespace
+}  // namespace font_texture_cache_test

@@ -13,6 +13,7 @@
 #include "system/alloc.h"
 #include "tests/graphics/font_fixture.h"
 
+namespace glyph_cache_test {
 namespace {
 
 using fonttest::BoxGlyph;
@@ -499,3 +500,4 @@ TEST_F(GlyphCache, ResetEmptiesIndexAndSlots) {
 }
 
 }  // namespace
+}  // namespace glyph_cache_test

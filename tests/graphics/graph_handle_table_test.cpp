@@ -9,6 +9,7 @@
 #include "graphics/graph_handle_table_state.h"
 #include "system/alloc.h"
 
+namespace graph_handle_table_test {
 namespace {
 
 TEST(GraphHandleTable, FirstHandlesAndEntryDefaults) {
@@ -137,3 +138,4 @@ TEST(GraphHandleTableDeathTest, FullTableEndsTheProgram) {
 }
 
 }  // namespace
+}  // namespace graph_handle_table_test

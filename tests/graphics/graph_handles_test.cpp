@@ -20,6 +20,7 @@
 #include "tests/graphics/screen_support.h"
 #include "tests/sound/theora_fixtures.h"
 
+namespace graph_handles_test {
 namespace {
 
 using qvtest::g_recording;
@@ -924,3 +925,4 @@ TEST_F(GraphHandles, DrawTargetTransferThroughStagingReadsBackOnLlvmpipe) {
 }
 
 }  // namespace
+}  // namespace graph_handles_test

@@ -8,6 +8,7 @@
 
 #include "system/alloc.h"
 
+namespace graph_image_test {
 namespace {
 
 std::uint32_t Pixel32(const GraphImage& image, int x, int y) {
@@ -393,3 +394,4 @@ TEST(GraphImageDxt, PartialEdgeBlocksAreLeftUndecodedAndPlainImagesUntouched) {
 }
 
 }  // namespace
+}  // namespace graph_image_test

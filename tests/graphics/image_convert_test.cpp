@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+namespace image_convert_test {
 namespace {
 
 ColorFormat Masks(int depth, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
@@ -578,3 +579,4 @@ TEST(ImageConvertMode, IsStored) {
 }
 
 }  // namespace
+}  // namespace image_convert_test

@@ -27,6 +27,7 @@
 #include "tests/graphics/screen_support.h"
 #include "tests/support/process_per_test.h"
 
+namespace image_draw_gl_test {
 namespace {
 
 struct Rgba {
@@ -609,3 +610,4 @@ TEST_F(ImageDrawGl, TilesOfAWideHandleMeetWithoutGaps) {
 }
 
 }  // namespace
+}  // namespace image_draw_gl_test

@@ -21,6 +21,7 @@
 #include "tests/graphics/image_draw_support.h"
 #include "tests/graphics/screen_support.h"
 
+namespace image_draw_test {
 namespace {
 
 using qvtest::CallsStartingWith;
@@ -450,3 +451,4 @@ TEST_F(ImageDraw, SubtractOnADeviceWithoutBlendOperations) {
 }
 
 }  // namespace
+}  // namespace image_draw_test

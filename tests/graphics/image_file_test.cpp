@@ -12,6 +12,7 @@
 #include "tests/graphics/image_fixtures.h"
 #include "tests/support/scratch_dir.h"
 
+namespace image_file_test {
 namespace {
 
 using qvtest::Bytes;
@@ -164,3 +165,4 @@ TEST(ImageFile, MissingAndUnreadableSources) {
 }
 
 }  // namespace
+}  // namespace image_file_test

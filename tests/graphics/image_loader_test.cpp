@@ -19,6 +19,7 @@
 #include "tests/graphics/image_fixtures.h"
 #include "tests/support/scratch_dir.h"
 
+namespace image_loader_test {
 namespace {
 
 using qvtest::Bytes;
@@ -699,3 +700,4 @@ TEST(ImageLoader, CodecMessagesGoToTheLogNotToStandardError) {
 }
 
 }  // namespace
+}  // namespace image_loader_test

@@ -18,6 +18,7 @@
 #include "tests/graphics/image_fixtures.h"
 #include "tests/support/scratch_dir.h"
 
+namespace image_save_test {
 namespace {
 
 using qvtest::Bytes;
@@ -281,3 +282,4 @@ TEST(ImageSave, SaversReplaceAnOldFile) {
 }
 
 }  // namespace
+}  // namespace image_save_test

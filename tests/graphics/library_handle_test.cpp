@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+namespace library_handle_test {
 namespace {
 
 struct Record {
@@ -123,3 +124,4 @@ TEST(LibraryHandle, LowerSlotIsNotReusedBeforeTheLimit) {
 }
 
 }  // namespace
+}  // namespace library_handle_test

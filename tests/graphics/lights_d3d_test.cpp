@@ -15,6 +15,7 @@
 #include "graphics/shader_pack.h"
 #include "tests/graphics/screen_support.h"
 
+namespace lights_d3d_test {
 namespace {
 
 using qvtest::g_recording;
@@ -288,3 +289,4 @@ TEST_F(DeviceLights, ALitDrawSendsThePendingMaterialOnce) {
 }
 
 }  // namespace
+}  // namespace lights_d3d_test

@@ -12,6 +12,7 @@
 #include "graphics/draw_settings.h"
 #include "tests/graphics/screen_support.h"
 
+namespace lights_test {
 namespace {
 
 using qvtest::g_recording;
@@ -143,3 +144,4 @@ TEST_F(Lights, ASettingsResetKeepsTheOneDefaultLight) {
 }
 
 }  // namespace
+}  // namespace lights_test

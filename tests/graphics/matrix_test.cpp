@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+namespace matrix_test {
 namespace {
 
 Matrix4 Diagonal(float a, float b, float c, float d) {
@@ -120,3 +121,4 @@ TEST(Vector, UnitDotAndNormalize) {
 }
 
 }  // namespace
+}  // namespace matrix_test

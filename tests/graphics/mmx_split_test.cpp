@@ -6,6 +6,7 @@
 #include "pixels/image_convert.h"
 #include "system/sysinfo.h"
 
+namespace mmx_split_test {
 namespace {
 
 TEST(CpuFeatures, SixteenBitRepacksGiveTheSameValuesWithAndWithoutMmx) {
@@ -29,3 +30,4 @@ TEST(CpuFeatures, SixteenBitRepacksGiveTheSameValuesWithAndWithoutMmx) {
 }
 
 }  // namespace
+}  // namespace mmx_split_test

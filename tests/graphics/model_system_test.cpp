@@ -9,6 +9,7 @@
 #include "graphics/screen.h"
 #include "tests/graphics/screen_support.h"
 
+namespace model_system_test {
 namespace {
 
 using qvtest::g_recording;
@@ -68,3 +69,4 @@ TEST_F(ModelHooks, ADeviceRecreationWithTheSystemStartedMakesNothingMore) {
 }
 
 }  // namespace
+}  // namespace model_system_test

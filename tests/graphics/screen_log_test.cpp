@@ -20,6 +20,7 @@
 #include "system/window.h"
 #include "tests/graphics/screen_support.h"
 
+namespace screen_log_test {
 namespace {
 
 class ScreenLog : public qvtest::ScreenTest {
@@ -149,3 +150,4 @@ TEST_F(ScreenLog, FullScreenCursorRuleOnBothPaths) {
 }
 
 }  // namespace
+}  // namespace screen_log_test

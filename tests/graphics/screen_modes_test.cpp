@@ -13,6 +13,7 @@
 #include "system/input_state.h"
 #include "tests/graphics/screen_support.h"
 
+namespace screen_modes_test {
 namespace {
 
 using qvtest::LogContains;
@@ -185,3 +186,4 @@ TEST_F(ScreenModes, FailedReCreationStaysOnTheDevicePathWithoutADevice) {
 }
 
 }  // namespace
+}  // namespace screen_modes_test

@@ -21,6 +21,7 @@
 #include "tests/graphics/screen_support.h"
 #include "tests/support/test_clock.h"
 
+namespace screen_present_test {
 namespace {
 
 struct Block {
@@ -357,3 +358,4 @@ TEST_F(ScreenPresent, BackScreenDrawingShowsAfterTheFrontScreenTimerMadeTheSubBa
 }
 
 }  // namespace
+}  // namespace screen_present_test

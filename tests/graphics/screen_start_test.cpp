@@ -20,6 +20,7 @@
 #include "tests/graphics/screen_support.h"
 #include "tests/support/process_per_test.h"
 
+namespace screen_start_test {
 namespace {
 
 using qvtest::LogContains;
@@ -217,3 +218,4 @@ TEST_F(ScreenStart, PresentIsRefusedBeforeStartAndOnceAQuitIsPending) {
 }
 
 }  // namespace
+}  // namespace screen_start_test

@@ -20,6 +20,13 @@
 #include "system/system_state.h"
 #include "tests/support/scratch_dir.h"
 
+// In the record's own namespace, for the comparisons of the standard containers; here rather
+// than in a test file, whose declarations stand in a namespace of the file's own.
+inline bool operator==(const DisplayModeRecord& a, const DisplayModeRecord& b) {
+    return a.width == b.width && a.height == b.height && a.bits == b.bits &&
+           a.refreshRate == b.refreshRate;
+}
+
 namespace qvtest {
 
 // The recording device the factory made last, and its options for the next one.

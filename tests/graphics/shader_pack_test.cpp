@@ -15,6 +15,7 @@
 #include "system/files/archive_writer.h"
 #include "tests/graphics/screen_support.h"
 
+namespace shader_pack_test {
 namespace {
 
 using qvtest::g_recording;
@@ -263,3 +264,4 @@ TEST_F(ShaderPack, FiftyFiveModelDeclarationsElementByElement) {
 }
 
 }  // namespace
+}  // namespace shader_pack_test

@@ -13,6 +13,7 @@
 #include "tests/graphics/image_fixtures.h"
 #include "tests/support/scratch_dir.h"
 
+namespace soft_image_handles_test {
 namespace {
 
 TEST(SoftImageHandles, HandleValuesAndTheCheckCounter) {
@@ -96,3 +97,4 @@ TEST(SoftImageHandlesDeathTest, TheLimitEndsTheProcess) {
 }
 
 }  // namespace
+}  // namespace soft_image_handles_test

@@ -19,6 +19,7 @@
 #include "tests/graphics/screen_support.h"
 #include "tests/graphics/text_draw_support.h"
 
+namespace text_draw_test {
 namespace {
 
 using texttest::Rgb;
@@ -390,3 +391,4 @@ TEST_F(TextDrawCases, BlackTextAtHalfAlphaStaysVisible) {
 }
 
 }  // namespace
+}  // namespace text_draw_test

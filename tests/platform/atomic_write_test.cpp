@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "tests/support/scratch_dir.h"
 
+namespace atomic_write_test {
 namespace {
 
 // What the interposed calls saw while `g_recording` was on: "fsync <path>" or
@@ -179,3 +180,4 @@ TEST(AtomicWrite, AKilledWriterNeverLeavesAPartAndTheNextSaveRemovesItsLeftovers
 }
 
 }  // namespace
+}  // namespace atomic_write_test

@@ -12,6 +12,7 @@
 
 #include "tests/support/scratch_dir.h"
 
+namespace files_test {
 namespace {
 
 using qvtest::ScratchDir;
@@ -132,3 +133,4 @@ TEST(PlatformFiles, FileTimesConvertBothWays) {
 }
 
 }  // namespace
+}  // namespace files_test

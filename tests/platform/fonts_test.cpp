@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+namespace fonts_test {
 namespace {
 
 // The Debian packages fonts-ipafont-gothic and fonts-ipafont-mincho.
@@ -217,3 +218,4 @@ TEST(Fonts, NoFontsConfiguredMeansNoFace) {
 }
 
 }  // namespace
+}  // namespace fonts_test

@@ -11,6 +11,7 @@
 #include "platform/gpu/gl_device.h"
 #include "tests/platform/gpu_gl_fixture.h"
 
+namespace gpu_gl_stages_test {
 namespace {
 
 using namespace gputest;
@@ -685,3 +686,4 @@ TEST_F(GlDeviceTest, DrawsLandInTheTargetTheyWereMadeFor) {
 }
 
 }  // namespace
+}  // namespace gpu_gl_stages_test

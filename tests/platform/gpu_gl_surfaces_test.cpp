@@ -8,6 +8,7 @@
 #include "tests/platform/gpu_gl_fixture.h"
 #include "tests/support/process_per_test.h"
 
+namespace gpu_gl_surfaces_test {
 namespace {
 
 using namespace gputest;
@@ -864,3 +865,4 @@ TEST_F(GlDeviceTest, FormatsWithoutAPixelLayoutAreRefused) {
 }
 
 }  // namespace
+}  // namespace gpu_gl_surfaces_test

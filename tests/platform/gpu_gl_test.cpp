@@ -20,6 +20,7 @@
 
 #include "tests/platform/gpu_gl_fixture.h"
 
+namespace gpu_gl_test {
 namespace {
 
 using namespace gputest;
@@ -140,3 +141,4 @@ TEST_F(GlDeviceTest, VerticalLineFromTheCircleFillCoversItsRows) {
 }
 
 }  // namespace
+}  // namespace gpu_gl_test

@@ -9,6 +9,8 @@
 
 #include "platform/gpu/recording_device.h"
 
+namespace gpu_recording_test {
+
 namespace gpu = platform::gpu;
 using gpu::Format;
 using gpu::Result;
@@ -475,3 +477,4 @@ TEST(RecordingDeviceTest, DrawsAndConstantsThatCannotBeReadAreRefused) {
 }
 
 }  // namespace
+}  // namespace gpu_recording_test

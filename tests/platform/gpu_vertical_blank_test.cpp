@@ -4,6 +4,8 @@
 #include "platform/gpu/vertical_blank.h"
 #include "tests/support/test_clock.h"
 
+namespace gpu_vertical_blank_test {
+
 namespace gpu = platform::gpu;
 
 namespace {
@@ -52,3 +54,4 @@ TEST(VerticalBlankTest, UnknownDisplayReadsAsSixtyHertz) {
 }
 
 }  // namespace
+}  // namespace gpu_vertical_blank_test

@@ -7,6 +7,7 @@
 #include "platform/gpu/recording_device.h"
 #include "tests/platform/gpu_gl_fixture.h"
 
+namespace gpu_yuv_surfaces_test {
 namespace {
 
 using gpu::Format;
@@ -80,3 +81,4 @@ TEST_F(GlYuvSurfaces, AreNotOfferedYet) {
 }
 
 }  // namespace
+}  // namespace gpu_yuv_surfaces_test

@@ -7,6 +7,7 @@
 
 #include "platform/input.h"
 
+namespace input_pads_test {
 namespace {
 
 class PadDevices : public ::testing::Test {
@@ -83,3 +84,4 @@ TEST_F(PadDevices, SixteenPadsAtMost) {
 }
 
 }  // namespace
+}  // namespace input_pads_test

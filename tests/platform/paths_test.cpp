@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "tests/support/scratch_dir.h"
 
+namespace paths_test {
 namespace {
 
 std::string Sjis(const char8_t* utf8) {
@@ -57,3 +58,5 @@ TEST(Paths, ConvertsToUtf8AndResolvesLetterCase) {
     const std::string absolute = platform::FromHostName(scratch.path()) + "\\RESOURCE\\image";
     EXPECT_EQ(platform::ToHostPath(absolute), scratch.path() + "/Resource/Image");
 }
+
+}  // namespace paths_test

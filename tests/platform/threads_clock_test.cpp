@@ -15,6 +15,8 @@
 #include "tests/support/test_clock.h"
 #include "tests/support/wait_until.h"
 
+namespace threads_clock_test {
+
 TEST(Threads, EachThreadHasItsOwnStableNonZeroId) {
     const platform::ThreadId mine = platform::CurrentThreadId();
     EXPECT_EQ(platform::CurrentThreadId(), mine);
@@ -125,3 +127,5 @@ TEST(Process, ExitNowEndsWithTheCodeAndFlushesBufferedFiles) {
         ::testing::ExitedWithCode(255), "");
     EXPECT_EQ(qvtest::ReadFileBytes(path), "still in the buffer");
 }
+
+}  // namespace threads_clock_test

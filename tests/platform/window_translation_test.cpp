@@ -9,6 +9,7 @@
 #include "platform/text_input.h"
 #include "platform/window.h"
 
+namespace window_translation_test {
 namespace {
 
 using platform::WindowMessage;
@@ -431,3 +432,4 @@ TEST_F(WindowTranslation, AnEmptyCompositionEndsItAndALongOneArrivesWhole) {
 }
 
 }  // namespace
+}  // namespace window_translation_test

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+namespace blend_tables_test {
 namespace {
 
 TEST(BlendTables, ZeroBeforeBuildAndEqualToTheirFormulasAfter) {
@@ -72,3 +73,4 @@ TEST(BlendTables, GraphRampExamples) {
 }
 
 }  // namespace
+}  // namespace blend_tables_test

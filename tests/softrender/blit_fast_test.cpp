@@ -18,6 +18,7 @@
 #include "softrender/render_state.h"
 #include "system/fast_paths.h"
 
+namespace blit_fast_test {
 namespace {
 
 using softblit::BlitConfig;
@@ -165,3 +166,4 @@ TEST_F(BlitFastPaths, TheSwitchTurnsEveryRowOff) {
 }
 
 }  // namespace
+}  // namespace blit_fast_test

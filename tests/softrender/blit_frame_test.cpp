@@ -14,6 +14,7 @@
 #include "softrender/blit_put.h"
 #include "softrender/render_state.h"
 
+namespace blit_frame_test {
 namespace {
 
 // A source of the kind with noisy pixels, some transparent, alpha 0, 255 and between.
@@ -503,3 +504,4 @@ TEST_F(BlitFrame, AnImageDrawnIntoIsDrawnLaterAsThePlainPathDrawsIt) {
 }
 
 }  // namespace
+}  // namespace blit_frame_test

@@ -16,6 +16,7 @@
 #include "softrender/blend_tables.h"
 #include "softrender/render_state.h"
 
+namespace blit_put_test {
 namespace {
 
 class Random {
@@ -333,3 +334,4 @@ INSTANTIATE_TEST_SUITE_P(Table, BlitEdgeCase, testing::ValuesIn(kEdgeCases),
                          });
 
 }  // namespace
+}  // namespace blit_put_test

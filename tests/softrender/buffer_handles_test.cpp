@@ -9,6 +9,7 @@
 #include "system/alloc.h"
 #include "system/library_handle.h"
 
+namespace buffer_handles_test {
 namespace {
 
 void Occupy(int slot, int check, bool withBuffer) {
@@ -67,3 +68,4 @@ TEST(BufferHandles, GraphicsShutDownEmptiesTheTable) {
 }
 
 }  // namespace
+}  // namespace buffer_handles_test

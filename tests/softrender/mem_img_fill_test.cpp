@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+namespace mem_img_fill_test {
 namespace {
 
 struct Image {
@@ -94,3 +95,4 @@ TEST(CopyMemImgRect, ConvertsBetweenKindsAndCopiesSameKindsExactly) {
 }
 
 }  // namespace
+}  // namespace mem_img_fill_test

@@ -7,6 +7,7 @@
 #include "softrender/render_state.h"
 #include "system/alloc.h"
 
+namespace mem_img_test {
 namespace {
 
 TEST(MemImg, AutomaticAndGivenPitches) {
@@ -170,3 +171,4 @@ TEST(MemImgFormat, SharedDescriptorsPerKindAndFlags) {
 }
 
 }  // namespace
+}  // namespace mem_img_test

@@ -18,6 +18,7 @@
 #include "softrender/blit_stretch.h"
 #include "system/fast_paths.h"
 
+namespace scaled_fast_test {
 namespace {
 
 constexpr int kDstW = 70, kDstH = 40;
@@ -138,3 +139,4 @@ TEST(ScaledWideSwitch, TheSwitchTurnsEveryWideLoopOff) {
 }
 
 }  // namespace
+}  // namespace scaled_fast_test

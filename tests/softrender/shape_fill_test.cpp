@@ -17,6 +17,7 @@
 #include "softrender/mem_img_shapes.h"
 #include "system/alloc.h"
 
+namespace shape_fill_test {
 namespace {
 
 constexpr int kParams[] = {0, 1, 127, 128, 129, 254, 255};
@@ -450,3 +451,4 @@ TEST(ShapeContactSheet, SavesAPicture) {
 }
 
 }  // namespace
+}  // namespace shape_fill_test

@@ -21,6 +21,7 @@
 #include "softrender/render_state.h"
 #include "triangle_reference.h"
 
+namespace triangle_test {
 namespace {
 
 enum TriSource { kFlat = -1 };  // beside BlitSourceKind: no source
@@ -818,3 +819,4 @@ TEST(TriangleContactSheet, SavesAPicture) {
 }
 
 }  // namespace
+}  // namespace triangle_test

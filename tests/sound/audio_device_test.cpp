@@ -7,6 +7,7 @@
 #include "platform/audio.h"
 #include "tests/sound/wait_until.h"
 
+namespace audio_device_test {
 namespace {
 
 constexpr platform::WaveFormat kPrimary{1, 2, 44100, 176400, 4, 16, 0};
@@ -60,3 +61,4 @@ TEST(AudioDevice, AnUnknownDriverOpensNothing) {
 }
 
 }  // namespace
+}  // namespace audio_device_test

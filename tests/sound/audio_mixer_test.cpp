@@ -9,6 +9,7 @@
 #include "platform/audio.h"
 #include "tests/sound/sound_fixtures.h"
 
+namespace audio_mixer_test {
 namespace {
 
 using soundtest::Bytes;
@@ -261,3 +262,4 @@ TEST(AudioMixer, LocksRunAcrossTheEndAndBuffersAreChecked) {
 }
 
 }  // namespace
+}  // namespace audio_mixer_test

@@ -29,6 +29,7 @@
 #include "tests/sound/wait_until.h"
 #include "tests/support/scratch_dir.h"
 
+namespace movie_graph_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -457,3 +458,4 @@ TEST_F(GraphMovies, ArchiveMembersPlayFromATemporaryCopyDeletedAtClose) {
 }
 
 }  // namespace
+}  // namespace movie_graph_test

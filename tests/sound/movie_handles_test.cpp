@@ -19,6 +19,7 @@
 #include "tests/sound/theora_fixtures.h"
 #include "tests/support/scratch_dir.h"
 
+namespace movie_handles_test {
 namespace {
 
 using movietest::Bytes;
@@ -380,3 +381,4 @@ TEST_F(MovieHandles, TheMoviesOwnVorbisSoundRepeatsExactlyAfterASeekToTheTop) {
 }
 
 }  // namespace
+}  // namespace movie_handles_test

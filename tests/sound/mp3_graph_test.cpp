@@ -15,6 +15,7 @@
 #include "tests/sound/sound_fixtures.h"
 #include "tests/support/scratch_dir.h"
 
+namespace mp3_graph_test {
 namespace {
 
 using soundtest::Bytes;
@@ -174,3 +175,4 @@ TEST(Mp3Graph, GrabberChecksEachFieldItWasGiven) {
 }
 
 }  // namespace
+}  // namespace mp3_graph_test

@@ -19,6 +19,7 @@
 #include "tests/sound/wait_until.h"
 #include "tests/support/scratch_dir.h"
 
+namespace music_test {
 namespace {
 
 class MusicTest : public ::testing::Test {
@@ -133,3 +134,4 @@ TEST(SoundEndToEnd, DiskDriverHoldsTheSamples) {
 }
 
 }  // namespace
+}  // namespace music_test

@@ -5,6 +5,7 @@
 #include "tests/sound/pcm_expect.h"
 #include "tests/sound/sound_fixtures.h"
 
+namespace pcm_codecs_test {
 namespace {
 
 using soundtest::Bytes;
@@ -57,3 +58,4 @@ INSTANTIATE_TEST_SUITE_P(Codecs, PcmCodec, ::testing::ValuesIn(kCodecCases), [](
 });
 
 }  // namespace
+}  // namespace pcm_codecs_test

@@ -8,6 +8,7 @@
 #include "system/files/memory_stream.h"
 #include "tests/sound/sound_fixtures.h"
 
+namespace pcm_corrupt_test {
 namespace {
 
 using soundtest::Bytes;
@@ -184,3 +185,4 @@ TEST(PcmCorrupt, AdpcmFormatsThatDoNotAddUp) {
 }
 
 }  // namespace
+}  // namespace pcm_corrupt_test

@@ -10,6 +10,7 @@
 #include "tests/sound/pcm_expect.h"
 #include "tests/sound/sound_fixtures.h"
 
+namespace pcm_mp3_test {
 namespace {
 
 using soundtest::Bytes;
@@ -192,3 +193,4 @@ TEST(PcmMp3Codec, AnyOutputSizeGivesTheSameBytes) {
 }
 
 }  // namespace
+}  // namespace pcm_mp3_test

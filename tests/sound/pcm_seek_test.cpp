@@ -8,6 +8,7 @@
 #include "system/files/memory_stream.h"
 #include "tests/sound/sound_fixtures.h"
 
+namespace pcm_seek_test {
 namespace {
 
 using soundtest::Bytes;
@@ -122,3 +123,4 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PcmSeek, ::testing::ValuesIn(kSeekCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace pcm_seek_test

@@ -12,6 +12,7 @@
 #include "tests/sound/pcm_expect.h"
 #include "tests/sound/sound_fixtures.h"
 
+namespace pcm_vorbis_test {
 namespace {
 
 TEST(PcmVorbis, EqualsOvReadAsSixteenBitSigned) {
@@ -140,3 +141,4 @@ TEST(PcmSamplePack, RoundsTiesToEvenClampsAndInterleaves) {
 }
 
 }  // namespace
+}  // namespace pcm_vorbis_test

@@ -5,6 +5,7 @@
 #include "system/files/memory_stream.h"
 #include "tests/sound/sound_fixtures.h"
 
+namespace pcm_wav_test {
 namespace {
 
 using soundtest::Bytes;
@@ -158,3 +159,4 @@ TEST(PcmWav, ReadsInPiecesEndWithTheData) {
 }
 
 }  // namespace
+}  // namespace pcm_wav_test

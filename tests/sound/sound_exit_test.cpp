@@ -12,6 +12,7 @@
 #include "sound/sound_internal.h"
 #include "sound/sound_system.h"
 
+namespace sound_exit_test {
 namespace {
 
 TEST(SoundExit, AProgramThatEndsWithSoundStillUpExitsNormally) {
@@ -66,3 +67,4 @@ TEST(SoundExit, EndingSoundReturnsWhenItsThreadWasAlreadyJoined) {
 }
 
 }  // namespace
+}  // namespace sound_exit_test

@@ -23,6 +23,7 @@
 #include "tests/sound/wait_until.h"
 #include "tests/support/scratch_dir.h"
 
+namespace sound_handle_test {
 namespace {
 
 using soundtest::Bytes;
@@ -537,3 +538,4 @@ TEST_F(SoundTest, LoadsAndDeletesWhileTheMixRendersWithoutPause) {
 }
 
 }  // namespace
+}  // namespace sound_handle_test

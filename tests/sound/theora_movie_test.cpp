@@ -18,6 +18,7 @@
 #include "tests/sound/theora_fixtures.h"
 #include "tests/support/scratch_dir.h"
 
+namespace theora_movie_test {
 namespace {
 
 using movietest::Bytes;
@@ -404,3 +405,4 @@ TEST(TheoraMovie, AdvancingPastTheEndWrapsOnceByTheCount) {
 }
 
 }  // namespace
+}  // namespace theora_movie_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace yuv_tables_test {
+
 TEST(YuvTables, ClampAndCoefficients) {
     BuildYuvToRgbTables();
     EXPECT_EQ(ClampYuv(-512), 0);
@@ -19,3 +21,5 @@ TEST(YuvTables, ClampAndCoefficients) {
     EXPECT_EQ(g_yuvTables.luma[16], 0);
     EXPECT_EQ(g_yuvTables.luma[235], 19070 * 219);
 }
+
+}  // namespace yuv_tables_test

@@ -6,8 +6,15 @@
 # process start); the library itself keeps every check. The common headers are precompiled once
 # per program, and a program's test files compile eight to a unit: GoogleTest's templates and the
 # standard library's are then made once per unit instead of once per file, which more than halves
-# the test code's compile time. Helpers in a test file's anonymous namespace must therefore not
-# share a name with another file's (a nested namespace named after the file keeps them apart).
+# the test code's compile time. Inside a unit neither an anonymous namespace nor `static` keeps
+# two files apart, and a new file moves the files after it into other units: so every
+# declaration at namespace scope of a test file NAME.cpp, tests and helpers alike, stands in a
+# namespace NAME (gametest::NAME where it reopens a shared namespace), which the suite checks
+# (tests/tools/unity_namespaces_test.cpp). A fixture file (NAME.cpp beside the NAME.h whose
+# namespace it defines) and a source from outside tests/ compile on their own instead: their
+# helpers sit in a shared namespace, where a namespace of the file's own would hide them from
+# the definitions beside them. They are few and short: compiled apart they cost a few seconds
+# of a kind's build.
 #
 # Tests: after a program links, its test suites are listed (list_suites.cmake); CTest runs one
 # program per suite, named CONFIG/LAYER/SUITE, and the program runs each test of the suite in a
@@ -52,6 +59,9 @@ function(qv_test_program target)
     target_link_options(${target} PRIVATE -no-pie)
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # After the directory's last word on the program's sources (some are added later); the name
+  # is put in now, as a deferred call reads its variables when it runs.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL qv_test_program_own_units [[${target}]])")
   # A test file included into a unit counts as a header to gcc, which then warns of every
   # fixture in its anonymous namespace that a TEST_F outside it derives from.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
@@ -59,6 +69,19 @@ function(qv_test_program target)
                             <filesystem> <string> <vector>)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(qv_suite ${target})
+endfunction()
+
+# Fixture files and sources from outside tests/ compile each on its own (see the top).
+function(qv_test_program_own_units target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE)
+    string(REGEX REPLACE "\\.cpp$" ".h" header "${path}")
+    string(FIND "${path}" "${CMAKE_SOURCE_DIR}/tests/" at)
+    if(NOT at EQUAL 0 OR (NOT header STREQUAL path AND EXISTS "${header}"))
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # Hands the suites of a test program to CTest.

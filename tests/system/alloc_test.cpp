@@ -15,6 +15,7 @@
 #include "system/system_state.h"
 #include "tests/support/scratch_dir.h"
 
+namespace alloc_test {
 namespace {
 
 class AllocTest : public ::testing::Test {
@@ -243,3 +244,5 @@ TEST_F(AllocTest, TotalsAndCheckAfterEachCall) {
     FreeTracked(middle);
     FreeTracked(victim);
 }
+
+}  // namespace alloc_test

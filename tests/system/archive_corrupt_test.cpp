@@ -14,6 +14,7 @@
 #include "system/files/archive_table.h"
 #include "tests/system/archive_fixture.h"
 
+namespace archive_corrupt_test {
 namespace {
 
 using qvtest::File;
@@ -315,3 +316,4 @@ TEST_F(CorruptArchives, BitFlipsAnywhereFailOrReadSafely) {
 }
 
 }  // namespace
+}  // namespace archive_corrupt_test

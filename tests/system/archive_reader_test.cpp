@@ -10,6 +10,7 @@
 #include "system/files/lz_decode.h"
 #include "tests/system/archive_fixture.h"
 
+namespace archive_reader_test {
 namespace {
 
 using qvtest::File;
@@ -276,3 +277,4 @@ TEST(ArchiveReader, WholeAndStreamedOpensOfAFile) {
 }
 
 }  // namespace
+}  // namespace archive_reader_test

@@ -15,6 +15,7 @@
 #include "system/files/memory_stream.h"
 #include "tests/system/archive_fixture.h"
 
+namespace archive_table_test {
 namespace {
 
 using qvtest::File;
@@ -364,3 +365,4 @@ TEST_F(ArchiveFiles, FullArchiveTableFallsBackToThePlainFile) {
 }
 
 }  // namespace
+}  // namespace archive_table_test

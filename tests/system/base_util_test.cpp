@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace base_util_test {
+
 TEST(BaseUtil, FindCharSjisStepsOverTrailBytes) {
     // 表 is 95 5C: its trail byte must not be found; the later backslash must.
     const char text[] =
@@ -115,3 +117,5 @@ TEST(BaseUtil, LinkListNewestFirst) {
     EXPECT_EQ(head.next, &first);
     EXPECT_EQ(first.previous, &head);
 }
+
+}  // namespace base_util_test

@@ -6,6 +6,8 @@
 #include "platform/codepage.h"
 #include "tests/support/scratch_dir.h"
 
+namespace charset_test {
+
 TEST(Charset, JapaneseLiteralIsShiftJisAtRunTime) {
     const std::string literal = "成功しました";
     // 成 = 90 AC, 功 = 8C F7, し = 82 B5, ま = 82 DC, し = 82 B5, た = 82 BD
@@ -23,3 +25,5 @@ TEST(Charset, ConvertsBothWaysAndMarksBadBytes) {
     EXPECT_EQ(platform::Cp932ToUtf8(std::string("\x85\x40Z", 3)), "?Z");
     EXPECT_EQ(platform::Utf8ToCp932("\xE2\x82\xAC!"), "?!");  // the euro sign has no CP932 form
 }
+
+}  // namespace charset_test

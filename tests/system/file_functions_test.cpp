@@ -10,6 +10,7 @@
 #include "system/files/data_file.h"
 #include "tests/system/archive_fixture.h"
 
+namespace file_functions_test {
 namespace {
 
 int g_calls[12];
@@ -98,3 +99,4 @@ TEST(FileFunctions, CurrentDirectoryRoundTripsInTheSystemForm) {
 }
 
 }  // namespace
+}  // namespace file_functions_test

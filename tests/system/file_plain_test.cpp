@@ -15,6 +15,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/system/archive_fixture.h"
 
+namespace file_plain_test {
 namespace {
 
 using qvtest::ScratchDir;
@@ -292,3 +293,4 @@ TEST(PlainFile, TempFileIsNewEmptyWritableAndNamedWithItsFullPath) {
 }
 
 }  // namespace
+}  // namespace file_plain_test

@@ -11,6 +11,7 @@
 #include "system/text_input_state.h"
 #include "tests/system/window_support.h"
 
+namespace ime_test {
 namespace {
 
 using platform::WindowMessageKind;
@@ -100,3 +101,4 @@ TEST_F(ImeTest, WithoutAKeyInputTypedTextStillReachesTheQueue) {
 }
 
 }  // namespace
+}  // namespace ime_test

@@ -10,6 +10,7 @@
 #include "tests/support/test_clock.h"
 #include "tests/system/window_support.h"
 
+namespace input_test {
 namespace {
 
 class InputStarted : public qvtest::StartedLibrary {};
@@ -215,3 +216,4 @@ TEST(PadInput, TheSeventeenthControllerIsNotOpened) {
 }
 
 }  // namespace
+}  // namespace input_test

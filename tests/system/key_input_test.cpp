@@ -17,6 +17,7 @@
 #include "system/text_input_state.h"
 #include "tests/support/scratch_dir.h"
 
+namespace key_input_test {
 namespace {
 
 constexpr int kCancel = 1;
@@ -406,3 +407,4 @@ TEST(TextHelpers, CountTextCharsAndEditKeyCodes) {
 }
 
 }  // namespace
+}  // namespace key_input_test

@@ -20,6 +20,7 @@
 #include "system/window.h"
 #include "tests/support/scratch_dir.h"
 
+namespace library_test {
 namespace {
 
 // Every step of another component replaced by a recorder, so the order can be read back and
@@ -466,3 +467,5 @@ TEST_F(LibraryTest, FatalExitWhileNothingIsStartedLogsOnlyTheMessage) {
                   qvtest::Utf8(u8"T:ＱＶライブラリは２４ビットカラーモードに対応していません"),
                   "T:nothing started"}));
 }
+
+}  // namespace library_test

@@ -15,6 +15,7 @@
 #include "system/system_state.h"
 #include "tests/support/scratch_dir.h"
 
+namespace log_test {
 namespace {
 
 class LogTest : public ::testing::Test {
@@ -250,3 +251,5 @@ TEST(LogInFolder, StartDirectoryEndingInA5CTrailByteGetsItsSeparator) {
     EXPECT_EQ(FilesIn(scratch.path()), (std::vector<std::string>{qvtest::Utf8(u8"表")}));
     std::filesystem::current_path(scratch.path());
 }
+
+}  // namespace log_test

@@ -12,6 +12,7 @@
 #include "system/files/lz_decode.h"
 #include "tests/system/lz_decode_reference.h"
 
+namespace lz_decode_differential_test {
 namespace {
 
 using Block = std::vector<unsigned char>;
@@ -206,3 +207,4 @@ TEST(ArchiveLzDifferential, CoderBlocksOfTextDecodeAsTheReference) {
 }
 
 }  // namespace
+}  // namespace lz_decode_differential_test

@@ -31,6 +31,7 @@
 #include "tests/support/test_clock.h"
 #include "tests/support/wait_until.h"
 
+namespace network_test {
 namespace {
 
 // ---- The peer ------------------------------------------------------------------------------
@@ -1046,3 +1047,4 @@ TEST(NetworkWithLibrary, MessagePumpAcceptsAndClosesAndTheEndLogs) {
 }
 
 }  // namespace
+}  // namespace network_test

@@ -21,6 +21,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/system/window_support.h"
 
+namespace pump_test {
 namespace {
 
 class PumpStarted : public qvtest::StartedLibrary {};
@@ -305,3 +306,4 @@ TEST(SystemInformation, BlockAppearsInTheLog) {
 }
 
 }  // namespace
+}  // namespace pump_test

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+namespace random_test {
 namespace {
 
 // MT19937 written out here from its published definition, with the 1998 seeding (sgenrand):
@@ -79,3 +80,4 @@ TEST(Random, RangedDrawIsTheHighWordOfTheProduct) {
 }
 
 }  // namespace
+}  // namespace random_test

@@ -8,6 +8,7 @@
 #include "system/files/memory_stream.h"
 #include "system/files/stream.h"
 
+namespace stream_memory_test {
 namespace {
 
 TEST(MemoryStream, ReadsWholeElementsThenThePartialOneUncountedThenNothing) {
@@ -87,3 +88,4 @@ TEST(MemoryStream, CloseFreesTheRecordButNotTheData) {
 }
 
 }  // namespace
+}  // namespace stream_memory_test

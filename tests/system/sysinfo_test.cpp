@@ -16,6 +16,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_clock.h"
 
+namespace sysinfo_test {
 namespace {
 
 constexpr std::uint32_t kTsc = 1u << 4;
@@ -106,3 +107,4 @@ TEST(ProcessorReport, CounterSpeedIsMeasuredAndLoggedFirst) {
 }
 
 }  // namespace
+}  // namespace sysinfo_test

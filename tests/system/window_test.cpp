@@ -19,6 +19,7 @@
 #include "system/upper_layer_calls.h"
 #include "tests/system/window_support.h"
 
+namespace window_test {
 namespace {
 
 class WindowStarted : public qvtest::StartedLibrary {};
@@ -399,3 +400,4 @@ TEST(MainWindow, WindowScaleNotAboveZeroReadsAsOne) {
 }
 
 }  // namespace
+}  // namespace window_test

@@ -18,6 +18,7 @@
 #include "tests/support/process_per_test.h"
 #include "tests/system/archive_fixture.h"
 
+namespace lhdpack_test {
 namespace {
 
 using qvtest::Bytes;
@@ -254,3 +255,4 @@ TEST_F(Lhdpack, ExtractSaysWhichFolderItCannotMake) {
 }
 
 }  // namespace
+}  // namespace lhdpack_test

@@ -4,6 +4,7 @@
 
 #include "tools/sampledata/canvas.h"
 
+namespace sampledata_canvas_test {
 namespace {
 
 using sampledata::Canvas;
@@ -46,3 +47,4 @@ TEST(SampleCanvas, ShrinkAveragesTheAreaEachPixelCovers) {
 }
 
 }  // namespace
+}  // namespace sampledata_canvas_test

@@ -5,6 +5,7 @@
 #include "tools/sampledata/canvas.h"
 #include "tools/sampledata/pictures.h"
 
+namespace sampledata_labels_test {
 namespace {
 
 using sampledata::Canvas;
@@ -67,3 +68,4 @@ TEST(SampleDataLabels, GradeMedalsRunFromWorstToBest) {
 }
 
 }  // namespace
+}  // namespace sampledata_labels_test

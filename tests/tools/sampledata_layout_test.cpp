@@ -22,6 +22,7 @@
 #include "game/scenes/score_lists_layout.h"
 #include "tests/tools/sampledata_set.h"
 
+namespace sampledata_layout_test {
 namespace {
 
 constexpr std::uint32_t kKey = 0x00FF00;  // the transparent colour of keyed pictures
@@ -614,3 +615,4 @@ TEST_F(Layout, GalleryThumbnailsAreSmallCopiesOfTheirWallpapers) {
 }
 
 }  // namespace
+}  // namespace sampledata_layout_test

@@ -24,6 +24,7 @@
 #include "tests/system/archive_fixture.h"
 #include "tests/tools/sampledata_set.h"
 
+namespace sampledata_manifest_test {
 namespace {
 
 struct Picture {
@@ -330,3 +331,4 @@ TEST_F(SampleSet, DemoIsAStageZeroReplayOfAboutAMinute) {
 }
 
 }  // namespace
+}  // namespace sampledata_manifest_test

@@ -14,6 +14,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/tools/sampledata_set.h"
 
+namespace sampledata_maps_test {
 namespace {
 
 struct Place {
@@ -267,3 +268,4 @@ TEST(SampleMaps, FeaturesOfPlayAreOnEveryMap) {
 }
 
 }  // namespace
+}  // namespace sampledata_maps_test

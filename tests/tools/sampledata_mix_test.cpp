@@ -18,6 +18,7 @@
 #include "sound/sound_system.h"
 #include "tests/tools/sampledata_set.h"
 
+namespace sampledata_mix_test {
 namespace {
 
 constexpr int kPassMilliseconds = 17;
@@ -105,3 +106,4 @@ TEST_F(LoudestMix, BlastsShotsAndAFallingBaseOverEveryStagesMusicStayBelowFullSc
 }
 
 }  // namespace
+}  // namespace sampledata_mix_test

@@ -12,6 +12,7 @@
 #include "tests/tools/sampledata_set.h"
 #include "tools/sampledata/sample_set.h"
 
+namespace sampledata_repeat_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -94,3 +95,4 @@ TEST(SampleSetRepeat, ACurrentSetIsNotMadeAgainAndAStaleOneIsSeen) {
 }
 
 }  // namespace
+}  // namespace sampledata_repeat_test

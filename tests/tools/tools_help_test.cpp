@@ -11,6 +11,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tool_names.h"  // made from the tools' list at configure time
 
+namespace tools_help_test {
 namespace {
 
 std::string ToolPath(const std::string& name) {
@@ -43,3 +44,4 @@ TEST(ToolsHelp, EveryToolPrintsItsUsageAndDoesNothingElse) {
 }
 
 }  // namespace
+}  // namespace tools_help_test

@@ -17,6 +17,7 @@
 #include "tests/game/headless/game_runner.h"
 #include "tests/support/scratch_dir.h"
 
+namespace assets_data_test {
 namespace {
 
 // <build>/sampledata-set, made once per test run by the sample-data fixture.
@@ -106,3 +107,4 @@ TEST(GameHeadlessAssets, EveryStageLoadsTheWholeGeneratedSet) {
 }
 
 }  // namespace
+}  // namespace assets_data_test

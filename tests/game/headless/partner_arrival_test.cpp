@@ -27,6 +27,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tools/sampledata/stage_maps.h"
 
+namespace partner_arrival_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -191,3 +192,4 @@ TEST(PartnerArrival, StageZeroToLapFourStoryOnBothPaths) {
 }
 
 }  // namespace
+}  // namespace partner_arrival_test

@@ -23,6 +23,7 @@
 #include "tools/sampledata/demo_replay.h"
 #include "tools/sampledata/stage_maps.h"
 
+namespace runner_test {
 namespace {
 
 struct RunResult {
@@ -379,3 +380,4 @@ TEST(GameHeadless, TheGeneratedDemoStartsAfterEighteenHundredIdleFrames) {
 }
 
 }  // namespace
+}  // namespace runner_test

@@ -24,6 +24,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tools/sampledata/demo_replay.h"
 
+namespace sound_levels_test {
 namespace {
 
 constexpr int kPasses = 5900;  // about 100 s at 17 ms a pass
@@ -90,3 +91,4 @@ TEST(SoundLevels, TitleAndAttractDemoNeverReachFullScale) {
 }
 
 }  // namespace
+}  // namespace sound_levels_test
