@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "tests/support/scratch_dir.h"
 
+namespace no_display_test {
 namespace {
 
 std::string ProgramPath(const std::string& name) {
@@ -87,3 +88,4 @@ TEST(NoDisplay, OffscreenNamedAmongTheDriversRunsHeadless) {
 }
 
 }  // namespace
+}  // namespace no_display_test
