@@ -24,9 +24,8 @@ const std::string kSelect = "PlaySoundHandle(100,1,1)";
 const std::string kEnter = "PlaySoundHandle(101,1,1)";
 const std::string kCancel = "PlaySoundHandle(102,1,1)";
 
-struct Press {
-    bool up = false, down = false, left = false, right = false, decide = false, cancel = false;
-};
+// A fresh press of each key asked for (1), none of the others.
+using Press = gametest::MenuPress;
 constexpr Press kNone{};
 constexpr Press kDecide{false, false, false, false, true, false};
 constexpr Press kCancelPress{false, false, false, false, false, true};
@@ -59,12 +58,7 @@ protected:
     // One pass: fresh presses as asked, the handler, SceneFrame + 1; the sounds it played.
     std::vector<std::string> Frame(const Press& p = kNone) {
         standin::Reset();
-        Input.HoldUp[0] = p.up;
-        Input.HoldDown[0] = p.down;
-        Input.HoldLeft[0] = p.left;
-        Input.HoldRight[0] = p.right;
-        Input.HoldButton[0][0] = p.decide;
-        Input.HoldButton[1][0] = p.cancel;
+        gametest::SetMenuHolds(p);
         ResultsFrame();
         FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");

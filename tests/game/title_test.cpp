@@ -28,9 +28,8 @@ const std::string kSelect = "PlaySoundHandle(100,1,1)";
 const std::string kEnter = "PlaySoundHandle(101,1,1)";
 const std::string kCancel = "PlaySoundHandle(102,1,1)";
 
-struct Press {
-    bool up = false, down = false, left = false, right = false, decide = false, cancel = false;
-};
+// A fresh press of each key asked for (1), none of the others.
+using Press = gametest::MenuPress;
 
 class TitleTest : public GameTest {
 protected:
@@ -49,12 +48,7 @@ protected:
     // handler, then SceneFrame + 1 while the title is still the scene.
     std::vector<std::string> Frame(const Press& p = {}) {
         standin::Reset();
-        Input.HoldUp[0] = p.up;
-        Input.HoldDown[0] = p.down;
-        Input.HoldLeft[0] = p.left;
-        Input.HoldRight[0] = p.right;
-        Input.HoldButton[0][0] = p.decide;
-        Input.HoldButton[1][0] = p.cancel;
+        gametest::SetMenuHolds(p);
         TitleFrame();
         FrameLoop.SceneFrame += 1;
         return CallsOf("PlaySoundHandle");
