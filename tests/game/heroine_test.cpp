@@ -571,8 +571,8 @@ TEST_F(HeroineRitualTest, WithAKindEightActorAliveOrderFiveIsGivenAndTheRitualCa
     StagePools.CompanionRecord.age = 100;
     StagePools.CompanionRecord.value = 300;
     StagePools.CompanionRecord.x = StagePools.HeroineRecord.x + 60.0f;
-    StagePools.CompanionRecord.y =
-        StagePools.HeroineRecord.y - 60.0f;  // 60^2 + 60^2 = 7200 <= 9216
+    // 60^2 + 60^2 = 7200 <= 9216.
+    StagePools.CompanionRecord.y = StagePools.HeroineRecord.y - 60.0f;
     Step(kDown | kB0);
     EXPECT_EQ(StagePools.HeroineRecord.kind, ActionDrainCompanion);
     // Ages 1 to 4, then one point a frame from age 5 (32 goes back to 24 while held).

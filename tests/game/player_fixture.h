@@ -27,8 +27,8 @@ protected:
     void SetUp() override {
         StageTest::SetUp();
         FrameLoop.SceneId = SceneStage;
-        FrameLoop.SceneFrame =
-            300;  // 300 mod 12 is 0: the gauge does not drain unless a test moves it
+        // 300 mod 12 is 0, so the gauge does not drain unless a test moves it
+        FrameLoop.SceneFrame = 300;
         FrameLoop.StageIndex = 2;
         StageMap.SizeX = 40;
         StageMap.SizeY = 40;

@@ -109,8 +109,8 @@ protected:
     // the live pad; the digest of each pass. Saved into kSlot as the results would.
     std::vector<std::uint64_t> Record(const std::vector<std::uint32_t>& words) {
         standin::Reset();
-        StageState.StageCamera.FlashLength =
-            12;  // outlives a stage: every run starts from the same one
+        // Outlives a stage: every run starts from the same one
+        StageState.StageCamera.FlashLength = 12;
         g_padWords = &words;
         g_padAt = 1;
         GameHarness.padInput = ScriptedPad;

@@ -348,8 +348,8 @@ TEST_F(ReplayTest, APlaybackPutsBackTheLiveBindingsProgressAndEventsOption) {
         qvtest::WriteFileBytes("Replay/run.rep", ReplayBytes(image));
 
         SettingsAndProgress.ProgressData = ProgressRecord{};
-        SettingsAndProgress.ProgressData.achievements[7] =
-            1;  // unlocked in this session, never saved
+        // Unlocked in this session, never saved.
+        SettingsAndProgress.ProgressData.achievements[7] = 1;
         SettingsAndProgress.ProgressData.points = 300;
         SettingsAndProgress.ProgressData.playTimeFrames = 12345;
         SettingsAndProgress.KeyBindings[0] = 2048;
