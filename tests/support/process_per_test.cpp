@@ -269,6 +269,39 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The verdict
+
+// The runner's line for one test: the outcome shown (a skip shows as skipped whether or not it
+// fails the run), whether it fails the run, and why.
+struct Verdict {
+    Outcome shown;
+    bool fails;
+    std::string detail;
+};
+constexpr const char* kVerdictLabels[] = {"  PASSED", " SKIPPED", "  FAILED"};
+
+Verdict Judge(Waited waited, int status, const ChildReport& report, int limit) {
+    if (waited == Waited::PastLimit)
+        return {Outcome::Failed, true,
+                "past its time limit of " + std::to_string(limit) +
+                    " s: killed with the processes it started"};
+    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        return {Outcome::Failed, true,
+                DescribeStatus(status) + (report.ended ? "" : " before its test ended")};
+    if (!report.ended) return {Outcome::Failed, true, "exited with status 0 before its test ended"};
+    if (report.outcome == Outcome::Failed)
+        return {Outcome::Failed, true, "failed, yet exited with status 0"};
+    if (report.outcome == Outcome::Passed) return {Outcome::Passed, false, ""};
+    const std::string message = OneLine(report.skipMessage);
+    const std::string lacking = LackingName(message);
+    if (lacking.empty()) return {Outcome::Skipped, true, message + " (a skip fails the run)"};
+    if (LackingAllowed(lacking))
+        return {Outcome::Skipped, false, message + " (allowed by QV_TEST_ALLOW_LACKING)"};
+    return {Outcome::Skipped, true,
+            message + " (fails the run unless QV_TEST_ALLOW_LACKING=" + lacking + " is set)"};
+}
+
 }  // namespace
 
 bool NeedsSeconds(const char* pattern, int seconds) {
@@ -320,47 +353,16 @@ int RunEachTestInItsOwnProcess() {
                 std::fflush(nullptr);
                 return 1;
             }
-            std::string verdict = "  PASSED";
-            std::string detail;
-            bool fails = false;
-            if (waited == Waited::PastLimit) {
-                KillTestGroup(child);
-                fails = true;
-                detail = "past its time limit of " + std::to_string(limit) +
-                         " s: killed with the processes it started";
-            } else if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-                fails = true;
-                detail = DescribeStatus(status);
-                if (!report->ended) detail += " before its test ended";
-            } else if (!report->ended) {
-                fails = true;
-                detail = "exited with status 0 before its test ended";
-            } else if (report->outcome == Outcome::Failed) {
-                fails = true;
-                detail = "failed, yet exited with status 0";
-            } else if (report->outcome == Outcome::Skipped) {
-                verdict = " SKIPPED";
-                const std::string message = OneLine(report->skipMessage);
-                const std::string lacking = LackingName(message);
-                if (!lacking.empty() && LackingAllowed(lacking)) {
-                    detail = message + " (allowed by QV_TEST_ALLOW_LACKING)";
-                } else {
-                    fails = true;
-                    detail =
-                        message + (lacking.empty()
-                                       ? " (a skip fails the run)"
-                                       : " (fails the run unless QV_TEST_ALLOW_LACKING=" + lacking +
-                                             " is set)");
-                }
-            }
-            if (fails && verdict == "  PASSED") verdict = "  FAILED";
-            std::printf("[ %s ] %s (%lld ms)%s%s\n", verdict.c_str(), name.c_str(), elapsed,
-                        detail.empty() ? "" : ", ", detail.c_str());
-            if (verdict == " SKIPPED") skipped.push_back(name);
-            if (fails) {
+            if (waited == Waited::PastLimit) KillTestGroup(child);
+            const Verdict verdict = Judge(waited, status, *report, limit);
+            std::printf("[ %s ] %s (%lld ms)%s%s\n",
+                        kVerdictLabels[static_cast<int>(verdict.shown)], name.c_str(), elapsed,
+                        verdict.detail.empty() ? "" : ", ", verdict.detail.c_str());
+            if (verdict.shown == Outcome::Skipped) skipped.push_back(name);
+            if (verdict.fails) {
                 failed.push_back(name);
                 if (repeat != 1) break;
-            } else if (verdict == "  PASSED") {
+            } else if (verdict.shown == Outcome::Passed) {
                 passedCount += 1;
             }
         }
