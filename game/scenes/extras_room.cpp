@@ -30,7 +30,6 @@ using namespace extras_layout;
 
 namespace {
 
-constexpr int kMenuItemCount = kMenuRowCount;
 constexpr int kBackItem = 7;
 constexpr int kAchievementColumn = 10;
 constexpr int kWallpaperCount = 10;
@@ -67,7 +66,7 @@ struct MenuItem {
     std::uint8_t boughtValue;
     bool isSwitch;
 };
-constexpr MenuItem kMenuItems[kMenuItemCount] = {
+constexpr MenuItem kMenuItems[kMenuRowCount] = {
     {2, kMenuRowYs[0], nullptr, 0, false},
     {3, kMenuRowYs[1], nullptr, 0, false},
     {4, kMenuRowYs[2], &ProgressRecord::extraEntry1, 1, false},
@@ -236,11 +235,11 @@ void ActOnMenuItem() {
 void RunMenu() {
     if (ExtrasRoom.ExtrasDialogState == DialogNone) {
         if (Repeats(Input.HoldDown)) {
-            ExtrasRoom.ExtrasCursor = Wrap(ExtrasRoom.ExtrasCursor + 1, kMenuItemCount);
+            ExtrasRoom.ExtrasCursor = Wrap(ExtrasRoom.ExtrasCursor + 1, kMenuRowCount);
             menu::PlaySound(kSoundSelect);
         }
         if (Repeats(Input.HoldUp)) {
-            ExtrasRoom.ExtrasCursor = Wrap(ExtrasRoom.ExtrasCursor - 1, kMenuItemCount);
+            ExtrasRoom.ExtrasCursor = Wrap(ExtrasRoom.ExtrasCursor - 1, kMenuRowCount);
             menu::PlaySound(kSoundSelect);
         }
         if (Fresh(Input.HoldButton[1])) {
@@ -248,7 +247,7 @@ void RunMenu() {
             return;
         }
     }
-    if (ExtrasRoom.ExtrasCursor >= 0 && ExtrasRoom.ExtrasCursor < kMenuItemCount) ActOnMenuItem();
+    if (ExtrasRoom.ExtrasCursor >= 0 && ExtrasRoom.ExtrasCursor < kMenuRowCount) ActOnMenuItem();
 }
 
 void RunAchievementList() {
@@ -447,7 +446,7 @@ int Font20(int frame) {
 }
 
 void DrawMenu() {
-    for (int item = 0; item < kMenuItemCount; ++item) {
+    for (int item = 0; item < kMenuRowCount; ++item) {
         const MenuItem& entry = kMenuItems[item];
         Blend(ExtrasRoom.ExtrasCursor != item, kDimAlpha);
         PutCentred(kLabelX, entry.y, Font20(entry.frame));

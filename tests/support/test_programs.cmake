@@ -109,11 +109,10 @@ function(qv_test_suites target)
   add_custom_target(${target}${arg_SUFFIX}_suites ALL DEPENDS ${list_file})
   add_dependencies(qv_suite ${target}${arg_SUFFIX}_suites)
 
-  # The device runs on llvmpipe too, so its tests run on machines without a GPU. The pairs go
-  # into the generated file as one quoted list, which CTest splits at its semicolons: escaped,
-  # they would make one variable of them all.
-  set(environment "QV_TEST_SCRATCH=${CMAKE_BINARY_DIR}/test-scratch"
-                  "RUDUR_ALLOW_SOFTWARE_GL=1" ${arg_ENVIRONMENT})
+  # The pairs go into the generated file as one quoted list, which CTest splits at its
+  # semicolons: escaped, they would make one variable of them all. (The test programs' main lets
+  # the device run on a software renderer, so every program it starts inherits that.)
+  set(environment "QV_TEST_SCRATCH=${CMAKE_BINARY_DIR}/test-scratch" ${arg_ENVIRONMENT})
   set(properties "")
   foreach(item IN LISTS arg_PROPERTIES)
     string(APPEND properties " \"${item}\"")
