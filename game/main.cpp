@@ -1,5 +1,6 @@
 // Program entry: the game's own entry does everything. The command line is read only for
-// --help, which answers with the usage and starts nothing.
+// --help, which answers with the usage and starts nothing; any other argument gets the usage
+// on standard error and status 2, and nothing starts either.
 #include "game/frame_loop.h"
 #include "platform/help_flag.h"
 #include "platform/window.h"
@@ -29,6 +30,7 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     if (AnswerHelp(argc, argv, kUsage)) return 0;
+    if (argc > 1) return RefuseArguments(kUsage);
     platform::SetVirtualDisplayCommand("xvfb-run -a ./run");
     return GameMain();
 }
