@@ -16,6 +16,10 @@ set(failed_cases "")
 # "|", and "@" stands for ";" (which would split the arguments). EXPECTED is PASS, or a regular
 # expression the failing check's output must match.
 function(run_case name expected list_file)
+  # A nameless case would fail into an empty entry of the failed list, unseen.
+  if(name STREQUAL "")
+    message(FATAL_ERROR "check_includes_cases: a case without a name (a row that did not parse)")
+  endif()
   set(tree ${WORK_DIR}/${name})
   file(REMOVE_RECURSE ${tree})
   # Every tree has a clean file in each folder, so only the planted line can fail it.
