@@ -1,5 +1,6 @@
 // Program entry: the game's own entry does everything. The command line is read only for
-// --help, which answers with the usage and starts nothing.
+// --help, which answers with the usage and starts nothing; any other argument gets the usage
+// on standard error and status 2, and nothing starts either.
 #include "game/frame_loop.h"
 #include "platform/help_flag.h"
 #include "platform/window.h"
@@ -15,8 +16,8 @@ const char kUsage[] =
     "\n"
     "Keys: arrows move; Z decides in menus and acts in play; X cancels in menus and jumps\n"
     "(held: hovers); C acts in play; A advances event text; S is a spare button; F5 pauses;\n"
-    "P held saves a screenshot; holding Esc quits. A pad works as well; its buttons can be\n"
-    "bound again in the options' key configuration.\n"
+    "P held saves a screenshot; Esc quits at once, from any scene and without asking. A pad\n"
+    "works as well; its buttons can be bound again in the options' key configuration.\n"
     "\n"
     "Environment:\n"
     "  RUDUR_SOFTWARE_SCREEN=1    draw on the software path, never on the OpenGL device\n"
@@ -29,6 +30,7 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     if (AnswerHelp(argc, argv, kUsage)) return 0;
+    if (argc > 1) return RefuseArguments(kUsage);
     platform::SetVirtualDisplayCommand("xvfb-run -a ./run");
     return GameMain();
 }

@@ -1,5 +1,6 @@
 // The game and every tool answer --help (or -h) with their usage on standard output and exit
-// status 0, before they read any other argument.
+// status 0, before they read any other argument; an argument they do not take gets the usage
+// on standard error and status 2, before they start anything (no window, no file, no work).
 #pragma once
 
 #include <cstdio>
@@ -13,4 +14,33 @@ inline bool AnswerHelp(int argc, char** argv, const char* usage) {
         }
     }
     return false;
+}
+
+// The answer to arguments a program does not take; main returns it.
+inline int RefuseArguments(const char* usage) {
+    std::fputs(usage, stderr);
+    return 2;
+}
+
+// An argument written as a switch ("-x", "--name"); "-" alone is a name, as for the shells.
+inline bool IsSwitch(const char* argument) {
+    return argument[0] == '-' && argument[1] != '\0';
+}
+
+// Whether any of argv[first] to argv[argc - 1] is written as a switch: in a program that takes
+// none there, it is one the program does not know.
+inline bool AnySwitchFrom(int first, int argc, char** argv) {
+    for (int i = first; i < argc; ++i) {
+        if (IsSwitch(argv[i])) return true;
+    }
+    return false;
+}
+
+// A count written in decimal digits only (a frame number, a pass count).
+inline bool IsCount(const char* argument) {
+    if (argument[0] == '\0') return false;
+    for (const char* c = argument; *c; ++c) {
+        if (*c < '0' || *c > '9') return false;
+    }
+    return true;
 }

@@ -84,8 +84,9 @@ struct Panel {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (AnswerHelp(argc, argv, "usage: blit_card [OUTPUT.png]     (default \"blit_card.png\")\n"))
-        return 0;
+    const char* usage = "usage: blit_card [OUTPUT.png]     (default \"blit_card.png\")\n";
+    if (AnswerHelp(argc, argv, usage)) return 0;
+    if (argc > 2 || AnySwitchFrom(1, argc, argv)) return RefuseArguments(usage);
     const std::string output = platform::Utf8ToCp932(argc > 1 ? argv[1] : "blit_card.png");
     BuildBlendTables();
     MEMIMG screen{}, card{};

@@ -31,11 +31,6 @@ constexpr int kEscapeKey = 0x01;
 const char kUsage[] =
     "usage: drawscene [--software] [--depth D] [--seconds S] [--title T] out.png\n";
 
-int Usage() {
-    std::fputs(kUsage, stderr);
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,10 +54,10 @@ int main(int argc, char** argv) {
         } else if (argv[i][0] != '-' && !out) {
             out = argv[i];
         } else {
-            return Usage();
+            return RefuseArguments(kUsage);
         }
     }
-    if (!out || (depth != 16 && depth != 32) || seconds < 0) return Usage();
+    if (!out || (depth != 16 && depth != 32) || seconds < 0) return RefuseArguments(kUsage);
     ChangeScreenMode(drawscene::kWidth, drawscene::kHeight, depth, 0);
     ChangeWindowTitle(title);
     if (StartLibrary() == -1) {

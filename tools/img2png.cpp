@@ -18,10 +18,7 @@ const char kUsage[] = "usage: img2png INPUT [OUTPUT.png]     (OUTPUT defaults to
 
 int main(int argc, char** argv) {
     if (AnswerHelp(argc, argv, kUsage)) return 0;
-    if (argc < 2 || argc > 3) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (argc < 2 || argc > 3 || AnySwitchFrom(1, argc, argv)) return RefuseArguments(kUsage);
     // File names inside the library are Shift-JIS; the command line is UTF-8.
     const std::string input = platform::Utf8ToCp932(argv[1]);
     const std::string output =

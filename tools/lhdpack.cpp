@@ -52,11 +52,6 @@ const char kHelp[] =
     "\"..\", holding '\\', '/' or ':', or ending in the first byte of a double-byte\n"
     "character), and list and extract refuse archives whose folders loop.\n";
 
-int Usage() {
-    std::fputs(kHelp, stderr);
-    return 2;
-}
-
 std::string Sjis(const char* utf8) {
     return platform::Utf8ToCp932(utf8);
 }
@@ -212,7 +207,7 @@ bool Walk(WalkContext& context, std::uint32_t record, const std::string& inner,
 
 int main(int argc, char** argv) {
     if (AnswerHelp(argc, argv, kHelp)) return 0;
-    if (argc < 2) return Usage();
+    if (argc < 2) return RefuseArguments(kHelp);
     const std::string command = argv[1];
     if (command == "help") {
         std::fputs(kHelp, stdout);
@@ -233,14 +228,14 @@ int main(int argc, char** argv) {
             options.fallbackKey = true;
         } else if (arg == "--version" && i + 1 < argc) {
             options.version = std::atoi(argv[++i]);
-            if (options.version < 0 || options.version > 3) return Usage();
+            if (options.version < 0 || options.version > 3) return RefuseArguments(kHelp);
         } else if (arg == "--store") {
             options.pack = false;
         } else if (arg == "--time" && i + 1 < argc) {
             fixedTime = true;
             time = std::strtoull(argv[++i], nullptr, 10);
-        } else if (arg.rfind("--", 0) == 0) {
-            return Usage();
+        } else if (IsSwitch(arg.c_str())) {
+            return RefuseArguments(kHelp);
         } else {
             rest.push_back(Sjis(arg.c_str()));
         }
@@ -273,5 +268,5 @@ int main(int argc, char** argv) {
         CloseUnusedArchives();
         return ok ? 0 : 1;
     }
-    return Usage();
+    return RefuseArguments(kHelp);
 }

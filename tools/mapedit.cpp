@@ -6,7 +6,6 @@
 //
 // Run it in a play folder (Resource archives, Data, MapData). STAGE is 0 to 7 (default 0);
 // the editor's first mode picks another. Button 2 writes the map to MapData\NN.lhm.
-#include <cstdio>
 #include <cstdlib>
 
 #include "game/assets.h"
@@ -20,10 +19,7 @@ int main(int argc, char** argv) {
     if (AnswerHelp(argc, argv, usage)) return 0;
     // Only a stage number starts the editor: anything else is a mistake, not stage 0.
     const bool stageGiven = argc == 2 && argv[1][0] >= '0' && argv[1][0] <= '7' && !argv[1][1];
-    if (argc > 2 || (argc == 2 && !stageGiven)) {
-        std::fputs(usage, stderr);
-        return 2;
-    }
+    if (argc > 2 || (argc == 2 && !stageGiven)) return RefuseArguments(usage);
     const int stage = stageGiven ? argv[1][0] - '0' : 0;
     const int started = GameStart();
     if (started == -1) return 1;

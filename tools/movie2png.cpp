@@ -79,9 +79,9 @@ int main(int argc, char** argv) {
     const char* usage =
         "usage: movie2png MOVIE OUTPUT_PREFIX FRAME...   (writes OUTPUT_PREFIX-FRAME.png)\n";
     if (AnswerHelp(argc, argv, usage)) return 0;
-    if (argc < 4) {
-        std::fputs(usage, stderr);
-        return 2;
+    if (argc < 4 || AnySwitchFrom(1, argc, argv)) return RefuseArguments(usage);
+    for (int i = 3; i < argc; ++i) {
+        if (!IsCount(argv[i])) return RefuseArguments(usage);
     }
     BuildYuvToRgbTables();
     const std::string input = platform::Utf8ToCp932(argv[1]);

@@ -92,8 +92,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--small") == 0) {
             ChangeSmallScreenFlag(1);
         } else {
-            std::fputs(usage, stderr);
-            return 2;
+            return RefuseArguments(usage);
         }
     }
     ChangeWindowTitle("screen card");

@@ -46,10 +46,7 @@ std::vector<unsigned char> Member() {
 int main(int argc, char** argv) {
     const char* usage = "usage: shaderpack OUTPUT.inc\n";
     if (AnswerHelp(argc, argv, usage)) return 0;
-    if (argc != 2) {
-        std::fputs(usage, stderr);
-        return 2;
-    }
+    if (argc != 2 || IsSwitch(argv[1])) return RefuseArguments(usage);
     const std::vector<unsigned char> member = Member();
     ArchiveWriterEntry root;
     root.directory = true;

@@ -21,20 +21,18 @@
 int main(int argc, char** argv) {
     const char* usage = "usage: stagerun STAGE SEED PASSES [WORDS] [--dump PASS]\n";
     if (AnswerHelp(argc, argv, usage)) return 0;
-    if (argc < 4) {
-        std::fputs(usage, stderr);
-        return 2;
-    }
+    if (argc < 4 || AnySwitchFrom(1, 4, argv)) return RefuseArguments(usage);
     const int stage = std::atoi(argv[1]);
     const auto seed = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 0));
     const int passes = std::atoi(argv[3]);
     int dumpPass = -1;
     std::vector<std::uint32_t> words;
     for (int i = 4; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc && IsCount(argv[i + 1])) {
             dumpPass = std::atoi(argv[++i]);
             continue;
         }
+        if (IsSwitch(argv[i])) return RefuseArguments(usage);
         std::ifstream file(argv[i]);
         if (!file) {
             std::fprintf(stderr, "stagerun: cannot read %s\n", argv[i]);

@@ -86,8 +86,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
             png = argv[++i];
         } else {
-            std::fputs(usage, stderr);
-            return 2;
+            return RefuseArguments(usage);
         }
     }
     ChangeWindowTitle("text card");

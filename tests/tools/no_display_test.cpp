@@ -1,7 +1,8 @@
 // The game and every tool that opens a window, started where no display answers: the window is
 // not made on SDL's offscreen driver behind the person's back. Start-up fails as a failed
-// window fails (its log line, no success line), the program ends with a non-zero status, and
-// its last line on standard error says how to get a display. Naming the offscreen driver in
+// window fails (its log line, no success line), the program ends with the status README gives
+// (the game 255, its entry's -1; a tool 1, as when anything else stops it starting), and its
+// last line on standard error says how to get a display. Naming the offscreen driver in
 // SDL_VIDEODRIVER still runs headless.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -34,17 +35,18 @@ struct Case {
     const char* arguments;
     const char* display;  // null: DISPLAY unset
     const char* advice;   // the command the last line suggests
+    int status;           // the exit status
 };
 
 TEST(NoDisplay, ProgramsThatOpenAWindowEndWithTheFailedWindowAndSayWhatToDo) {
     const Case cases[] = {
-        {"rudur", "", nullptr, "xvfb-run -a ./run"},
+        {"rudur", "", nullptr, "xvfb-run -a ./run", 255},
         // A display that nothing serves (no server has this number).
-        {"rudur", "", ":64999", "xvfb-run -a ./run"},
-        {"mapedit", "", nullptr, "xvfb-run -a "},
-        {"screen_card", "--frames 1", nullptr, "xvfb-run -a "},
-        {"text_card", "--frames 1", nullptr, "xvfb-run -a "},
-        {"drawscene", "out.png", nullptr, "xvfb-run -a "},
+        {"rudur", "", ":64999", "xvfb-run -a ./run", 255},
+        {"mapedit", "", nullptr, "xvfb-run -a ", 1},
+        {"screen_card", "--frames 1", nullptr, "xvfb-run -a ", 1},
+        {"text_card", "--frames 1", nullptr, "xvfb-run -a ", 1},
+        {"drawscene", "out.png", nullptr, "xvfb-run -a ", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " DISPLAY=" + (c.display ? c.display : "(unset)"));
@@ -61,8 +63,8 @@ TEST(NoDisplay, ProgramsThatOpenAWindowEndWithTheFailedWindowAndSayWhatToDo) {
                                     " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_NE(WEXITSTATUS(status), 0);
         EXPECT_NE(WEXITSTATUS(status), 124) << "still running after 60 seconds";
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
         const std::string last = LastLine(qvtest::ReadFileBytes("err.txt"));
         EXPECT_EQ(last.rfind(std::string(c.program) + ": no display answers", 0), 0u) << last;
         EXPECT_NE(last.find(c.advice), std::string::npos) << last;

@@ -290,9 +290,8 @@ int main(int argc, char** argv) {
         "       eventtext --list NAME SOURCE OUTPUT BYTE_LIMIT COUNT\n";
     if (AnswerHelp(argc, argv, usage)) return 0;
     const bool list = argc > 1 && std::strcmp(argv[1], "--list") == 0;
-    if (argc != (list ? 7 : 8)) {
-        std::fputs(usage, stderr);
-        return 2;
+    if (argc != (list ? 7 : 8) || AnySwitchFrom(list ? 2 : 1, argc, argv)) {
+        return RefuseArguments(usage);
     }
     char** args = list ? argv + 1 : argv;
     Options o;

@@ -5,6 +5,12 @@
 # first resolved to the file the compiler would read, so a path through ".." or a project
 # header written in angle brackets is judged by where that file lies.
 #
+# Every C and C++ source in the folders is read (and any other file an include reaches), as
+# the compiler reads it: line continuations joined, comments taken out (so a comment before or
+# inside a directive changes nothing), #include_next and #import as includes. What the check
+# cannot follow fails it: an include through a macro that the list does not allow for that
+# file, an include it cannot read, a project path that reaches no file, a raw string literal.
+#
 #   cmake -DSOURCE_DIR=<tree> [-DALLOWED=<list>] -P tools/layers/check_includes.cmake
 #
 # Prints one line per fault and exits non-zero when there is any.
@@ -49,6 +55,7 @@ set(layers "")
 set(edges "")          # "from>to" items
 set(hosts "")          # "folder>header" items
 set(internals "")
+set(macros "")         # "file>MACRO" items
 foreach(line IN LISTS list_lines)
   string(STRIP "${line}" line)
   if(line STREQUAL "" OR line MATCHES "^#")
@@ -62,6 +69,8 @@ foreach(line IN LISTS list_lines)
     list(APPEND hosts "${CMAKE_MATCH_1}>${CMAKE_MATCH_2}")
   elseif(line MATCHES "^internal[ \t]+([^ \t]+)[ \t]+[^ \t]")
     list(APPEND internals "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^macro[ \t]+([^ \t]+)[ \t]+([^ \t]+)[ \t]+[^ \t]")
+    list(APPEND macros "${CMAKE_MATCH_1}>${CMAKE_MATCH_2}")
   else()
     fault("${ALLOWED}: a line this check does not read (or one without its reason): ${line}")
   endif()
@@ -116,14 +125,20 @@ endfunction()
 
 # The file an include names, as the compiler finds it: a quoted name beside the including
 # file first, then (quoted or in angle brackets) under the tree, which is the project's one
-# include folder. The result is the real file (links followed, "." and ".." gone). A name that
-# reaches no file is taken under the tree as written (the compiler would refuse it anyway) when
-# it lies in one of the layer folders; otherwise the result is "", a header from outside.
-function(resolve_include source_dir name quoted result)
+# include folder. RESULT is the real file (links followed, "." and ".." gone). A name that
+# reaches no file is a header from outside (RESULT "") unless it is a path the project would
+# have to hold: absolute, through "." or "..", or under one of the layer folders. Then MISSING
+# is set, and a name under a layer folder is still judged as written (RESULT the path it names).
+function(resolve_include source_dir name quoted result missing)
   set(${result} "" PARENT_SCOPE)
-  set(candidates "${real_source_dir}/${name}")
-  if(quoted)
-    list(PREPEND candidates "${source_dir}/${name}")
+  set(${missing} FALSE PARENT_SCOPE)
+  if(IS_ABSOLUTE "${name}")
+    set(candidates "${name}")
+  else()
+    set(candidates "${real_source_dir}/${name}")
+    if(quoted)
+      list(PREPEND candidates "${source_dir}/${name}")
+    endif()
   endif()
   foreach(candidate IN LISTS candidates)
     if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
@@ -132,14 +147,12 @@ function(resolve_include source_dir name quoted result)
       return()
     endif()
   endforeach()
-  cmake_path(SET written NORMALIZE "${real_source_dir}/${name}")
-  string(FIND "${written}" "${real_source_dir}/" at)
-  if(at EQUAL 0)
-    file(RELATIVE_PATH path "${real_source_dir}" "${written}")
-    string(REGEX REPLACE "/.*" "" top "${path}")
-    if(path MATCHES "/" AND "${top}" IN_LIST layers)
-      set(${result} "${written}" PARENT_SCOPE)
-    endif()
+  string(REGEX REPLACE "/.*" "" top "${name}")
+  if(IS_ABSOLUTE "${name}" OR name MATCHES "(^|/)\\.\\.?(/|$)")
+    set(${missing} TRUE PARENT_SCOPE)
+  elseif(name MATCHES "/" AND "${top}" IN_LIST layers)
+    set(${missing} TRUE PARENT_SCOPE)
+    set(${result} "${real_source_dir}/${name}" PARENT_SCOPE)
   endif()
 endfunction()
 
@@ -186,47 +199,179 @@ function(check_project_include shown folder name text real)
   set(faults "${faults}" PARENT_SCOPE)
 endfunction()
 
-file(REAL_PATH "${SOURCE_DIR}" real_source_dir)
-set(checked_files 0)
-foreach(folder IN LISTS layers)
-  if(NOT IS_DIRECTORY "${SOURCE_DIR}/${folder}")
-    continue()
+# ---------------------------------------------------------------------------------------------
+# Reading a source as the compiler does
+
+# Every suffix a C or C++ source or header goes by. A file with another name is read when an
+# include reaches it.
+set(source_suffixes c cc cp cpp cxx c++ C h hh hp hpp hxx h++ H inl inc ipp tpp tcc txx ixx cppm)
+
+# The list commands would split the text at ";" and pair "[" with "]": those three travel as
+# control characters while the text is a list.
+string(ASCII 1 semicolon_stand_in)
+string(ASCII 2 open_bracket_stand_in)
+string(ASCII 3 close_bracket_stand_in)
+string(ASCII 239 187 191 byte_order_mark)
+string(ASCII 11 vertical_tab)
+string(ASCII 12 form_feed)
+set(blank "[ \t${vertical_tab}${form_feed}]")
+
+# The tokens that decide where a comment starts, each on one line but the block comment, and a
+# run of other text, so that every character of a file belongs to one token. A number takes
+# its digit separators ("1'000"), so they do not open a character literal.
+set(string_literal "\"[^\"\\\\\n]*(\\\\.[^\"\\\\\n]*)*\"")
+set(char_literal "'[^'\\\\\n]*(\\\\.[^'\\\\\n]*)*'")
+set(number "[0-9][0-9A-Za-z_.]*('[0-9A-Za-z_][0-9A-Za-z_.]*)*")
+set(block_comment "/\\*[^*]*\\*+([^*/][^*]*\\*+)*/")
+set(line_comment "//[^\n]*")
+set(other_text "[^\"'/0-9]*[A-Za-z_][0-9A-Za-z_]*|[^\"'/0-9]+|[\"'/]")
+set(token
+    "${block_comment}|${line_comment}|${string_literal}|${char_literal}|${number}|${other_text}")
+
+# The include directives of SOURCE, one list item each from its "#" on, as the compiler sees
+# them: continued lines joined, each comment one blank (a block comment over several lines
+# joins them, as it does for the compiler). FAULT_TEXT is set when the file holds what this
+# reading does not follow.
+function(read_include_directives source result fault_text)
+  set(${fault_text} "" PARENT_SCOPE)
+  file(READ "${source}" text)
+  string(REGEX REPLACE "^${byte_order_mark}" "" text "${text}")
+  string(REGEX REPLACE "\\\\${blank}*\n" "" text "${text}")
+  string(REPLACE ";" "${semicolon_stand_in}" text "${text}")
+  string(REPLACE "[" "${open_bracket_stand_in}" text "${text}")
+  string(REPLACE "]" "${close_bracket_stand_in}" text "${text}")
+  string(REGEX MATCHALL "${token}" tokens "${text}")
+  list(TRANSFORM tokens REPLACE "^/[*/].*" " ")
+  list(JOIN tokens "" code)
+  # A raw string ends where its own delimiter says, which these tokens cannot tell: a file
+  # with one fails rather than be read wrong past it.
+  string(FIND "${code}" "R\"" raw_at)
+  if(NOT raw_at EQUAL -1)
+    list(TRANSFORM tokens REPLACE "^[\"'].*" "\"\"")
+    list(JOIN tokens "" blanked)
+    if(blanked MATCHES "(^|[^0-9A-Za-z_])(u8|u|U|L)?R\"")
+      set(${fault_text} "a raw string literal, which this check does not read" PARENT_SCOPE)
+    endif()
   endif()
-  file(GLOB_RECURSE sources LIST_DIRECTORIES false "${SOURCE_DIR}/${folder}/*.h"
-       "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.inc")
-  list(SORT sources)
-  foreach(source IN LISTS sources)
-    math(EXPR checked_files "${checked_files} + 1")
-    file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
-    get_filename_component(source_dir "${source}" DIRECTORY)
-    file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include")
-    foreach(include IN LISTS includes)
-      if(include MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
-        set(name "${CMAKE_MATCH_1}")
-        set(quoted TRUE)
-        set(text "\"${name}\"")
-        set(outside ", a header from outside the project")
-      elseif(include MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
-        set(name "${CMAKE_MATCH_1}")
-        set(quoted FALSE)
-        set(text "<${name}>")
-        set(outside ": a host header outside platform/ (not in ${ALLOWED})")
-      else()
-        continue()
+  string(REGEX MATCHALL "\n${blank}*(#|%:)${blank}*(include|import)[^\n]*" directives
+         "\n${code}")
+  list(TRANSFORM directives REPLACE "^\n${blank}*(#|%:)${blank}*" "#")
+  set(${result} "${directives}" PARENT_SCOPE)
+endfunction()
+
+# ---------------------------------------------------------------------------------------------
+# The includes
+
+# Checks every include of SOURCE, a file in FOLDER shown as SHOWN. Adds the tree's files the
+# includes reach to "reached".
+function(check_source source shown folder)
+  get_filename_component(source_dir "${source}" DIRECTORY)
+  read_include_directives("${source}" directives unread)
+  if(unread)
+    fault("${shown}: ${unread}")
+  endif()
+  foreach(directive IN LISTS directives)
+    string(REPLACE "${semicolon_stand_in}" ";" directive "${directive}")
+    string(REPLACE "${open_bracket_stand_in}" "[" directive "${directive}")
+    string(REPLACE "${close_bracket_stand_in}" "]" directive "${directive}")
+    string(REGEX MATCH "^#${blank}*([0-9A-Za-z_]+)(.*)$" ignored "${directive}")
+    set(kind "${CMAKE_MATCH_1}")
+    string(STRIP "${CMAKE_MATCH_2}" operand)
+    string(STRIP "${directive}" directive)
+    if(NOT kind MATCHES "^(include|include_next|import)$")
+      continue() # another directive, such as #imports (which the compiler refuses)
+    endif()
+    if(operand MATCHES "^\"([^\"]+)\"$")
+      set(name "${CMAKE_MATCH_1}")
+      set(quoted TRUE)
+      set(text "\"${name}\"")
+      set(outside ", a header from outside the project")
+    elseif(operand MATCHES "^<([^>]+)>$")
+      set(name "${CMAKE_MATCH_1}")
+      set(quoted FALSE)
+      set(text "<${name}>")
+      set(outside ": a host header outside platform/ (not in ${ALLOWED})")
+    elseif(operand MATCHES "^[A-Za-z_][0-9A-Za-z_]*$")
+      if(NOT "${shown}>${operand}" IN_LIST macros)
+        fault("${shown}: includes ${operand}, a macro this check cannot follow (not in ${ALLOWED})")
       endif()
-      resolve_include("${source_dir}" "${name}" ${quoted} real)
-      if(real STREQUAL "")
+      continue()
+    else()
+      fault("${shown}: an include this check cannot read: ${directive}")
+      continue()
+    endif()
+    if(kind STREQUAL "include_next")
+      # The search goes on past the folder the including file was found in, the tree: what it
+      # finds is a header from outside.
+      set(text "<${name}> through #include_next")
+      set(outside ": a host header outside platform/ (not in ${ALLOWED})")
+      set(real "")
+      set(missing FALSE)
+    else()
+      resolve_include("${source_dir}" "${name}" ${quoted} real missing)
+    endif()
+    if(missing)
+      fault("${shown}: includes ${text}, which reaches no file")
+    endif()
+    if(real STREQUAL "")
+      if(NOT missing)
         header_allowed_in("${folder}" "${name}" ok)
         if(NOT ok)
           fault("${shown}: includes ${text}${outside}")
         endif()
-      else()
-        check_project_include("${shown}" "${folder}" "${name}" "${text}" "${real}")
       endif()
-    endforeach()
+    else()
+      check_project_include("${shown}" "${folder}" "${name}" "${text}" "${real}")
+      if(NOT missing)
+        list(APPEND reached "${real}")
+      endif()
+    endif()
+  endforeach()
+  set(faults "${faults}" PARENT_SCOPE)
+  set(reached "${reached}" PARENT_SCOPE)
+endfunction()
+
+file(REAL_PATH "${SOURCE_DIR}" real_source_dir)
+set(checked "")  # real paths
+set(reached "")
+foreach(folder IN LISTS layers)
+  if(NOT IS_DIRECTORY "${SOURCE_DIR}/${folder}")
+    continue()
+  endif()
+  set(patterns "")
+  foreach(suffix IN LISTS source_suffixes)
+    list(APPEND patterns "${SOURCE_DIR}/${folder}/*.${suffix}")
+  endforeach()
+  file(GLOB_RECURSE sources LIST_DIRECTORIES false ${patterns})
+  list(SORT sources)
+  foreach(source IN LISTS sources)
+    file(REAL_PATH "${source}" real)
+    if(real IN_LIST checked)
+      continue()
+    endif()
+    list(APPEND checked "${real}")
+    file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+    check_source("${source}" "${shown}" "${folder}")
   endforeach()
 endforeach()
 
+# Files of other names that an include reaches, and what they reach in turn.
+while(TRUE)
+  list(REMOVE_DUPLICATES reached)
+  list(REMOVE_ITEM reached ${checked})
+  if(NOT reached)
+    break()
+  endif()
+  list(POP_FRONT reached source)
+  list(APPEND checked "${source}")
+  file(RELATIVE_PATH shown "${real_source_dir}" "${source}")
+  string(REGEX REPLACE "/.*" "" folder "${shown}")
+  if("${folder}" IN_LIST layers AND shown MATCHES "/")
+    check_source("${source}" "${shown}" "${folder}")
+  endif()
+endwhile()
+
+list(LENGTH checked checked_files)
 if(faults)
   foreach(text IN LISTS faults)
     message("${text}")

@@ -46,13 +46,9 @@ int main(int argc, char** argv) {
         } else if (arg[0] != '-' && options.folder.empty()) {
             options.folder = platform::Utf8ToCp932(arg);
         } else {
-            std::fputs(kHelp, stderr);
-            return 2;
+            return RefuseArguments(kHelp);
         }
     }
-    if (options.folder.empty()) {
-        std::fputs(kHelp, stderr);
-        return 2;
-    }
+    if (options.folder.empty()) return RefuseArguments(kHelp);
     return sampledata::MakeSampleSet(options);
 }
