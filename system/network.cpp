@@ -172,9 +172,9 @@ int ReceiveMessages(NetHandle* record) {
             arrived = true;
             if (!ReserveForMessage(record, length)) {
                 WriteLogFormat(
-                    "受信データを保存するリングバッファのリサイズに失敗しました(データサイズ %d "
+                    "受信データを保存するリングバッファのリサイズに失敗しました(データサイズ %u "
                     "byte)",
-                    static_cast<int>(length));
+                    static_cast<unsigned>(length));
                 record->error = 1;
                 return -1;
             }
@@ -455,8 +455,8 @@ int ReserveRingBuffer(std::uint32_t size, RingBuffer* ring) {
         capacity <= kMaxRingCapacity ? QV_ALLOC(static_cast<std::size_t>(capacity)) : nullptr;
     if (!data) {
         FreeRingBuffer(ring);
-        WriteLogFormat("リングバッファの再確保に失敗しました(確保しようとしたサイズ %d byte)",
-                       static_cast<int>(capacity));
+        WriteLogFormat("リングバッファの再確保に失敗しました(確保しようとしたサイズ %llu byte)",
+                       static_cast<unsigned long long>(capacity));
         return -1;
     }
     if (ring->held > 0) CopyFromRing(*ring, ring->held, data);
@@ -709,10 +709,11 @@ int PutSendBytes(int handle, const void* data, std::uint32_t size) {
     RingBuffer& ring = record->sendRing;
     const std::uint64_t nextMessage = std::uint64_t{ring.held} - record->sendRemaining + size;
     if (nextMessage > kMaxNetMessageBytes) {
-        WriteLogFormat("送信するメッセージが上限の %u byte を超えます",
-                       static_cast<unsigned>(kMaxNetMessageBytes));
-        WriteLogFormat("リングバッファの再確保に失敗しました(確保しようとしたサイズ %d byte)",
-                       static_cast<int>(GrownRingCapacity(ring, size)));
+        // Refused before any growth was tried: the line says so, with the message's size.
+        WriteLogFormat(
+            "送信するメッセージが上限の %u byte を超えます(メッセージのサイズ %llu byte)",
+            static_cast<unsigned>(kMaxNetMessageBytes),
+            static_cast<unsigned long long>(nextMessage));
         FreeRingBuffer(&ring);
     } else if (PutRingBytes(&ring, data, size) >= 0) {
         return static_cast<int>(size);

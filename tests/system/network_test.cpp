@@ -156,13 +156,17 @@ protected:
         return PeerReadFrame(fd, &ok) == "pong" && ok ? checks : -1;
     }
 
-    bool LogHas(const char* sjisText) {
+    // The first log line that holds the text, from the text on (UTF-8); empty when none does.
+    std::string LogFrom(const char* sjisText) {
         const std::string wanted = platform::Cp932ToUtf8(sjisText);
         for (const std::string& line : qvtest::ReadLogLinesMasked(dir_.File("Log.txt"))) {
-            if (line.find(wanted) != std::string::npos) return true;
+            const std::size_t at = line.find(wanted);
+            if (at != std::string::npos) return line.substr(at);
         }
-        return false;
+        return {};
     }
+
+    bool LogHas(const char* sjisText) { return !LogFrom(sjisText).empty(); }
 
     qvtest::ScratchDir dir_;
     int port_ = 0;
@@ -617,7 +621,8 @@ TEST_F(NetworkTest, EchoToAPeerThatNeverReadsIsKeptUpToOneMessageThenRefused) {
     EXPECT_EQ(record->sendRing.held, 0u);
     EXPECT_EQ(record->sendRing.capacity, 0u);
     EXPECT_TRUE(LogHas("送信するメッセージが上限の 16777216 byte を超えます"));
-    EXPECT_TRUE(LogHas("リングバッファの再確保に失敗しました"));
+    // No growth was tried, so none is said to have failed.
+    EXPECT_EQ(LogFrom("リングバッファの再確保"), "");
     EXPECT_EQ(SendSocket(handle), -1);
 
     // The next pump closes the handle without waiting for the peer.
@@ -661,6 +666,28 @@ TEST_F(NetworkTest, SendRingTakesOneWholeMessageBesideTheOneGoingOut) {
         EXPECT_EQ(LookupNetHandle(handle), nullptr);
     }
     EXPECT_TRUE(LogHas("送信するメッセージが上限の 16777216 byte を超えます"));
+}
+
+TEST_F(NetworkTest, RefusedPutAndFailedGrowthLogWhatHappenedWithTheirTrueSizes) {
+    // A put far past the largest message is refused before any growth is tried.
+    const int handle = Connect();
+    const char byte = 'x';
+    EXPECT_EQ(PutSendBytes(handle, &byte, 0xF0000000u), -1);
+    EXPECT_EQ(LogFrom("送信するメッセージ"),
+              platform::Cp932ToUtf8("送信するメッセージが上限の 16777216 byte を超えます(メッセージ"
+                                    "のサイズ 4026531840 byte)"));
+    EXPECT_EQ(LogFrom("リングバッファの再確保"), "");
+
+    // A growth whose capacity would pass 32 bits fails, saying the size it would have had:
+    // 16 held + 0xFFFFFFF0 + 1000.
+    RingBuffer ring;
+    ASSERT_EQ(PutRingBytes(&ring, "0123456789abcdef", 16), 16);
+    EXPECT_EQ(ReserveRingBuffer(0xFFFFFFF0u, &ring), -1);
+    EXPECT_EQ(ring.data, nullptr);
+    EXPECT_EQ(ring.capacity, 0u);
+    EXPECT_EQ(LogFrom("リングバッファの再確保"),
+              platform::Cp932ToUtf8(
+                  "リングバッファの再確保に失敗しました(確保しようとしたサイズ 4294968296 byte)"));
 }
 
 TEST_F(NetworkTest, PumpClosesAHandleWhosePeerHasGoneWithoutWaitingToSend) {
@@ -770,7 +797,7 @@ TEST_F(NetworkTest, SendingToAClosedPeerRaisesNoSignal) {
 
 struct OversizeCase {
     std::uint32_t length;
-    const char* logged;  // the resize line, or null when only its start is checked
+    const char* logged;  // the resize line, with the length as the peer sent it
 };
 
 TEST_F(NetworkTest, OversizedLengthSetsTheErrorAndThePumpClosesTheHandle) {
@@ -778,7 +805,9 @@ TEST_F(NetworkTest, OversizedLengthSetsTheErrorAndThePumpClosesTheHandle) {
         {kMaxNetMessageBytes + 1,
          "受信データを保存するリングバッファのリサイズに失敗しました(データサイズ 16777217 byte)"},
         // Held + length + 1000 wraps in 32 bits here.
-        {0xFFFFFFFFu, nullptr},
+        {0xFFFFFFFFu,
+         "受信データを保存するリングバッファのリサイズに失敗しました(データサイズ 4294967295 "
+         "byte)"},
     };
     for (const OversizeCase& c : cases) {
         SCOPED_TRACE(c.length);
@@ -794,9 +823,7 @@ TEST_F(NetworkTest, OversizedLengthSetsTheErrorAndThePumpClosesTheHandle) {
         EXPECT_EQ(RecvSocket(handle), -1);
         EXPECT_EQ(record->error, 1);
         EXPECT_EQ(record->receiveRing.held, 5u);  // nothing written past it
-        if (c.logged) {
-            EXPECT_TRUE(LogHas(c.logged));
-        }
+        EXPECT_TRUE(LogHas(c.logged));
         EXPECT_EQ(RecvSocket(handle), -1);
         EXPECT_TRUE(LogHas("このネットワークハンドルにはエラーが発生しています in RecvSocket"));
         EXPECT_EQ(SendSocket(handle), -1);
