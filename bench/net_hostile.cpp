@@ -140,7 +140,7 @@ public:
         if (!waiting_) return true;
         ++pumps_;
         if (record->receivedTotal - taken_ < 4) return true;
-        taken_ += TakeRingBytes(&record->receiveRing, nullptr, 4);
+        taken_ += static_cast<std::uint32_t>(TakeReceivedBytes(handle_, nullptr, 4));
         PutSendBytes(handle_, "pong", 4);
         SendSocket(handle_);
         longestPumps = std::max(longestPumps, pumps_);
@@ -204,7 +204,7 @@ void BM_HalfWordPeers(benchmark::State& state) {
         }
         const std::uint64_t start = platform::MicrosecondsSinceStart();
         answerPumps = PumpUntil([&] { return record->receivedTotal == 4; });
-        TakeRingBytes(&record->receiveRing, nullptr, 4);
+        TakeReceivedBytes(handle, nullptr, 4);
         PutSendBytes(handle, "pong", 4);
         SendSocket(handle);
         const bool answered = PeerRead(good, 8) == Frame("pong");
@@ -274,7 +274,8 @@ void BM_StreamingPeer(benchmark::State& state) {
             const std::uint64_t before = platform::MicrosecondsSinceStart();
             PumpNetworkWindow(1);
             longestMs = std::max(longestMs, Milliseconds(before));
-            taken += TakeRingBytes(&record->receiveRing, nullptr, record->receiveRing.held);
+            taken += static_cast<std::uint64_t>(
+                TakeReceivedBytes(handle, nullptr, record->receiveRing.held));
         }
         totalMs = Milliseconds(start);
         writer.join();
@@ -439,7 +440,7 @@ void BM_EchoToNonReader(benchmark::State& state) {
             if (!record) break;
             const std::uint32_t complete = record->receivedTotal - echoed;
             bytes.resize(complete);
-            TakeRingBytes(&record->receiveRing, bytes.data(), complete);
+            TakeReceivedBytes(run.handle, bytes.data(), complete);
             echoed += complete;
             const std::uint64_t put = platform::MicrosecondsSinceStart();
             if (PutSendBytes(run.handle, bytes.data(), complete) < 0) ++refusedPuts;

@@ -258,6 +258,9 @@ int SendMessages(NetHandle* record) {
         record->sendRemaining -= static_cast<std::uint32_t>(sent);
         if (PumpNetworkWindow(0) != 0 || sent == 0 || record->sendRemaining > 0) break;
     }
+    // Everything went out: the ring's memory goes back, so an idle connection holds none.
+    if (ring.held == 0 && record->sendRemaining == 0 && record->lengthWordPending == 0)
+        FreeRingBuffer(&ring);
     return 0;
 }
 
@@ -393,13 +396,18 @@ bool DrainTimeLeft(std::uint32_t start) {
     return platform::MillisecondsSinceStart() - start < kCloseDrainMilliseconds;
 }
 
+// The receive ring's memory back, and its share of what all receive rings hold.
+void FreeReceiveRing(NetHandle* record) {
+    g_network.receiveReserved -= record->receiveRing.capacity;
+    FreeRingBuffer(&record->receiveRing);
+}
+
 // The last steps of every close: the socket, the rings and the record.
 void ReleaseRecord(NetHandle* record) {
     platform::WatchSocket(record->socket, 0);
     platform::CloseSocket(record->socket);
     DropQueuedEvents(record->socket);
-    g_network.receiveReserved -= record->receiveRing.capacity;
-    FreeRingBuffer(&record->receiveRing);
+    FreeReceiveRing(record);
     FreeRingBuffer(&record->sendRing);
     record->inUse = 0;
     record->connected = 0;
@@ -701,6 +709,15 @@ std::uint32_t TakeRingBytes(RingBuffer* ring, void* out, std::uint32_t size) {
     ring->read = Advance(ring->read == ring->capacity ? 0 : ring->read, n, ring->capacity);
     ring->held -= n;
     return n;
+}
+
+int TakeReceivedBytes(int handle, void* out, std::uint32_t size) {
+    NetHandle* record = CheckedRecord(handle);
+    if (!record || !record->inUse) return -1;
+    const std::uint32_t taken = TakeRingBytes(&record->receiveRing, out, size);
+    // Room for the rest of a message under way stays reserved.
+    if (record->receiveRing.held == 0 && record->receiveRemaining == 0) FreeReceiveRing(record);
+    return static_cast<int>(taken);
 }
 
 int PutSendBytes(int handle, const void* data, std::uint32_t size) {

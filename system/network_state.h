@@ -126,6 +126,11 @@ std::uint64_t GrownRingCapacity(const RingBuffer& ring, std::uint32_t size);
 int PutRingBytes(RingBuffer* ring, const void* data, std::uint32_t size);
 std::uint32_t TakeRingBytes(RingBuffer* ring, void* out, std::uint32_t size);
 std::uint32_t PeekRingBytes(const RingBuffer& ring, void* out, std::uint32_t size);
+// Takes received bytes from a handle's receive ring, from the oldest on (into `out`, or
+// dropped when it is null). A ring left holding nothing, with no message under way, gives its
+// memory back and its share of what the receive rings may hold together: an idle connection
+// holds none. The bytes taken, or -1.
+int TakeReceivedBytes(int handle, void* out, std::uint32_t size);
 // Appends bytes to a handle's send ring, for the next message. What a peer does not read
 // stays there, so the message the bytes would join (everything held but the one going out)
 // may not pass the largest message a peer takes: past it the ring is treated as one that

@@ -1,7 +1,8 @@
 // Network handles over loopback, against the peer of tests/support/loopback_peer.h (plain
 // POSIX sockets and a framing of its own): accept, receiving split and packed messages,
 // sending while data is added, slow peers, closing, oversized lengths, refused handles, a full
-// table and the end; and hostile peers: half length words, many peers at once, a peer that
+// table and the end, rings that give their memory back once they hold nothing, and the log
+// lines of refusals; and hostile peers: half length words, many peers at once, a peer that
 // streams, a flood to a program that takes no messages, an echo to a peer that never reads,
 // peers that announce large messages, and peers that stop halfway through a message.
 #include "system/network.h"
@@ -149,7 +150,7 @@ protected:
                 return record->receivedTotal == asked;
             }))
             return -1;
-        TakeRingBytes(&record->receiveRing, nullptr, 4);
+        if (TakeReceivedBytes(handle, nullptr, 4) != 4) return -1;
         PutBytes(handle, "pong");
         if (SendSocket(handle) != 0) return -1;
         bool ok = false;
@@ -251,7 +252,7 @@ TEST_F(NetworkTest, MessagesCutAtEveryByteLandWhole) {
                    PendingIn(record->socket) == 0;
         }));
         EXPECT_EQ(RingContents(record->receiveRing), bodies);
-        TakeRingBytes(&record->receiveRing, nullptr, record->receiveRing.held);
+        TakeReceivedBytes(handle, nullptr, record->receiveRing.held);
     }
     EXPECT_EQ(record->error, 0);
 }
@@ -285,6 +286,7 @@ TEST_F(NetworkTest, ThreeSendsGiveThreeFrames) {
         EXPECT_TRUE(ok);
     }
     EXPECT_EQ(record->sendRing.held, 0u);
+    EXPECT_EQ(record->sendRing.capacity, 0u);  // its memory went back with the last byte
     // Nothing more: after a close, the stream ends where the third frame did.
     EXPECT_EQ(CloseNetHandle(handle), 0);
     EXPECT_EQ(PeerRead(peer, 1), "");
@@ -324,6 +326,7 @@ TEST_F(NetworkTest, SlowPeerGetsTheRestOnWriteNotificationsAndLaterDataJoinsTheN
     EXPECT_EQ(second, "tail");
     EXPECT_EQ(record->sendRing.held, 0u);
     EXPECT_EQ(record->sendRemaining, 0u);
+    EXPECT_EQ(record->sendRing.capacity, 0u);
 }
 
 TEST_F(NetworkTest, ClosingWithUnsentDataSendsItWhenThePeerReads) {
@@ -411,7 +414,7 @@ TEST_F(NetworkTest, PeersSendingHalfALengthWordNeitherStallAnotherPeerNorStayOpe
         return record->receivedTotal == 4;
     }));
     EXPECT_LE(pumps, 3);
-    TakeRingBytes(&record->receiveRing, nullptr, 4);
+    EXPECT_EQ(TakeReceivedBytes(handle, nullptr, 4), 4);
     PutBytes(handle, "pong");
     EXPECT_EQ(SendSocket(handle), 0);
     bool ok = false;
@@ -488,7 +491,7 @@ TEST_F(NetworkTest, StreamingPeerIsTakenABoundedShareAPump) {
         const std::uint32_t held = record->receiveRing.held;
         largestPump = std::max(largestPump, held);
         bytes.resize(held);
-        TakeRingBytes(&record->receiveRing, bytes.data(), held);
+        TakeReceivedBytes(handle, bytes.data(), held);
         for (std::uint32_t i = 0; i < held && intact; i += 4096)
             intact = bytes[i] == body[(taken + i) % body.size()];
         taken += held;
@@ -555,7 +558,7 @@ TEST_F(NetworkTest, ProgramThatTakesNoMessagesLeavesAFloodInTheSocket) {
     std::string taken;
     ASSERT_TRUE(PumpUntil([&] {
         std::string bytes(record->receiveRing.held, '\0');
-        TakeRingBytes(&record->receiveRing, bytes.data(), record->receiveRing.held);
+        TakeReceivedBytes(handle, bytes.data(), record->receiveRing.held);
         taken += bytes;
         return taken.size() == kMessages * body.size();
     }));
@@ -600,7 +603,7 @@ TEST_F(NetworkTest, EchoToAPeerThatNeverReadsIsKeptUpToOneMessageThenRefused) {
         }
         const std::uint32_t complete = record->receivedTotal - echoed;
         bytes.resize(complete);
-        TakeRingBytes(&record->receiveRing, bytes.data(), complete);
+        TakeReceivedBytes(handle, bytes.data(), complete);
         const std::uint64_t nextMessage =
             std::uint64_t{record->sendRing.held} - record->sendRemaining + complete;
         if (PutSendBytes(handle, bytes.data(), complete) < 0) {
@@ -735,6 +738,93 @@ TEST_F(NetworkTest, PeersAnnouncingLargeMessagesReserveNoMoreThanTheBound) {
     // Closing gives the reservations back.
     for (int h : handles) CloseNetHandle(h);
     EXPECT_EQ(g_network.receiveReserved, 0u);
+}
+
+struct TakeStep {
+    const char* name;
+    std::string peerSends;           // before the step
+    std::uint32_t receivedTotal;     // once it has arrived
+    std::uint32_t receiveRemaining;  // of a message under way
+    std::string taken;               // what the program then takes
+    bool givenBack;                  // the ring's memory with it
+};
+
+TEST_F(NetworkTest, ReceiveRingIsGivenBackOnceNothingIsHeldOrUnderWay) {
+    int peer = -1;
+    const int handle = Connect(0, &peer);
+    NetHandle* record = LookupNetHandle(handle);
+    const TakeStep steps[] = {
+        {"a message taken in part", Frame("abc"), 3, 0, "ab", false},
+        {"the rest of it", "", 3, 0, "c", true},
+        // "hi" of five bytes has come: the room for the rest stays.
+        {"a message and the start of the next", Frame("defg") + Frame("hijkl").substr(0, 6), 7, 3,
+         "defghi", false},
+        {"the rest of the one under way", "jkl", 12, 0, "jkl", true},
+        {"a message after the ring went back", Frame("mnop"), 16, 0, "mnop", true},
+    };
+    for (const TakeStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!step.peerSends.empty()) PeerWrite(peer, step.peerSends);
+        ASSERT_TRUE(PumpUntil([&] {
+            return record->receivedTotal == step.receivedTotal &&
+                   record->receiveRemaining == step.receiveRemaining &&
+                   PendingIn(record->socket) == 0;
+        }));
+        std::string taken(step.taken.size(), '\0');
+        EXPECT_EQ(TakeReceivedBytes(handle, taken.data(), static_cast<std::uint32_t>(taken.size())),
+                  static_cast<int>(taken.size()));
+        EXPECT_EQ(taken, step.taken);
+        if (step.givenBack) {
+            EXPECT_EQ(record->receiveRing.capacity, 0u);
+            EXPECT_EQ(record->receiveRing.data, nullptr);
+        } else {
+            EXPECT_NE(record->receiveRing.data, nullptr);
+            EXPECT_GE(record->receiveRing.capacity,
+                      record->receiveRing.held + record->receiveRemaining);
+        }
+        EXPECT_EQ(g_network.receiveReserved, record->receiveRing.capacity);
+    }
+    EXPECT_EQ(record->error, 0);
+}
+
+TEST_F(NetworkTest, FifteenLargestMessagesTakenWholeLeaveRoomForASixteenth) {
+    // The rings of sixteen such messages held at once would pass the bound on all of them.
+    constexpr int kPeers = 16;
+    ASSERT_GT(std::uint64_t{kPeers} * (kMaxNetMessageBytes + 1000), kMaxNetReservedBytes);
+    std::vector<int> handles, fds;
+    for (int i = 0; i < kPeers; ++i) {
+        int fd = -1;
+        handles.push_back(Connect(0, &fd));
+        fds.push_back(fd);
+    }
+    const std::string body = Pattern(kMaxNetMessageBytes, 29);
+    const std::string frame = Frame(body);
+    std::string taken;
+    // One peer after another sends the largest message, which the program takes whole; every
+    // connection stays open.
+    for (int i = 0; i < kPeers; ++i) {
+        SCOPED_TRACE(i);
+        const int handle = handles[i];
+        std::thread writer([&] { qvtest::PeerWriteAll(fds[i], frame); });
+        // A refused message would fail the handle, which the pump then closes.
+        const bool arrived = PumpUntil([&] {
+            const NetHandle* record = LookupNetHandle(handle);
+            return !record || record->receivedTotal == body.size();
+        });
+        if (!arrived) ::shutdown(fds[i], SHUT_RDWR);
+        writer.join();
+        ASSERT_TRUE(arrived);
+        ASSERT_NE(LookupNetHandle(handle), nullptr) << "the message was refused";
+        taken.assign(body.size(), '\0');
+        EXPECT_EQ(TakeReceivedBytes(handle, taken.data(), kMaxNetMessageBytes),
+                  static_cast<int>(kMaxNetMessageBytes));
+        EXPECT_TRUE(taken == body);
+        // Idle now, the connection holds nothing of the bound.
+        EXPECT_EQ(LookupNetHandle(handle)->receiveRing.capacity, 0u);
+        EXPECT_EQ(g_network.receiveReserved, 0u);
+    }
+    EXPECT_EQ(g_network.count, kPeers + 1);
+    EXPECT_FALSE(LogHas("受信リングバッファの合計が上限の 268435456 byte に達しました"));
 }
 
 struct HalfSentCase {
