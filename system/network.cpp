@@ -302,8 +302,21 @@ int SlotOfRecord(const NetHandle* record) {
     return static_cast<int>(static_cast<std::uint32_t>(record->node.value) & kHandleSlotMask);
 }
 
+// The open record of a socket, or null.
+NetHandle* RecordOfSocket(platform::SocketHandle socket) {
+    const std::vector<NetHandle*>& bySocket = g_network.recordsBySocket;
+    if (socket < 0 || static_cast<std::size_t>(socket) >= bySocket.size()) return nullptr;
+    return bySocket[static_cast<std::size_t>(socket)];
+}
+
+void ForgetSocketOf(const NetHandle* record) {
+    if (RecordOfSocket(record->socket) == record)
+        g_network.recordsBySocket[static_cast<std::size_t>(record->socket)] = nullptr;
+}
+
 // Undoes NewRecord after a failed accept.
 void DiscardRecord(NetHandle* record) {
+    ForgetSocketOf(record);
     UnlinkLinkNode(&record->node);
     if (record->socket != platform::kNoSocket) platform::CloseSocket(record->socket);
     FreeRingBuffer(&record->receiveRing);
@@ -319,6 +332,10 @@ int FinishRecord(NetHandle* record, std::uint32_t events) {
         DiscardRecord(record);
         return -1;
     }
+    std::vector<NetHandle*>& bySocket = g_network.recordsBySocket;
+    const std::size_t index = static_cast<std::size_t>(record->socket);
+    if (index >= bySocket.size()) bySocket.resize(index + 1, nullptr);
+    bySocket[index] = record;
     record->checkNumber = g_network.checkCounter;
     g_network.checkCounter =
         g_network.checkCounter + 1 >= kHandleCheckLimit ? 0 : g_network.checkCounter + 1;
@@ -402,9 +419,10 @@ void FreeReceiveRing(NetHandle* record) {
     FreeRingBuffer(&record->receiveRing);
 }
 
-// The last steps of every close: the socket, the rings and the record.
+// The last steps of every close: the socket (its notifications stop with it), the rings and
+// the record.
 void ReleaseRecord(NetHandle* record) {
-    platform::WatchSocket(record->socket, 0);
+    ForgetSocketOf(record);
     platform::CloseSocket(record->socket);
     DropQueuedEvents(record->socket);
     FreeReceiveRing(record);
@@ -423,15 +441,17 @@ void ReleaseRecord(NetHandle* record) {
 // handle has failed, and a close that waited for the rest of a message, or for a peer to read
 // what is held for it, held the whole pump up to a second a handle (and each close pumped, so
 // a pump closing many handles polled every socket once for each). What waits to be sent is
-// offered once.
+// offered once. A call closes a bounded number; the rest wait for the next pump.
 void CloseFinishedHandles() {
+    int closed = 0;
     LinkNode* node = g_network.listHead.next;
-    while (node && node != &g_network.listTail) {
+    while (node && node != &g_network.listTail && closed < kClosesPerPump) {
         LinkNode* next = node->next;
         NetHandle* record = static_cast<NetHandle*>(node->data);
         if (record->error || (!record->connected && record->closing && record->autoClose)) {
             if (!record->error && record->sendRing.held != 0) SendSocket(node->value);
             ReleaseRecord(record);
+            ++closed;
         }
         node = next;
     }
@@ -561,23 +581,20 @@ int AcceptNetWork() {
 
 int HandleSocketMessage(int socket, int eventWord) {
     if (!g_network.started) return 0;
-    LinkNode* node = g_network.listHead.next;
-    while (node && node != &g_network.listTail &&
-           static_cast<const NetHandle*>(node->data)->socket != socket) {
-        node = node->next;
-    }
-    if (!node || node == &g_network.listTail) {
+    // Found by its socket number, not by a walk of the list: a pump that dispatches a
+    // notification for every handle of a full table stays linear in the handles.
+    NetHandle* record = RecordOfSocket(socket);
+    if (!record) {
         WriteLog("通信エラー No.1\n");
         return 0;
     }
-    NetHandle* record = static_cast<NetHandle*>(node->data);
     const std::uint32_t word = static_cast<std::uint32_t>(eventWord);
     switch (word & 0xFFFF) {
         case platform::kSocketEventRead:
-            RecvSocket(node->value);
+            RecvSocket(record->node.value);
             break;
         case platform::kSocketEventWrite:
-            SendSocket(node->value);
+            SendSocket(record->node.value);
             break;
         case platform::kSocketEventAccept:
             return AcceptNetWork();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "platform/net.h"
 #include "system/base_util.h"
@@ -66,6 +67,11 @@ constexpr int kReceiveMessagesPerCall = 64;
 // and a program that does not take its messages holds at most this and one message.
 constexpr std::uint32_t kReceiveUnreadBytes = 256u << 10;
 
+// The pump's close step closes at most this many finished handles a call and leaves the rest
+// for the next calls: each close is a system call of some microseconds, so a full table of
+// peers closing at once would hold one pump call for tens of milliseconds.
+constexpr int kClosesPerPump = 1024;
+
 // A notification waiting in the network window, with its place in the order of arrival.
 struct QueuedSocketEvent {
     platform::SocketEvent event;
@@ -100,8 +106,9 @@ struct NetworkState {
     int sending = 0;
     int acceptRefused = 0;              // an accept was refused: the listener waits for a free slot
     std::uint64_t receiveReserved = 0;  // capacity of every handle's receive ring
-    int ending = 0;                     // the end is closing every handle
-    std::uint32_t endStarted = 0;       // when it began (milliseconds)
+    std::vector<NetHandle*> recordsBySocket;  // open records by socket number, for notifications
+    int ending = 0;                           // the end is closing every handle
+    std::uint32_t endStarted = 0;             // when it began (milliseconds)
 };
 
 extern NetworkState g_network;

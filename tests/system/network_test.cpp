@@ -2,9 +2,10 @@
 // POSIX sockets and a framing of its own): accept, receiving split and packed messages,
 // sending while data is added, slow peers, closing, oversized lengths, refused handles, a full
 // table and the end, rings that give their memory back once they hold nothing, and the log
-// lines of refusals; and hostile peers: half length words, many peers at once, a peer that
-// streams, a flood to a program that takes no messages, an echo to a peer that never reads,
-// peers that announce large messages, and peers that stop halfway through a message.
+// lines of refusals; and hostile peers: half length words, many peers at once (and closing at
+// once), a peer that streams, a flood to a program that takes no messages, an echo to a peer
+// that never reads, peers that announce large messages, and peers that stop halfway through a
+// message.
 #include "system/network.h"
 
 #include <gtest/gtest.h>
@@ -443,6 +444,38 @@ TEST_F(NetworkTest, PeersSendingHalfALengthWordNeitherStallAnotherPeerNorStayOpe
     EXPECT_LE(closingPumps, 4);
     EXPECT_NE(LookupNetHandle(handle), nullptr);
     EXPECT_EQ(record->error, 0);
+}
+
+TEST_F(NetworkTest, PumpClosesABoundedNumberOfFinishedHandlesACall) {
+    constexpr int kHandles = kClosesPerPump + kClosesPerPump / 2;
+    ASSERT_TRUE(RoomForFiles(2 * kHandles + 8));
+    std::vector<int> sockets;
+    for (int i = 0; i < kHandles; ++i) {
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        peers_.push_back(pair[1]);
+        ASSERT_GE(OpenNetHandleOnSocket(pair[0]), 0);
+        sockets.push_back(pair[0]);
+    }
+    // Every peer closes, and every close has reached its socket before the first pump.
+    for (int fd : peers_) ::close(fd);
+    peers_.clear();
+    ASSERT_TRUE(qvtest::WaitUntil([&] {
+        for (int socket : sockets)
+            if (!PeerHasClosed(socket)) return false;
+        return true;
+    }));
+    // The first pump is told of every close; the next closes the bound's worth, the one
+    // after that the rest.
+    PumpNetworkWindow(1);
+    int closing = 0;
+    for (LinkNode* node = g_network.listHead.next; node != &g_network.listTail; node = node->next)
+        closing += static_cast<const NetHandle*>(node->data)->closing;
+    EXPECT_EQ(closing, kHandles);
+    PumpNetworkWindow(1);
+    EXPECT_EQ(g_network.count, 1 + kHandles - kClosesPerPump);
+    PumpNetworkWindow(1);
+    EXPECT_EQ(g_network.count, 1);
 }
 
 TEST_F(NetworkTest, OneReceiveTakesABoundedNumberOfMessages) {
@@ -975,7 +1008,14 @@ TEST(NetworkNotStarted, EveryEntryReturnsAtOnce) {
 }
 
 TEST_F(NetworkTest, UnknownSocketIsLogged) {
-    EXPECT_EQ(HandleSocketMessage(987654, 1), 0);
+    // A number never opened, the number of a closed handle's socket, and no socket.
+    const int handle = Connect();
+    const int closedSocket = LookupNetHandle(handle)->socket;
+    EXPECT_EQ(CloseNetHandle(handle), 0);
+    for (int socket : {987654, closedSocket, -1}) {
+        SCOPED_TRACE(socket);
+        EXPECT_EQ(HandleSocketMessage(socket, 1), 0);
+    }
     EXPECT_TRUE(LogHas("通信エラー No.1"));
 }
 
