@@ -9,6 +9,9 @@
 //   the rate;
 // - EndWithHalfSentPeers: 20 peers halfway through a message, still connected or gone; how
 //   long the end of the network takes;
+// - CloseManyAtOnce: every slot but one taken by peers that hold their connection open (with
+//   a message the program has not taken, or none), which then close at once; the longest pump
+//   call until the library has closed them all;
 // - AnnouncingPeers: peers that each announce a 16 MiB message and send none of it; what the
 //   receive rings hold together once every announcement was reserved or refused (and the
 //   refused handles closed), and the longest pump call;
@@ -140,7 +143,7 @@ public:
         if (!waiting_) return true;
         ++pumps_;
         if (record->receivedTotal - taken_ < 4) return true;
-        taken_ += TakeRingBytes(&record->receiveRing, nullptr, 4);
+        taken_ += static_cast<std::uint32_t>(TakeReceivedBytes(handle_, nullptr, 4));
         PutSendBytes(handle_, "pong", 4);
         SendSocket(handle_);
         longestPumps = std::max(longestPumps, pumps_);
@@ -181,6 +184,19 @@ struct Network {
     }
 };
 
+// Connects n peers without pumping, each writing at once the bytes `first` gives for its
+// index (none when empty); their sockets.
+template <typename First>
+std::vector<int> ConnectPeers(int port, int n, First first) {
+    std::vector<int> fds;
+    for (int i = 0; i < n; ++i) {
+        fds.push_back(ConnectPeer(port));
+        const std::string bytes = first(i);
+        if (!bytes.empty()) PeerWriteAll(fds.back(), bytes);
+    }
+    return fds;
+}
+
 void BM_HalfWordPeers(benchmark::State& state) {
     qvtest::RoomForFiles(2 * kNetListenSlot + 64);
     const int hostile = static_cast<int>(state.range(0));
@@ -188,12 +204,9 @@ void BM_HalfWordPeers(benchmark::State& state) {
     int answerPumps = 0, closePumps = 0;
     for (auto _ : state) {
         Network net;
-        std::vector<int> fds;
-        for (int i = 0; i < hostile; ++i) {
-            const int fd = ConnectPeer(net.port);
-            fds.push_back(fd);
-            PeerWriteAll(fd, std::string("\x10\x00\x00", static_cast<std::size_t>(i % 3 + 1)));
-        }
+        const std::vector<int> fds = ConnectPeers(net.port, hostile, [](int i) {
+            return std::string("\x10\x00\x00", static_cast<std::size_t>(i % 3 + 1));
+        });
         PumpUntil([&] { return g_network.count == hostile + 1; });
         int good = -1;
         const int handle = net.Accept(&good);
@@ -204,7 +217,7 @@ void BM_HalfWordPeers(benchmark::State& state) {
         }
         const std::uint64_t start = platform::MicrosecondsSinceStart();
         answerPumps = PumpUntil([&] { return record->receivedTotal == 4; });
-        TakeRingBytes(&record->receiveRing, nullptr, 4);
+        TakeReceivedBytes(handle, nullptr, 4);
         PutSendBytes(handle, "pong", 4);
         SendSocket(handle);
         const bool answered = PeerRead(good, 8) == Frame("pong");
@@ -274,7 +287,8 @@ void BM_StreamingPeer(benchmark::State& state) {
             const std::uint64_t before = platform::MicrosecondsSinceStart();
             PumpNetworkWindow(1);
             longestMs = std::max(longestMs, Milliseconds(before));
-            taken += TakeRingBytes(&record->receiveRing, nullptr, record->receiveRing.held);
+            taken += static_cast<std::uint64_t>(
+                TakeReceivedBytes(handle, nullptr, record->receiveRing.held));
         }
         totalMs = Milliseconds(start);
         writer.join();
@@ -347,6 +361,62 @@ void BM_AnnouncingPeers(benchmark::State& state) {
     state.counters["reserved_MiB"] = reservedMiB;
     state.counters["handles_left"] = open;
     state.counters["settle_ms"] = settleMs;
+}
+
+// Every connection slot but one taken by peers that hold their connection open (each with a
+// message the program has not taken, when the argument is 1), the last by a well-behaved
+// pinging peer; then those peers close at once, and the library is pumped until it has
+// closed every handle but the pinging peer's: the longest pump call, the pumps, and the most
+// pumps the pinging peer waited.
+void BM_CloseManyAtOnce(benchmark::State& state) {
+    qvtest::RoomForFiles(2 * kNetListenSlot + 64);
+    const bool holding = state.range(0) != 0;
+    const std::string message = Frame(std::string(1000, 'h'));
+    const int closing = kNetListenSlot - 1;
+    PumpMeter meter;
+    int answerPumps = 0;
+    for (auto _ : state) {
+        Network net;
+        const std::vector<int> fds =
+            ConnectPeers(net.port, closing, [&](int) { return holding ? message : std::string(); });
+        PumpUntil([&] {
+            if (g_network.count != closing + 1) return false;
+            if (!holding) return true;
+            for (LinkNode* node = g_network.listHead.next; node != &g_network.listTail;
+                 node = node->next) {
+                const NetHandle* record = static_cast<const NetHandle*>(node->data);
+                if (record != g_network.slots[kNetListenSlot] && record->receivedTotal == 0)
+                    return false;
+            }
+            return true;
+        });
+        int good = -1;
+        const int goodHandle = net.Accept(&good);
+        PingingPeer pinger(goodHandle, good);
+        // They all close; the pumping starts once every close has reached its socket.
+        for (int fd : fds) ::close(fd);
+        const std::uint64_t giveUp = platform::MicrosecondsSinceStart() + 20000000;
+        for (LinkNode* node = g_network.listHead.next;
+             node != &g_network.listTail && platform::MicrosecondsSinceStart() < giveUp;) {
+            const NetHandle* record = static_cast<const NetHandle*>(node->data);
+            if (record == g_network.slots[kNetListenSlot] || record->node.value == goodHandle ||
+                qvtest::PeerHasClosed(record->socket)) {
+                node = node->next;
+            }
+        }
+        meter = PumpMeter{};
+        const std::uint64_t start = platform::MicrosecondsSinceStart();
+        while (g_network.count > 2 && platform::MicrosecondsSinceStart() - start < 20000000) {
+            pinger.Ask();
+            meter.Pump();
+            if (!pinger.Answer()) break;
+        }
+        state.counters["closed"] = g_network.count == 2 ? 1 : 0;
+        answerPumps = pinger.longestPumps;
+        state.SetIterationTime(Milliseconds(start) / 1000.0);
+    }
+    meter.Report(state);
+    state.counters["answer_pumps"] = answerPumps;
 }
 
 // Sends a message's frame again and again until the connection fails (the library closed it,
@@ -439,7 +509,7 @@ void BM_EchoToNonReader(benchmark::State& state) {
             if (!record) break;
             const std::uint32_t complete = record->receivedTotal - echoed;
             bytes.resize(complete);
-            TakeRingBytes(&record->receiveRing, bytes.data(), complete);
+            TakeReceivedBytes(run.handle, bytes.data(), complete);
             echoed += complete;
             const std::uint64_t put = platform::MicrosecondsSinceStart();
             if (PutSendBytes(run.handle, bytes.data(), complete) < 0) ++refusedPuts;
@@ -468,6 +538,7 @@ BENCHMARK(BM_HalfWordPeers)->Arg(1000)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_AcceptAfterFullTable)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_StreamingPeer)->Arg(256)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_EndWithHalfSentPeers)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_CloseManyAtOnce)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_AnnouncingPeers)->Arg(140)->Arg(500)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_UnreadFlood)->Arg(1 << 20)->Arg(64 << 10)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_EchoToNonReader)

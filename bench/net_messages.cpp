@@ -192,7 +192,7 @@ void BM_LibraryRecv(benchmark::State& state) {
         // notifications, instead of taking the processor from the writer.
         WaitFor(record->socket, POLLIN);
         RecvSocket(handle);
-        TakeRingBytes(&record->receiveRing, nullptr, record->receiveRing.held);
+        TakeReceivedBytes(handle, nullptr, record->receiveRing.held);
         taken = record->receivedTotal / body.size();
         writer.taken = taken;
     };
@@ -299,8 +299,7 @@ void BM_LibraryEcho(benchmark::State& state) {
             WaitFor(record->socket, POLLIN);
             PumpNetworkWindow(1);
         }
-        TakeRingBytes(&record->receiveRing, message.data(),
-                      static_cast<std::uint32_t>(body.size()));
+        TakeReceivedBytes(handle, message.data(), static_cast<std::uint32_t>(body.size()));
         PutSendBytes(handle, message.data(), static_cast<std::uint32_t>(message.size()));
         SendSocket(handle);
         while (record->sendRing.held > 0) {
@@ -315,7 +314,7 @@ void BM_LibraryEcho(benchmark::State& state) {
     while (!record->closing) {
         if (record->receiveRemaining == 0 && record->receiveRing.held == body.size() &&
             record->sendRing.held == 0) {
-            TakeRingBytes(&record->receiveRing, message.data(), record->receiveRing.held);
+            TakeReceivedBytes(handle, message.data(), record->receiveRing.held);
             PutSendBytes(handle, message.data(), static_cast<std::uint32_t>(message.size()));
             SendSocket(handle);
         }
@@ -371,7 +370,7 @@ void BM_LibraryStream(benchmark::State& state) {
             const std::uint64_t before = platform::MicrosecondsSinceStart();
             PumpNetworkWindow(1);
             longest = std::max(longest, platform::MicrosecondsSinceStart() - before);
-            taken += TakeRingBytes(&record->receiveRing, nullptr, record->receiveRing.held);
+            taken += TakeReceivedBytes(handle, nullptr, record->receiveRing.held);
         }
     }
     Report(state, body.size());
@@ -380,7 +379,7 @@ void BM_LibraryStream(benchmark::State& state) {
     while (!record->closing) {
         WaitFor(record->socket, POLLIN);
         PumpNetworkWindow(0);
-        TakeRingBytes(&record->receiveRing, nullptr, record->receiveRing.held);
+        TakeReceivedBytes(handle, nullptr, record->receiveRing.held);
     }
     writer.join();
     CloseNetHandle(handle);

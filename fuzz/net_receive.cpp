@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (record->receivedTotal != expected.total) __builtin_trap();
         // What arrived since the last chunk, taken out as a reader of messages would.
         taken.resize(record->receiveRing.held);
-        TakeRingBytes(&record->receiveRing, taken.data(), record->receiveRing.held);
+        TakeReceivedBytes(handle, taken.data(), record->receiveRing.held);
         CheckRing(record->receiveRing);
         if (taken != expected.bodies) __builtin_trap();
         expected.bodies.clear();

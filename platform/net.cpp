@@ -83,10 +83,11 @@ void CollectEvents(const pollfd& polled, SocketWatch& watch, std::vector<SocketE
         }
         return;
     }
-    // Nothing left to read: the peer has shut down, or the connection failed.
+    // Nothing left to read: the peer has shut down, or the connection failed. A pending error
+    // is always reported as POLLERR, so an orderly close costs no further system call.
     if ((watch.events & kSocketEventClose) && !watch.closeSent) {
         watch.closeSent = true;
-        Push(out, socket, kSocketEventClose, PendingError(socket));
+        Push(out, socket, kSocketEventClose, (polled.revents & POLLERR) ? PendingError(socket) : 0);
     }
 }
 
@@ -200,15 +201,17 @@ bool IsConnectionLost(int error) {
 }
 
 int WatchSocket(SocketHandle socket, std::uint32_t events) {
+    // Stopping needs no word from the system: closing many sockets at once pays one call each.
+    if (socket >= 0 && events == 0) {
+        const std::size_t index = static_cast<std::size_t>(socket);
+        if (index < g_net.watches.size()) g_net.watches[index] = SocketWatch{};
+        return 0;
+    }
     if (socket < 0 || ::fcntl(socket, F_GETFD) < 0) {
         g_net.lastError = EBADF;
         return -1;
     }
     const std::size_t index = static_cast<std::size_t>(socket);
-    if (events == 0) {
-        if (index < g_net.watches.size()) g_net.watches[index] = SocketWatch{};
-        return 0;
-    }
     if (index >= g_net.watches.size()) g_net.watches.resize(index + 1);
     SocketWatch& watch = g_net.watches[index];
     watch.events = events;

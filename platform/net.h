@@ -51,8 +51,8 @@ int LastSocketError();
 // True for an error after which the connection can carry nothing more.
 bool IsConnectionLost(int error);
 
-// Watches a socket for the events of the mask (0 stops watching); 0, or -1 for a socket the
-// system does not know.
+// Watches a socket for the events of the mask; 0, or -1 for a socket the system does not
+// know. A mask of 0 stops watching any socket number that is not negative.
 int WatchSocket(SocketHandle socket, std::uint32_t events);
 // Lets the events be reported again while they are still due: for a notification whose
 // handler could not act on it.

@@ -172,9 +172,9 @@ int ReceiveMessages(NetHandle* record) {
             arrived = true;
             if (!ReserveForMessage(record, length)) {
                 WriteLogFormat(
-                    "受信データを保存するリングバッファのリサイズに失敗しました(データサイズ %d "
+                    "受信データを保存するリングバッファのリサイズに失敗しました(データサイズ %u "
                     "byte)",
-                    static_cast<int>(length));
+                    static_cast<unsigned>(length));
                 record->error = 1;
                 return -1;
             }
@@ -258,6 +258,9 @@ int SendMessages(NetHandle* record) {
         record->sendRemaining -= static_cast<std::uint32_t>(sent);
         if (PumpNetworkWindow(0) != 0 || sent == 0 || record->sendRemaining > 0) break;
     }
+    // Everything went out: the ring's memory goes back, so an idle connection holds none.
+    if (ring.held == 0 && record->sendRemaining == 0 && record->lengthWordPending == 0)
+        FreeRingBuffer(&ring);
     return 0;
 }
 
@@ -299,8 +302,21 @@ int SlotOfRecord(const NetHandle* record) {
     return static_cast<int>(static_cast<std::uint32_t>(record->node.value) & kHandleSlotMask);
 }
 
+// The open record of a socket, or null.
+NetHandle* RecordOfSocket(platform::SocketHandle socket) {
+    const std::vector<NetHandle*>& bySocket = g_network.recordsBySocket;
+    if (socket < 0 || static_cast<std::size_t>(socket) >= bySocket.size()) return nullptr;
+    return bySocket[static_cast<std::size_t>(socket)];
+}
+
+void ForgetSocketOf(const NetHandle* record) {
+    if (RecordOfSocket(record->socket) == record)
+        g_network.recordsBySocket[static_cast<std::size_t>(record->socket)] = nullptr;
+}
+
 // Undoes NewRecord after a failed accept.
 void DiscardRecord(NetHandle* record) {
+    ForgetSocketOf(record);
     UnlinkLinkNode(&record->node);
     if (record->socket != platform::kNoSocket) platform::CloseSocket(record->socket);
     FreeRingBuffer(&record->receiveRing);
@@ -316,6 +332,10 @@ int FinishRecord(NetHandle* record, std::uint32_t events) {
         DiscardRecord(record);
         return -1;
     }
+    std::vector<NetHandle*>& bySocket = g_network.recordsBySocket;
+    const std::size_t index = static_cast<std::size_t>(record->socket);
+    if (index >= bySocket.size()) bySocket.resize(index + 1, nullptr);
+    bySocket[index] = record;
     record->checkNumber = g_network.checkCounter;
     g_network.checkCounter =
         g_network.checkCounter + 1 >= kHandleCheckLimit ? 0 : g_network.checkCounter + 1;
@@ -393,13 +413,19 @@ bool DrainTimeLeft(std::uint32_t start) {
     return platform::MillisecondsSinceStart() - start < kCloseDrainMilliseconds;
 }
 
-// The last steps of every close: the socket, the rings and the record.
-void ReleaseRecord(NetHandle* record) {
-    platform::WatchSocket(record->socket, 0);
-    platform::CloseSocket(record->socket);
-    DropQueuedEvents(record->socket);
+// The receive ring's memory back, and its share of what all receive rings hold.
+void FreeReceiveRing(NetHandle* record) {
     g_network.receiveReserved -= record->receiveRing.capacity;
     FreeRingBuffer(&record->receiveRing);
+}
+
+// The last steps of every close: the socket (its notifications stop with it), the rings and
+// the record.
+void ReleaseRecord(NetHandle* record) {
+    ForgetSocketOf(record);
+    platform::CloseSocket(record->socket);
+    DropQueuedEvents(record->socket);
+    FreeReceiveRing(record);
     FreeRingBuffer(&record->sendRing);
     record->inUse = 0;
     record->connected = 0;
@@ -415,15 +441,17 @@ void ReleaseRecord(NetHandle* record) {
 // handle has failed, and a close that waited for the rest of a message, or for a peer to read
 // what is held for it, held the whole pump up to a second a handle (and each close pumped, so
 // a pump closing many handles polled every socket once for each). What waits to be sent is
-// offered once.
+// offered once. A call closes a bounded number; the rest wait for the next pump.
 void CloseFinishedHandles() {
+    int closed = 0;
     LinkNode* node = g_network.listHead.next;
-    while (node && node != &g_network.listTail) {
+    while (node && node != &g_network.listTail && closed < kClosesPerPump) {
         LinkNode* next = node->next;
         NetHandle* record = static_cast<NetHandle*>(node->data);
         if (record->error || (!record->connected && record->closing && record->autoClose)) {
             if (!record->error && record->sendRing.held != 0) SendSocket(node->value);
             ReleaseRecord(record);
+            ++closed;
         }
         node = next;
     }
@@ -455,8 +483,8 @@ int ReserveRingBuffer(std::uint32_t size, RingBuffer* ring) {
         capacity <= kMaxRingCapacity ? QV_ALLOC(static_cast<std::size_t>(capacity)) : nullptr;
     if (!data) {
         FreeRingBuffer(ring);
-        WriteLogFormat("リングバッファの再確保に失敗しました(確保しようとしたサイズ %d byte)",
-                       static_cast<int>(capacity));
+        WriteLogFormat("リングバッファの再確保に失敗しました(確保しようとしたサイズ %llu byte)",
+                       static_cast<unsigned long long>(capacity));
         return -1;
     }
     if (ring->held > 0) CopyFromRing(*ring, ring->held, data);
@@ -553,23 +581,20 @@ int AcceptNetWork() {
 
 int HandleSocketMessage(int socket, int eventWord) {
     if (!g_network.started) return 0;
-    LinkNode* node = g_network.listHead.next;
-    while (node && node != &g_network.listTail &&
-           static_cast<const NetHandle*>(node->data)->socket != socket) {
-        node = node->next;
-    }
-    if (!node || node == &g_network.listTail) {
+    // Found by its socket number, not by a walk of the list: a pump that dispatches a
+    // notification for every handle of a full table stays linear in the handles.
+    NetHandle* record = RecordOfSocket(socket);
+    if (!record) {
         WriteLog("通信エラー No.1\n");
         return 0;
     }
-    NetHandle* record = static_cast<NetHandle*>(node->data);
     const std::uint32_t word = static_cast<std::uint32_t>(eventWord);
     switch (word & 0xFFFF) {
         case platform::kSocketEventRead:
-            RecvSocket(node->value);
+            RecvSocket(record->node.value);
             break;
         case platform::kSocketEventWrite:
-            SendSocket(node->value);
+            SendSocket(record->node.value);
             break;
         case platform::kSocketEventAccept:
             return AcceptNetWork();
@@ -703,16 +728,26 @@ std::uint32_t TakeRingBytes(RingBuffer* ring, void* out, std::uint32_t size) {
     return n;
 }
 
+int TakeReceivedBytes(int handle, void* out, std::uint32_t size) {
+    NetHandle* record = CheckedRecord(handle);
+    if (!record || !record->inUse) return -1;
+    const std::uint32_t taken = TakeRingBytes(&record->receiveRing, out, size);
+    // Room for the rest of a message under way stays reserved.
+    if (record->receiveRing.held == 0 && record->receiveRemaining == 0) FreeReceiveRing(record);
+    return static_cast<int>(taken);
+}
+
 int PutSendBytes(int handle, const void* data, std::uint32_t size) {
     NetHandle* record = CheckedRecord(handle);
     if (!record || !record->inUse || record->error) return -1;
     RingBuffer& ring = record->sendRing;
     const std::uint64_t nextMessage = std::uint64_t{ring.held} - record->sendRemaining + size;
     if (nextMessage > kMaxNetMessageBytes) {
-        WriteLogFormat("送信するメッセージが上限の %u byte を超えます",
-                       static_cast<unsigned>(kMaxNetMessageBytes));
-        WriteLogFormat("リングバッファの再確保に失敗しました(確保しようとしたサイズ %d byte)",
-                       static_cast<int>(GrownRingCapacity(ring, size)));
+        // Refused before any growth was tried: the line says so, with the message's size.
+        WriteLogFormat(
+            "送信するメッセージが上限の %u byte を超えます(メッセージのサイズ %llu byte)",
+            static_cast<unsigned>(kMaxNetMessageBytes),
+            static_cast<unsigned long long>(nextMessage));
         FreeRingBuffer(&ring);
     } else if (PutRingBytes(&ring, data, size) >= 0) {
         return static_cast<int>(size);

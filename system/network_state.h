@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "platform/net.h"
 #include "system/base_util.h"
@@ -66,6 +67,11 @@ constexpr int kReceiveMessagesPerCall = 64;
 // and a program that does not take its messages holds at most this and one message.
 constexpr std::uint32_t kReceiveUnreadBytes = 256u << 10;
 
+// The pump's close step closes at most this many finished handles a call and leaves the rest
+// for the next calls: each close is a system call of some microseconds, so a full table of
+// peers closing at once would hold one pump call for tens of milliseconds.
+constexpr int kClosesPerPump = 1024;
+
 // A notification waiting in the network window, with its place in the order of arrival.
 struct QueuedSocketEvent {
     platform::SocketEvent event;
@@ -100,8 +106,9 @@ struct NetworkState {
     int sending = 0;
     int acceptRefused = 0;              // an accept was refused: the listener waits for a free slot
     std::uint64_t receiveReserved = 0;  // capacity of every handle's receive ring
-    int ending = 0;                     // the end is closing every handle
-    std::uint32_t endStarted = 0;       // when it began (milliseconds)
+    std::vector<NetHandle*> recordsBySocket;  // open records by socket number, for notifications
+    int ending = 0;                           // the end is closing every handle
+    std::uint32_t endStarted = 0;             // when it began (milliseconds)
 };
 
 extern NetworkState g_network;
@@ -126,6 +133,11 @@ std::uint64_t GrownRingCapacity(const RingBuffer& ring, std::uint32_t size);
 int PutRingBytes(RingBuffer* ring, const void* data, std::uint32_t size);
 std::uint32_t TakeRingBytes(RingBuffer* ring, void* out, std::uint32_t size);
 std::uint32_t PeekRingBytes(const RingBuffer& ring, void* out, std::uint32_t size);
+// Takes received bytes from a handle's receive ring, from the oldest on (into `out`, or
+// dropped when it is null). A ring left holding nothing, with no message under way, gives its
+// memory back and its share of what the receive rings may hold together: an idle connection
+// holds none. The bytes taken, or -1.
+int TakeReceivedBytes(int handle, void* out, std::uint32_t size);
 // Appends bytes to a handle's send ring, for the next message. What a peer does not read
 // stays there, so the message the bytes would join (everything held but the one going out)
 // may not pass the largest message a peer takes: past it the ring is treated as one that

@@ -1,9 +1,11 @@
 // Network handles over loopback, against the peer of tests/support/loopback_peer.h (plain
 // POSIX sockets and a framing of its own): accept, receiving split and packed messages,
 // sending while data is added, slow peers, closing, oversized lengths, refused handles, a full
-// table and the end; and hostile peers: half length words, many peers at once, a peer that
-// streams, a flood to a program that takes no messages, an echo to a peer that never reads,
-// peers that announce large messages, and peers that stop halfway through a message.
+// table and the end, rings that give their memory back once they hold nothing, and the log
+// lines of refusals; and hostile peers: half length words, many peers at once (and closing at
+// once), a peer that streams, a flood to a program that takes no messages, an echo to a peer
+// that never reads, peers that announce large messages, and peers that stop halfway through a
+// message.
 #include "system/network.h"
 
 #include <gtest/gtest.h>
@@ -149,20 +151,24 @@ protected:
                 return record->receivedTotal == asked;
             }))
             return -1;
-        TakeRingBytes(&record->receiveRing, nullptr, 4);
+        if (TakeReceivedBytes(handle, nullptr, 4) != 4) return -1;
         PutBytes(handle, "pong");
         if (SendSocket(handle) != 0) return -1;
         bool ok = false;
         return PeerReadFrame(fd, &ok) == "pong" && ok ? checks : -1;
     }
 
-    bool LogHas(const char* sjisText) {
+    // The first log line that holds the text, from the text on (UTF-8); empty when none does.
+    std::string LogFrom(const char* sjisText) {
         const std::string wanted = platform::Cp932ToUtf8(sjisText);
         for (const std::string& line : qvtest::ReadLogLinesMasked(dir_.File("Log.txt"))) {
-            if (line.find(wanted) != std::string::npos) return true;
+            const std::size_t at = line.find(wanted);
+            if (at != std::string::npos) return line.substr(at);
         }
-        return false;
+        return {};
     }
+
+    bool LogHas(const char* sjisText) { return !LogFrom(sjisText).empty(); }
 
     qvtest::ScratchDir dir_;
     int port_ = 0;
@@ -247,7 +253,7 @@ TEST_F(NetworkTest, MessagesCutAtEveryByteLandWhole) {
                    PendingIn(record->socket) == 0;
         }));
         EXPECT_EQ(RingContents(record->receiveRing), bodies);
-        TakeRingBytes(&record->receiveRing, nullptr, record->receiveRing.held);
+        TakeReceivedBytes(handle, nullptr, record->receiveRing.held);
     }
     EXPECT_EQ(record->error, 0);
 }
@@ -281,6 +287,7 @@ TEST_F(NetworkTest, ThreeSendsGiveThreeFrames) {
         EXPECT_TRUE(ok);
     }
     EXPECT_EQ(record->sendRing.held, 0u);
+    EXPECT_EQ(record->sendRing.capacity, 0u);  // its memory went back with the last byte
     // Nothing more: after a close, the stream ends where the third frame did.
     EXPECT_EQ(CloseNetHandle(handle), 0);
     EXPECT_EQ(PeerRead(peer, 1), "");
@@ -320,6 +327,7 @@ TEST_F(NetworkTest, SlowPeerGetsTheRestOnWriteNotificationsAndLaterDataJoinsTheN
     EXPECT_EQ(second, "tail");
     EXPECT_EQ(record->sendRing.held, 0u);
     EXPECT_EQ(record->sendRemaining, 0u);
+    EXPECT_EQ(record->sendRing.capacity, 0u);
 }
 
 TEST_F(NetworkTest, ClosingWithUnsentDataSendsItWhenThePeerReads) {
@@ -407,7 +415,7 @@ TEST_F(NetworkTest, PeersSendingHalfALengthWordNeitherStallAnotherPeerNorStayOpe
         return record->receivedTotal == 4;
     }));
     EXPECT_LE(pumps, 3);
-    TakeRingBytes(&record->receiveRing, nullptr, 4);
+    EXPECT_EQ(TakeReceivedBytes(handle, nullptr, 4), 4);
     PutBytes(handle, "pong");
     EXPECT_EQ(SendSocket(handle), 0);
     bool ok = false;
@@ -436,6 +444,38 @@ TEST_F(NetworkTest, PeersSendingHalfALengthWordNeitherStallAnotherPeerNorStayOpe
     EXPECT_LE(closingPumps, 4);
     EXPECT_NE(LookupNetHandle(handle), nullptr);
     EXPECT_EQ(record->error, 0);
+}
+
+TEST_F(NetworkTest, PumpClosesABoundedNumberOfFinishedHandlesACall) {
+    constexpr int kHandles = kClosesPerPump + kClosesPerPump / 2;
+    ASSERT_TRUE(RoomForFiles(2 * kHandles + 8));
+    std::vector<int> sockets;
+    for (int i = 0; i < kHandles; ++i) {
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        peers_.push_back(pair[1]);
+        ASSERT_GE(OpenNetHandleOnSocket(pair[0]), 0);
+        sockets.push_back(pair[0]);
+    }
+    // Every peer closes, and every close has reached its socket before the first pump.
+    for (int fd : peers_) ::close(fd);
+    peers_.clear();
+    ASSERT_TRUE(qvtest::WaitUntil([&] {
+        for (int socket : sockets)
+            if (!PeerHasClosed(socket)) return false;
+        return true;
+    }));
+    // The first pump is told of every close; the next closes the bound's worth, the one
+    // after that the rest.
+    PumpNetworkWindow(1);
+    int closing = 0;
+    for (LinkNode* node = g_network.listHead.next; node != &g_network.listTail; node = node->next)
+        closing += static_cast<const NetHandle*>(node->data)->closing;
+    EXPECT_EQ(closing, kHandles);
+    PumpNetworkWindow(1);
+    EXPECT_EQ(g_network.count, 1 + kHandles - kClosesPerPump);
+    PumpNetworkWindow(1);
+    EXPECT_EQ(g_network.count, 1);
 }
 
 TEST_F(NetworkTest, OneReceiveTakesABoundedNumberOfMessages) {
@@ -484,7 +524,7 @@ TEST_F(NetworkTest, StreamingPeerIsTakenABoundedShareAPump) {
         const std::uint32_t held = record->receiveRing.held;
         largestPump = std::max(largestPump, held);
         bytes.resize(held);
-        TakeRingBytes(&record->receiveRing, bytes.data(), held);
+        TakeReceivedBytes(handle, bytes.data(), held);
         for (std::uint32_t i = 0; i < held && intact; i += 4096)
             intact = bytes[i] == body[(taken + i) % body.size()];
         taken += held;
@@ -551,7 +591,7 @@ TEST_F(NetworkTest, ProgramThatTakesNoMessagesLeavesAFloodInTheSocket) {
     std::string taken;
     ASSERT_TRUE(PumpUntil([&] {
         std::string bytes(record->receiveRing.held, '\0');
-        TakeRingBytes(&record->receiveRing, bytes.data(), record->receiveRing.held);
+        TakeReceivedBytes(handle, bytes.data(), record->receiveRing.held);
         taken += bytes;
         return taken.size() == kMessages * body.size();
     }));
@@ -596,7 +636,7 @@ TEST_F(NetworkTest, EchoToAPeerThatNeverReadsIsKeptUpToOneMessageThenRefused) {
         }
         const std::uint32_t complete = record->receivedTotal - echoed;
         bytes.resize(complete);
-        TakeRingBytes(&record->receiveRing, bytes.data(), complete);
+        TakeReceivedBytes(handle, bytes.data(), complete);
         const std::uint64_t nextMessage =
             std::uint64_t{record->sendRing.held} - record->sendRemaining + complete;
         if (PutSendBytes(handle, bytes.data(), complete) < 0) {
@@ -617,7 +657,8 @@ TEST_F(NetworkTest, EchoToAPeerThatNeverReadsIsKeptUpToOneMessageThenRefused) {
     EXPECT_EQ(record->sendRing.held, 0u);
     EXPECT_EQ(record->sendRing.capacity, 0u);
     EXPECT_TRUE(LogHas("送信するメッセージが上限の 16777216 byte を超えます"));
-    EXPECT_TRUE(LogHas("リングバッファの再確保に失敗しました"));
+    // No growth was tried, so none is said to have failed.
+    EXPECT_EQ(LogFrom("リングバッファの再確保"), "");
     EXPECT_EQ(SendSocket(handle), -1);
 
     // The next pump closes the handle without waiting for the peer.
@@ -661,6 +702,28 @@ TEST_F(NetworkTest, SendRingTakesOneWholeMessageBesideTheOneGoingOut) {
         EXPECT_EQ(LookupNetHandle(handle), nullptr);
     }
     EXPECT_TRUE(LogHas("送信するメッセージが上限の 16777216 byte を超えます"));
+}
+
+TEST_F(NetworkTest, RefusedPutAndFailedGrowthLogWhatHappenedWithTheirTrueSizes) {
+    // A put far past the largest message is refused before any growth is tried.
+    const int handle = Connect();
+    const char byte = 'x';
+    EXPECT_EQ(PutSendBytes(handle, &byte, 0xF0000000u), -1);
+    EXPECT_EQ(LogFrom("送信するメッセージ"),
+              platform::Cp932ToUtf8("送信するメッセージが上限の 16777216 byte を超えます(メッセージ"
+                                    "のサイズ 4026531840 byte)"));
+    EXPECT_EQ(LogFrom("リングバッファの再確保"), "");
+
+    // A growth whose capacity would pass 32 bits fails, saying the size it would have had:
+    // 16 held + 0xFFFFFFF0 + 1000.
+    RingBuffer ring;
+    ASSERT_EQ(PutRingBytes(&ring, "0123456789abcdef", 16), 16);
+    EXPECT_EQ(ReserveRingBuffer(0xFFFFFFF0u, &ring), -1);
+    EXPECT_EQ(ring.data, nullptr);
+    EXPECT_EQ(ring.capacity, 0u);
+    EXPECT_EQ(LogFrom("リングバッファの再確保"),
+              platform::Cp932ToUtf8(
+                  "リングバッファの再確保に失敗しました(確保しようとしたサイズ 4294968296 byte)"));
 }
 
 TEST_F(NetworkTest, PumpClosesAHandleWhosePeerHasGoneWithoutWaitingToSend) {
@@ -708,6 +771,93 @@ TEST_F(NetworkTest, PeersAnnouncingLargeMessagesReserveNoMoreThanTheBound) {
     // Closing gives the reservations back.
     for (int h : handles) CloseNetHandle(h);
     EXPECT_EQ(g_network.receiveReserved, 0u);
+}
+
+struct TakeStep {
+    const char* name;
+    std::string peerSends;           // before the step
+    std::uint32_t receivedTotal;     // once it has arrived
+    std::uint32_t receiveRemaining;  // of a message under way
+    std::string taken;               // what the program then takes
+    bool givenBack;                  // the ring's memory with it
+};
+
+TEST_F(NetworkTest, ReceiveRingIsGivenBackOnceNothingIsHeldOrUnderWay) {
+    int peer = -1;
+    const int handle = Connect(0, &peer);
+    NetHandle* record = LookupNetHandle(handle);
+    const TakeStep steps[] = {
+        {"a message taken in part", Frame("abc"), 3, 0, "ab", false},
+        {"the rest of it", "", 3, 0, "c", true},
+        // "hi" of five bytes has come: the room for the rest stays.
+        {"a message and the start of the next", Frame("defg") + Frame("hijkl").substr(0, 6), 7, 3,
+         "defghi", false},
+        {"the rest of the one under way", "jkl", 12, 0, "jkl", true},
+        {"a message after the ring went back", Frame("mnop"), 16, 0, "mnop", true},
+    };
+    for (const TakeStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!step.peerSends.empty()) PeerWrite(peer, step.peerSends);
+        ASSERT_TRUE(PumpUntil([&] {
+            return record->receivedTotal == step.receivedTotal &&
+                   record->receiveRemaining == step.receiveRemaining &&
+                   PendingIn(record->socket) == 0;
+        }));
+        std::string taken(step.taken.size(), '\0');
+        EXPECT_EQ(TakeReceivedBytes(handle, taken.data(), static_cast<std::uint32_t>(taken.size())),
+                  static_cast<int>(taken.size()));
+        EXPECT_EQ(taken, step.taken);
+        if (step.givenBack) {
+            EXPECT_EQ(record->receiveRing.capacity, 0u);
+            EXPECT_EQ(record->receiveRing.data, nullptr);
+        } else {
+            EXPECT_NE(record->receiveRing.data, nullptr);
+            EXPECT_GE(record->receiveRing.capacity,
+                      record->receiveRing.held + record->receiveRemaining);
+        }
+        EXPECT_EQ(g_network.receiveReserved, record->receiveRing.capacity);
+    }
+    EXPECT_EQ(record->error, 0);
+}
+
+TEST_F(NetworkTest, FifteenLargestMessagesTakenWholeLeaveRoomForASixteenth) {
+    // The rings of sixteen such messages held at once would pass the bound on all of them.
+    constexpr int kPeers = 16;
+    ASSERT_GT(std::uint64_t{kPeers} * (kMaxNetMessageBytes + 1000), kMaxNetReservedBytes);
+    std::vector<int> handles, fds;
+    for (int i = 0; i < kPeers; ++i) {
+        int fd = -1;
+        handles.push_back(Connect(0, &fd));
+        fds.push_back(fd);
+    }
+    const std::string body = Pattern(kMaxNetMessageBytes, 29);
+    const std::string frame = Frame(body);
+    std::string taken;
+    // One peer after another sends the largest message, which the program takes whole; every
+    // connection stays open.
+    for (int i = 0; i < kPeers; ++i) {
+        SCOPED_TRACE(i);
+        const int handle = handles[i];
+        std::thread writer([&] { qvtest::PeerWriteAll(fds[i], frame); });
+        // A refused message would fail the handle, which the pump then closes.
+        const bool arrived = PumpUntil([&] {
+            const NetHandle* record = LookupNetHandle(handle);
+            return !record || record->receivedTotal == body.size();
+        });
+        if (!arrived) ::shutdown(fds[i], SHUT_RDWR);
+        writer.join();
+        ASSERT_TRUE(arrived);
+        ASSERT_NE(LookupNetHandle(handle), nullptr) << "the message was refused";
+        taken.assign(body.size(), '\0');
+        EXPECT_EQ(TakeReceivedBytes(handle, taken.data(), kMaxNetMessageBytes),
+                  static_cast<int>(kMaxNetMessageBytes));
+        EXPECT_TRUE(taken == body);
+        // Idle now, the connection holds nothing of the bound.
+        EXPECT_EQ(LookupNetHandle(handle)->receiveRing.capacity, 0u);
+        EXPECT_EQ(g_network.receiveReserved, 0u);
+    }
+    EXPECT_EQ(g_network.count, kPeers + 1);
+    EXPECT_FALSE(LogHas("受信リングバッファの合計が上限の 268435456 byte に達しました"));
 }
 
 struct HalfSentCase {
@@ -770,7 +920,7 @@ TEST_F(NetworkTest, SendingToAClosedPeerRaisesNoSignal) {
 
 struct OversizeCase {
     std::uint32_t length;
-    const char* logged;  // the resize line, or null when only its start is checked
+    const char* logged;  // the resize line, with the length as the peer sent it
 };
 
 TEST_F(NetworkTest, OversizedLengthSetsTheErrorAndThePumpClosesTheHandle) {
@@ -778,7 +928,9 @@ TEST_F(NetworkTest, OversizedLengthSetsTheErrorAndThePumpClosesTheHandle) {
         {kMaxNetMessageBytes + 1,
          "受信データを保存するリングバッファのリサイズに失敗しました(データサイズ 16777217 byte)"},
         // Held + length + 1000 wraps in 32 bits here.
-        {0xFFFFFFFFu, nullptr},
+        {0xFFFFFFFFu,
+         "受信データを保存するリングバッファのリサイズに失敗しました(データサイズ 4294967295 "
+         "byte)"},
     };
     for (const OversizeCase& c : cases) {
         SCOPED_TRACE(c.length);
@@ -794,9 +946,7 @@ TEST_F(NetworkTest, OversizedLengthSetsTheErrorAndThePumpClosesTheHandle) {
         EXPECT_EQ(RecvSocket(handle), -1);
         EXPECT_EQ(record->error, 1);
         EXPECT_EQ(record->receiveRing.held, 5u);  // nothing written past it
-        if (c.logged) {
-            EXPECT_TRUE(LogHas(c.logged));
-        }
+        EXPECT_TRUE(LogHas(c.logged));
         EXPECT_EQ(RecvSocket(handle), -1);
         EXPECT_TRUE(LogHas("このネットワークハンドルにはエラーが発生しています in RecvSocket"));
         EXPECT_EQ(SendSocket(handle), -1);
@@ -858,7 +1008,14 @@ TEST(NetworkNotStarted, EveryEntryReturnsAtOnce) {
 }
 
 TEST_F(NetworkTest, UnknownSocketIsLogged) {
-    EXPECT_EQ(HandleSocketMessage(987654, 1), 0);
+    // A number never opened, the number of a closed handle's socket, and no socket.
+    const int handle = Connect();
+    const int closedSocket = LookupNetHandle(handle)->socket;
+    EXPECT_EQ(CloseNetHandle(handle), 0);
+    for (int socket : {987654, closedSocket, -1}) {
+        SCOPED_TRACE(socket);
+        EXPECT_EQ(HandleSocketMessage(socket, 1), 0);
+    }
     EXPECT_TRUE(LogHas("通信エラー No.1"));
 }
 
