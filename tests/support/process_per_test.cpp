@@ -8,9 +8,13 @@
 // exit(0) before the test ended: the child reports its test's end through memory shared with
 // the runner, and a child that exits without that report fails. A test that runs past its time
 // limit is killed with every process it started (its process group) and fails by name; the
-// tests after it still run.
+// tests after it still run. A test that ends leaving a process running fails too, naming it, and
+// the process is killed: the runner is the subreaper of every process its tests start, so one
+// that left the test's group or session (setsid) is still found among the runner's descendants.
+// A run whose filter selects no test fails, naming the filter.
 #include "tests/support/process_per_test.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -26,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,22 +74,31 @@ bool IsDisabled(const ::testing::TestSuite& suite, const ::testing::TestInfo& te
            std::strncmp(test.name(), "DISABLED_", 9) == 0;
 }
 
-std::vector<std::string> SelectedTests() {
+// The tests the filter selects, and how many more it names that are disabled (and so not run).
+struct Selection {
+    std::vector<std::string> names;
+    int disabledCount = 0;
+};
+
+Selection SelectedTests() {
     const std::string filter = GTEST_FLAG_GET(filter);
     const bool alsoDisabled = GTEST_FLAG_GET(also_run_disabled_tests);
-    std::vector<std::string> names;
+    Selection selection;
     const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
     for (int i = 0; i < unit.total_test_suite_count(); ++i) {
         const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
         for (int j = 0; j < suite.total_test_count(); ++j) {
             const ::testing::TestInfo& test = *suite.GetTestInfo(j);
             const std::string name = std::string(suite.name()) + "." + test.name();
-            if ((alsoDisabled || !IsDisabled(suite, test)) && FilterSelects(filter, name)) {
-                names.push_back(name);
+            if (!FilterSelects(filter, name)) continue;
+            if (alsoDisabled || !IsDisabled(suite, test)) {
+                selection.names.push_back(name);
+            } else {
+                selection.disabledCount += 1;
             }
         }
     }
-    return names;
+    return selection;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,6 +252,141 @@ void KillTestGroup(pid_t child) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Processes a test leaves behind
+
+// The kernel's flag of a process already on its way out (PF_EXITING, in /proc/PID/stat).
+constexpr unsigned kExitingFlag = 0x4;
+
+struct ProcessState {
+    pid_t pid;
+    pid_t parent;
+    char state;  // 'Z' for a zombie
+    unsigned flags;
+};
+
+// A process's parent, state and flags from /proc/PID/stat: "pid (name) S ppid pgrp session
+// tty tpgid flags ...", the fields read after the name's closing parenthesis.
+bool ReadProcessState(pid_t pid, ProcessState* out) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string fields;
+    if (!std::getline(stat, fields)) return false;
+    const std::size_t close = fields.rfind(')');
+    if (close == std::string::npos) return false;
+    char state = 0;
+    int parent = 0;
+    unsigned flags = 0;
+    if (std::sscanf(fields.c_str() + close + 1, " %c %d %*d %*d %*d %*d %u", &state, &parent,
+                    &flags) != 3) {
+        return false;
+    }
+    *out = {pid, static_cast<pid_t>(parent), state, flags};
+    return true;
+}
+
+// Every process below `root`, read from /proc.
+std::vector<ProcessState> Descendants(pid_t root) {
+    std::vector<ProcessState> all;
+    if (DIR* proc = opendir("/proc")) {
+        while (const dirent* entry = readdir(proc)) {
+            char* end = nullptr;
+            const long pid = std::strtol(entry->d_name, &end, 10);
+            ProcessState process{};
+            if (*end == '\0' && pid > 0 && ReadProcessState(static_cast<pid_t>(pid), &process)) {
+                all.push_back(process);
+            }
+        }
+        closedir(proc);
+    }
+    std::vector<ProcessState> below;
+    std::vector<pid_t> parents{root};
+    while (!parents.empty()) {
+        const pid_t parent = parents.back();
+        parents.pop_back();
+        for (const ProcessState& process : all) {
+            if (process.parent == parent) {
+                below.push_back(process);
+                parents.push_back(process.pid);
+            }
+        }
+    }
+    return below;
+}
+
+// "PID command line", the command cut short, for the runner's line.
+std::string DescribeProcess(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string command((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    while (!command.empty() && command.back() == '\0') command.pop_back();
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    if (command.size() > 80) command = command.substr(0, 77) + "...";
+    return std::to_string(pid) + " (" + command + ")";
+}
+
+// Whether the runner has a child of any state: waitid fails with ECHILD when it has none.
+bool RunnerHasChildren() {
+    siginfo_t info{};
+    return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+}
+
+// Waits until the process ends; a kernel without pidfds gets a short polling sleep instead.
+void WaitUntilGone(pid_t pid) {
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        pollfd ready{pidfd, POLLIN, 0};
+        while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+        }
+        close(pidfd);
+        return;
+    }
+    ProcessState process{};
+    const timespec pause{0, 5 * 1000000};
+    while (ReadProcessState(pid, &process) && process.state != 'Z') nanosleep(&pause, nullptr);
+}
+
+// Kills and reaps every process below the runner, which only the test of the moment can have
+// started: the runner is their subreaper, so an orphan comes back to it even after setsid.
+// Returns those that were still running ("PID (command)"), not those already ending.
+std::vector<std::string> KillLeftovers() {
+    std::vector<std::string> running;
+    while (RunnerHasChildren()) {
+        const std::vector<ProcessState> found = Descendants(getpid());
+        if (found.empty()) {
+            // Without /proc, the runner's children are all it can find.
+            while (waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            break;
+        }
+        for (const ProcessState& process : found) {
+            if (process.state != 'Z' && (process.flags & kExitingFlag) == 0) {
+                running.push_back(DescribeProcess(process.pid));
+            }
+        }
+        // Killed all at once, so none starts another; the children of one killed come back to
+        // the runner and are found on the next round.
+        for (const ProcessState& process : found) {
+            if (process.state != 'Z') kill(process.pid, SIGKILL);
+        }
+        for (const ProcessState& process : found) {
+            if (process.state != 'Z') WaitUntilGone(process.pid);
+            if (process.parent == getpid()) {
+                while (waitpid(process.pid, nullptr, 0) < 0 && errno == EINTR) {
+                }
+            }
+        }
+    }
+    return running;
+}
+
+std::string DescribeLeftovers(const std::vector<std::string>& leftovers) {
+    std::string text = leftovers.size() == 1
+                           ? std::string("left a process running")
+                           : "left " + std::to_string(leftovers.size()) + " processes running";
+    text += ", killed now:";
+    for (const std::string& process : leftovers) text += " " + process;
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Skips
 
 // The names QV_TEST_ALLOW_LACKING lists (separated by commas or blanks).
@@ -302,25 +451,25 @@ Verdict Judge(Waited waited, int status, const ChildReport& report, int limit) {
             message + " (fails the run unless QV_TEST_ALLOW_LACKING=" + lacking + " is set)"};
 }
 
-}  // namespace
-
-bool NeedsSeconds(const char* pattern, int seconds) {
-    DeclaredTimeLimits().emplace_back(pattern, seconds);
-    return true;
+// A test that left a process running fails, whatever its own outcome.
+Verdict WithLeftovers(Verdict verdict, const std::vector<std::string>& leftovers) {
+    if (leftovers.empty()) return verdict;
+    const std::string detail =
+        (verdict.detail.empty() ? "" : verdict.detail + "; ") + DescribeLeftovers(leftovers);
+    return {Outcome::Failed, true, detail};
 }
 
-bool OneProcessAsked() {
-    const char* oneProcess = std::getenv("QV_TEST_ONE_PROCESS");
-    return oneProcess != nullptr && std::strcmp(oneProcess, "1") == 0;
-}
-
-int RunEachTestInItsOwnProcess() {
-    const std::vector<std::string> names = SelectedTests();
+int RunEachTestInItsOwnProcess(const std::vector<std::string>& names, int disabledCount) {
     const int defaultLimit = DefaultTimeLimitSeconds();
     auto* report = static_cast<ChildReport*>(mmap(
         nullptr, sizeof(ChildReport), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     if (report == MAP_FAILED) {
         std::perror("runner: mmap");
+        return 1;
+    }
+    // Orphans of the tests' processes come back to the runner, which kills them (KillLeftovers).
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        std::perror("runner: prctl(PR_SET_CHILD_SUBREAPER)");
         return 1;
     }
     std::vector<std::string> failed;
@@ -346,15 +495,19 @@ int RunEachTestInItsOwnProcess() {
             const Waited waited =
                 WaitForChild(child, limit > 0 ? start + limit * 1000LL : 0, &status, &error);
             const long long elapsed = MonotonicMilliseconds() - start;
+            if (waited != Waited::Ended) KillTestGroup(child);
+            const std::vector<std::string> leftovers = KillLeftovers();
             if (waited == Waited::Error) {
-                KillTestGroup(child);
                 std::printf("[   FAILED ] %s (%lld ms), the runner could not wait for it: %s\n",
                             name.c_str(), elapsed, std::strerror(error));
                 std::fflush(nullptr);
                 return 1;
             }
-            if (waited == Waited::PastLimit) KillTestGroup(child);
-            const Verdict verdict = Judge(waited, status, *report, limit);
+            // Past its limit the test was killed with all it started; nothing more to name.
+            const Verdict verdict =
+                waited == Waited::PastLimit
+                    ? Judge(waited, status, *report, limit)
+                    : WithLeftovers(Judge(waited, status, *report, limit), leftovers);
             std::printf("[ %s ] %s (%lld ms)%s%s\n",
                         kVerdictLabels[static_cast<int>(verdict.shown)], name.c_str(), elapsed,
                         verdict.detail.empty() ? "" : ", ", verdict.detail.c_str());
@@ -370,12 +523,47 @@ int RunEachTestInItsOwnProcess() {
     }
     munmap(report, sizeof(ChildReport));
     std::printf(
-        "[==========] %zu tests, each in its own process: %d passed, %zu skipped, %zu failed\n",
-        names.size(), passedCount, skipped.size(), failed.size());
+        "[==========] %zu tests, each in its own process: %d passed, %zu skipped, %zu failed; "
+        "%d disabled, not run\n",
+        names.size(), passedCount, skipped.size(), failed.size(), disabledCount);
     for (const std::string& name : skipped) std::printf("[  SKIPPED ] %s\n", name.c_str());
     for (const std::string& name : failed) std::printf("[  FAILED  ] %s\n", name.c_str());
     std::fflush(nullptr);
     return failed.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+bool NeedsSeconds(const char* pattern, int seconds) {
+    DeclaredTimeLimits().emplace_back(pattern, seconds);
+    return true;
+}
+
+bool OneProcessAsked() {
+    const char* oneProcess = std::getenv("QV_TEST_ONE_PROCESS");
+    return oneProcess != nullptr && std::strcmp(oneProcess, "1") == 0;
+}
+
+int RunSelectedTests(bool oneProcess) {
+    const Selection selection = SelectedTests();
+    if (selection.names.empty()) {
+        std::printf(
+            "[==========] no test selected by --gtest_filter=%s (%d disabled, not run): "
+            "a run of nothing fails\n",
+            GTEST_FLAG_GET(filter).c_str(), selection.disabledCount);
+        std::fflush(nullptr);
+        return 1;
+    }
+    if (oneProcess) return RUN_ALL_TESTS();
+    return RunEachTestInItsOwnProcess(selection.names, selection.disabledCount);
+}
+
+int PrintTimeLimits() {
+    for (const std::string& name : SelectedTests().names) {
+        std::printf("%s\t%d\n", name.c_str(), TimeLimitSeconds(name, kDefaultTimeLimitSeconds));
+    }
+    std::fflush(nullptr);
+    return 0;
 }
 
 }  // namespace qvtest

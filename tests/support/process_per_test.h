@@ -1,5 +1,6 @@
 // Every test program runs each selected test in a process of its own (see the .cpp for why).
-// QV_TEST_ONE_PROCESS=1 runs them all in this process instead, for a debugger.
+// QV_TEST_ONE_PROCESS=1 runs them all in this process instead, for a debugger. A filter that
+// selects no test fails the run either way.
 //
 // Each test has a time limit in the runner, QV_TEST_TIME_LIMIT seconds (default 120; 0: none).
 // A test that needs longer says so by name beside its definition:
@@ -16,7 +17,12 @@
 namespace qvtest {
 
 bool OneProcessAsked();
-int RunEachTestInItsOwnProcess();
+// Runs the selected tests, each in a process of its own unless `oneProcess`; the exit status.
+int RunSelectedTests(bool oneProcess);
+
+// Prints "Suite.Test<TAB>seconds" for each selected test, its limit at the default (as CTest
+// runs it): what sets each CTest entry's own time (--qv_time_limits, see test_programs.cmake).
+int PrintTimeLimits();
 
 // Registers the time limit of the tests a pattern names; returns true (for a static's value).
 bool NeedsSeconds(const char* pattern, int seconds);

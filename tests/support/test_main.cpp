@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "tests/support/process_per_test.h"
 
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
     // A death test's statement, run in a fresh copy of the program that gtest started for it,
     // runs in that copy.
     const bool deathTestCopy = !GTEST_FLAG_GET(internal_run_death_test).empty();
-    if (oneProcess || deathTestCopy || GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-    return qvtest::RunEachTestInItsOwnProcess();
+    if (deathTestCopy || GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--qv_time_limits") == 0) return qvtest::PrintTimeLimits();
+    }
+    return qvtest::RunSelectedTests(oneProcess);
 }

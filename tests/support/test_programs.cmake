@@ -118,6 +118,10 @@ function(qv_test_suites target)
     string(APPEND properties " \"${item}\"")
   endforeach()
   set(prefix "${QV_TEST_CONFIG}/${arg_LAYER}/")
+  # CTest's time for an entry covers the time limits of all its tests, so a hang is ended by
+  # the runner, which names it and goes on, never by CTest, which would kill the whole program
+  # with no summary; the margin is for the program's start and end outside any test. The
+  # runner's switches that would change those limits or turn its checks off are not passed on.
   set(content "
 if(NOT EXISTS \"${list_file}\")
   add_test(\"${prefix}${target}-not-built${arg_SUFFIX}\" /bin/false)
@@ -128,10 +132,15 @@ foreach(line IN LISTS lines)
   string(REPLACE \"\\t\" \";\" parts \"\${line}\")
   list(GET parts 0 suite)
   list(GET parts 1 filter)
+  list(GET parts 2 seconds)
+  math(EXPR timeout \"\${seconds} + 60\")
   set(name \"${prefix}\${suite}${arg_SUFFIX}\")
   add_test(\"\${name}\" \"$<TARGET_FILE:${target}>\" \"--gtest_filter=\${filter}\")
   set_tests_properties(\"\${name}\" PROPERTIES WORKING_DIRECTORY \"${CMAKE_BINARY_DIR}\"
-                       LABELS \"${QV_TEST_CONFIG}\" ENVIRONMENT \"${environment}\"${properties})
+                       LABELS \"${QV_TEST_CONFIG}\" ENVIRONMENT \"${environment}\"
+                       ENVIRONMENT_MODIFICATION
+                       \"QV_TEST_ONE_PROCESS=unset:;QV_TEST_TIME_LIMIT=unset:\"
+                       TIMEOUT \"\${timeout}\"${properties})
 endforeach()
 ")
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}${arg_SUFFIX}_suites.cmake)
