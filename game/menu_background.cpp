@@ -269,10 +269,12 @@ void DrawBand() {
         return;
     }
     Blend(kBlendAlpha, 96);
-    PaintBox(0, 65 + inset, kScreenWidth, 415 - inset, TextHandles.ColorBlack, 1);
+    PaintBox(0, kBandTop + inset, kScreenWidth, kBandBottom - inset, TextHandles.ColorBlack, 1);
     BlendOff();
-    PaintBox(0, 60 + inset, kScreenWidth, 65 + inset, TextHandles.ColorWhite, 1);
-    PaintBox(0, 415 - inset, kScreenWidth, 420 - inset, TextHandles.ColorWhite, 1);
+    PaintBox(0, kBandTop - kBandLine + inset, kScreenWidth, kBandTop + inset,
+             TextHandles.ColorWhite, 1);
+    PaintBox(0, kBandBottom - inset, kScreenWidth, kBandBottom + kBandLine - inset,
+             TextHandles.ColorWhite, 1);
 }
 
 void DrawStagePick(int f) {
@@ -280,19 +282,20 @@ void DrawStagePick(int f) {
     // A replay can leave any stage index behind; the panel has rows for 0 to 7 only.
     const int stage = FrameLoop.StageIndex;
     if (stage < 0 || stage >= kStageCount) return;
-    PutAt(320, 160, Graph(AssetTef02, stage));
-    PutAt(320, 95, Graph(AssetFont12, 11));
+    PutAt(kPickPictureX, kPickPictureY, Graph(AssetTef02, stage));
+    PutAt(kPickHeadingX, kPickHeadingY, Graph(AssetFont12, 11));
     const int m = Title.MenuCursorSlide;
-    const int o = (m < 0 ? -1 : 1) * 16 * m * m / 144;
-    PutAt(320 + o, 150, Graph(AssetFont09, stage));
-    PutAt(320, 180 + (o < 0 ? -o : o) / 4, Graph(AssetFont18, stage));
+    const int o = (m < 0 ? -1 : 1) * kPickNameSlide * m * m / 144;
+    PutAt(kPickNameX + o, kPickNameY, Graph(AssetFont09, stage));
+    PutAt(kPickNameX, kPickDistrictY + (o < 0 ? -o : o) / 4, Graph(AssetFont18, stage));
 
     const double s = SineTable[(3 * f) % 128] / 256;
     if (o > 0) Blend(kBlendAlpha, 64);
-    PutAt(static_cast<int>(195 - 12 * s), 160, Graph(AssetCsl, 0));
+    PutAt(static_cast<int>(kPickLeftArrowX - kPickArrowSwing * s), kPickArrowY, Graph(AssetCsl, 0));
     BlendOff();
     if (o < 0) Blend(kBlendAlpha, 64);
-    PutAt(static_cast<int>(445 + 12 * s), 160, Graph(AssetCsl, 1));
+    PutAt(static_cast<int>(kPickRightArrowX + kPickArrowSwing * s), kPickArrowY,
+          Graph(AssetCsl, 1));
     BlendOff();
 
     const int font10 = AssetFont10;
@@ -316,12 +319,12 @@ void DrawStagePick(int f) {
     const int grade = record.grades[0];
     if (record.cleared != 0 && grade < 13) {
         PutAt(kPickLabelX, kPickBestY, Graph(font10, 3));
-        PutAt(kPickGradeX + m, kPickBestY, Graph(AssetRank, grade), 0.5);
-        PutAt(kPickGradeX + m, 387, Graph(AssetRank2, grade), 0.6);
+        PutAt(kPickGradeX + m, kPickBestY, Graph(AssetRank, grade), kPickGradeScale);
+        PutAt(kPickGradeX + m, kPickGradeWordY, Graph(AssetRank2, grade), kPickGradeWordScale);
         if (f % 64 > 60) {
             Blend(kBlendAdd, 48);
-            PutAt(kPickGradeX + m, kPickBestY, Graph(AssetRank, grade), 0.5);
-            PutAt(kPickGradeX + m, 387, Graph(AssetRank2, grade), 0.6);
+            PutAt(kPickGradeX + m, kPickBestY, Graph(AssetRank, grade), kPickGradeScale);
+            PutAt(kPickGradeX + m, kPickGradeWordY, Graph(AssetRank2, grade), kPickGradeWordScale);
             BlendOff();
         }
     } else {
@@ -332,12 +335,12 @@ void DrawStagePick(int f) {
     const int pulse = 128 + (30 - f % 30) * 127 / 30;
     if (SettingsAndProgress.ProgressData.baseBonusSwitch == 1) {
         Blend(kBlendAlpha, pulse);
-        PutAt(290, 200, Graph(AssetFont20, 6), 0.5);
+        PutAt(kPickBonusBadgeX, kPickBadgeY, Graph(AssetFont20, 6), kPickBadgeScale);
         BlendOff();
     }
     if (SettingsAndProgress.ProgressData.fastPlaySwitch == 1) {
         Blend(kBlendAlpha, pulse);
-        PutAt(370, 200, Graph(AssetFont20, 7), 0.5);
+        PutAt(kPickFastBadgeX, kPickBadgeY, Graph(AssetFont20, 7), kPickBadgeScale);
         BlendOff();
     }
 }

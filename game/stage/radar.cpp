@@ -9,16 +9,16 @@
 #include "game/stage/companion.h"
 #include "game/stage/heroine.h"
 #include "game/stage/items.h"
+#include "game/stage/side_panel_layout.h"
 #include "game/stage/stage_draw.h"
+
+using namespace side_panel_layout;
 
 // ---------------------------------------------------------------------------------------------
 // Constants
 
 namespace {
 
-constexpr int kCentreX = 580;
-constexpr int kCentreY = 60;
-constexpr int kRadius = 50;
 constexpr int kBlipTypeCount = 6;
 
 }  // namespace
@@ -70,10 +70,11 @@ struct RadarPoint {
 RadarPoint Place(const RadarBlipEntry& blip) {
     int rx = TruncToInt32(blip.x - StageState.StageCamera.CameraX) / 10 - 25;
     int ry = TruncToInt32(blip.y - StageState.StageCamera.CameraY) / 10 - 22;
-    if (static_cast<long long>(rx) * rx + static_cast<long long>(ry) * ry > kRadius * kRadius) {
+    if (static_cast<long long>(rx) * rx + static_cast<long long>(ry) * ry >
+        kRadarRadius * kRadarRadius) {
         const int a = (256 - DirectionTo(0, 0, rx, ry)) % 256;
-        rx = TruncToInt32(CosineTable[a] * 0.00390625 * kRadius);
-        ry = TruncToInt32(SineTable[a] * 0.00390625 * kRadius);
+        rx = TruncToInt32(CosineTable[a] * 0.00390625 * kRadarRadius);
+        ry = TruncToInt32(SineTable[a] * 0.00390625 * kRadarRadius);
     }
     return {rx, ry};
 }
@@ -101,17 +102,18 @@ void CollectRadarBlips() {
 
 void DrawRadar(int offsetX) {
     using namespace stagedraw;
-    const int cx = kCentreX + offsetX;
+    const int cx = kRadarCentreX + offsetX;
     Blend(1, 64);
-    Circle(cx, kCentreY, kRadius, TextHandles.ColorBlack, 1, 0);
-    Box(555 + offsetX, 38, 605 + offsetX, 82, TextHandles.ColorWhite, 0, 0);
+    Circle(cx, kRadarCentreY, kRadarRadius, TextHandles.ColorBlack, 1, 0);
+    Box(kRadarBoxLeft + offsetX, kRadarBoxTop, kRadarBoxRight + offsetX, kRadarBoxBottom,
+        TextHandles.ColorWhite, 0, 0);
     Blend(0, 255);
     const RadarBlipEntry* guardian = nullptr;
     for (const RadarBlipEntry& blip : StagePools.RadarBlip) {
         if (blip.type == 0) break;
         if (blip.type >= kBlipTypeCount) continue;
         const RadarPoint p = Place(blip);
-        Box(cx - 1 + p.rx, kCentreY - 1 + p.ry, cx + 1 + p.rx, kCentreY + 1 + p.ry,
+        Box(cx - 1 + p.rx, kRadarCentreY - 1 + p.ry, cx + 1 + p.rx, kRadarCentreY + 1 + p.ry,
             BlipColour(blip.type), 1, 0);
         if (blip.type == 5) guardian = &blip;
     }
@@ -119,5 +121,5 @@ void DrawRadar(int offsetX) {
     const RadarPoint p = Place(*guardian);
     const int m = FrameLoop.SceneFrame % 32;
     Blend(2, (32 - m) * 96 / 32);
-    Circle(cx + p.rx, kCentreY + p.ry, m / 2 + 2, TextHandles.ColorRed, 1, 0);
+    Circle(cx + p.rx, kRadarCentreY + p.ry, m / 2 + 2, TextHandles.ColorRed, 1, 0);
 }

@@ -16,10 +16,12 @@
 #include "game/stage/feedback.h"
 #include "game/stage/heroine.h"
 #include "game/stage/radar.h"
+#include "game/stage/side_panel_layout.h"
 #include "game/stage/stage_calls.h"
 #include "game/stage/stage_draw.h"
 
 using namespace stagedraw;
+using namespace side_panel_layout;
 
 // ---------------------------------------------------------------------------------------------
 // Constants
@@ -93,49 +95,56 @@ void GaugeBright(int g) {
 }
 
 // A tenth-unit figure with its point and unit: best and average gauge.
-void SmallGauge(int p, std::uint32_t value, int numberY, int glyphY) {
-    Number(593 + p, numberY, value / 10, 0, 2, 0);
-    Number(613 + p, numberY, value % 10, 0, 2, 0);
-    Sprite(kSheetGlyphLarge, 66, 604 + p, glyphY, 0.75, 0.0, 0, 0);
-    Sprite(kSheetGlyphLarge, 54, 627 + p, glyphY + 1, 0.75, 0.0, 0, 0);
+void SmallGauge(int p, std::uint32_t value, const SmallGaugeRow& row) {
+    Number(kSmallUnitsX + p, row.numberY, value / 10, 0, 2, 0);
+    Number(kSmallTenthX + p, row.numberY, value % 10, 0, 2, 0);
+    Sprite(kSheetGlyphLarge, kPointGlyph, kSmallPointX + p, row.pointY, kSmallGlyphScale, 0.0, 0,
+           0);
+    Sprite(kSheetGlyphLarge, kPercentGlyph, kSmallPercentX + p, row.percentY, kSmallGlyphScale, 0.0,
+           0, 0);
+}
+
+void PutLabel(const PanelLabel& label, int p) {
+    PutGraphAt(SheetFont01, label.frame, label.x + p, label.y);
 }
 
 void DrawPanelContents(int p) {
     const int g = StagePools.HeroineRecord.value;
     Opaque();
-    PutGraphAt(SheetFont01, 1, 510 + p, 174);
+    PutLabel(kGaugeLabel, p);
     GaugeBright(g);
-    Number(563 + p, 202, static_cast<std::uint32_t>(g / 10), 0, 0, 0);
-    Number(587 + p, 202, static_cast<std::uint32_t>(g % 10), 0, 0, 0);
-    PutGraphAt(kSheetGlyphLarge, 66, 576 + p, 200);
-    PutGraphAt(kSheetGlyphLarge, 54, 607 + p, 202);
+    Number(kGaugeUnitsX + p, kGaugeY, static_cast<std::uint32_t>(g / 10), 0, 0, 0);
+    Number(kGaugeTenthX + p, kGaugeY, static_cast<std::uint32_t>(g % 10), 0, 0, 0);
+    PutGraphAt(kSheetGlyphLarge, kPointGlyph, kGaugePointX + p, kGaugePointY);
+    PutGraphAt(kSheetGlyphLarge, kPercentGlyph, kGaugePercentX + p, kGaugeY);
     Bright(255, 255, 255);
 
-    PutGraphAt(SheetFont01, 2, 510 + p, 115);
-    Number(617 + p, 156, SettingsAndProgress.CurrentRunRecord.runScore, 7, 2, 0);
-    Number(628 + p, 156, 0, 0, 2, 0);
+    PutLabel(kScoreLabel, p);
+    Number(kScoreUnitsX + p, kScoreY, SettingsAndProgress.CurrentRunRecord.runScore, kScorePad, 2,
+           0);
+    Number(kScoreZeroX + p, kScoreY, 0, 0, 2, 0);
 
-    PutGraphAt(SheetFont01, 0, 510 + p, 240);
+    PutLabel(kTrainingLabel, p);
     const int t = StagePools.CompanionRecord.timer;
     Blend(1, 32);
-    Box(534 + p, 277, 630 + p, 293, TextHandles.ColorWhite, 1, 0);
+    Box(kBarLeft + p, kBarTop, kBarRight + p, kBarBottom, TextHandles.ColorWhite, 1, 0);
     const double wave = std::sin(2 * std::numbers::pi * ((2 * FrameLoop.SceneFrame) % 256) / 256);
     Blend(1, static_cast<int>(144 - 32 * wave));
-    const int w = (t % 1000) * 96 / 1000;
-    Box(630 + p - w, 277, 630 + p, 293, TextHandles.ColorWhite, 1, 0);
+    const int w = (t % 1000) * (kBarRight - kBarLeft) / 1000;
+    Box(kBarRight + p - w, kBarTop, kBarRight + p, kBarBottom, TextHandles.ColorWhite, 1, 0);
     Opaque();
-    Number(606 + p, 267, static_cast<std::uint32_t>(t / 1000 + 1), 0, 0, 0);
+    Number(kTrainingLevelX + p, kTrainingLevelY, static_cast<std::uint32_t>(t / 1000 + 1), 0, 0, 0);
 
-    PutGraphAt(SheetFont01, 4, 510 + p, 305);
-    SmallGauge(p, SettingsAndProgress.CurrentRunRecord.runBestGauge, 345, 343);
-    PutGraphAt(SheetFont01, 3, 510 + p, 364);
-    SmallGauge(p, SettingsAndProgress.CurrentRunRecord.runAverageGauge, 404, 402);
+    PutLabel(kBestLabel, p);
+    SmallGauge(p, SettingsAndProgress.CurrentRunRecord.runBestGauge, kBestRow);
+    PutLabel(kAverageLabel, p);
+    SmallGauge(p, SettingsAndProgress.CurrentRunRecord.runAverageGauge, kAverageRow);
 
-    PutGraphAt(SheetFont01, 5, 490 + p, 428);
+    PutLabel(kLapLabel, p);
     if (StageState.Laps.LapIndex < kLastLap) {
-        Number(617 + p, 425, StageState.Laps.LapIndex + 1u, 0, 0, 0);
+        Number(kLapNumberX + p, kLapNumberY, StageState.Laps.LapIndex + 1u, 0, 0, 0);
     } else {
-        PutGraphAt(kSheetGlyphLarge, 31, 617 + p, 424);
+        PutGraphAt(kSheetGlyphLarge, kFinalLapGlyph, kLapNumberX + p, kFinalLapY);
     }
 }
 
@@ -342,7 +351,7 @@ void DrawInterface(int o) {
     Opaque();
     Region(0, 0, 640, 480);
     Blend(1, 224);
-    PutGraphAt(SheetWin1 + PanelLevel(StagePools.HeroineRecord.value), 0, 480 + p, 0);
+    PutGraphAt(SheetWin1 + PanelLevel(StagePools.HeroineRecord.value), 0, kPanelX + p, kPanelY);
     Opaque();
     DrawRadar(p);
     if (FrameLoop.SceneId == SceneMapEditor) return;

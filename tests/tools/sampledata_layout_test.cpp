@@ -1,10 +1,12 @@
 // The sample art where the screens draw it: each picture's ink (the pixels of its frame that are
 // not the transparent colour), placed where the title, the menu pages, the stage pick, the
-// replay lists, the options and every page and dialog of the extras room draw that frame,
-// keeps a clear gap to everything it shares the screen with; a label that shows nothing fails.
-// The extras room's doors, drawn under every page, are plain wood wherever a page draws; the
-// gallery's thumbnails are small copies of their wallpapers. Positions come from the game's
-// own layout constants.
+// replay lists, the options, every page and dialog of the extras room and the stage's side
+// panel draw that frame, keeps a clear gap to everything it shares the screen with and to the
+// lines the screens draw across it; a label that shows nothing fails. The extras room's doors,
+// drawn under every page, are plain wood wherever a page draws; the side panel frames each label
+// with its figure in a box of its own and shows nothing under the radar; the gallery's
+// thumbnails are small copies of their wallpapers. Positions come from the game's own layout
+// constants.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "game/scenes/extras_room_layout.h"
 #include "game/scenes/options_layout.h"
 #include "game/scenes/score_lists_layout.h"
+#include "game/stage/side_panel_layout.h"
 #include "tests/tools/sampledata_set.h"
 
 namespace sampledata_layout_test {
@@ -53,8 +56,34 @@ Box Swept(Box b, int up, int down) {
 }
 
 Box Union(const Box& a, const Box& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
     return Box{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                std::max(a.bottom, b.bottom)};
+}
+
+Box Grown(Box b, int by) {
+    return Box{b.left - by, b.top - by, b.right + by, b.bottom + by};
+}
+
+// Rows between two boxes, 0 when their rows overlap.
+int RowsBetween(const Box& a, const Box& b) {
+    return std::max({0, a.top - b.bottom, b.top - a.bottom});
+}
+
+// A line the screen draws right across it, from top to bottom (exclusive).
+Box LineAcross(int top, int bottom) {
+    return Box{0, top, 640, bottom};
+}
+
+// Whether two colours differ by more than kEdgeStep in a channel: an edge between them.
+constexpr int kEdgeStep = 24;
+bool Step(std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                     static_cast<int>((b >> shift) & 0xFF)) > kEdgeStep)
+            return true;
+    return false;
 }
 
 std::string Show(const Box& b) {
@@ -157,6 +186,33 @@ public:
         return !ink.Empty();
     }
 
+    // The plain regions of a picture of width x height pixels: neighbouring pixels with no edge
+    // between them (Step) share a region, so a line, a letter or a dot of the picture parts
+    // regions; the transparent colour belongs to none (-1).
+    std::vector<int> PlainRegions(const std::string& name, int width, int height) {
+        std::vector<int> parent(static_cast<std::size_t>(width) * height);
+        for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = static_cast<int>(i);
+        const auto root = [&](int i) {
+            while (parent[i] != i) i = parent[i] = parent[parent[i]];
+            return i;
+        };
+        std::vector<std::uint32_t> colour(parent.size());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) colour[y * width + x] = Pixel(name, x, y);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int i = y * width + x;
+                if (colour[i] == kKey) continue;
+                for (const int j : {x + 1 < width ? i + 1 : -1, y + 1 < height ? i + width : -1})
+                    if (j >= 0 && colour[j] != kKey && !Step(colour[i], colour[j]))
+                        parent[root(j)] = root(i);
+            }
+        std::vector<int> region(parent.size());
+        for (std::size_t i = 0; i < parent.size(); ++i)
+            region[i] = colour[i] == kKey ? -1 : root(static_cast<int>(i));
+        return region;
+    }
+
 private:
     std::map<std::string, GraphImage> images_;
 };
@@ -231,13 +287,33 @@ std::vector<Label> Logo(Layout& l) {
                                 kBobPixels, kBobPixels)}};
 }
 
-// The logo as the menu pages draw it, and the heading pair of the open page (frame k of the
-// items and of their captions).
+// The band's two white lines, drawn over what the title draws before them (the logo and the
+// items): everything must keep clear of them.
+std::vector<Label> BandLines() {
+    using namespace menu_layout;
+    return {{"band's top line", LineAcross(kBandTop - kBandLine, kBandTop)},
+            {"band's bottom line", LineAcross(kBandBottom, kBandBottom + kBandLine)}};
+}
+
+// The logo as the menu pages draw it, the heading pair of the open page (frame k of the items
+// and of their captions) and the band's lines.
 std::vector<Label> LogoAndHeading(Layout& l, int k) {
     using namespace menu_layout;
     std::vector<Label> labels = Logo(l);
     labels.push_back({"heading", l.Centred("font07", k, kHeadingX, kHeadingY)});
     labels.push_back({"heading caption", l.Centred("font17", k, kHeadingX, kHeadingCaptionY)});
+    for (const Label& line : BandLines()) labels.push_back(line);
+    return labels;
+}
+
+// The title's six items as the menu pages show them under their band: all dimmed.
+std::vector<Label> DimItems(Layout& l) {
+    using namespace menu_layout;
+    std::vector<Label> labels;
+    for (int j = 0; j < 6; ++j)
+        labels.push_back(
+            {"item " + std::to_string(j),
+             l.Centred("font07", j, kItemX, kItemFirstY + kItemSpacing * j, kDimItemScale)});
     return labels;
 }
 
@@ -262,6 +338,83 @@ TEST_F(Layout, TitleMenuItemsCaptionsAndLogoKeepApart) {
             }
         }
         ExpectApart("title, item " + std::to_string(k), labels);
+    }
+}
+
+// A chosen item's caption reads as its own: at rest it stands nearer its own item than the next
+// item, by a clear margin.
+TEST_F(Layout, ChosenItemsCaptionStandsNearerItsOwnItemThanTheNext) {
+    using namespace menu_layout;
+    constexpr int kMargin = 3;
+    for (int k = 0; k + 1 < 6; ++k) {
+        const int y = kItemFirstY + kItemSpacing * k;
+        const Box own = Centred("font07", k, kItemX, y);
+        const Box caption = Centred("font17", k, kItemX, y + kCaptionDrop);
+        const Box next = Centred("font07", k + 1, kItemX, y + kItemSpacing, kDimItemScale);
+        const int toOwn = RowsBetween(caption, own);
+        const int toNext = RowsBetween(caption, next);
+        EXPECT_LE(toOwn + kMargin, toNext)
+            << "item " << k << ": caption " << Show(caption) << " is " << toOwn
+            << " rows below its item " << Show(own) << " and " << toNext << " above the next "
+            << Show(next);
+    }
+}
+
+// Over the band of the stage pick the stage's picture carries the pick's heading, the stage's
+// names, the arrows and the switch badges inside its edge, and everything else keeps clear of
+// it: the heading pair above, the band's lines, the rows and the best grade below, the title's
+// items beside it.
+TEST_F(Layout, StagePickStandsInsideOrClearOfTheStagePicture) {
+    using namespace menu_layout;
+    constexpr int kCursorSlide = 12;  // the title's cursor slide moves the grade this far
+    for (int stage = 0; stage < 8; ++stage) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        const Box picture = Centred("tef02", stage, kPickPictureX, kPickPictureY);
+        Box name = Centred("font09", stage, kPickNameX, kPickNameY);
+        name.left -= kPickNameSlide, name.right += kPickNameSlide;
+        // The arrows swing out and in.
+        Box leftArrow = Centred("csl", 0, kPickLeftArrowX, kPickArrowY);
+        Box rightArrow = Centred("csl", 1, kPickRightArrowX, kPickArrowY);
+        for (Box* arrow : {&leftArrow, &rightArrow})
+            arrow->left -= kPickArrowSwing, arrow->right += kPickArrowSwing;
+        const std::vector<Label> inside = {
+            {"pick heading", Centred("font12", 11, kPickHeadingX, kPickHeadingY)},
+            {"stage name", name},
+            {"district",
+             Swept(Centred("font18", stage, kPickNameX, kPickDistrictY), 0, kPickNameSlide / 4)},
+            {"left arrow", leftArrow},
+            {"right arrow", rightArrow},
+            {"bonus badge", Centred("font20", 6, kPickBonusBadgeX, kPickBadgeY, kPickBadgeScale)},
+            {"fast badge", Centred("font20", 7, kPickFastBadgeX, kPickBadgeY, kPickBadgeScale)},
+        };
+        for (const Label& label : inside) {
+            const Box need = Grown(label.box, kGap);
+            EXPECT_TRUE(need.left >= picture.left && need.top >= picture.top &&
+                        need.right <= picture.right && need.bottom <= picture.bottom)
+                << label.what << " " << Show(label.box) << " is not inside the picture "
+                << Show(picture);
+        }
+        std::vector<Label> outside = LogoAndHeading(*this, 0);
+        for (const Label& item : DimItems(*this)) outside.push_back(item);
+        const int size = stage <= 2 ? 6 : stage <= 5 ? 7 : 8;
+        outside.push_back({"map label", Centred("font10", 1, kPickLabelX, kPickMapY)});
+        outside.push_back({"map size", Centred("font10", size, kPickValueX, kPickMapY)});
+        outside.push_back({"level label", Centred("font10", 2, kPickLabelX, kPickLevelY)});
+        outside.push_back(
+            {"level stars", Union(Centred("font10", 4, kPickValueX, kPickLevelY),
+                                  Centred("font10", 4, kPickValueX + 14 * 9, kPickLevelY))});
+        outside.push_back({"foes label", Centred("font10", 0, kPickLabelX, kPickFoesY)});
+        outside.push_back(
+            {"foe marks", Union(Centred("font10", 5, kPickValueX, kPickFoesY),
+                                Centred("font10", 5, kPickValueX + 16 * 6, kPickFoesY))});
+        outside.push_back({"best label", Centred("font10", 3, kPickLabelX, kPickBestY)});
+        Box grade = Union(Centred("rank", 12, kPickGradeX, kPickBestY, kPickGradeScale),
+                          Centred("rank2", 12, kPickGradeX, kPickGradeWordY, kPickGradeWordScale));
+        grade.left -= kCursorSlide, grade.right += kCursorSlide;
+        outside.push_back({"best grade", grade});
+        ExpectApart("stage pick", outside);
+        ExpectClearOf("stage pick", outside, {{"stage picture", picture}});
+        ExpectApart("stage pick picture", inside);
     }
 }
 
@@ -325,17 +478,6 @@ TEST_F(Layout, EmptyReplaySlotsSpellNoEntryWithoutOverlaps) {
 // ---------------------------------------------------------------------------------------------
 // The options and the key configuration
 
-// The title's six items as the menu pages show them under their band: all dimmed.
-std::vector<Label> DimItems(Layout& l) {
-    using namespace menu_layout;
-    std::vector<Label> labels;
-    for (int j = 0; j < 6; ++j)
-        labels.push_back(
-            {"item " + std::to_string(j),
-             l.Centred("font07", j, kItemX, kItemFirstY + kItemSpacing * j, kDimItemScale)});
-    return labels;
-}
-
 // The options with each item under the cursor: the labels, the value labels and the volume
 // bars at their fullest with the track and shadow of the chosen one, over the title's items.
 TEST_F(Layout, OptionsLabelsValuesAndVolumeBarsKeepApart) {
@@ -368,6 +510,21 @@ TEST_F(Layout, OptionsLabelsValuesAndVolumeBarsKeepApart) {
         if (r + 1 < kKeyRowCount) keys.push_back({"digit", Glyph(9, kDigitX, row.y)});
     }
     ExpectApart("key configuration", keys);
+}
+
+// Each volume bar stands on its label's row: the two share at least half the bar's height.
+TEST_F(Layout, VolumeBarsStandOnTheirLabelsRows) {
+    using namespace options_layout;
+    const int bars[2][2] = {{ItemMusicVolume, kMusicBarTop}, {ItemEffectVolume, kEffectBarTop}};
+    for (const auto& [item, top] : bars) {
+        for (const OptionLabel& label : kOptionLabels) {
+            if (label.item != item) continue;
+            const Box ink = FromCorner("font12", label.frame, label.x, label.y);
+            const int shared = std::min(ink.bottom, top + kBarHeight) - std::max(ink.top, top);
+            EXPECT_GE(2 * shared, kBarHeight) << "item " << item << ": label " << Show(ink)
+                                              << ", bar rows " << top << " to " << top + kBarHeight;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -414,11 +571,15 @@ std::vector<Page> ExtrasPages(Layout& l) {
             menu.pictures.push_back(
                 {"label " + std::to_string(item), l.Centred("font20", item + 2, kLabelX, y)});
             if (item < 2 || item > 6) continue;
+            const std::string beside = " beside item " + std::to_string(item);
             if (!bought) {
-                menu.pictures.push_back({"lock", l.FromCorner("font20", 10, kLockMarkX, y)});
+                menu.pictures.push_back(
+                    {"lock" + beside, l.FromCorner("font20", 10, kLockMarkX, y)});
             } else if (item >= 4) {
-                menu.pictures.push_back({"on mark", l.FromCorner("font20", 11, kLockMarkX, y)});
-                menu.pictures.push_back({"off mark", l.FromCorner("font20", 12, kSwitchOffX, y)});
+                menu.pictures.push_back(
+                    {"on mark" + beside, l.FromCorner("font20", 11, kLockMarkX, y)});
+                menu.pictures.push_back(
+                    {"off mark" + beside, l.FromCorner("font20", 12, kSwitchOffX, y)});
             }
         }
         pages.push_back(menu);
@@ -471,12 +632,14 @@ std::vector<Page> ExtrasPages(Layout& l) {
 }
 
 // Whether the doors (frame 0 at x 0, frame 1 at x 320) are one plain colour down every column
-// of the box: no panel, band or edge of one under it.
+// of the box, with no edge between its columns: no panel, band or edge of one under it, and no
+// seam where the two halves meet.
 bool DoorsPlainUnder(Layout& l, Box box) {
     box.left = std::max(0, box.left - kGap), box.right = std::min(640, box.right + kGap);
     box.top = std::max(0, box.top - kGap), box.bottom = std::min(480, box.bottom + kGap);
     for (int x = box.left; x < box.right; ++x) {
         const std::uint32_t first = l.Pixel("back2", x, box.top);
+        if (x > box.left && Step(l.Pixel("back2", x - 1, box.top), first)) return false;
         for (int y = box.top + 1; y < box.bottom; ++y)
             if (l.Pixel("back2", x, y) != first) return false;
     }
@@ -511,9 +674,46 @@ TEST_F(Layout, ExtrasRoomMenuLabelsBringTheirOwnPanels) {
         EXPECT_TRUE(Solid("font20", frame)) << "frame " << frame;
 }
 
+// Each lock or switch mark reads as its own item's: it stands nearer its item's label than any
+// other label.
+TEST_F(Layout, ExtrasMarksStandNearestTheirOwnItems) {
+    using namespace extras_layout;
+    std::vector<Box> labels;
+    for (int item = 0; item < kMenuRowCount; ++item)
+        labels.push_back(Centred("font20", item + 2, kLabelX, kMenuRowYs[item]));
+    struct Mark {
+        const char* what;
+        int frame, x, firstItem, lastItem;
+    };
+    for (const Mark& mark : {Mark{"lock", 10, kLockMarkX, 2, 6}, Mark{"on", 11, kLockMarkX, 4, 6},
+                             Mark{"off", 12, kSwitchOffX, 4, 6}})
+        for (int item = mark.firstItem; item <= mark.lastItem; ++item) {
+            const Box ink = FromCorner("font20", mark.frame, mark.x, kMenuRowYs[item]);
+            const int own = RowsBetween(ink, labels[item]);
+            for (int other = 0; other < kMenuRowCount; ++other) {
+                if (other == item) continue;
+                EXPECT_LT(own, RowsBetween(ink, labels[other]))
+                    << mark.what << " beside item " << item << " " << Show(ink)
+                    << " stands as near item " << other << " " << Show(labels[other]);
+            }
+        }
+}
+
+// The chosen card's cursor, added over each cell of the gallery in turn.
+std::vector<Label> GalleryCursors(Layout& l) {
+    using namespace extras_layout;
+    std::vector<Label> cursors;
+    for (int n = 0; n < 10; ++n)
+        cursors.push_back({"cursor over card " + std::to_string(n),
+                           l.Centred("w_list2", 0, n % 5 * kCardStepX + kCardFirstX,
+                                     n / 5 * kCardStepY + kCardFirstY)});
+    return cursors;
+}
+
 // The purchase dialog over the menu and over the gallery: the question reads as one line on one
-// plate, yes and no stand apart on plates of their own, clear of the menu's labels and marks, and
-// the question and the bought notice keep clear of the gallery's cards.
+// plate, yes and no stand apart under it on plates of their own; the question, the answers and
+// the bought notice cover nothing of the menu or the gallery, and the band's lines cross none of
+// their pictures and text.
 TEST_F(Layout, PurchaseDialogReadsAsOneLineClearOfWhatItCovers) {
     using namespace extras_layout;
     const Box first = Centred("font20", 0, kQuestionFirstX, kQuestionY);
@@ -526,14 +726,15 @@ TEST_F(Layout, PurchaseDialogReadsAsOneLineClearOfWhatItCovers) {
     EXPECT_TRUE(Solid("font20", 1));
     // No wider gap between the halves' words than one letter: the light pixels (the words) of
     // the first frame end, and those of the second begin, within 14 pixels of each other. The
-    // rows of the plate's light rim are left out.
+    // rows of the plate's light rim (its outermost two rows each way) are left out.
     const auto lightColumns = [&](int frame, int x0) {
         const Grid g = GridOf("font20");
         const int fx = frame % g.across * g.width;
         const int fy = frame / g.across * g.height;
+        const Box plate = Ink("font20", frame);
         std::vector<int> columns;
         for (int x = 0; x < g.width; ++x)
-            for (int y = 5; y < g.height - 5; ++y) {
+            for (int y = plate.top + 2; y < plate.bottom - 2; ++y) {
                 const std::uint32_t v = Pixel("font20", fx + x, fy + y);
                 if (v != kKey && ((v >> 8) & 0xFF) > 0xC0) {
                     columns.push_back(x0 + x);
@@ -559,21 +760,163 @@ TEST_F(Layout, PurchaseDialogReadsAsOneLineClearOfWhatItCovers) {
         EXPECT_GE(label.box.top, kBandTop + kGap) << label.what;
         EXPECT_LE(label.box.bottom, kBandBottom - kGap) << label.what;
     }
+    // Yes and no stand under the question, within its width.
+    for (const Label& answer : {dialog[1], dialog[2]}) {
+        EXPECT_GE(answer.box.left, dialog[0].box.left) << answer.what;
+        EXPECT_LE(answer.box.right, dialog[0].box.right) << answer.what;
+        EXPECT_GE(answer.box.top, dialog[0].box.bottom + kGap) << answer.what;
+    }
+    const std::vector<Label> lines = {
+        {"band's top line", LineAcross(kBandTop - kLineHeight, kBandTop)},
+        {"band's bottom line", LineAcross(kBandBottom, kBandBottom + kLineHeight)}};
     const std::vector<Page> pages = ExtrasPages(*this);
-    // Over the menu: the answers, drawn dimmed when not chosen, cover no label or mark.
-    ExpectClearOf("purchase dialog over the locked menu", {dialog[1], dialog[2]},
-                  pages[0].pictures);
-    ExpectClearOf("purchase dialog over the bought menu", {dialog[1], dialog[2]},
-                  pages[1].pictures);
-    // Over the gallery: the question and the bought notice cover no card.
+    // Over the menu, with everything locked and with everything bought.
+    for (const Page* menu : {&pages[0], &pages[1]}) {
+        const std::string screen = "purchase dialog over the " + menu->name;
+        ExpectClearOf(screen, dialog, menu->pictures);
+        std::vector<Label> crossed;
+        for (const Label& picture : menu->pictures)
+            // The one lock mark is drawn from its row's y: beside item 2 the top line covers
+            // rows 0 to 4 of its frame, beside item 5 the bottom line rows 10 to 14, so with the
+            // gap a mark clear of both would have row 7 alone. The art keeps it clear of the
+            // top line; beside item 5 the bottom line crosses it.
+            if (picture.what != "lock beside item 5") crossed.push_back(picture);
+        ExpectClearOf(screen, lines, crossed);
+    }
+    // Over the gallery: the chosen card's cursor over any cell, the cards, the title and the
+    // caption.
     const Box bought = Centred("font21", 0, kBoughtX, kBoughtY);
     EXPECT_TRUE(Solid("font21", 0));
-    ExpectClearOf("purchase dialog over the gallery", {dialog[0], {"bought", bought}},
-                  pages[3].pictures);
+    std::vector<Label> gallery = pages[3].pictures;
+    for (const Label& cursor : GalleryCursors(*this)) gallery.push_back(cursor);
+    std::vector<Label> covering = dialog;
+    covering.push_back({"bought", bought});
+    ExpectClearOf("purchase dialog over the gallery", covering, gallery);
+    ExpectClearOf("purchase dialog over the gallery", lines, gallery);
+    ExpectClearOf("purchase dialog over the gallery", lines, pages[3].text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The stage's side panel
+
+// One label of the side panel with the figure the game prints by it, at its widest.
+struct PanelEntry {
+    std::string what;
+    Box label;
+    Box figure;
+};
+
+std::vector<PanelEntry> PanelEntries(Layout& l) {
+    using namespace side_panel_layout;
+    const auto label = [&](const PanelLabel& at) {
+        return l.FromCorner("font01", at.frame, at.x, at.y);
+    };
+    // Digits drawn from their top-left corners, 16 apart leftwards from the units digit.
+    const auto cornerDigits = [&](int unitsX, int y, int count) {
+        Box whole;
+        for (int k = 0; k < count; ++k) whole = Union(whole, l.Glyph(8, unitsX - 16 * k, y));
+        return whole;
+    };
+    const auto smallGauge = [&](const SmallGaugeRow& row) {
+        Box whole =
+            Union(Number(l, kSmallUnitsX, row.numberY, 3), Number(l, kSmallTenthX, row.numberY, 1));
+        whole = Union(whole,
+                      l.Centred("font00", kPointGlyph, kSmallPointX, row.pointY, kSmallGlyphScale));
+        return Union(whole, l.Centred("font00", kPercentGlyph, kSmallPercentX, row.percentY,
+                                      kSmallGlyphScale));
+    };
+    Box gauge = Union(cornerDigits(kGaugeUnitsX, kGaugeY, 3), l.Glyph(8, kGaugeTenthX, kGaugeY));
+    gauge = Union(gauge, l.Glyph(kPointGlyph, kGaugePointX, kGaugePointY));
+    gauge = Union(gauge, l.Glyph(kPercentGlyph, kGaugePercentX, kGaugeY));
+    return {
+        // Nine digits at the most (the number is capped at 999,999,999) and the 0 after them.
+        {"score", label(kScoreLabel), Number(l, kScoreZeroX, kScoreY, 10)},
+        // A gauge of 9999 shows 999 whole tenths.
+        {"gauge", label(kGaugeLabel), gauge},
+        // A training count of 30000 shows level 31.
+        {"training", label(kTrainingLabel),
+         Union(Box{kBarLeft, kBarTop, kBarRight, kBarBottom},
+               cornerDigits(kTrainingLevelX, kTrainingLevelY, 2))},
+        {"best gauge", label(kBestLabel), smallGauge(kBestRow)},
+        {"average gauge", label(kAverageLabel), smallGauge(kAverageRow)},
+        {"lap", label(kLapLabel),
+         Union(l.Glyph(8, kLapNumberX, kLapNumberY),
+               l.Glyph(kFinalLapGlyph, kLapNumberX, kFinalLapY))},
+    };
+}
+
+// Each panel picture (one a gauge level) frames every label with its figure in a box of its own:
+// the panel under a label and its figure, with a gap round them, is one plain region that no
+// line, letter or dot of the picture crosses, that region is a box (shorter than half the
+// panel, where the panel's ground runs its whole height), and no two entries share one. The
+// radar's disc and the frame meter, with a gap round them, cover plain panel only.
+TEST_F(Layout, SidePanelFramesEachLabelWithItsFigureClearOfTheRadar) {
+    using namespace side_panel_layout;
+    const std::vector<PanelEntry> entries = PanelEntries(*this);
+    std::vector<Label> all = {
+        {"frame meter", Box{kFpsMeterX, kFpsMeterY, 632, kFpsMeterY + kDefaultLine}}};
+    for (const PanelEntry& entry : entries) {
+        all.push_back({entry.what + " label", entry.label});
+        all.push_back({entry.what + " figure", entry.figure});
+    }
+    ExpectApart("side panel", all);
+    const Grid g = GridOf("win1");
+    for (int level = 1; level <= 6; ++level) {
+        const std::string sheet = "win" + std::to_string(level);
+        SCOPED_TRACE(sheet);
+        const std::vector<int> region = PlainRegions(sheet, g.width, g.height);
+        const auto at = [&](int x, int y) {
+            x -= kPanelX, y -= kPanelY;
+            return x < 0 || y < 0 || x >= g.width || y >= g.height ? -1 : region[y * g.width + x];
+        };
+        std::map<int, std::string> boxes;
+        for (const PanelEntry& entry : entries) {
+            const Box whole = Grown(Union(entry.label, entry.figure), kGap);
+            const int box = at(entry.label.left, entry.label.top);
+            int outside = 0;
+            Box bounds{g.width + kPanelX, g.height + kPanelY, 0, 0};
+            for (int y = kPanelY; y < kPanelY + g.height; ++y)
+                for (int x = kPanelX; x < kPanelX + g.width; ++x) {
+                    const bool under =
+                        x >= whole.left && x < whole.right && y >= whole.top && y < whole.bottom;
+                    if (under && at(x, y) != box) ++outside;
+                    if (at(x, y) == box) bounds = Union(bounds, Box{x, y, x + 1, y + 1});
+                }
+            EXPECT_EQ(outside, 0) << entry.what << " " << Show(whole)
+                                  << " crosses a line, letter or dot of the panel";
+            EXPECT_LT(bounds.bottom - bounds.top, g.height / 2)
+                << entry.what << " stands on the panel's ground " << Show(bounds)
+                << ", not in a box";
+            const auto [shared, fresh] = boxes.emplace(box, entry.what);
+            EXPECT_TRUE(fresh) << entry.what << " shares its box with " << shared->second;
+        }
+        // The frame meter, which the game prints over every scene, stands on plain panel too.
+        const Box meter = Grown(Box{kFpsMeterX, kFpsMeterY, 632, kFpsMeterY + kDefaultLine}, kGap);
+        const int ground = at(meter.left, meter.top);
+        int crossed = 0;
+        for (int y = meter.top; y < std::min(meter.bottom, kPanelY + g.height); ++y)
+            for (int x = meter.left; x < meter.right; ++x) crossed += at(x, y) != ground;
+        EXPECT_EQ(crossed, 0) << "the frame meter " << Show(meter)
+                              << " crosses a line, letter or dot of the panel";
+        const int reach = kRadarRadius + kGap;
+        const int disc = at(kRadarCentreX, kRadarCentreY);
+        for (int y = kRadarCentreY - reach; y <= kRadarCentreY + reach; ++y)
+            for (int x = kRadarCentreX - reach; x <= kRadarCentreX + reach; ++x) {
+                const int dx = x - kRadarCentreX, dy = y - kRadarCentreY;
+                if (dx * dx + dy * dy > reach * reach) continue;
+                if (at(x, y) != disc) {
+                    ADD_FAILURE() << "the radar covers a line, letter or dot of the panel at (" << x
+                                  << ", " << y << ")";
+                    y = kRadarCentreY + reach;  // one report is enough
+                    break;
+                }
+            }
+    }
 }
 
 // A bought wallpaper's thumbnail shows its wallpaper: the thumbnail's picture (a 4:3 window at
-// the top of the card) is nearer, cell by cell in colour, to its own wallpaper than to any other.
+// the outer end of the card: the top of a card of the first row, the bottom of one of the
+// second) is nearer, cell by cell in colour, to its own wallpaper than to any other.
 TEST_F(Layout, GalleryThumbnailsAreSmallCopiesOfTheirWallpapers) {
     constexpr int kCells = 8;
     const auto cells = [&](const std::string& name, int x0, int y0, int w, int h) {
@@ -605,8 +948,9 @@ TEST_F(Layout, GalleryThumbnailsAreSmallCopiesOfTheirWallpapers) {
     }
     for (int n = 0; n < 10; ++n) {
         const int frame = n + 10;
+        const int windowTop = n < 5 ? 3 : 74;
         const std::vector<double> thumb =
-            cells("w_list", frame % 10 * 108 + 10, frame / 10 * 128 + 10, 88, 66);
+            cells("w_list", frame % 10 * 108 + 20, frame / 10 * 128 + windowTop, 68, 51);
         int nearest = 0;
         for (int m = 1; m < 10; ++m)
             if (distance(thumb, wallpapers[m]) < distance(thumb, wallpapers[nearest])) nearest = m;

@@ -15,28 +15,44 @@ namespace {
 constexpr std::uint32_t kLevelColours[6] = {0x3060C0, 0x30A070, 0xC0A030,
                                             0xD06020, 0xC03060, 0x8040D0};
 
+// The side panel, drawn at x 480 beside the play field. Down its right side the game prints six
+// labels, each with its figure beside or below it; with a 2-pixel gap round them they take, from
+// the panel's top, rows 117 to 167 (the score, from x 42, its widest ten digits ending at x
+// 155), 176 to 232 (the gauge), 242 to 297 (the training bar and level), 307 to 356 (the best
+// gauge), 366 to 415 (the average gauge) and 426 to 455 (the lap), none left of x 42. Each
+// pair gets a box of its own, open to the screen's right edge, one more pixel round them. Over
+// the top of the panel the game draws the radar, a disc of radius 50 round (100, 60), which
+// must cover bare panel: the level's heading and its dots keep to the corner left of it.
+struct PanelBox {
+    float top, bottom;
+};
+constexpr PanelBox kPanelBoxes[6] = {{116, 168}, {175, 233}, {241, 298},
+                                     {306, 357}, {365, 416}, {425, 456}};
+constexpr float kPanelBoxLeft = 36;
+
 void SidePanel(Canvas& canvas, const Frame& f, int level) {
     const Color base = Hex(kLevelColours[level]);
-    FillRoundBox(canvas, f.x + 2, f.y + 2, f.x + f.w - 2, f.y + f.h - 2, 10,
-                 {Linear(Mix(base, Hex(0x000000), 0.35f), Mix(base, Hex(0x000000), 0.75f), {0, f.y},
-                         {0, f.y + f.h}),
-                  Hex(0xFFFFFF), 2, false});
-    // Inner boxes where the game prints its figures.
-    for (int i = 0; i < 5; ++i) {
-        const float y = f.y + 70 + 80.0f * i;
-        FillRoundBox(canvas, f.x + 12, y, f.x + f.w - 12, y + 52, 6,
-                     Filled(Hex(0x000000, 0.55f), Mix(base, Hex(0xFFFFFF), 0.5f), 1.5f));
-    }
+    FillAll(canvas, Linear(Mix(base, Hex(0x000000), 0.35f), Mix(base, Hex(0x000000), 0.75f),
+                           {0, f.y}, {0, f.y + f.h}));
+    // The panel's edge against the play field.
+    FillRoundBox(canvas, f.x, f.y, f.x + 2, f.y + f.h, 0, Filled(Hex(0xFFFFFF)));
+    for (const PanelBox& box : kPanelBoxes)
+        FillRoundBox(canvas, f.x + kPanelBoxLeft, f.y + box.top, f.x + f.w + 12, f.y + box.bottom,
+                     6, Filled(Hex(0x000000, 0.55f), Mix(base, Hex(0xFFFFFF), 0.5f), 1.5f));
     TextStyle title;
-    title.height = 18;
+    title.height = 8;
+    title.outlineWidth = 1;
     title.top = Hex(0xFFFFFF);
     title.bottom = Mix(base, Hex(0xFFFFFF), 0.4f);
     char text[16];
     std::snprintf(text, sizeof text, "LEVEL %d", level + 1);
-    DrawTextCentred(canvas, text, f.x + f.w / 2, f.y + 32, title);
+    DrawTextLeft(canvas, text, f.x + 7, f.y + 12, title);
+    // One dot a level, in two columns of three under the heading.
     for (int i = 0; i <= level; ++i)
-        FillCircle(canvas, {f.x + 24 + 22.0f * i, f.y + f.h - 22}, 7,
-                   Filled(Hex(0xFFE060), Hex(0x4A1E00), 1.5f));
+        FillCircle(canvas,
+                   {f.x + 16 + 18.0f * static_cast<float>(i % 2),
+                    f.y + 34 + 17.0f * static_cast<float>(i / 2)},
+                   5.5f, Filled(Hex(0xFFE060), Hex(0x4A1E00), 1.5f));
 }
 
 void EventBox(Canvas& canvas, const Frame& f) {
@@ -58,23 +74,23 @@ void BandPattern(Canvas& canvas, const Frame& f) {
 }
 
 // The logo. In the menus the three parts stand at (214, 60), (214, 115) and (214, 150), where
-// the pages draw their headings (from x 250 at the top) and their content (from y 90): the
-// whole logo keeps to the top-left block of the first part, which stays free of both (and left
-// of the stage pick's picture, from x 172), and the other two parts are left empty.
+// the pages draw their headings (from x 250 at the top), their band's top line (rows 60 to 64)
+// and their content (from y 90): the whole logo keeps to the top-left block of the first part,
+// above its row 46 (so above that line, which the band draws over it) and left of x 250, and
+// the other two parts are left empty.
 void TitleLogo(Canvas& canvas, const Frame& f, int part) {
     if (part != 0) return;
     TextStyle s;
     s.outline = Hex(0x301040);
-    s.height = 22, s.top = Hex(0xFFF0F8), s.bottom = Hex(0xFF70B0), s.outlineWidth = 3;
+    s.height = 17, s.top = Hex(0xFFF0F8), s.bottom = Hex(0xFF70B0), s.outlineWidth = 3;
     s.italic = 0.12f;
-    s.maxWidth = 200;
-    DrawTextLeft(canvas, "POM POM", f.x + 14, f.y + 17, s);
-    DrawTextLeft(canvas, "RUSH!", f.x + 44, f.y + 45, s);
+    s.maxWidth = 226;
+    DrawTextLeft(canvas, "POM POM RUSH!", f.x + 14, f.y + 19, s);
     TextStyle sub;
     sub.outline = Hex(0x301040);
-    sub.height = 9, sub.top = Hex(0xFFFFFF), sub.bottom = Hex(0x80D0FF), sub.outlineWidth = 2;
+    sub.height = 7, sub.top = Hex(0xFFFFFF), sub.bottom = Hex(0x80D0FF), sub.outlineWidth = 1.5f;
     sub.maxWidth = 200;
-    DrawTextLeft(canvas, "~ SAMPLE EDITION ~", f.x + 14, f.y + 68, sub);
+    DrawTextLeft(canvas, "~ SAMPLE EDITION ~", f.x + 40, f.y + 40, sub);
 }
 
 // The extras room's doors, two halves of one carved gate (the left half at x 0, the right at
@@ -83,9 +99,12 @@ void TitleLogo(Canvas& canvas, const Frame& f, int part) {
 // and a band low on the door, below everything the pages draw (their last line ends at
 // y 426) and above the frame meter (from y 465). Between them the door is bare, so the menu's rows
 // (whose labels bring their own panels), the lists, the gallery and the dialog all stand on the
-// same plain wood.
+// same plain wood; the two halves shade alike toward the middle, so no seam shows where they
+// meet under the lists and beside the menu's marks.
 void ExtrasDoor(Canvas& canvas, const Frame& f) {
-    FillAll(canvas, Linear(Hex(0x603018), Hex(0x301008), {f.x, 0}, {f.x + f.w, 0}));
+    const Color outer = Hex(0x603018), middle = Hex(0x301008);
+    FillAll(canvas, f.index == 0 ? Linear(outer, middle, {f.x, 0}, {f.x + f.w, 0})
+                                 : Linear(middle, outer, {f.x, 0}, {f.x + f.w, 0}));
     const Style carved = Filled(Hex(0x703c20), Hex(0x200800), 2);
     if (f.index == 1) FillRoundBox(canvas, f.x + 68, f.y + 20, f.x + f.w - 12, f.y + 86, 8, carved);
     const float bandLeft = f.index == 0 ? f.x + 24 : f.x + 44;
@@ -141,49 +160,65 @@ Color WallpaperTint(int n) {
     return Hex(kTints[n % 10]);
 }
 
-// A wallpaper's card in the gallery: the wallpaper itself, small, in a window at the top of
-// the card (x 10 to 98, y 10 to 76), veiled and marked "?" while it is locked, and its number
-// below. The card ends 32 pixels above its frame's foot: the purchase dialog's question
-// (y 209 to 231) stands just below the first row of cards, never over their numbers.
-constexpr float kCardFoot = 96;
+// A wallpaper's card in the gallery. The gallery draws its two rows of cards centred 140 pixels
+// apart, at y 170 and 310, and its purchase dialog over the rows between them: a band with white
+// lines at y 180 to 184 and 295 to 299, the question, the answers and the bought notice inside
+// it. So a card of the first row keeps to its frame's top 72 rows (y 106 to 177) and one of the
+// second row to its bottom 72 (y 302 to 373): the wallpaper itself, small, in a 4:3 window
+// (veiled and marked "?" while it is locked), and its number on a strip facing the middle, rows
+// 56 to 71 of the frame in both rows, where the chosen card's cursor glows.
+constexpr float kStripTop = 56;
+constexpr float kStripBottom = 72;
+
+// A card's rows in its frame: its plate (inside the plate's outline) and the top of its window.
+struct CardRows {
+    float top, bottom;
+    float windowTop;
+};
+
+CardRows CardRowsOf(bool firstRow) {
+    return firstRow ? CardRows{2, 70, 3} : CardRows{58, 126, 74};
+}
 
 void Thumbnail(Canvas& canvas, const Frame& f, int n, bool bought) {
     const Color tint = WallpaperTint(n);
-    FillRoundBox(
-        canvas, f.x + 4, f.y + 4, f.x + f.w - 4, f.y + kCardFoot, 6,
-        {Linear(bought ? Mix(tint, Hex(0x102040), 0.5f) : Hex(0x404050),
-                bought ? Mix(tint, Hex(0x102040), 0.8f) : Hex(0x202028), {0, f.y}, {0, f.y + f.h}),
-         Hex(0xFFFFFF), 2, false});
-    const Frame window{f.index, f.x + 10, f.y + 10, 88, 66};
-    canvas.Clip(static_cast<int>(window.x), static_cast<int>(window.y), 88, 66);
+    const CardRows rows = CardRowsOf(n < 5);
+    FillRoundBox(canvas, f.x + 4, f.y + rows.top, f.x + f.w - 4, f.y + rows.bottom, 6,
+                 {Linear(bought ? Mix(tint, Hex(0x102040), 0.5f) : Hex(0x404050),
+                         bought ? Mix(tint, Hex(0x102040), 0.8f) : Hex(0x202028),
+                         {0, f.y + rows.top}, {0, f.y + rows.bottom}),
+                  Hex(0xFFFFFF), 2, false});
+    const Frame window{f.index, f.x + 20, f.y + rows.windowTop, 68, 51};
+    canvas.Clip(static_cast<int>(window.x), static_cast<int>(window.y), 68, 51);
     DrawWallpaper(canvas, window, n);
     if (!bought) {
         FillAll(canvas, Flat(Hex(0x181820, 0.8f)));
         TextStyle mark;
-        mark.height = 22;
+        mark.height = 18;
         mark.top = mark.bottom = Hex(0xC0C0D0);
-        DrawTextCentred(canvas, "?", window.x + 44, window.y + 33, mark);
+        DrawTextCentred(canvas, "?", window.x + 34, window.y + 25, mark);
     }
     canvas.Clip(static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w),
                 static_cast<int>(f.h));
     TextStyle s;
-    s.height = 13;
+    s.height = 7;
+    s.outlineWidth = 1;
     if (!bought) s.top = s.bottom = Hex(0xA0A0B0);
     char text[8];
     std::snprintf(text, sizeof text, "%02d", n + 1);
-    DrawTextCentred(canvas, text, f.x + f.w / 2, f.y + 85, s);
+    DrawTextCentred(canvas, text, f.x + f.w / 2, f.y + (kStripTop + kStripBottom) / 2, s);
 }
 
+// The chosen card's cursor, added over the card: a bright rim round the number's strip, the
+// one part of the frame where the cards of both rows stand.
 void GalleryCursor(Canvas& canvas, const Frame& f) {
-    // The chosen-cell frame of the gallery: a bright rounded border around the card only.
-    for (float inset : {3.0f}) {
-        const Style edge = Filled(Hex(0xFFF0A0));
-        FillRoundBox(canvas, f.x + inset, f.y + inset, f.x + f.w - inset, f.y + inset + 4, 2, edge);
-        const float foot = f.y + kCardFoot + 1;
-        FillRoundBox(canvas, f.x + inset, foot - 4, f.x + f.w - inset, foot, 2, edge);
-        FillRoundBox(canvas, f.x + inset, f.y + inset, f.x + inset + 4, foot, 2, edge);
-        FillRoundBox(canvas, f.x + f.w - inset - 4, f.y + inset, f.x + f.w - inset, foot, 2, edge);
-    }
+    const Style rim = Filled(Hex(0xFFF0A0));
+    const float left = f.x + 6, right = f.x + f.w - 6;
+    const float top = f.y + kStripTop, bottom = f.y + kStripBottom;
+    FillRoundBox(canvas, left, top, right, top + 2, 0, rim);
+    FillRoundBox(canvas, left, bottom - 2, right, bottom, 0, rim);
+    FillRoundBox(canvas, left, top, left + 2, bottom, 0, rim);
+    FillRoundBox(canvas, right - 2, top, right, bottom, 0, rim);
 }
 
 void InvocationPanel(Canvas& canvas, const Frame& f) {
@@ -259,7 +294,6 @@ Output DrawPanelFrame(const Sheet& sheet, Canvas& canvas, const Frame& f) {
         Thumbnail(canvas, f, f.index % 10, f.index >= 10);
     } else if (n == "w_list2") {
         GalleryCursor(canvas, f);
-        return Output::kOnBlack;
     } else if (n == "font22") {
         InvocationPanel(canvas, f);
     } else if (n == "xx2") {

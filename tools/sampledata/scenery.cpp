@@ -215,14 +215,29 @@ void Wallpaper(Canvas& canvas, const Frame& f, int n) {
     DrawTextLeft(canvas, text, f.x + 20 * u, f.y + f.h - 28 * u, s);
 }
 
+// The stage pick's picture of a stage, centred at (320, 160) with the pick's heading, the
+// stage's names and the arrows over it. The page's caption above it reaches down to y 81 and the
+// pick's first row below it starts at y 231, so the picture keeps to rows 8 to 149 of its frame
+// (y 84 to 225) and leaves the rest clear.
+constexpr int kStagePictureTop = 8;
+constexpr int kStagePictureBottom = 150;
+
 void StagePicture(Canvas& canvas, const Frame& f) {
-    Landscape(canvas, f, f.index, 500 + static_cast<std::uint32_t>(f.index));
+    const Frame picture{f.index, f.x, f.y + kStagePictureTop, f.w,
+                        static_cast<float>(kStagePictureBottom - kStagePictureTop)};
+    canvas.Clip(static_cast<int>(picture.x), static_cast<int>(picture.y),
+                static_cast<int>(picture.w), static_cast<int>(picture.h));
+    Landscape(canvas, picture, f.index, 500 + static_cast<std::uint32_t>(f.index));
     // A white frame line.
     const Style edge = Filled(Hex(0xFFFFFF));
-    FillRoundBox(canvas, f.x, f.y, f.x + f.w, f.y + 3, 0, edge);
-    FillRoundBox(canvas, f.x, f.y + f.h - 3, f.x + f.w, f.y + f.h, 0, edge);
-    FillRoundBox(canvas, f.x, f.y, f.x + 3, f.y + f.h, 0, edge);
-    FillRoundBox(canvas, f.x + f.w - 3, f.y, f.x + f.w, f.y + f.h, 0, edge);
+    const float x0 = picture.x, y0 = picture.y, x1 = picture.x + picture.w,
+                y1 = picture.y + picture.h;
+    FillRoundBox(canvas, x0, y0, x1, y0 + 3, 0, edge);
+    FillRoundBox(canvas, x0, y1 - 3, x1, y1, 0, edge);
+    FillRoundBox(canvas, x0, y0, x0 + 3, y1, 0, edge);
+    FillRoundBox(canvas, x1 - 3, y0, x1, y1, 0, edge);
+    canvas.Clip(static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w),
+                static_cast<int>(f.h));
 }
 
 }  // namespace
@@ -258,6 +273,7 @@ Output DrawSceneryFrame(const Sheet& sheet, Canvas& canvas, const Frame& f) {
         DrawCompanion(canvas, {f.x + f.w * 0.6f, f.y + f.h * 0.5f}, 1.6f, Pose{}, 0.8f);
     } else if (n == "tef02") {
         StagePicture(canvas, f);
+        return Output::kKeyed;
     } else {
         FillAll(canvas, Flat(Hex(0x404040)));
     }
