@@ -49,9 +49,11 @@ const LabelSheet kLabels[] = {
 };
 // clang-format on
 
-// The glyph sheet's fixed frames: digits, capitals, signs, end, back and space marks.
+// The glyph sheet's fixed frames: digits, capitals, signs, end, back and space marks. The
+// game writes its gauges as units, frame 66, tenths and frame 54, so 66 is the decimal point
+// and 54 the percent sign; 59 is the slash of the article count and 72 the play time's colon.
 // clang-format off
-const char kSigns[] = "!?%#&*-/=+<>(),.'~@$:";  // frames 52 to 72 ('@' heart, '$' star)
+const char kSigns[] = "!?%#&*-/=+<>().,'~@$:";  // frames 52 to 72 ('@' heart, '$' star)
 // clang-format on
 
 // The dialog's plates: dark, opaque, with a light rim.
