@@ -16,6 +16,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -459,6 +460,22 @@ Verdict WithLeftovers(Verdict verdict, const std::vector<std::string>& leftovers
     return {Outcome::Failed, true, detail};
 }
 
+// The leak check at each child's exit reads every loaded library's writable data, tens of
+// megabytes with the codecs' libraries; unmapped there, those pages would be faulted in again in
+// every child. Mapped once in the runner, each child starts with them. A kernel without the
+// advice refuses it, and the children fault them in as before.
+int MapWritableSegments(dl_phdr_info* module, size_t, void*) {
+    const uintptr_t pageMask = ~static_cast<uintptr_t>(sysconf(_SC_PAGESIZE) - 1);
+    for (int i = 0; i < module->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = module->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) == 0) continue;
+        const uintptr_t begin = (module->dlpi_addr + segment.p_vaddr) & pageMask;
+        const uintptr_t end = module->dlpi_addr + segment.p_vaddr + segment.p_memsz;
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_READ);
+    }
+    return 0;
+}
+
 int RunEachTestInItsOwnProcess(const std::vector<std::string>& names, int disabledCount) {
     const int defaultLimit = DefaultTimeLimitSeconds();
     auto* report = static_cast<ChildReport*>(mmap(
@@ -467,6 +484,7 @@ int RunEachTestInItsOwnProcess(const std::vector<std::string>& names, int disabl
         std::perror("runner: mmap");
         return 1;
     }
+    dl_iterate_phdr(MapWritableSegments, nullptr);
     // Orphans of the tests' processes come back to the runner, which kills them (KillLeftovers).
     if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
         std::perror("runner: prctl(PR_SET_CHILD_SUBREAPER)");
