@@ -300,7 +300,7 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
             {3, 0, 0, "extras-menu"},           {3, 0, 2, "extras-buy"},
             {10, 12, 0, "extras-achievements"}, {11, 2, 0, "extras-gallery"},
             {11, 2, 3, "extras-bought"},        {12, 45, 0, "extras-articles"},
-            {13, 4, 0, "extras-music"},
+            {13, 4, 0, "extras-music"},         {11, 8, 2, "extras-gallery-buy"},
         };
         for (const Page& page : pages) {
             ExtrasRoom.ExtrasCursor = page.cursor;
@@ -358,8 +358,8 @@ TEST(GameHeadlessScreens, MenusExtrasAndNoticeLookAlikeOnBothPaths) {
     });
     const std::vector<std::string> labels = {
         "options",        "keyconfig",     "extras-menu",     "extras-buy",   "extras-achievements",
-        "extras-gallery", "extras-bought", "extras-articles", "extras-music", "extras-fade",
-        "extras-view",    "notice"};
+        "extras-gallery", "extras-bought", "extras-articles", "extras-music", "extras-gallery-buy",
+        "extras-fade",    "extras-view",   "notice"};
     ExpectPathsAgree("menus", labels);
     for (const std::string& label : labels) {
         EXPECT_TRUE(
