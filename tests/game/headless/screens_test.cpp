@@ -102,20 +102,22 @@ bool ShowsSomething(const fs::path& path) {
 }
 
 // The walk of the title scenes by scripted presses (as the runner's walk to the exit item):
-// decide skips the logo at its frame 30, the title follows; the prompt; start; the stage pick.
+// decide skips the logo at its frame 30, the title follows; the prompt; the items arriving; start
+// highlighted with its caption, settled; the stage pick.
 TEST(GameHeadlessScreens, LogoTitleMenuAndStagePickLookAlikeOnBothPaths) {
     constexpr std::uint32_t kDecide = 16;
     struct Shot {
         int pass;
         const char* label;
     };
-    static const Shot kShots[] = {{20, "logo"}, {200, "title"}, {345, "menu"}, {375, "stagepick"}};
-    std::vector<std::uint32_t> words(380, 0);
+    static const Shot kShots[] = {
+        {20, "logo"}, {200, "title"}, {345, "menu"}, {375, "caption"}, {395, "stagepick"}};
+    std::vector<std::uint32_t> words(400, 0);
     words[30] = kDecide;   // logo: to its fade-out
     words[320] = kDecide;  // the prompt
-    words[360] = kDecide;  // item 0: the stage pick
+    words[380] = kDecide;  // item 0: the stage pick
     RunOnBothPaths("title", words, [](const std::string& prefix) {
-        for (int pass = 0; pass < 380; ++pass) {
+        for (int pass = 0; pass < 400; ++pass) {
             gamerun::PassDigest digest;
             if (gamerun::Step(&digest) != 0) return false;
             for (const Shot& shot : kShots) {
@@ -127,8 +129,8 @@ TEST(GameHeadlessScreens, LogoTitleMenuAndStagePickLookAlikeOnBothPaths) {
         }
         return true;
     });
-    ExpectPathsAgree("title", {"logo", "title", "menu", "stagepick"});
-    for (const char* label : {"logo", "title", "menu", "stagepick"}) {
+    ExpectPathsAgree("title", {"logo", "title", "menu", "caption", "stagepick"});
+    for (const char* label : {"logo", "title", "menu", "caption", "stagepick"}) {
         EXPECT_TRUE(ShowsSomething(BuildFolder() / "test-screens" /
                                    ("title-device-" + std::string(label) + ".png")))
             << label;
